@@ -1,0 +1,59 @@
+#include "platform/vb/Errors.h"
+
+#include <cstdio>
+
+namespace vb {
+namespace {
+
+ErrorBoxHook& hook()
+{
+    static ErrorBoxHook h;
+    return h;
+}
+
+} // namespace
+
+QString standardDescription(int number)
+{
+    switch (number) {
+    case errInvalidCall: return QStringLiteral("Invalid procedure call or argument");
+    case errOverflow: return QStringLiteral("Overflow");
+    case errSubscript: return QStringLiteral("Subscript out of range");
+    case errDivisionByZero: return QStringLiteral("Division by zero");
+    case errTypeMismatch: return QStringLiteral("Type mismatch");
+    case errFileNotFound: return QStringLiteral("File not found");
+    case errPathNotFound: return QStringLiteral("Path not found");
+    case errInvalidNull: return QStringLiteral("Invalid use of Null");
+    case errCancel: return QStringLiteral("Cancel was selected.");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+void raise(int number) { throw RuntimeError(number, standardDescription(number)); }
+void raise(int number, const QString& description) { throw RuntimeError(number, description); }
+
+void setErrorBoxHook(ErrorBoxHook h) { hook() = std::move(h); }
+
+bool showErrorBox(const QString& title, const QString& text)
+{
+    if (hook())
+        return hook()(title, text);
+    // No box service installed (tools without a window): report and stop.
+    std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    return false;
+}
+
+QString errorBoxText(const QString& prefix, int number, const QString& description)
+{
+    return prefix + QString::number(number) + QLatin1Char('\n') + description;
+}
+
+void Guard::report(int number, const QString& description)
+{
+    failed_ = true;
+    lastError_ = number;
+    if (!showErrorBox(title_, errorBoxText(prefix_, number, description)))
+        cancelled_ = true;
+}
+
+} // namespace vb

@@ -1,0 +1,378 @@
+#include "platform/vb/Variant.h"
+
+#include "platform/vb/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace vb {
+namespace {
+
+QChar g_decimal = QLatin1Char('.');
+
+bool parseBoolText(const QString& t, bool* out)
+{
+    const QString s = t.trimmed();
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+        || s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0) {
+        *out = true;
+        return true;
+    }
+    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0
+        || s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0) {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+// The numeric value of any scalar, for the conversions.
+double scalarValue(const Variant& v)
+{
+    switch (v.type()) {
+    case VType::Empty:
+        return 0.0;
+    case VType::Null:
+        raise(errInvalidNull);
+    case VType::Array:
+        raise(errTypeMismatch);
+    case VType::String: {
+        const QString& s = v.stringRef();
+        if (s.isEmpty())
+            return 0.0;
+        double d = 0;
+        if (parseNumber(s, &d))
+            return d;
+        bool b = false;
+        if (parseBoolText(s, &b))
+            return b ? -1.0 : 0.0;
+        double dt = 0;
+        if (parseDate(s, &dt))
+            return dt;
+        raise(errTypeMismatch);
+    }
+    default:
+        return v.toDouble();
+    }
+}
+
+const QDate kEpoch(1899, 12, 30);
+
+} // namespace
+
+Variant::Variant(const VariantList& list) : type_(VType::Array), list_(std::make_shared<VariantList>(list)) {}
+
+bool Variant::isNumber() const
+{
+    switch (type_) {
+    case VType::Boolean:
+    case VType::Integer:
+    case VType::Long:
+    case VType::Single:
+    case VType::Double:
+    case VType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const VariantList& Variant::list() const
+{
+    static const VariantList empty;
+    return list_ ? *list_ : empty;
+}
+
+VariantList& Variant::list()
+{
+    if (type_ != VType::Array) {
+        *this = Variant(VariantList{});
+    } else if (list_.use_count() > 1) {
+        list_ = std::make_shared<VariantList>(*list_);
+    }
+    return *list_;
+}
+
+double Variant::toDouble() const
+{
+    switch (type_) {
+    case VType::Boolean:
+        return n_.b ? -1.0 : 0.0;
+    case VType::Integer:
+        return n_.i;
+    case VType::Long:
+        return n_.l;
+    case VType::Single:
+        return n_.f;
+    case VType::Double:
+    case VType::Date:
+        return n_.d;
+    default:
+        return scalarValue(*this);
+    }
+}
+
+int16_t Variant::toInteger() const
+{
+    if (type_ == VType::Integer)
+        return n_.i;
+    const double r = roundHalfEven(toDouble());
+    if (!(r >= -32768.0 && r <= 32767.0))
+        raise(errOverflow);
+    return static_cast<int16_t>(r);
+}
+
+int32_t Variant::toLong() const
+{
+    if (type_ == VType::Long)
+        return n_.l;
+    const double r = roundHalfEven(toDouble());
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        raise(errOverflow);
+    return static_cast<int32_t>(r);
+}
+
+float Variant::toSingle() const
+{
+    if (type_ == VType::Single)
+        return n_.f;
+    const double d = toDouble();
+    if (std::isnan(d) || std::fabs(d) > FLT_MAX)
+        raise(errOverflow);
+    return static_cast<float>(d);
+}
+
+bool Variant::toBool() const
+{
+    switch (type_) {
+    case VType::Boolean:
+        return n_.b;
+    case VType::String: {
+        bool b = false;
+        if (parseBoolText(s_, &b))
+            return b;
+        double d = 0;
+        if (s_.isEmpty())
+            return false;
+        if (parseNumber(s_, &d))
+            return d != 0.0;
+        raise(errTypeMismatch);
+    }
+    default:
+        return toDouble() != 0.0;
+    }
+}
+
+QString Variant::toString() const
+{
+    switch (type_) {
+    case VType::Empty:
+        return QString();
+    case VType::Null:
+        raise(errInvalidNull);
+    case VType::Boolean:
+        return n_.b ? QStringLiteral("True") : QStringLiteral("False");
+    case VType::Integer:
+        return QString::number(n_.i);
+    case VType::Long:
+        return QString::number(n_.l);
+    case VType::Single:
+        return numberToText(n_.f, 7);
+    case VType::Double:
+        return numberToText(n_.d, 15);
+    case VType::Date:
+        return dateToText(n_.d);
+    case VType::String:
+        return s_;
+    case VType::Array:
+        raise(errTypeMismatch);
+    }
+    return QString();
+}
+
+double Variant::toDate() const
+{
+    if (type_ == VType::String) {
+        if (s_.isEmpty())
+            return 0.0;
+        double d = 0;
+        if (parseDate(s_, &d))
+            return d;
+        if (parseNumber(s_, &d))
+            return d;
+        raise(errTypeMismatch);
+    }
+    if (type_ == VType::Boolean)
+        raise(errTypeMismatch);
+    return toDouble();
+}
+
+bool Variant::operator==(const Variant& o) const
+{
+    if (type_ == VType::Array || o.type_ == VType::Array)
+        return type_ == o.type_ && list() == o.list();
+    if (isNumber() && o.isNumber())
+        return toDouble() == o.toDouble();
+    if (type_ != o.type_)
+        return false;
+    if (type_ == VType::String)
+        return s_ == o.s_;
+    return true; // Empty == Empty, Null == Null
+}
+
+QString Variant::debugString() const
+{
+    static const char* names[] = {"Empty", "Null", "Boolean", "Integer", "Long", "Single", "Double", "Date", "String", "Array"};
+    QString v;
+    if (type_ == VType::Array) {
+        QStringList parts;
+        for (const Variant& e : list())
+            parts << e.debugString();
+        v = QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
+    } else if (type_ != VType::Empty && type_ != VType::Null) {
+        v = QLatin1Char('"') + toString() + QLatin1Char('"');
+    }
+    return QString::fromLatin1(names[static_cast<int>(type_)]) + (v.isEmpty() ? QString() : QLatin1Char(' ') + v);
+}
+
+double roundHalfEven(double x)
+{
+    if (!std::isfinite(x))
+        return x;
+    const double f = std::floor(x);
+    const double diff = x - f;
+    if (diff > 0.5)
+        return f + 1.0;
+    if (diff < 0.5)
+        return f == 0.0 ? 0.0 : f; // no negative zero
+    const double r = std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
+    return r == 0.0 ? 0.0 : r;
+}
+
+double roundTo(double x, int decimals)
+{
+    const double p = std::pow(10.0, decimals);
+    // Work on the decimal text of the value so that 2.675 (stored as 2.67499..)
+    // rounds as the figure the user sees.
+    const double scaled = QString::number(x * p, 'g', 15).toDouble();
+    return roundHalfEven(scaled) / p;
+}
+
+void setDecimalSeparator(QChar sep) { g_decimal = sep; }
+QChar decimalSeparator() { return g_decimal; }
+
+bool parseNumber(const QString& text, double* out)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (g_decimal != QLatin1Char('.')) {
+        if (s.contains(g_decimal)) {
+            s.remove(QLatin1Char('.')); // group separators of the locale
+            s.replace(g_decimal, QLatin1Char('.'));
+        }
+    }
+    for (QChar c : s) {
+        const char ch = c.toLatin1();
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
+            return false;
+    }
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *out = d;
+    return true;
+}
+
+QString numberToText(double value, int significantDigits)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', significantDigits);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    if (g_decimal != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), g_decimal);
+    return s;
+}
+
+double dateSerial(int year, int month, int day)
+{
+    // Months and days outside their range roll over, as DateSerial does.
+    QDate d(year, 1, 1);
+    d = d.addMonths(month - 1).addDays(day - 1);
+    return static_cast<double>(kEpoch.daysTo(d));
+}
+
+double timeSerial(int hour, int minute, int second)
+{
+    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+void dateParts(double date, int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
+    const double whole = std::trunc(date);
+    double frac = std::fabs(date - whole);
+    long secs = std::lround(frac * 86400.0);
+    long days = static_cast<long>(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        days += date < 0 ? -1 : 1;
+    }
+    const QDate d = kEpoch.addDays(days);
+    if (year) *year = d.year();
+    if (month) *month = d.month();
+    if (day) *day = d.day();
+    if (hour) *hour = static_cast<int>(secs / 3600);
+    if (minute) *minute = static_cast<int>((secs / 60) % 60);
+    if (second) *second = static_cast<int>(secs % 60);
+}
+
+bool parseDate(const QString& text, double* out)
+{
+    const QString s = text.trimmed();
+    static const char* dateTimeFormats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
+                                            "yyyy-MM-ddTHH:mm:ss", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"};
+    for (const char* f : dateTimeFormats) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid()) {
+            const QTime t = dt.time();
+            *out = kEpoch.daysTo(dt.date()) + timeSerial(t.hour(), t.minute(), t.second());
+            return true;
+        }
+    }
+    static const char* dateFormats[] = {"d.M.yyyy", "yyyy-MM-dd", "d/M/yyyy", "d.M.yy"};
+    for (const char* f : dateFormats) {
+        QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid()) {
+            if (QLatin1String(f) == QLatin1String("d.M.yy") && d.year() < 1930)
+                d = d.addYears(100);
+            *out = kEpoch.daysTo(d);
+            return true;
+        }
+    }
+    static const char* timeFormats[] = {"H:mm:ss", "H:mm"};
+    for (const char* f : timeFormats) {
+        const QTime t = QTime::fromString(s, QLatin1String(f));
+        if (t.isValid()) {
+            *out = timeSerial(t.hour(), t.minute(), t.second());
+            return true;
+        }
+    }
+    return false;
+}
+
+QString dateToText(double date)
+{
+    int y, m, d, h, mi, se;
+    dateParts(date, &y, &m, &d, &h, &mi, &se);
+    QString s = QStringLiteral("%1.%2.%3").arg(d, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+    if (h || mi || se)
+        s += QStringLiteral(" %1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(mi, 2, 10, QLatin1Char('0')).arg(se, 2, 10, QLatin1Char('0'));
+    return s;
+}
+
+} // namespace vb
