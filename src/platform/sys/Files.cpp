@@ -1,0 +1,149 @@
+#include "platform/sys/Files.h"
+
+#include "platform/vb/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sys {
+namespace {
+
+constexpr int errFileExists = 58;
+constexpr int errPermission = 70;
+
+[[noreturn]] void fail(int number, const QString& path)
+{
+    QString text;
+    switch (number) {
+    case vb::errFileNotFound: text = QStringLiteral("File not found"); break;
+    case errFileExists: text = QStringLiteral("File already exists"); break;
+    case errPermission: text = QStringLiteral("Permission denied"); break;
+    case vb::errPathNotFound: text = QStringLiteral("Path not found"); break;
+    default: text = vb::standardDescription(number); break;
+    }
+    vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
+// The read-only attribute: the owner's write bit (what the user sees),
+// not access(), which always allows root.
+bool readOnly(const QString& path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
+
+// Strips trailing separators but keeps a lone root "/".
+QString trimmed(const QString& path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool fileExists(const QString& path)
+{
+    const QFileInfo fi(path);
+    return !path.isEmpty() && fi.exists() && !fi.isDir();
+}
+
+bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+void copyFile(const QString& source, const QString& destination)
+{
+    if (!fileExists(source))
+        fail(vb::errFileNotFound, source);
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!folderExists(folder) || folderExists(destination))
+        fail(vb::errPathNotFound, destination);
+    if (fileExists(destination) && readOnly(destination))
+        fail(errPermission, destination);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(errPermission, source);
+    QTemporaryFile out(folder + QLatin1Char('/') + QFileInfo(destination).fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        fail(errPermission, destination);
+    QByteArray buffer;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        if (out.write(buffer) != buffer.size())
+            fail(errPermission, destination);
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0)
+        fail(errPermission, destination);
+    out.setPermissions(in.permissions());
+    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
+        fail(errPermission, destination);
+    out.setAutoRemove(false);
+    syncFolder(folder);
+}
+
+void deleteFile(const QString& path)
+{
+    if (!fileExists(path))
+        fail(vb::errFileNotFound, path);
+    if (readOnly(path) || !QFile::remove(path))
+        fail(errPermission, path);
+}
+
+void moveFile(const QString& source, const QString& destination)
+{
+    if (!fileExists(source))
+        fail(vb::errFileNotFound, source);
+    if (QFileInfo::exists(destination))
+        fail(errFileExists, destination);
+    if (!folderExists(QFileInfo(destination).absolutePath()))
+        fail(vb::errPathNotFound, destination);
+    if (!QFile::rename(source, destination))
+        fail(errPermission, destination);
+}
+
+void createFolder(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        fail(errFileExists, path);
+    if (!folderExists(QFileInfo(trimmed(path)).absolutePath()))
+        fail(vb::errPathNotFound, path);
+    if (!QDir().mkdir(path))
+        fail(errPermission, path);
+}
+
+qint64 fileSize(const QString& path)
+{
+    if (!fileExists(path))
+        fail(vb::errFileNotFound, path);
+    return QFileInfo(path).size();
+}
+
+QString parentFolder(const QString& path)
+{
+    const QString p = trimmed(path);
+    const int cut = p.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0 || p == QStringLiteral("/"))
+        return {};
+    return cut == 0 ? QStringLiteral("/") : p.left(cut);
+}
+
+QString fileName(const QString& path)
+{
+    const QString p = trimmed(path);
+    if (p == QStringLiteral("/"))
+        return {};
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace sys

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// File operations as the program uses them. Failures throw vb::RuntimeError
+// with the platform's numbers: 53 file not found, 58 file already exists,
+// 70 permission denied, 76 path not found.
+namespace sys {
+
+bool fileExists(const QString& path);     // a file, not a folder
+bool folderExists(const QString& path);   // a folder, not a file
+
+// Copies source over destination, replacing it. The destination is written
+// as a temporary file in its folder, synced and renamed into place, so it is
+// never left half-written. A read-only destination is not replaced (70).
+void copyFile(const QString& source, const QString& destination);
+// Deletes a file; a read-only file is not deleted (70).
+void deleteFile(const QString& path);
+// Moves (renames) a file; the destination must not exist (58).
+void moveFile(const QString& source, const QString& destination);
+// Creates one folder; its parent must exist (76) and it must not (58).
+void createFolder(const QString& path);
+// Size of a file in bytes.
+qint64 fileSize(const QString& path);
+
+// Parent folder of a path ("" when it has none), and its last part.
+QString parentFolder(const QString& path);
+QString fileName(const QString& path);
+
+} // namespace sys

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Services of the operating system that the program uses: who runs it, the
+// locale, the message pump, waiting, the beep switch and starting programs.
+namespace sys {
+
+// Login name of the process in upper case; "UNBEK." when it cannot be read.
+QString userName();
+// Tests: use this name instead of the login name (empty = the real one).
+void setUserNameOverride(const QString& name);
+
+// ISO 639 language name of the user's locale ("de", "en", ...).
+QString localeLanguage();
+// Decimal separator of the user's locale.
+QChar decimalSeparator();
+// Tests: fix language and separator; also sets the separator of the value
+// conversions (platform/vb). clearLocaleOverride returns to the system's.
+void setLocaleOverride(const QString& language, QChar decimalSeparator);
+void clearLocaleOverride();
+
+// Lets pending window messages run.
+void doEvents();
+// Lets only pending paint and update work run, no user input, so that a
+// click cannot re-enter an operation that is writing data.
+void doPaintEvents();
+
+// Blocking wait. Tests may replace it (the hook gets the milliseconds).
+void sleepMs(int milliseconds);
+using SleepHook = std::function<void(int milliseconds)>;
+void setSleepHook(SleepHook hook);
+
+// The system warning beep switch. There is nothing to switch on this
+// platform: the state is kept so that the start-up can read and set it.
+bool beepEnabled();
+void setBeepEnabled(bool on);
+
+// Starts a program as a separate process without waiting for it.
+// Returns whether it could be started.
+bool startProgram(const QString& program, const QStringList& arguments = {});
+// Opens a file with the desktop's default program for it.
+bool openDocument(const QString& path);
+
+// Tests: intercept both (an empty hook restores the real behaviour).
+using StartProgramHook = std::function<bool(const QString& program, const QStringList& arguments)>;
+using OpenDocumentHook = std::function<bool(const QString& path)>;
+void setStartProgramHook(StartProgramHook hook);
+void setOpenDocumentHook(OpenDocumentHook hook);
+
+} // namespace sys

@@ -1,0 +1,354 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/sys/Sys.h"
+#include "platform/vb/Errors.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace ui {
+namespace {
+
+DialogHandler& handler()
+{
+    static DialogHandler h;
+    return h;
+}
+
+QString titleOrApp(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+struct ButtonMap {
+    QMessageBox::StandardButton qt;
+    int result;
+};
+constexpr ButtonMap kButtons[] = {
+    {QMessageBox::Ok, vbOK},       {QMessageBox::Cancel, vbCancel}, {QMessageBox::Abort, vbAbort},
+    {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}, {QMessageBox::Yes, vbYes},
+    {QMessageBox::No, vbNo},
+};
+
+QMessageBox::StandardButton qtButton(int result)
+{
+    for (const ButtonMap& b : kButtons)
+        if (b.result == result)
+            return b.qt;
+    return QMessageBox::NoButton;
+}
+
+// The results of a button set, in the order the box offers them.
+QList<int> resultsOf(int style)
+{
+    switch (buttonSet(style)) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+QColor toQColor(int32_t c)
+{
+    const auto u = static_cast<uint32_t>(c);
+    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
+}
+
+int32_t fromQColor(const QColor& c) { return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+
+// "Text|*.txt;*.csv|All|*.*" -> "Text (*.txt *.csv)", "All (*.*)"
+QStringList nameFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out;
+}
+
+void cancelled(const CommonDialog& d)
+{
+    if (d.CancelError)
+        vb::raise(vb::errCancel);
+}
+
+} // namespace
+
+// ---- message box ---------------------------------------------------------
+
+int buttonSet(int style) { return style & 15; }
+
+bool buttonSetHas(int style, int result) { return resultsOf(style).contains(result); }
+
+int cancelAnswer(int style)
+{
+    switch (buttonSet(style)) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel: return vbCancel;
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNo: return vbNo;
+    default: return vbOK;
+    }
+}
+
+QString resultName(int result)
+{
+    switch (result) {
+    case vbOK: return QStringLiteral("OK");
+    case vbCancel: return QStringLiteral("Cancel");
+    case vbAbort: return QStringLiteral("Abort");
+    case vbRetry: return QStringLiteral("Retry");
+    case vbIgnore: return QStringLiteral("Ignore");
+    case vbYes: return QStringLiteral("Yes");
+    case vbNo: return QStringLiteral("No");
+    default: return QStringLiteral("?%1").arg(result);
+    }
+}
+
+QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& title, QWidget* parent)
+{
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(titleOrApp(title));
+    box->setText(prompt);
+    switch (style & 0x70) {
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<int> results = resultsOf(style);
+    for (int r : results)
+        box->addButton(qtButton(r));
+    if (style & vbMsgBoxHelpButton)
+        box->addButton(QMessageBox::Help);
+    const int index = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+    box->setDefaultButton(qtButton(results.value(index, results.first())));
+    return box;
+}
+
+int resultOf(const QMessageBox& box)
+{
+    const QMessageBox::StandardButton b = box.standardButton(box.clickedButton());
+    for (const ButtonMap& m : kButtons)
+        if (m.qt == b)
+            return m.result;
+    return vbCancel;
+}
+
+int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& helpFile, int helpContext)
+{
+    if (handler()) {
+        DialogRequest req;
+        req.kind = DialogKind::Message;
+        req.title = titleOrApp(title);
+        req.text = prompt;
+        req.style = buttons;
+        req.helpFile = helpFile;
+        req.helpContext = helpContext;
+        return handler()(req).button;
+    }
+    std::unique_ptr<QMessageBox> box(buildMessageBox(prompt, buttons, title, dialogParent()));
+    for (;;) {
+        box->exec();
+        QAbstractButton* clicked = box->clickedButton();
+        if (clicked && clicked == box->button(QMessageBox::Help)) {
+            // The help opens beside the box, which stays until a choice is made.
+            sys::openDocument(helpFile);
+            continue;
+        }
+        if (!clicked)
+            return cancelAnswer(buttons);
+        return resultOf(*box);
+    }
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled)
+{
+    bool wasCancelled = false;
+    QString text;
+    if (handler()) {
+        DialogRequest req;
+        req.kind = DialogKind::Input;
+        req.title = titleOrApp(title);
+        req.text = prompt;
+        req.defaultText = defaultText;
+        const DialogAnswer a = handler()(req);
+        wasCancelled = a.cancelled;
+        text = a.cancelled ? QString() : a.text;
+    } else {
+        QInputDialog dlg(dialogParent());
+        dlg.setWindowTitle(titleOrApp(title));
+        dlg.setLabelText(prompt);
+        dlg.setTextValue(defaultText);
+        wasCancelled = dlg.exec() != QDialog::Accepted;
+        if (!wasCancelled)
+            text = dlg.textValue();
+    }
+    if (cancelled)
+        *cancelled = wasCancelled;
+    return text;
+}
+
+void installErrorBoxHook()
+{
+    vb::setErrorBoxHook([](const QString& title, const QString& text) {
+        return MsgBox(text, vbOKCancel | vbExclamation, title) == vbOK;
+    });
+}
+
+void setDialogHandler(DialogHandler h) { handler() = std::move(h); }
+bool hasDialogHandler() { return bool(handler()); }
+
+// ---- common dialog -------------------------------------------------------
+
+CommonDialog::CommonDialog(QObject* parent, const QString& name) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+void CommonDialog::ShowColor()
+{
+    if (handler()) {
+        DialogRequest req;
+        req.kind = DialogKind::Color;
+        req.title = DialogTitle;
+        req.color = Color;
+        req.flags = Flags;
+        const DialogAnswer a = handler()(req);
+        if (a.cancelled)
+            return cancelled(*this);
+        Color = a.color;
+        return;
+    }
+    const QColor c = QColorDialog::getColor(toQColor(Color), dialogParent(), DialogTitle);
+    if (!c.isValid())
+        return cancelled(*this);
+    Color = fromQColor(c);
+}
+
+void CommonDialog::ShowPrinter()
+{
+    if (handler()) {
+        DialogRequest req;
+        req.kind = DialogKind::Printer;
+        req.title = DialogTitle;
+        req.flags = Flags;
+        req.minPage = Min;
+        req.maxPage = Max;
+        req.fromPage = FromPage;
+        req.toPage = ToPage;
+        req.copies = Copies;
+        const DialogAnswer a = handler()(req);
+        if (a.cancelled)
+            return cancelled(*this);
+        Flags &= ~(cdlPDPageNums | cdlPDSelection);
+        if (!a.allPages) {
+            Flags |= cdlPDPageNums;
+            FromPage = a.fromPage;
+            ToPage = a.toPage;
+        }
+        Copies = a.copies;
+        if (printer) {
+            printer->setCopyCount(Copies);
+            printer->setPrintRange(a.allPages ? QPrinter::AllPages : QPrinter::PageRange);
+            if (!a.allPages)
+                printer->setFromTo(FromPage, ToPage);
+        }
+        return;
+    }
+
+    QPrinter local;
+    QPrinter* p = printer ? printer : &local;
+    p->setCollateCopies(Flags & cdlPDCollate);
+    p->setCopyCount(Copies > 0 ? Copies : 1);
+    QPrintDialog dlg(p, dialogParent());
+    if (!DialogTitle.isEmpty())
+        dlg.setWindowTitle(DialogTitle);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, !(Flags & cdlPDNoSelection));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    if (Max >= Min && Max > 0)
+        dlg.setMinMax(Min, Max);
+    if (FromPage > 0 && ToPage >= FromPage)
+        dlg.setFromTo(FromPage, ToPage);
+    dlg.setPrintRange((Flags & cdlPDPageNums) ? QAbstractPrintDialog::PageRange : QAbstractPrintDialog::AllPages);
+    if (dlg.exec() != QDialog::Accepted)
+        return cancelled(*this);
+    Flags &= ~(cdlPDPageNums | cdlPDSelection | cdlPDCollate);
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+        Flags |= cdlPDPageNums;
+        FromPage = dlg.fromPage();
+        ToPage = dlg.toPage();
+    } else if (dlg.printRange() == QAbstractPrintDialog::Selection) {
+        Flags |= cdlPDSelection;
+    }
+    if (p->collateCopies())
+        Flags |= cdlPDCollate;
+    Copies = p->copyCount();
+}
+
+void CommonDialog::ShowOpen() { showFile(false); }
+void CommonDialog::ShowSave() { showFile(true); }
+
+void CommonDialog::showFile(bool save)
+{
+    QString chosen;
+    if (handler()) {
+        DialogRequest req;
+        req.kind = DialogKind::File;
+        req.title = DialogTitle;
+        req.save = save;
+        req.defaultText = FileName;
+        req.filter = Filter;
+        req.flags = Flags;
+        const DialogAnswer a = handler()(req);
+        if (a.cancelled)
+            return cancelled(*this);
+        chosen = a.text;
+    } else {
+        QFileDialog dlg(dialogParent(), DialogTitle, InitDir);
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (save) {
+            dlg.setFileMode(QFileDialog::AnyFile);
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & cdlOFNOverwritePrompt));
+        } else {
+            dlg.setFileMode((Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        }
+        const QStringList filters = nameFilters(Filter);
+        if (!filters.isEmpty())
+            dlg.setNameFilters(filters);
+        if (!FileName.isEmpty())
+            dlg.selectFile(FileName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return cancelled(*this);
+        chosen = dlg.selectedFiles().constFirst();
+    }
+    FileName = chosen;
+    FileTitle = QFileInfo(chosen).fileName();
+}
+
+void CommonDialog::ShowHelp()
+{
+    sys::openDocument(HelpFile);
+}
+
+} // namespace ui

@@ -1,0 +1,306 @@
+#include "common/Responder.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/Settings.h"
+#include "platform/sys/Sys.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Variant.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void makeReadOnly(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+struct Folder : ::testing::Test {
+    QTemporaryDir dir;
+    QString at(const QString& name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+// ---- settings store --------------------------------------------------------
+
+TEST_F(Folder, SettingsRoundTripUnderApplicationSectionAndKey)
+{
+    const QString ini = at(QStringLiteral("store.ini"));
+    sys::setSettingsFile(ini);
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Datenbankpfad"), QString());
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Datenbankpfad", "fehlt"), QStringLiteral("fehlt"));
+
+    sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", "/srv/kestrova/daten");
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Datenbankpfad"), QStringLiteral("/srv/kestrova/daten"));
+    // Another section or application does not see it.
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Optionen", "Datenbankpfad"), QString());
+    EXPECT_EQ(sys::getSetting("VELDRANO", "Extras", "Datenbankpfad"), QString());
+
+    // The file itself: application as group, then section and value.
+    const QString text = QString::fromUtf8(readFile(ini));
+    EXPECT_TRUE(text.contains(QStringLiteral("[KELSTOR]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Extras\\Datenbankpfad=/srv/kestrova/daten"))) << text.toStdString();
+}
+
+TEST_F(Folder, SettingsFileFromEnvironmentAsTheRunScriptWritesIt)
+{
+    const QString ini = at(QStringLiteral("run.ini"));
+    writeFile(ini, "[KELSTOR]\nExtras\\Datenbankpfad=/opt/frame/db\n");
+    sys::setSettingsFile({});
+    const QByteArray old = qgetenv("VELDRANO_SETTINGS");
+    qputenv("VELDRANO_SETTINGS", QFile::encodeName(ini));
+    EXPECT_EQ(sys::settingsFile(), ini);
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Datenbankpfad"), QStringLiteral("/opt/frame/db"));
+    // A file set by a test wins over the environment.
+    sys::setSettingsFile(at(QStringLiteral("other.ini")));
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Datenbankpfad"), QString());
+    if (old.isNull())
+        qunsetenv("VELDRANO_SETTINGS");
+    else
+        qputenv("VELDRANO_SETTINGS", old);
+}
+
+TEST(Settings, DefaultStoreIsTheUsersKelstorFile)
+{
+    sys::setSettingsFile({});
+    const QByteArray old = qgetenv("VELDRANO_SETTINGS");
+    qunsetenv("VELDRANO_SETTINGS");
+    EXPECT_TRUE(sys::settingsFile().endsWith(QStringLiteral("/KELSTOR/KELSTOR.ini"))) << sys::settingsFile().toStdString();
+    if (!old.isNull())
+        qputenv("VELDRANO_SETTINGS", old);
+}
+
+// ---- files -----------------------------------------------------------------
+
+TEST_F(Folder, ExistenceTellsFilesFromFolders)
+{
+    writeFile(at("a.mdb"), "x");
+    EXPECT_TRUE(sys::fileExists(at("a.mdb")));
+    EXPECT_FALSE(sys::folderExists(at("a.mdb")));
+    EXPECT_TRUE(sys::folderExists(dir.path()));
+    EXPECT_FALSE(sys::fileExists(dir.path()));
+    EXPECT_FALSE(sys::fileExists(at("b.mdb")));
+    EXPECT_FALSE(sys::folderExists(at("b")));
+    EXPECT_FALSE(sys::fileExists(QString()));
+    EXPECT_FALSE(sys::folderExists(QString()));
+}
+
+TEST_F(Folder, CopyReplacesTheDestinationWhole)
+{
+    writeFile(at("quelle.mdb"), QByteArray(300000, 'q'));
+    writeFile(at("ziel.mdb"), QByteArray(500000, 'z'));
+    sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+    EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray(300000, 'q'));
+    // Nothing of the temporary copy is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
+    EXPECT_EQ(sys::fileSize(at("neu.mdb")), 300000);
+}
+
+TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)
+{
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("gesperrt.mdb"), "alt");
+    makeReadOnly(at("gesperrt.mdb"));
+    EXPECT_EQ(errorOf([&] { sys::copyFile(at("fehlt.mdb"), at("x.mdb")); }), vb::errFileNotFound);
+    EXPECT_EQ(errorOf([&] { sys::copyFile(at("quelle.mdb"), at("kein/x.mdb")); }), vb::errPathNotFound);
+    EXPECT_EQ(errorOf([&] { sys::copyFile(at("quelle.mdb"), at("gesperrt.mdb")); }), 70);
+    EXPECT_EQ(readFile(at("gesperrt.mdb")), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(Folder, DeleteKeepsReadOnlyFiles)
+{
+    writeFile(at("a.mdb"), "a");
+    writeFile(at("b.mdb"), "b");
+    makeReadOnly(at("b.mdb"));
+    sys::deleteFile(at("a.mdb"));
+    EXPECT_FALSE(QFile::exists(at("a.mdb")));
+    EXPECT_EQ(errorOf([&] { sys::deleteFile(at("a.mdb")); }), vb::errFileNotFound);
+    EXPECT_EQ(errorOf([&] { sys::deleteFile(at("b.mdb")); }), 70);
+    EXPECT_TRUE(QFile::exists(at("b.mdb")));
+}
+
+TEST_F(Folder, MoveAndCreateFolder)
+{
+    writeFile(at("VELDRANOTEMP.mdb"), "kompakt");
+    writeFile(at("belegt.mdb"), "x");
+    EXPECT_EQ(errorOf([&] { sys::moveFile(at("VELDRANOTEMP.mdb"), at("belegt.mdb")); }), 58);
+    sys::moveFile(at("VELDRANOTEMP.mdb"), at("VELDRANO.mdb"));
+    EXPECT_FALSE(QFile::exists(at("VELDRANOTEMP.mdb")));
+    EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("kompakt"));
+    EXPECT_EQ(errorOf([&] { sys::moveFile(at("VELDRANOTEMP.mdb"), at("y.mdb")); }), vb::errFileNotFound);
+
+    sys::createFolder(at("BENUTZER"));
+    EXPECT_TRUE(sys::folderExists(at("BENUTZER")));
+    EXPECT_EQ(errorOf([&] { sys::createFolder(at("BENUTZER")); }), 58);
+    EXPECT_EQ(errorOf([&] { sys::createFolder(at("X/Y")); }), vb::errPathNotFound);
+    EXPECT_FALSE(sys::folderExists(at("X")));
+}
+
+TEST_F(Folder, FileSizeInBytes)
+{
+    writeFile(at("a.mdb"), QByteArray(12345, '\0'));
+    writeFile(at("leer.mdb"), QByteArray());
+    EXPECT_EQ(sys::fileSize(at("a.mdb")), 12345);
+    EXPECT_EQ(sys::fileSize(at("leer.mdb")), 0);
+    EXPECT_EQ(errorOf([&] { sys::fileSize(at("fehlt.mdb")); }), vb::errFileNotFound);
+}
+
+TEST(Files, ParentFolderAndFileName)
+{
+    struct Case { const char* path; const char* parent; const char* name; };
+    const Case cases[] = {
+        {"/frame/prog/VELDRANO", "/frame/prog", "VELDRANO"},
+        {"/frame/prog/", "/frame", "prog"},
+        {"/frame", "/", "frame"},
+        {"VELDRANO.mdb", "", "VELDRANO.mdb"},
+        {"/", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sys::parentFolder(c.path), QString::fromUtf8(c.parent)) << c.path;
+        EXPECT_EQ(sys::fileName(c.path), QString::fromUtf8(c.name)) << c.path;
+    }
+}
+
+// ---- user and locale -------------------------------------------------------
+
+TEST(User, LoginNameInUpperCase)
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(5000));
+    const QString login = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(login.isEmpty());
+    EXPECT_EQ(sys::userName(), login.toUpper());
+
+    sys::setUserNameOverride(QStringLiteral("Müller"));
+    EXPECT_EQ(sys::userName(), QStringLiteral("MÜLLER"));
+    sys::setUserNameOverride({});
+    EXPECT_EQ(sys::userName(), login.toUpper());
+}
+
+TEST(Locale, OverrideReachesTheValueConversions)
+{
+    sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+    EXPECT_EQ(sys::localeLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(sys::decimalSeparator(), QLatin1Char('.'));
+    EXPECT_EQ(vb::Variant(1.5).toString(), QStringLiteral("1.5"));
+
+    sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+    EXPECT_EQ(sys::localeLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(vb::decimalSeparator(), QLatin1Char(','));
+    EXPECT_EQ(vb::Variant(1.5).toString(), QStringLiteral("1,5"));
+
+    // Back to the system's locale, for both.
+    sys::clearLocaleOverride();
+    const QLocale system = QLocale::system();
+    EXPECT_EQ(sys::localeLanguage(), system.name().section(QLatin1Char('_'), 0, 0));
+    EXPECT_EQ(sys::decimalSeparator(), system.decimalPoint().at(0));
+    EXPECT_EQ(vb::decimalSeparator(), system.decimalPoint().at(0));
+}
+
+// ---- message pump and waiting ----------------------------------------------
+
+namespace {
+struct PaintCounter : QWidget {
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
+TEST(Pump, PaintEventsRunUnderBothPumps)
+{
+    PaintCounter w;
+    w.resize(50, 50);
+    w.show();
+    sys::doEvents();
+    const int first = w.paints;
+    EXPECT_GE(first, 1);
+    w.update();
+    sys::doPaintEvents();
+    EXPECT_GT(w.paints, first);
+}
+
+TEST(Sleep, BlocksUnlessATestRecordsIt)
+{
+    // Tests record waits instead of waiting.
+    QElapsedTimer t;
+    t.start();
+    sys::sleepMs(1500);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(Responder::get().sleeps(), QList<int>{1500});
+
+    sys::setSleepHook({});
+    t.restart();
+    sys::sleepMs(80);
+    EXPECT_GE(t.elapsed(), 75);
+}
+
+// ---- starting programs and documents ----------------------------------------
+
+TEST(Start, TestsRecordStartsAndOpens)
+{
+    EXPECT_TRUE(sys::startProgram(QStringLiteral("/frame/KELSTOR"), {QStringLiteral("-x")}));
+    EXPECT_TRUE(sys::openDocument(QStringLiteral("/frame/prog/VELDRANO.hlp")));
+    ASSERT_EQ(Responder::get().started().size(), 1);
+    EXPECT_EQ(Responder::get().started()[0].program, QStringLiteral("/frame/KELSTOR"));
+    EXPECT_EQ(Responder::get().started()[0].arguments, QStringList{QStringLiteral("-x")});
+    EXPECT_EQ(Responder::get().opened(), QStringList{QStringLiteral("/frame/prog/VELDRANO.hlp")});
+}
+
+TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
+{
+    sys::setStartProgramHook({});
+    const QString script = at(QStringLiteral("KELSTOR"));
+    const QString mark = at(QStringLiteral("gestartet"));
+    writeFile(script, "#!/bin/sh\nsleep 0.3\necho ok > \"$1\"\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(sys::startProgram(script, {mark}));
+    EXPECT_LT(t.elapsed(), 250);         // did not wait for the program
+    EXPECT_FALSE(QFile::exists(mark));
+    while (!QFile::exists(mark) && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(mark));
+
+    EXPECT_FALSE(sys::startProgram(at(QStringLiteral("fehlt"))));
+}

@@ -1,0 +1,375 @@
+#include "common/Responder.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/vb/Errors.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+using namespace ui;
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Lets the real dialogs show for the life of the object: each modal dialog
+// that opens gets the next action; a dialog that an action leaves open is
+// rejected after a while so that a test can never hang.
+class RealDialogs {
+public:
+    using Action = std::function<void(QWidget*)>;
+    explicit RealDialogs(std::deque<Action> actions) : actions_(std::move(actions))
+    {
+        ui::setDialogHandler({});
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+    ~RealDialogs() { Responder::get().hook(); }
+    bool allUsed() const { return actions_.empty(); }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            seen_ = nullptr;
+            return;
+        }
+        if (modal != seen_ || ++ticks_ > 300) {
+            if (modal == seen_) {
+                ADD_FAILURE() << "dialog left open: " << modal->metaObject()->className();
+                if (auto* d = qobject_cast<QDialog*>(modal))
+                    d->reject();
+                return;
+            }
+            seen_ = modal;
+            ticks_ = 0;
+            if (actions_.empty()) {
+                ADD_FAILURE() << "no action for dialog " << modal->metaObject()->className();
+                if (auto* d = qobject_cast<QDialog*>(modal))
+                    d->reject();
+                return;
+            }
+            Action a = std::move(actions_.front());
+            actions_.pop_front();
+            a(modal);
+            // A dialog shown again (the message box after Help) is a new one.
+            if (!modal->isVisible())
+                seen_ = nullptr;
+        }
+    }
+
+    std::deque<Action> actions_;
+    QTimer timer_;
+    QPointer<QWidget> seen_;
+    int ticks_ = 0;
+};
+
+RealDialogs::Action clickBox(QMessageBox::StandardButton which)
+{
+    return [which](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->button(which));
+        box->button(which)->click();
+    };
+}
+
+} // namespace
+
+// ---- the responder answers the service ---------------------------------------
+
+TEST(Dialogs, ExpectedMessageBoxIsAnsweredAndLogged)
+{
+    Responder::get().message("VELDRANO", "unterbrochen", vbNo, vbYesNo | vbQuestion);
+    const int answer = MsgBox("Programm wurde während der Ausführung unterbrochen!", vbYesNo | vbQuestion, "VELDRANO");
+    EXPECT_EQ(answer, vbNo);
+    ASSERT_EQ(Responder::get().shown().size(), 1);
+    const Responder::Shown& s = Responder::get().shown()[0];
+    EXPECT_EQ(s.kind, DialogKind::Message);
+    EXPECT_EQ(s.title, QStringLiteral("VELDRANO"));
+    EXPECT_EQ(s.text, QStringLiteral("Programm wurde während der Ausführung unterbrochen!"));
+    EXPECT_EQ(s.style, vbYesNo | vbQuestion);
+    EXPECT_TRUE(s.expected);
+}
+
+TEST(Dialogs, BoxWithoutTitleShowsTheApplicationName)
+{
+    Responder::get().message("VELDRANO", "", vbOK, vbOKOnly);
+    EXPECT_EQ(MsgBox("Hinweis"), vbOK);
+}
+
+TEST(Dialogs, UnexpectedBoxFailsTheTestAndIsAnsweredWithCancel)
+{
+    struct Case { int style; int answer; };
+    static const Case cases[] = {
+        {vbOKOnly, vbOK},          {vbOKCancel, vbCancel},     {vbYesNoCancel, vbCancel},
+        {vbYesNo, vbNo},           {vbRetryCancel, vbCancel},  {vbAbortRetryIgnore, vbAbort},
+    };
+    static int style = 0;
+    static int result = 0;
+    for (const Case& c : cases) {
+        style = c.style | vbExclamation;
+        EXPECT_NONFATAL_FAILURE(result = MsgBox("Datensatz B1 wird gelöscht!", style, "HINWEIS"),
+                                "Unexpected message box \"HINWEIS\": \"Datensatz B1 wird gelöscht!\"");
+        EXPECT_EQ(result, c.answer) << c.style;
+    }
+    EXPECT_FALSE(Responder::get().shown()[0].expected);
+}
+
+TEST(Dialogs, BoxesMustComeInTheStatedOrder)
+{
+    Responder::get().message("A", "erste", vbOK).message("B", "zweite", vbOK);
+    static int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = MsgBox("zweite", vbOKCancel, "B"),
+                            "the next box expected is message box \"A\": \"erste\"");
+    EXPECT_EQ(result, vbCancel);
+    EXPECT_EQ(MsgBox("erste Meldung", vbOKCancel, "A"), vbOK);
+    EXPECT_EQ(Responder::get().pending(), 1);
+    EXPECT_NONFATAL_FAILURE(Responder::get().verify(), "message box \"B\": \"zweite\" was never shown");
+    EXPECT_EQ(Responder::get().pending(), 0);
+}
+
+TEST(Dialogs, StyleAndAnswerOfAnExpectationAreChecked)
+{
+    static int result = 0;
+    // The box lacks the expected icon: not the box the test waits for.
+    Responder::get().message("HINWEIS", "", vbYes, vbYesNo | vbQuestion);
+    EXPECT_NONFATAL_FAILURE(result = MsgBox("Frage", vbYesNo, "HINWEIS"), "with style 36");
+    EXPECT_EQ(result, vbNo);
+    EXPECT_EQ(MsgBox("Frage", vbYesNo | vbQuestion, "HINWEIS"), vbYes);
+
+    // An answer the box cannot give is a fault of the test.
+    Responder::get().message("HINWEIS", "", vbYes);
+    EXPECT_NONFATAL_FAILURE(result = MsgBox("Frage", vbOKCancel, "HINWEIS"), "has no button Yes");
+    EXPECT_EQ(result, vbCancel);
+}
+
+TEST(Dialogs, InputBoxAnswerAndCancel)
+{
+    Responder::get()
+        .input("KOPIE", "Bitte bestätigen", "B1,...-1")
+        .inputCancel("KOPIE", "Bitte bestätigen");
+    bool cancelled = true;
+    EXPECT_EQ(InputBox("Bitte bestätigen oder ändern Sie den Dateinamen.", "KOPIE", "B1-1", &cancelled),
+              QStringLiteral("B1,...-1"));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(Responder::get().shown()[0].defaultText, QStringLiteral("B1-1"));
+    EXPECT_EQ(InputBox("Bitte bestätigen oder ändern Sie den Dateinamen.", "KOPIE", "B1-1", &cancelled), QString());
+    EXPECT_TRUE(cancelled);
+}
+
+TEST(Dialogs, RunTimeErrorBoxGoesThroughTheService)
+{
+    int steps = 0;
+    Responder::get().errorBox("Skalen", "Laufzeitfehler 6\nOverflow", true).errorBox("Skalen", "Division", false);
+    vb::Guard g("Skalen", "Laufzeitfehler ");
+    g([&] { vb::raise(vb::errOverflow); })([&] { ++steps; })([&] { vb::raise(vb::errDivisionByZero); })([&] {
+        ++steps;
+    });
+    EXPECT_EQ(steps, 1);           // OK went on, Cancel skipped the rest
+    EXPECT_TRUE(g.cancelled());
+    EXPECT_EQ(Responder::get().shown()[0].style, vbOKCancel | vbExclamation);
+}
+
+// ---- the common dialog through the responder ----------------------------------
+
+TEST(CommonDialog, ColourChosenOrKept)
+{
+    CommonDialog cdl(nullptr, QStringLiteral("cdlFARBEN(0)"));
+    cdl.DialogTitle = QStringLiteral("Seitenfarbe");
+    cdl.Color = 0xC0C0C0;
+    Responder::get().color("Seitenfarbe", 0x00FF00).colorCancel("Seitenfarbe").colorCancel("Seitenfarbe");
+    cdl.ShowColor();
+    EXPECT_EQ(cdl.Color, 0x00FF00);
+    cdl.ShowColor();                            // cancelled: unchanged, no error
+    EXPECT_EQ(cdl.Color, 0x00FF00);
+    cdl.CancelError = true;
+    EXPECT_EQ(errorOf([&] { cdl.ShowColor(); }), vb::errCancel);
+    EXPECT_EQ(cdl.Color, 0x00FF00);
+}
+
+TEST(CommonDialog, PrintDialogAllPagesRangeAndCancel)
+{
+    CommonDialog cdl(nullptr, QStringLiteral("cdlDRUCKEN"));
+    auto setUp = [&] {
+        cdl.CancelError = true;
+        cdl.Flags = 524308;
+        cdl.Min = 1;
+        cdl.Max = 3;
+        cdl.FromPage = 2;
+        cdl.ToPage = 2;
+    };
+    Responder::get().printerAll("").printerPages("", 2, 3).printerCancel("");
+
+    setUp();
+    cdl.ShowPrinter();
+    EXPECT_EQ(cdl.Flags, 524308);              // all pages, nothing changed
+    setUp();
+    cdl.ShowPrinter();
+    EXPECT_EQ(cdl.Flags, 524308 | cdlPDPageNums);
+    EXPECT_EQ(cdl.FromPage, 2);
+    EXPECT_EQ(cdl.ToPage, 3);
+    setUp();
+    EXPECT_EQ(errorOf([&] { cdl.ShowPrinter(); }), vb::errCancel);
+
+    // A range the dialog does not offer is a fault of the test.
+    Responder::get().printerPages("", 1, 4);
+    setUp();
+    cdl.CancelError = false;
+    EXPECT_NONFATAL_FAILURE(cdl.ShowPrinter(), "offers pages 1 to 3, not 1 to 4");
+}
+
+TEST(CommonDialog, FileDialogNameAndCancel)
+{
+    CommonDialog cdl;
+    cdl.DialogTitle = QStringLiteral("Öffnen");
+    cdl.CancelError = true;
+    Responder::get().file("Öffnen", "/projekte/TE0000.00/plan.bmp").fileCancel("Öffnen");
+    cdl.ShowOpen();
+    EXPECT_EQ(cdl.FileName, QStringLiteral("/projekte/TE0000.00/plan.bmp"));
+    EXPECT_EQ(cdl.FileTitle, QStringLiteral("plan.bmp"));
+    EXPECT_EQ(errorOf([&] { cdl.ShowSave(); }), vb::errCancel);
+    EXPECT_EQ(cdl.FileName, QStringLiteral("/projekte/TE0000.00/plan.bmp"));
+}
+
+TEST(CommonDialog, HelpOpensTheHelpFileAtOnce)
+{
+    CommonDialog cdl;
+    cdl.HelpFile = QStringLiteral("/frame/prog/VELDRANO.hlp");
+    cdl.HelpCommand = cdlHelpContents;
+    cdl.DialogTitle = QStringLiteral("?/Hilfe");
+    cdl.ShowHelp();
+    EXPECT_EQ(Responder::get().opened(), QStringList{QStringLiteral("/frame/prog/VELDRANO.hlp")});
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+}
+
+// ---- the real Qt dialogs --------------------------------------------------------
+
+TEST(RealDialogs, MessageBoxButtonsIconAndDefault)
+{
+    using SB = QMessageBox::StandardButton;
+    struct Case {
+        int style;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        SB defaultButton;
+    };
+    const Case cases[] = {
+        {vbOKOnly, SB::Ok, QMessageBox::NoIcon, SB::Ok},
+        {vbOKCancel | vbExclamation, SB::Ok | SB::Cancel, QMessageBox::Warning, SB::Ok},
+        {vbYesNoCancel | vbQuestion | vbDefaultButton2, SB::Yes | SB::No | SB::Cancel, QMessageBox::Question, SB::No},
+        {vbYesNoCancel | vbDefaultButton3, SB::Yes | SB::No | SB::Cancel, QMessageBox::NoIcon, SB::Cancel},
+        {vbYesNo | vbQuestion | vbMsgBoxHelpButton, SB::Yes | SB::No | SB::Help, QMessageBox::Question, SB::Yes},
+        {vbAbortRetryIgnore | vbCritical | vbDefaultButton3, SB::Abort | SB::Retry | SB::Ignore, QMessageBox::Critical,
+         SB::Ignore},
+        {vbRetryCancel | vbInformation, SB::Retry | SB::Cancel, QMessageBox::Information, SB::Retry},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMessageBox> box(buildMessageBox("Text", c.style, "Titel"));
+        EXPECT_EQ(box->standardButtons(), c.buttons) << c.style;
+        EXPECT_EQ(box->icon(), c.icon) << c.style;
+        EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(c.defaultButton)) << c.style;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Titel"));
+        EXPECT_EQ(box->text(), QStringLiteral("Text"));
+    }
+}
+
+TEST(RealDialogs, MsgBoxReturnsTheClickedButtonAndHelpKeepsItOpen)
+{
+    RealDialogs real({clickBox(QMessageBox::No), clickBox(QMessageBox::Help), clickBox(QMessageBox::Yes)});
+    EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "&Beenden"), vbNo);
+    EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "&Speichern",
+                     "/frame/prog/VELDRANO.hlp", 34),
+              vbYes);
+    EXPECT_TRUE(real.allUsed());
+    EXPECT_EQ(Responder::get().opened(), QStringList{QStringLiteral("/frame/prog/VELDRANO.hlp")});
+}
+
+TEST(RealDialogs, InputBoxAndColourDialog)
+{
+    RealDialogs real({
+        [](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("KOPIE"));
+            EXPECT_EQ(d->textValue(), QStringLiteral("B1-1"));
+            d->setTextValue(QStringLiteral("B2"));
+            d->accept();
+        },
+        [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+        [](QWidget* w) {
+            auto* d = qobject_cast<QColorDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->currentColor(), QColor(0, 0, 128));
+            d->setCurrentColor(QColor(255, 0, 0));
+            d->accept();
+        },
+        [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+    });
+    bool cancelled = true;
+    EXPECT_EQ(InputBox("Dateiname", "KOPIE", "B1-1", &cancelled), QStringLiteral("B2"));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(InputBox("Dateiname", "KOPIE", "B1-1", &cancelled), QString());
+    EXPECT_TRUE(cancelled);
+
+    CommonDialog cdl;
+    cdl.Color = 0x800000;                       // blue, red in the lowest byte
+    cdl.ShowColor();
+    EXPECT_EQ(cdl.Color, 0x0000FF);
+    cdl.CancelError = true;
+    EXPECT_EQ(errorOf([&] { cdl.ShowColor(); }), vb::errCancel);
+    EXPECT_TRUE(real.allUsed());
+}
+
+TEST(RealDialogs, PrintDialogPresetAndResult)
+{
+    QPrinter printer;
+    RealDialogs real({
+        [](QWidget* w) {
+            auto* d = qobject_cast<QPrintDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->minPage(), 1);
+            EXPECT_EQ(d->maxPage(), 3);
+            EXPECT_EQ(d->fromPage(), 2);
+            EXPECT_EQ(d->toPage(), 2);
+            EXPECT_EQ(d->printRange(), QAbstractPrintDialog::AllPages);
+            d->accept();
+        },
+        [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+    });
+    CommonDialog cdl;
+    cdl.printer = &printer;
+    cdl.CancelError = true;
+    cdl.Flags = 524308;
+    cdl.Min = 1;
+    cdl.Max = 3;
+    cdl.FromPage = 2;
+    cdl.ToPage = 2;
+    cdl.ShowPrinter();
+    EXPECT_EQ(cdl.Flags, 524308);
+    EXPECT_EQ(errorOf([&] { cdl.ShowPrinter(); }), vb::errCancel);
+    EXPECT_TRUE(real.allUsed());
+}
