@@ -1,0 +1,703 @@
+#include "platform/ui/DrawTarget.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/vb/Errors.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ui {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+[[noreturn]] void invalidProperty() { raiseControlError(errInvalidPropertyValue); }
+
+// Device coordinates are whole pixels, as the classic device context held
+// them; halves go to the even pixel.
+float devicePixel(double v) { return float(std::nearbyint(v)); }
+
+QStringList splitLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+Qt::BrushStyle hatch(int fillStyle)
+{
+    switch (fillStyle) {
+    case 0: return Qt::SolidPattern;
+    case 2: return Qt::HorPattern;
+    case 3: return Qt::VerPattern;
+    case 4: return Qt::BDiagPattern;
+    case 5: return Qt::FDiagPattern;
+    case 6: return Qt::CrossPattern;
+    case 7: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+} // namespace
+
+// The fonts a target has written in, with their Qt fonts and metrics.
+struct DrawTarget::Fonts {
+    struct Entry {
+        TextFont spec;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, int> byKey;
+    QHash<QString, double> cellRatio; // (ascent + descent) / character height, per face
+    std::uint64_t lastStamp = 0;
+    int lastDpi = 0;
+    int lastIndex = -1;
+
+    int indexFor(const TextFont& spec)
+    {
+        const QString key = spec.name + QLatin1Char('|') + QString::number(spec.size) + QLatin1Char('|')
+                            + QString::number(spec.pixelSize) + QLatin1Char('|') + QString::number(spec.weight)
+                            + QLatin1Char(spec.italic ? 'i' : '-') + QLatin1Char(spec.underline ? 'u' : '-')
+                            + QLatin1Char(spec.strikethrough ? 's' : '-');
+        const auto it = byKey.constFind(key);
+        if (it != byKey.constEnd())
+            return it.value();
+        QFont f(drawingFamily(spec.name));
+        f.setPixelSize(std::max(1, spec.pixelSize));
+        f.setWeight(QFont::Weight(std::clamp(spec.weight, 1, 1000)));
+        f.setItalic(spec.italic);
+        f.setUnderline(spec.underline);
+        f.setStrikeOut(spec.strikethrough);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        entries.push_back(Entry{spec, f, QFontMetricsF(f)});
+        const int index = int(entries.size()) - 1;
+        byKey.insert(key, index);
+        return index;
+    }
+
+    double ratioFor(const QString& face)
+    {
+        const auto it = cellRatio.constFind(face);
+        if (it != cellRatio.constEnd())
+            return it.value();
+        QFont f(drawingFamily(face));
+        f.setPixelSize(1000);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF m(f);
+        const double r = (m.ascent() + m.descent()) / 1000.0;
+        cellRatio.insert(face, r > 0 ? r : 1.0);
+        return cellRatio.value(face);
+    }
+};
+
+DrawTarget::DrawTarget() : font_(newFont()), fonts_(std::make_unique<Fonts>()) {}
+
+DrawTarget::~DrawTarget() = default;
+
+// --- scale -----------------------------------------------------------------
+
+double DrawTarget::unitsPerPixel(int mode, bool horizontal) const
+{
+    const double twipsPerPixel = 1440.0 / (horizontal ? logPixelsX() : logPixelsY());
+    switch (mode) {
+    case vbUser: {
+        const double p = horizontal ? ppuX() : ppuY();
+        return p != 0 ? 1.0 / p : 0.0;
+    }
+    case vbTwips: return twipsPerPixel;
+    case vbPixels: return 1.0;
+    case vbMillimeters: return twipsPerPixel / TwipsPerMm;
+    default: vb::raise(vb::errInvalidCall);
+    }
+}
+
+double DrawTarget::ppuX() const
+{
+    if (mode_ == vbUser)
+        return userW_ != 0 ? deviceWidth() / userW_ : 0.0;
+    return 1.0 / unitsPerPixel(mode_, true);
+}
+
+double DrawTarget::ppuY() const
+{
+    if (mode_ == vbUser)
+        return userH_ != 0 ? deviceHeight() / userH_ : 0.0;
+    return 1.0 / unitsPerPixel(mode_, false);
+}
+
+double DrawTarget::ScaleWidth() const
+{
+    return mode_ == vbUser ? userW_ : deviceWidth() * unitsPerPixel(mode_, true);
+}
+
+double DrawTarget::ScaleHeight() const
+{
+    return mode_ == vbUser ? userH_ : deviceHeight() * unitsPerPixel(mode_, false);
+}
+
+double DrawTarget::pixelX(double x) const { return (x - left_) * ppuX(); }
+double DrawTarget::pixelY(double y) const { return (y - top_) * ppuY(); }
+
+double DrawTarget::unitX(double px) const
+{
+    const double p = ppuX();
+    return p != 0 ? left_ + px / p : left_;
+}
+
+double DrawTarget::unitY(double py) const
+{
+    const double p = ppuY();
+    return p != 0 ? top_ + py / p : top_;
+}
+
+// The current point stays where it is on the device; its coordinates follow
+// the new scale.
+void DrawTarget::keepCurrentOnDevice(double px, double py)
+{
+    if (std::isfinite(px) && ppuX() != 0)
+        curX_ = unitX(px);
+    if (std::isfinite(py) && ppuY() != 0)
+        curY_ = unitY(py);
+}
+
+void DrawTarget::freezeUserScale()
+{
+    if (mode_ == vbUser)
+        return;
+    userW_ = ScaleWidth();
+    userH_ = ScaleHeight();
+    mode_ = vbUser;
+}
+
+void DrawTarget::setScaleMode(int mode)
+{
+    if (mode != vbUser && mode != vbTwips && mode != vbPixels && mode != vbMillimeters)
+        invalidProperty();
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    if (mode == vbUser) {
+        freezeUserScale();
+    } else {
+        mode_ = mode;
+        left_ = top_ = 0;
+    }
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::setScaleLeft(double v)
+{
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    freezeUserScale();
+    left_ = v;
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::setScaleTop(double v)
+{
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    freezeUserScale();
+    top_ = v;
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::setScaleWidth(double v)
+{
+    if (v == 0)
+        invalidProperty();
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    freezeUserScale();
+    userW_ = v;
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::setScaleHeight(double v)
+{
+    if (v == 0)
+        invalidProperty();
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    freezeUserScale();
+    userH_ = v;
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::Scale(double x1, double y1, double x2, double y2)
+{
+    if (x1 == x2 || y1 == y2)
+        invalidProperty();
+    const double px = pixelX(curX_), py = pixelY(curY_);
+    mode_ = vbUser;
+    left_ = x1;
+    top_ = y1;
+    userW_ = x2 - x1;
+    userH_ = y2 - y1;
+    keepCurrentOnDevice(px, py);
+}
+
+void DrawTarget::Scale() { setScaleMode(vbTwips); }
+
+double DrawTarget::ScaleX(double value, int fromMode, int toMode) const
+{
+    const double px = value / unitsPerPixel(fromMode, true);
+    return px * unitsPerPixel(toMode, true);
+}
+
+double DrawTarget::ScaleY(double value, int fromMode, int toMode) const
+{
+    const double py = value / unitsPerPixel(fromMode, false);
+    return py * unitsPerPixel(toMode, false);
+}
+
+// --- state -----------------------------------------------------------------
+
+void DrawTarget::setBackColor(Rgb c)
+{
+    backColor_ = c;
+    if (isPrinter())
+        changed();
+    else
+        Cls();
+}
+
+void DrawTarget::setDrawWidth(double pixels)
+{
+    // Whole pixels; a width that comes to less than one pixel draws the
+    // thinnest line rather than failing.
+    const double w = std::nearbyint(pixels);
+    if (w > 32767)
+        invalidProperty();
+    drawWidth_ = w < 1 ? 1 : int(w);
+}
+
+void DrawTarget::setDrawStyle(int style)
+{
+    if (style < 0 || style > 6)
+        invalidProperty();
+    drawStyle_ = style;
+}
+
+void DrawTarget::setDrawMode(int mode)
+{
+    if (mode < 1 || mode > 16)
+        invalidProperty();
+    drawMode_ = mode;
+}
+
+void DrawTarget::setFillStyle(int style)
+{
+    if (style < 0 || style > 7)
+        invalidProperty();
+    fillStyle_ = style;
+}
+
+void DrawTarget::setFont(FontRef font)
+{
+    if (!font)
+        throw vb::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    font_ = std::move(font);
+}
+
+int DrawTarget::currentFontIndex() const
+{
+    const int dpi = logPixelsY();
+    if (fonts_->lastIndex >= 0 && fonts_->lastStamp == font_->stamp() && fonts_->lastDpi == dpi)
+        return fonts_->lastIndex;
+    TextFont spec;
+    spec.name = font_->Name();
+    spec.size = font_->Size();
+    spec.pixelSize = std::max(1, int(std::lround(font_->Size() * dpi / 72.0)));
+    spec.weight = font_->Weight();
+    spec.bold = font_->Bold();
+    spec.italic = font_->Italic();
+    spec.underline = font_->Underline();
+    spec.strikethrough = font_->Strikethrough();
+    fonts_->lastIndex = fonts_->indexFor(spec);
+    fonts_->lastStamp = font_->stamp();
+    fonts_->lastDpi = dpi;
+    return fonts_->lastIndex;
+}
+
+const TextFont& DrawTarget::textFont(int index) const { return fonts_->entries.at(std::size_t(index)).spec; }
+
+// --- drawing ---------------------------------------------------------------
+
+const std::vector<Primitive>& DrawTarget::primitives() const { return list_; }
+std::vector<Primitive>& DrawTarget::mutablePrimitives() { return list_; }
+
+void DrawTarget::addPrimitive(Primitive&& p)
+{
+    list_.push_back(std::move(p));
+    changed();
+}
+
+void DrawTarget::Line(Pt from, Pt to, std::optional<Rgb> color, LineKind kind)
+{
+    const double x1 = from.step ? curX_ + from.x : from.x;
+    const double y1 = from.step ? curY_ + from.y : from.y;
+    const double x2 = to.step ? x1 + to.x : to.x;
+    const double y2 = to.step ? y1 + to.y : to.y;
+    Primitive p;
+    p.kind = kind == LineKind::Line ? Primitive::Kind::Line : Primitive::Kind::Box;
+    p.drawStyle = std::uint8_t(drawStyle_);
+    p.width = std::uint16_t(drawWidth_);
+    p.color = color.value_or(foreColor_);
+    if (kind == LineKind::FilledBox) {
+        p.filledBox = true;
+        p.fillStyle = 0;
+        p.fillColor = p.color;
+    } else if (kind == LineKind::Box) {
+        p.fillStyle = std::uint8_t(fillStyle_);
+        p.fillColor = fillColor_;
+    }
+    p.x1 = devicePixel(pixelX(x1));
+    p.y1 = devicePixel(pixelY(y1));
+    p.x2 = devicePixel(pixelX(x2));
+    p.y2 = devicePixel(pixelY(y2));
+    p.ux1 = float(x1);
+    p.uy1 = float(y1);
+    p.ux2 = float(x2);
+    p.uy2 = float(y2);
+    curX_ = x2;
+    curY_ = y2;
+    addPrimitive(std::move(p));
+}
+
+void DrawTarget::Line(Pt to, std::optional<Rgb> color, LineKind kind)
+{
+    Line(Pt{curX_, curY_}, to, color, kind);
+}
+
+void DrawTarget::Circle(Pt centre, double radius, std::optional<Rgb> color, std::optional<double> start,
+                        std::optional<double> end, std::optional<double> aspect)
+{
+    // Angles within -2π..2π; a single-precision 2π lies a hair above the
+    // double one and counts as 2π.
+    auto angle = [](double a) {
+        if (!std::isfinite(a) || std::abs(a) > kTwoPi + 1e-6)
+            vb::raise(vb::errInvalidCall);
+        return std::min(std::abs(a), kTwoPi);
+    };
+    const double x = centre.step ? curX_ + centre.x : centre.x;
+    const double y = centre.step ? curY_ + centre.y : centre.y;
+    Primitive p;
+    p.kind = Primitive::Kind::Ellipse;
+    p.drawStyle = std::uint8_t(drawStyle_);
+    p.width = std::uint16_t(drawWidth_);
+    p.color = color.value_or(foreColor_);
+    p.fillStyle = std::uint8_t(fillStyle_);
+    p.fillColor = fillColor_;
+    if (start || end) {
+        p.arc = true;
+        const double s = start ? angle(*start) : 0.0;
+        const double e = end ? angle(*end) : kTwoPi;
+        p.startRadius = start && *start < 0;
+        p.endRadius = end && *end < 0;
+        p.start = float(s);
+        p.end = float(e);
+        // Ends on the same radius draw the whole outline.
+        p.whole = std::abs(std::remainder(s - e, kTwoPi)) < 1e-9;
+    }
+    const double a = std::abs(aspect.value_or(1.0));
+    const double r = std::abs(radius * ppuX());
+    double rx = r, ry = r;
+    if (a < 1)
+        ry = r * a;
+    else if (a > 1)
+        rx = r / a;
+    p.x1 = devicePixel(pixelX(x));
+    p.y1 = devicePixel(pixelY(y));
+    p.x2 = devicePixel(rx);
+    p.y2 = devicePixel(ry);
+    p.ux1 = float(x);
+    p.uy1 = float(y);
+    p.ux2 = float(radius);
+    p.uy2 = float(aspect.value_or(1.0));
+    curX_ = x;
+    curY_ = y;
+    addPrimitive(std::move(p));
+}
+
+void DrawTarget::PSet(Pt pt, std::optional<Rgb> color)
+{
+    const double x = pt.step ? curX_ + pt.x : pt.x;
+    const double y = pt.step ? curY_ + pt.y : pt.y;
+    Primitive p;
+    p.kind = Primitive::Kind::Point;
+    p.width = std::uint16_t(drawWidth_);
+    p.color = color.value_or(foreColor_);
+    p.x1 = p.x2 = devicePixel(pixelX(x));
+    p.y1 = p.y2 = devicePixel(pixelY(y));
+    p.ux1 = p.ux2 = float(x);
+    p.uy1 = p.uy2 = float(y);
+    curX_ = x;
+    curY_ = y;
+    addPrimitive(std::move(p));
+}
+
+void DrawTarget::Print(const QString& text, bool newLine)
+{
+    const int fi = currentFontIndex();
+    const auto& entry = fonts_->entries[std::size_t(fi)];
+    const QString name = entry.spec.name;
+    const double lineHeight = entry.metrics.height();
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString shown = fontText(name, lines[i]);
+        if (!shown.isEmpty()) {
+            Primitive p;
+            p.kind = Primitive::Kind::Text;
+            p.color = foreColor_;
+            p.fillStyle = fontTransparent_ ? 1 : 0;
+            p.fillColor = backColor_;
+            p.x1 = p.x2 = devicePixel(pixelX(curX_));
+            p.y1 = p.y2 = devicePixel(pixelY(curY_));
+            p.ux1 = p.ux2 = float(curX_);
+            p.uy1 = p.uy2 = float(curY_);
+            p.font = fi;
+            p.text = shown;
+            addPrimitive(std::move(p));
+        }
+        const bool last = i == lines.size() - 1;
+        if (last && !newLine) {
+            const double p = ppuX();
+            if (p != 0)
+                curX_ += fonts_->entries[std::size_t(fi)].metrics.horizontalAdvance(shown) / p;
+        } else {
+            const double p = ppuY();
+            if (p != 0)
+                curY_ += lineHeight / p;
+            curX_ = left_;
+        }
+    }
+}
+
+double DrawTarget::TextWidth(const QString& text) const
+{
+    const int fi = currentFontIndex();
+    const auto& entry = fonts_->entries[std::size_t(fi)];
+    double w = 0;
+    for (const QString& line : splitLines(text))
+        w = std::max(w, entry.metrics.horizontalAdvance(fontText(entry.spec.name, line)));
+    const double p = ppuX();
+    return p != 0 ? w / p : 0.0;
+}
+
+double DrawTarget::TextHeight(const QString& text) const
+{
+    const int fi = currentFontIndex();
+    const double h = fonts_->entries[std::size_t(fi)].metrics.height() * double(splitLines(text).size());
+    const double p = ppuY();
+    return p != 0 ? h / p : 0.0;
+}
+
+void DrawTarget::Cls()
+{
+    list_.clear();
+    curX_ = 0;
+    curY_ = 0;
+    changed();
+}
+
+void DrawTarget::textOut(int x, int y, const QString& text, const LogFont& font)
+{
+    if (text.isEmpty())
+        return;
+    TextFont spec;
+    spec.name = font.lfFaceName.isEmpty() ? font_->Name() : font.lfFaceName;
+    if (font.lfHeight > 0)
+        spec.pixelSize = std::max(1, int(std::lround(font.lfHeight / fonts_->ratioFor(spec.name))));
+    else if (font.lfHeight < 0)
+        spec.pixelSize = -font.lfHeight;
+    else
+        spec.pixelSize = textFont(currentFontIndex()).pixelSize;
+    spec.size = spec.pixelSize * 72.0 / logPixelsY();
+    spec.weight = font.lfWeight > 0 ? font.lfWeight : 400;
+    spec.bold = spec.weight >= 600;
+    spec.italic = font.lfItalic;
+    spec.underline = font.lfUnderline;
+    spec.strikethrough = font.lfStrikeOut;
+    Primitive p;
+    p.kind = Primitive::Kind::Text;
+    p.color = foreColor_;
+    p.fillStyle = fontTransparent_ ? 1 : 0;
+    p.fillColor = backColor_;
+    p.x1 = p.x2 = float(x);
+    p.y1 = p.y2 = float(y);
+    p.ux1 = p.ux2 = float(unitX(x));
+    p.uy1 = p.uy2 = float(unitY(y));
+    p.angle = float(font.lfEscapement / 10.0);
+    p.font = fonts_->indexFor(spec);
+    p.text = fontText(spec.name, text);
+    addPrimitive(std::move(p));
+}
+
+// --- painting --------------------------------------------------------------
+
+namespace {
+
+// The classic device's pen patterns, in pixels of a 96-dpi screen.
+QList<qreal> dashPattern(int style)
+{
+    switch (style) {
+    case 1: return {18, 6};
+    case 2: return {3, 3};
+    case 3: return {9, 6, 3, 6};
+    case 4: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+QPen makePen(const Primitive& p, double dashUnit, Qt::PenJoinStyle join)
+{
+    QPen pen(toQColor(p.color));
+    pen.setWidthF(p.width);
+    // Styled lines exist only one pixel wide; wider pens draw solid.
+    if (p.width == 1 && p.drawStyle >= 1 && p.drawStyle <= 4) {
+        QList<qreal> pattern = dashPattern(p.drawStyle);
+        for (auto& v : pattern)
+            v *= dashUnit;
+        pen.setDashPattern(pattern);
+        pen.setCapStyle(Qt::FlatCap);
+    } else if (p.width == 1) {
+        pen.setCapStyle(Qt::SquareCap);
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+    }
+    pen.setJoinStyle(join);
+    return pen;
+}
+
+bool samePen(const Primitive& a, const Primitive& b)
+{
+    return a.color == b.color && a.width == b.width && a.drawStyle == b.drawStyle;
+}
+
+} // namespace
+
+void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>& list) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double dashUnit = std::max(1.0, logPixelsX() / 96.0);
+    // Pixel coordinates name whole pixels; strokes run through their centres.
+    constexpr double c = 0.5;
+
+    std::vector<QLineF> batch;
+    const Primitive* batchStyle = nullptr;
+    auto flush = [&] {
+        if (batch.empty())
+            return;
+        painter.setPen(makePen(*batchStyle, dashUnit, Qt::MiterJoin));
+        painter.drawLines(batch.data(), int(batch.size()));
+        batch.clear();
+    };
+    int currentFont = -1;
+
+    for (const Primitive& p : list) {
+        if (p.kind == Primitive::Kind::Line) {
+            if (p.drawStyle == 5)
+                continue;
+            if (!batch.empty() && !samePen(*batchStyle, p))
+                flush();
+            batchStyle = &p;
+            batch.emplace_back(p.x1 + c, p.y1 + c, p.x2 + c, p.y2 + c);
+            continue;
+        }
+        flush();
+        switch (p.kind) {
+        case Primitive::Kind::Line: break;
+        case Primitive::Kind::Box: {
+            const double l = std::min(p.x1, p.x2), r = std::max(p.x1, p.x2);
+            const double t = std::min(p.y1, p.y2), b = std::max(p.y1, p.y2);
+            const Qt::BrushStyle bs = p.filledBox ? Qt::SolidPattern : hatch(p.fillStyle);
+            if (bs != Qt::NoBrush)
+                painter.fillRect(QRectF(l, t, r - l + 1, b - t + 1), QBrush(toQColor(p.fillColor), bs));
+            if (p.drawStyle != 5) {
+                const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
+                painter.setPen(makePen(p, dashUnit, Qt::MiterJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in),
+                                        std::max(0.0, b - t - 2 * in)));
+            }
+            break;
+        }
+        case Primitive::Kind::Ellipse: {
+            const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
+            const double rx = std::max(0.0, p.x2 - in), ry = std::max(0.0, p.y2 - in);
+            const QPointF centre(p.x1 + c, p.y1 + c);
+            const QRectF box(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
+            const bool pie = !p.whole && p.startRadius && p.endRadius;
+            // Only a closed figure is filled: the ellipse, or a pie.
+            const Qt::BrushStyle bs = (!p.arc || pie) ? hatch(p.fillStyle) : Qt::NoBrush;
+            painter.setBrush(bs != Qt::NoBrush ? QBrush(toQColor(p.fillColor), bs) : QBrush(Qt::NoBrush));
+            if (p.drawStyle == 5)
+                painter.setPen(Qt::NoPen);
+            else
+                painter.setPen(makePen(p, dashUnit, Qt::RoundJoin));
+            double span = double(p.end) - double(p.start);
+            if (span <= 0)
+                span += kTwoPi;
+            const int a16 = int(std::lround(p.start * 180.0 / std::numbers::pi * 16));
+            const int s16 = int(std::lround(span * 180.0 / std::numbers::pi * 16));
+            if (p.whole)
+                painter.drawEllipse(box);
+            else if (pie)
+                painter.drawPie(box, a16, s16);
+            else
+                painter.drawArc(box, a16, s16);
+            if (!pie && p.drawStyle != 5) {
+                auto radiusTo = [&](double a) {
+                    painter.drawLine(centre, QPointF(centre.x() + rx * std::cos(a), centre.y() - ry * std::sin(a)));
+                };
+                if (p.startRadius)
+                    radiusTo(p.start);
+                if (p.endRadius)
+                    radiusTo(p.end);
+            }
+            break;
+        }
+        case Primitive::Kind::Point:
+            if (p.width <= 1) {
+                painter.fillRect(QRectF(p.x1, p.y1, 1, 1), toQColor(p.color));
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(toQColor(p.color));
+                painter.drawEllipse(QPointF(p.x1 + c, p.y1 + c), p.width / 2.0, p.width / 2.0);
+            }
+            break;
+        case Primitive::Kind::Text: {
+            const auto& entry = fonts_->entries.at(std::size_t(p.font));
+            if (p.font != currentFont) {
+                painter.setFont(entry.font);
+                currentFont = p.font;
+            }
+            painter.setPen(toQColor(p.color));
+            const bool turned = p.angle != 0;
+            if (turned) {
+                painter.save();
+                painter.translate(p.x1, p.y1);
+                painter.rotate(-p.angle);
+            }
+            const QPointF origin = turned ? QPointF(0, 0) : QPointF(p.x1, p.y1);
+            if (p.fillStyle == 0)
+                painter.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.metrics.height())),
+                                 toQColor(p.fillColor));
+            painter.drawText(origin + QPointF(0, entry.metrics.ascent()), p.text);
+            if (turned)
+                painter.restore();
+            break;
+        }
+        }
+    }
+    flush();
+    painter.restore();
+}
+
+} // namespace ui
