@@ -1,0 +1,437 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/Prepared.h"
+#include "platform/vb/Errors.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// Bounds of the statement caches: the system writes key values into its SQL
+// text, so the number of distinct statements grows with the data.
+constexpr int kMaxJetStatements = 512;
+constexpr int kMaxNativeStatements = 128;
+
+QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+} // namespace
+
+void bindVariant(sqlite3_stmt* stmt, int index, const vb::Variant& v)
+{
+    switch (v.type()) {
+    case vb::VType::Empty:
+    case vb::VType::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case vb::VType::Boolean:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        break;
+    case vb::VType::Integer:
+    case vb::VType::Long:
+        sqlite3_bind_int64(stmt, index, v.toLong());
+        break;
+    case vb::VType::Single:
+    case vb::VType::Double:
+    case vb::VType::Date:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case vb::VType::String: {
+        const QByteArray b = v.stringRef().toUtf8();
+        sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case vb::VType::Array:
+        vb::raise(vb::errTypeMismatch);
+    }
+}
+
+int TableInfo::indexOf(const QString& column) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+ColumnType columnTypeOf(const QString& declaredType, int* length)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (length)
+        *length = 0;
+    const int paren = t.indexOf(QLatin1Char('('));
+    const QString base = (paren >= 0 ? t.left(paren) : t).trimmed();
+    if (base == QLatin1String("INT16") || base == QLatin1String("SMALLINT") || base == QLatin1String("SHORT"))
+        return ColumnType::Int16;
+    if (base == QLatin1String("INT32") || base == QLatin1String("INTEGER") || base == QLatin1String("INT")
+        || base == QLatin1String("LONG"))
+        return ColumnType::Int32;
+    if (base == QLatin1String("REAL32") || base == QLatin1String("SINGLE"))
+        return ColumnType::Real32;
+    if (base == QLatin1String("REAL64") || base == QLatin1String("DOUBLE") || base == QLatin1String("REAL")
+        || base == QLatin1String("FLOAT"))
+        return ColumnType::Real64;
+    if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BIT") || base == QLatin1String("YESNO"))
+        return ColumnType::Boolean;
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE"))
+        return ColumnType::DateTime;
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR") || base == QLatin1String("TEXT")
+        || base == QLatin1String("NVARCHAR") || base == QLatin1String("MEMO")) {
+        if (length && paren >= 0) {
+            const int close = t.indexOf(QLatin1Char(')'), paren);
+            *length = t.mid(paren + 1, close - paren - 1).trimmed().toInt();
+        }
+        return ColumnType::Text;
+    }
+    return ColumnType::Variant;
+}
+
+Connection::Prepared::~Prepared()
+{
+    if (stmt)
+        sqlite3_finalize(stmt);
+}
+
+struct Connection::Caches {
+    QHash<QString, std::shared_ptr<Prepared>> jet;  // by the system's SQL text
+    QHash<QString, sqlite3_stmt*> native;           // by SQLite SQL text
+    QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case table name
+};
+
+Connection::Connection() : caches_(std::make_unique<Caches>()) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& path, OpenMode mode)
+{
+    close();
+    const QFileInfo fi(path);
+    if (mode != OpenMode::Create && !fi.exists())
+        vb::raise(errDbFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (fi.isDir())
+        vb::raise(errDbOpen, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
+
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(utf8(path).constData(), &h, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(h);
+        vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, busyTimeoutMs_);
+    registerCollations(h);
+
+    // SQLite reads the file only on first use: read the schema now, so that a
+    // file that is no database, or is locked, fails here.
+    sqlite3_stmt* probe = nullptr;
+    int prc = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (prc == SQLITE_OK)
+        prc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (prc != SQLITE_ROW) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_close(h);
+        const int primary = prc & 0xff;
+        if (primary == SQLITE_NOTADB)
+            vb::raise(errDbNotDatabase, QStringLiteral("The file '%1' is not a database (%2).").arg(path, msg));
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            vb::raise(errDbLocked,
+                      QStringLiteral("The database '%1' is locked by another user (%2).").arg(path, msg));
+        vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
+    }
+    db_ = h;
+    path_ = path;
+}
+
+void Connection::clearCaches()
+{
+    caches_->jet.clear();
+    for (sqlite3_stmt* s : std::as_const(caches_->native))
+        sqlite3_finalize(s);
+    caches_->native.clear();
+    caches_->tables.clear();
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    clearCaches();
+    if (scratch_) {
+        // removes the kept journal file, so that nothing is left beside the file
+        sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        scratch_ = false;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool Connection::isOpen() const { return db_ != nullptr; }
+
+QString Connection::path() const { return path_; }
+
+sqlite3* Connection::handle() const { return db_; }
+
+void Connection::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = ms;
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+void Connection::raiseSqlite(int rc, const QString& sql) const
+{
+    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xff;
+    int number = errDbSql;
+    QString what;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        number = errDbLocked;
+        what = QStringLiteral("The database '%1' is locked by another user (%2).").arg(path_, msg);
+    } else if (primary == SQLITE_NOTADB) {
+        number = errDbNotDatabase;
+        what = QStringLiteral("The file '%1' is not a database (%2).").arg(path_, msg);
+    } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        number = errDbDuplicate;
+        what = QStringLiteral("The value would duplicate a key of the table (%1).").arg(msg);
+    } else if (msg.startsWith(QLatin1String("no such table"))) {
+        number = errDbNoTable;
+        what = QStringLiteral("The table does not exist (%1).").arg(msg);
+    } else {
+        what = QStringLiteral("The database refused the statement (%1).").arg(msg);
+    }
+    if (!sql.isEmpty())
+        what += QStringLiteral(" Statement: ") + sql;
+    throw vb::RuntimeError(number, what);
+}
+
+static void requireOpenHandle(sqlite3* db)
+{
+    if (!db)
+        vb::raise(errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)
+{
+    requireOpenHandle(db_);
+    auto it = caches_->jet.constFind(jetSql);
+    if (it != caches_->jet.constEnd()) {
+        sqlite3_stmt* s = it.value()->stmt;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return it.value();
+    }
+    const SqlTranslation tr = translateJet(jetSql);
+    auto p = std::make_shared<Prepared>();
+    p->sql = tr.sql;
+    p->simpleSelect = tr.simpleSelect;
+    p->table = tr.table;
+    const QByteArray text = utf8(tr.sql);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
+                                      &tail);
+    if (rc != SQLITE_OK)
+        raiseSqlite(rc, jetSql);
+    if (!p->stmt) // blank or a comment only
+        vb::raise(errDbSql, QStringLiteral("The statement is empty."));
+    while (tail && *tail && (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';'))
+        ++tail;
+    if (tail && *tail)
+        vb::raise(errDbSql, QStringLiteral("Only one statement is allowed here. Statement: ") + jetSql);
+    if (caches_->jet.size() >= kMaxJetStatements)
+        caches_->jet.clear();
+    caches_->jet.insert(jetSql, p);
+    return p;
+}
+
+sqlite3_stmt* Connection::prepareNative(const QString& sql)
+{
+    requireOpenHandle(db_);
+    auto it = caches_->native.constFind(sql);
+    if (it != caches_->native.constEnd()) {
+        sqlite3_reset(it.value());
+        sqlite3_clear_bindings(it.value());
+        return it.value();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = utf8(sql);
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(rc, sql);
+    if (caches_->native.size() >= kMaxNativeStatements) {
+        for (sqlite3_stmt* s : std::as_const(caches_->native))
+            sqlite3_finalize(s);
+        caches_->native.clear();
+    }
+    caches_->native.insert(sql, stmt);
+    return stmt;
+}
+
+int Connection::execute(const QString& jetSql) { return execute(jetSql, {}); }
+
+namespace {
+
+// Steps a statement to its end; returns the rows it changed (DML) or -1 when
+// it may have changed the schema.
+int runToEnd(Connection& cnn, sqlite3* db, sqlite3_stmt* stmt, const QString& jetSql)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        cnn.raiseSqlite(rc, jetSql);
+    }
+    const QByteArray head = QByteArray(sqlite3_sql(stmt)).trimmed().left(7).toUpper();
+    const bool dml = head.startsWith("INSERT") || head.startsWith("UPDATE") || head.startsWith("DELETE")
+        || head.startsWith("REPLACE");
+    const bool readOnly = sqlite3_stmt_readonly(stmt);
+    sqlite3_reset(stmt);
+    if (dml)
+        return sqlite3_changes(db);
+    return readOnly || head.startsWith("PRAGMA") ? 0 : -1;
+}
+
+} // namespace
+
+int Connection::execute(const QString& jetSql, const vb::VariantList& params)
+{
+    requireOpenHandle(db_);
+    auto bindAll = [&](sqlite3_stmt* stmt, int* next) {
+        const int n = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= n; ++i) {
+            if (*next >= params.size())
+                vb::raise(errDbSql,
+                          QStringLiteral("No value given for parameter %1. Statement: %2").arg(*next + 1).arg(jetSql));
+            bindVariant(stmt, i, params[(*next)++]);
+        }
+    };
+
+    // One statement, seen before: from the cache.
+    auto hit = caches_->jet.constFind(jetSql);
+    if (hit != caches_->jet.constEnd()) {
+        std::shared_ptr<Prepared> p = hit.value();
+        sqlite3_reset(p->stmt);
+        sqlite3_clear_bindings(p->stmt);
+        int next = 0;
+        bindAll(p->stmt, &next);
+        const int changes = runToEnd(*this, db_, p->stmt, jetSql);
+        if (changes < 0) {
+            caches_->jet.clear();
+            caches_->tables.clear();
+        }
+        return std::max(changes, 0);
+    }
+
+    const SqlTranslation tr = translateJet(jetSql);
+    const QByteArray text = utf8(tr.sql);
+    const char* pos = text.constData();
+    const char* end = pos + text.size();
+    int changes = 0;
+    int next = 0;
+    bool schemaChanged = false;
+    bool first = true;
+    while (pos < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, pos, int(end - pos), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            raiseSqlite(rc, jetSql);
+        pos = tail;
+        if (!stmt)
+            continue; // blank or comment
+        const char* rest = tail;
+        while (rest < end && (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';'))
+            ++rest;
+        const bool only = first && rest == end;
+        first = false;
+        struct Finalizer {
+            sqlite3_stmt* s;
+            ~Finalizer() { sqlite3_finalize(s); }
+        } fin{stmt};
+        bindAll(stmt, &next);
+        const int n = runToEnd(*this, db_, stmt, jetSql);
+        if (n < 0) {
+            schemaChanged = true;
+        } else {
+            changes += n;
+            if (only) {
+                // keep it for the next time the same statement comes
+                auto p = std::make_shared<Prepared>();
+                p->sql = tr.sql;
+                p->stmt = stmt;
+                p->simpleSelect = tr.simpleSelect;
+                p->table = tr.table;
+                if (caches_->jet.size() >= kMaxJetStatements)
+                    caches_->jet.clear();
+                caches_->jet.insert(jetSql, p);
+                fin.s = nullptr;
+            }
+        }
+    }
+    if (schemaChanged) {
+        caches_->jet.clear();
+        caches_->tables.clear();
+    }
+    return changes;
+}
+
+void Connection::setScratchDurability(bool scratch)
+{
+    requireOpenHandle(db_);
+    // Always a rollback journal: the database file itself is whole whenever no
+    // write runs, so it can be copied while the connection stays open. The
+    // scratch copy keeps its journal file between writes (PERSIST) instead of
+    // creating and deleting it on every row, and does not wait for the disk.
+    execute(scratch ? QStringLiteral("PRAGMA synchronous=OFF") : QStringLiteral("PRAGMA synchronous=FULL"));
+    execute(scratch ? QStringLiteral("PRAGMA journal_mode=PERSIST") : QStringLiteral("PRAGMA journal_mode=DELETE"));
+    scratch_ = scratch;
+}
+
+const TableInfo& Connection::tableInfo(const QString& table)
+{
+    requireOpenHandle(db_);
+    const QString key = table.toLower();
+    auto it = caches_->tables.constFind(key);
+    if (it != caches_->tables.constEnd())
+        return *it.value();
+    auto info = std::make_shared<TableInfo>();
+    info->name = table;
+    sqlite3_stmt* stmt = nullptr;
+    const QString sql = QStringLiteral("PRAGMA table_info(%1)").arg(quote(table));
+    const QByteArray text = utf8(sql);
+    int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(rc, sql);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ColumnInfo c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        c.declaredType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+        c.type = columnTypeOf(c.declaredType, &c.length);
+        c.hasDefault = sqlite3_column_type(stmt, 4) != SQLITE_NULL;
+        c.primaryKey = sqlite3_column_int(stmt, 5) != 0;
+        info->columns.push_back(c);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        raiseSqlite(rc, sql);
+    if (info->columns.empty())
+        vb::raise(errDbNoTable, QStringLiteral("The table '%1' does not exist in '%2'.").arg(table, path_));
+    caches_->tables.insert(key, info);
+    return *info;
+}
+
+} // namespace db

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/db/DbErrors.h"
+#include "platform/db/FileOps.h"
+#include "platform/db/Sql.h"
+#include "platform/vb/Variant.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+enum class OpenMode {
+    ReadWrite, // the file must exist
+    ReadOnly,  // the file must exist; writes fail
+    Create,    // creates an empty database when the file is missing (template, fixtures)
+};
+
+// The types our DDL declares, and how a column is read and written.
+enum class ColumnType {
+    Int16,    // INT16     -> Integer
+    Int32,    // INT32     -> Long
+    Real32,   // REAL32    -> Single
+    Real64,   // REAL64    -> Double
+    Text,     // VARCHAR(n) COLLATE VBTEXT -> String, at most n characters
+    Boolean,  // BOOLEAN   -> Boolean, stored 1/0
+    DateTime, // DATETIME  -> Date, stored as REAL days since 30.12.1899
+    Variant,  // VARIANT (or an undeclared type) -> the value as stored
+};
+
+struct ColumnInfo {
+    QString name;        // as declared
+    QString declaredType;
+    ColumnType type = ColumnType::Variant;
+    int length = 0;      // Text: the declared length (0: unlimited)
+    bool hasDefault = false;
+    bool primaryKey = false;
+};
+
+struct TableInfo {
+    QString name;
+    std::vector<ColumnInfo> columns;
+    int indexOf(const QString& column) const; // case-insensitive; -1 if missing
+};
+
+// The column type of a declared type text ("INT16", "VARCHAR(8)", ...).
+ColumnType columnTypeOf(const QString& declaredType, int* length = nullptr);
+
+// One SQLite database file. Busy time-out 30 s; registers the VBTEXT
+// collation; keeps prepared statements (by SQL text) and table info.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws vb::RuntimeError: errDbFileNotFound (missing file, never created
+    // unless OpenMode::Create), errDbNotDatabase, errDbLocked, errDbOpen.
+    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    void close();
+    bool isOpen() const;
+    QString path() const;
+
+    // Runs one statement (or several separated by ';') in the system's SQL
+    // dialect; ? placeholders take params in order. Returns rows affected.
+    int execute(const QString& jetSql);
+    int execute(const QString& jetSql, const vb::VariantList& params);
+
+    // Working copy: synchronous=OFF with a rollback journal (never WAL), so
+    // the file is whole whenever no write runs; the journal file is kept
+    // between writes and removed by close(). false: full durability.
+    void setScratchDurability(bool scratch);
+
+    // Milliseconds to wait on a locked file (default 30000).
+    void setBusyTimeout(int ms);
+
+    // The table's declared columns (cached; valid until the next statement that
+    // changes the schema). Throws errDbNoTable.
+    const TableInfo& tableInfo(const QString& table);
+
+    sqlite3* handle() const;
+
+    // Internal to the layer: a prepared statement for translated SQL,
+    // cached by its text; reset and unbound when handed out.
+    struct Prepared;
+    std::shared_ptr<Prepared> prepare(const QString& jetSql);
+    sqlite3_stmt* prepareNative(const QString& sql);
+    [[noreturn]] void raiseSqlite(int rc, const QString& sql) const;
+
+private:
+    void clearCaches();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    int busyTimeoutMs_ = 30000;
+    bool scratch_ = false;
+    struct Caches; // prepared statements and table info
+    std::unique_ptr<Caches> caches_;
+};
+
+} // namespace db

@@ -1,0 +1,414 @@
+#include "platform/db/Sql.h"
+
+#include "platform/db/DbErrors.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Variant.h"
+
+#include <QStringList>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace db {
+
+QString quote(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (QChar c : text) {
+        if (c == QLatin1Char('\''))
+            out += QLatin1Char('\'');
+        out += c;
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString sqlNumber(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NULL");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+namespace {
+
+enum class Tok { Space, Word, Name, String, Date, Number, Punct };
+
+struct Token {
+    Tok kind;
+    int begin;
+    int end; // exclusive
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+std::vector<Token> tokenize(const QString& s)
+{
+    std::vector<Token> out;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace())
+                ++i;
+            out.push_back({Tok::Space, start, i});
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A quoted string; the quote doubled stands for itself.
+            ++i;
+            while (i < n) {
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.push_back({Tok::String, start, i});
+        } else if (c == QLatin1Char('[')) {
+            while (i < n && s[i] != QLatin1Char(']'))
+                ++i;
+            if (i < n)
+                ++i;
+            out.push_back({Tok::Name, start, i});
+        } else if (c == QLatin1Char('#')) {
+            ++i;
+            while (i < n && s[i] != QLatin1Char('#'))
+                ++i;
+            if (i < n)
+                ++i;
+            out.push_back({Tok::Date, start, i});
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.')))
+                ++i;
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+                int j = i + 1;
+                if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+                    ++j;
+                if (j < n && s[j].isDigit()) {
+                    i = j;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+            }
+            out.push_back({Tok::Number, start, i});
+        } else if (isWordChar(c)) {
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            out.push_back({Tok::Word, start, i});
+        } else {
+            ++i;
+            out.push_back({Tok::Punct, start, i});
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void badDate(const QString& literal)
+{
+    vb::raise(errDbSql, QStringLiteral("Syntax error in date %1 of the statement.").arg(literal));
+}
+
+// #m/d/yyyy[ h:mm[:ss][ AM|PM]]# or #yyyy-mm-dd[ hh:mm[:ss]]# as a day number.
+QString dateLiteral(const QString& literal)
+{
+    QString body = literal.mid(1, literal.size() - 2).trimmed();
+    if (!literal.endsWith(QLatin1Char('#')) || literal.size() < 2 || body.isEmpty())
+        badDate(literal);
+    QString datePart = body, timePart;
+    const int sp = body.indexOf(QLatin1Char(' '));
+    if (sp > 0) {
+        datePart = body.left(sp);
+        timePart = body.mid(sp + 1).trimmed();
+    } else if (body.contains(QLatin1Char(':'))) {
+        datePart.clear();
+        timePart = body;
+    }
+    double days = 0;
+    if (!datePart.isEmpty()) {
+        int y = 0, m = 0, d = 0;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        if (datePart.contains(QLatin1Char('/'))) {
+            const QStringList p = datePart.split(QLatin1Char('/'));
+            if (p.size() != 3)
+                badDate(literal);
+            m = p[0].toInt(&ok1);
+            d = p[1].toInt(&ok2);
+            y = p[2].toInt(&ok3);
+            if (ok3 && p[2].size() <= 2)
+                y += y < 30 ? 2000 : 1900;
+        } else {
+            const QStringList p = datePart.split(QLatin1Char('-'));
+            if (p.size() != 3)
+                badDate(literal);
+            y = p[0].toInt(&ok1);
+            m = p[1].toInt(&ok2);
+            d = p[2].toInt(&ok3);
+        }
+        if (!ok1 || !ok2 || !ok3 || m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999)
+            badDate(literal);
+        days = vb::dateSerial(y, m, d);
+        int yy = 0, mm = 0, dd = 0;
+        vb::dateParts(days, &yy, &mm, &dd);
+        if (yy != y || mm != m || dd != d)
+            badDate(literal);
+    }
+    if (!timePart.isEmpty()) {
+        bool pm = false, am = false;
+        QString t = timePart.toUpper();
+        if (t.endsWith(QLatin1String("PM"))) {
+            pm = true;
+            t.chop(2);
+        } else if (t.endsWith(QLatin1String("AM"))) {
+            am = true;
+            t.chop(2);
+        }
+        const QStringList p = t.trimmed().split(QLatin1Char(':'));
+        if (p.size() < 2 || p.size() > 3)
+            badDate(literal);
+        bool ok1 = false, ok2 = false, ok3 = true;
+        int h = p[0].toInt(&ok1);
+        const int mi = p[1].toInt(&ok2);
+        const int se = p.size() == 3 ? p[2].toInt(&ok3) : 0;
+        if (!ok1 || !ok2 || !ok3 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+            badDate(literal);
+        if ((am || pm) && (h < 1 || h > 12))
+            badDate(literal);
+        if (pm && h < 12)
+            h += 12;
+        if (am && h == 12)
+            h = 0;
+        const double frac = vb::timeSerial(h, mi, se);
+        // Before 30.12.1899 the time counts away from the day, as the run time stores it.
+        days = days < 0 ? days - frac : days + frac;
+    }
+    return sqlNumber(days);
+}
+
+// Jet's LIKE pattern (* any text, ? one character, [c] the character c itself)
+// as SQLite's (% and _); a literal % or _ is escaped. Returns the literal and
+// whether an ESCAPE clause is needed.
+QString likePattern(const QString& literal, bool* escaped)
+{
+    const QChar q = literal[0];
+    const QString body = literal.mid(1, literal.size() - 2);
+    QString out;
+    *escaped = false;
+    auto literalChar = [&](QChar c) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            *escaped = true;
+        }
+        out += c;
+    };
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == QLatin1Char('*'))
+            out += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            out += QLatin1Char('_');
+        else if (c == QLatin1Char('[') && i + 2 < body.size() && body[i + 2] == QLatin1Char(']')) {
+            literalChar(body[i + 1]);
+            i += 2;
+        } else
+            literalChar(c);
+    }
+    return q + out + q;
+}
+
+bool isKeyword(const QString& s, const Token& t, const char* kw)
+{
+    return t.kind == Tok::Word && QStringView(s).mid(t.begin, t.end - t.begin).compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+}
+
+bool isAggregate(const QString& s, const Token& t)
+{
+    static const char* names[] = {"COUNT", "SUM", "MIN", "MAX", "AVG", "FIRST", "LAST", "STDEV", "VAR"};
+    for (const char* n : names)
+        if (isKeyword(s, t, n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+SqlTranslation translateJet(const QString& jetSql)
+{
+    const QString& s = jetSql;
+    const std::vector<Token> toks = tokenize(s);
+
+    // Indices of the tokens that are not blanks, and the depth of each.
+    std::vector<int> sig;
+    std::vector<int> depth;
+    int d = 0;
+    for (int i = 0; i < int(toks.size()); ++i) {
+        if (toks[i].kind == Tok::Space)
+            continue;
+        if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char(')'))
+            --d;
+        sig.push_back(i);
+        depth.push_back(d);
+        if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char('('))
+            ++d;
+    }
+    auto text = [&](int tokIndex) { return s.mid(toks[tokIndex].begin, toks[tokIndex].end - toks[tokIndex].begin); };
+    auto kw = [&](int sigIndex, const char* k) {
+        return sigIndex >= 0 && sigIndex < int(sig.size()) && isKeyword(s, toks[sig[sigIndex]], k);
+    };
+    auto punct = [&](int sigIndex, char c) {
+        return sigIndex >= 0 && sigIndex < int(sig.size()) && toks[sig[sigIndex]].kind == Tok::Punct
+            && s[toks[sig[sigIndex]].begin] == QLatin1Char(c);
+    };
+
+    // Where the statement ends (a trailing ';' is not part of it); more than
+    // one statement: no selection rules.
+    int endSig = int(sig.size());
+    bool multi = false;
+    for (int k = 0; k < int(sig.size()); ++k) {
+        if (depth[k] == 0 && punct(k, ';')) {
+            if (k + 1 < int(sig.size()))
+                multi = true;
+            endSig = k;
+            break;
+        }
+    }
+
+    // TOP n right after SELECT [DISTINCT].
+    int topSig = -1;
+    QString topCount;
+    if (!multi && kw(0, "SELECT")) {
+        int k = 1;
+        if (kw(k, "DISTINCT") || kw(k, "DISTINCTROW") || kw(k, "ALL"))
+            ++k;
+        if (kw(k, "TOP") && k + 1 < endSig && toks[sig[k + 1]].kind == Tok::Number && !kw(k + 2, "PERCENT")) {
+            topSig = k;
+            topCount = text(sig[k + 1]);
+        }
+    }
+
+    // A selection from one table: SELECT cols FROM t [alias] [WHERE ...] [ORDER BY ...].
+    SqlTranslation result;
+    int fromSig = -1, orderSig = -1;
+    if (!multi && kw(0, "SELECT") && !kw(1, "DISTINCT") && !kw(1, "DISTINCTROW")) {
+        bool simple = true;
+        for (int k = 1; k < endSig; ++k) {
+            if (depth[k] != 0)
+                continue;
+            if (kw(k, "FROM")) {
+                fromSig = k;
+                break;
+            }
+            if (isAggregate(s, toks[sig[k]]) && punct(k + 1, '('))
+                simple = false;
+        }
+        if (fromSig < 0 || fromSig + 1 >= endSig)
+            simple = false;
+        if (simple) {
+            const Token& t = toks[sig[fromSig + 1]];
+            if (t.kind != Tok::Name && t.kind != Tok::Word)
+                simple = false;
+            int k = fromSig + 2;
+            if (simple && kw(k, "AS"))
+                k += 2;
+            else if (simple && k < endSig && toks[sig[k]].kind == Tok::Word && !kw(k, "WHERE") && !kw(k, "ORDER"))
+                ++k; // alias
+            if (simple && k < endSig && !kw(k, "WHERE") && !kw(k, "ORDER"))
+                simple = false;
+            for (; simple && k < endSig; ++k) {
+                if (depth[k] != 0)
+                    continue;
+                static const char* breakers[] = {"GROUP", "HAVING", "UNION", "JOIN", "INTERSECT", "EXCEPT", "LIMIT", "WITH"};
+                for (const char* b : breakers)
+                    if (kw(k, b))
+                        simple = false;
+                if (kw(k, "ORDER") && kw(k + 1, "BY"))
+                    orderSig = k;
+            }
+            if (simple) {
+                QString name = text(sig[fromSig + 1]);
+                if (t.kind == Tok::Name)
+                    name = name.mid(1, name.size() - 2);
+                result.table = name;
+            }
+        }
+        result.simpleSelect = simple;
+    }
+
+    // Rebuild the statement token by token.
+    QString out;
+    out.reserve(s.size() + 32);
+    int sigPos = 0;
+    bool afterLike = false;
+    const int endTok = endSig < int(sig.size()) ? sig[endSig] : int(toks.size());
+    for (int i = 0; i < int(toks.size()); ++i) {
+        const Token& t = toks[i];
+        const bool significant = sigPos < int(sig.size()) && sig[sigPos] == i;
+        const int k = significant ? sigPos : -1;
+        if (significant)
+            ++sigPos;
+
+        if (result.simpleSelect && i == endTok) {
+            out += orderSig >= 0 ? QStringLiteral(",rowid") : QStringLiteral(" ORDER BY rowid");
+        }
+        if (!topCount.isEmpty() && i == endTok)
+            out += QStringLiteral(" LIMIT ") + topCount;
+
+        if (k >= 0 && topSig >= 0 && (k == topSig || k == topSig + 1)) {
+            // drop "TOP n" and the blanks after each
+            if (i + 1 < int(toks.size()) && toks[i + 1].kind == Tok::Space)
+                ++i;
+            continue;
+        }
+        if (result.simpleSelect && k == fromSig) {
+            // the blank before FROM is already written
+            out += QStringLiteral(",rowid ");
+        }
+
+        switch (t.kind) {
+        case Tok::Date:
+            out += dateLiteral(text(i));
+            break;
+        case Tok::String:
+            if (afterLike && s[t.begin] == QLatin1Char('\'')) {
+                bool escaped = false;
+                out += likePattern(text(i), &escaped);
+                if (escaped)
+                    out += QStringLiteral(" ESCAPE '\\'");
+            } else {
+                out += text(i);
+            }
+            break;
+        case Tok::Punct:
+            if (s[t.begin] == QLatin1Char('&'))
+                out += QStringLiteral("||");
+            else
+                out += s[t.begin];
+            break;
+        default:
+            out += QStringView(s).mid(t.begin, t.end - t.begin);
+        }
+        if (significant)
+            afterLike = isKeyword(s, t, "LIKE");
+    }
+    if (result.simpleSelect && endTok == int(toks.size()))
+        out += orderSig >= 0 ? QStringLiteral(",rowid") : QStringLiteral(" ORDER BY rowid");
+    if (!topCount.isEmpty() && endTok == int(toks.size()))
+        out += QStringLiteral(" LIMIT ") + topCount;
+    result.sql = out;
+    return result;
+}
+
+} // namespace db

@@ -1,0 +1,241 @@
+#include "DbTestUtil.h"
+
+#include "platform/db/DbErrors.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <sqlite3.h>
+
+using dbtest::DbFixture;
+using dbtest::failureOf;
+using vb::Variant;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A raw handle, as a second program holding the file would have.
+struct RawHandle {
+    explicit RawHandle(const QString& path) { sqlite3_open(path.toUtf8().constData(), &h); }
+    ~RawHandle() { sqlite3_close(h); }
+    int exec(const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+    sqlite3* h = nullptr;
+};
+
+} // namespace
+
+TEST(Connection, OpenFailuresAreClearAndCreateNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("FEHLT.mdb"));
+    db::Connection cnn;
+    dbtest::Failure f = failureOf([&] { cnn.open(missing); });
+    EXPECT_EQ(f.number, db::errDbFileNotFound);
+    EXPECT_TRUE(f.description.contains(missing)) << f.description.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(cnn.isOpen());
+
+    const QString junk = dir.filePath(QStringLiteral("JUNK.mdb"));
+    writeFile(junk, QByteArray("Standard Jet DB, or rather not a database at all.").repeated(200));
+    f = failureOf([&] { cnn.open(junk); });
+    EXPECT_EQ(f.number, db::errDbNotDatabase);
+    EXPECT_TRUE(f.description.contains(junk)) << f.description.toStdString();
+    EXPECT_FALSE(cnn.isOpen());
+
+    // a closed connection refuses work with an error, not a crash
+    EXPECT_EQ(failureOf([&] { cnn.execute(QStringLiteral("SELECT 1")); }).number, db::errDbClosed);
+    db::Recordset rs;
+    EXPECT_EQ(failureOf([&] { rs.open(QStringLiteral("SELECT 1"), cnn); }).number, db::errDbClosed);
+}
+
+using ConnectionTest = DbFixture;
+
+TEST_F(ConnectionTest, StatementErrorsNameTheStatement)
+{
+    db::Recordset rs;
+    dbtest::Failure f = failureOf([&] { rs.open(QStringLiteral("SELECT * FROM [E99] WHERE [ID]=1"), cnn); });
+    EXPECT_EQ(f.number, db::errDbNoTable);
+    EXPECT_TRUE(f.description.contains(QStringLiteral("no such table: E99"))) << f.description.toStdString();
+    EXPECT_TRUE(f.description.contains(QStringLiteral("SELECT * FROM [E99] WHERE [ID]=1")));
+    EXPECT_FALSE(rs.isOpen());
+
+    f = failureOf([&] { rs.open(QStringLiteral("SELECT [NIX] FROM [E4]"), cnn); });
+    EXPECT_EQ(f.number, db::errDbSql);
+    EXPECT_TRUE(f.description.contains(QStringLiteral("no such column: NIX"))) << f.description.toStdString();
+
+    f = failureOf([&] { cnn.execute(QStringLiteral("UPDATE [E4] SET WHERE")); });
+    EXPECT_EQ(f.number, db::errDbSql);
+    EXPECT_TRUE(f.description.contains(QStringLiteral("UPDATE [E4] SET WHERE")));
+
+    EXPECT_EQ(failureOf([&] { cnn.tableInfo(QStringLiteral("E99")); }).number, db::errDbNoTable);
+    const db::TableInfo& info = cnn.tableInfo(QStringLiteral("e4"));
+    ASSERT_EQ(info.columns.size(), 9u);
+    EXPECT_EQ(info.columns[2].type, db::ColumnType::Text);
+    EXPECT_EQ(info.columns[2].length, 8);
+    EXPECT_EQ(info.columns[1].type, db::ColumnType::Int16);
+    EXPECT_EQ(info.columns[7].type, db::ColumnType::DateTime);
+}
+
+// Another program holds the write lock: the write waits for the time-out, then
+// fails with the lock error; once the lock is gone it goes through.
+TEST_F(ConnectionTest, LockedFileWaitsThenFails)
+{
+    addRows({{1, 1, QStringLiteral("A")}});
+    RawHandle other(path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; UPDATE E4 SET KOM='other'"), SQLITE_OK);
+
+    cnn.setBusyTimeout(300);
+    QElapsedTimer t;
+    t.start();
+    const dbtest::Failure f = failureOf([&] { cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]='mine'")); });
+    EXPECT_EQ(f.number, db::errDbLocked);
+    EXPECT_TRUE(f.description.contains(QStringLiteral("locked"))) << f.description.toStdString();
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_LT(t.elapsed(), 10000);
+
+    // a recordset's Update meets the same lock
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KOM] FROM [E4]"), cnn);
+    rs.setField(0, Variant("mine"));
+    EXPECT_EQ(failureOf([&] { rs.Update(); }).number, db::errDbLocked);
+
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    rs.Update();
+    EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4]"), QStringLiteral("KOM")), QStringList({"mine"}));
+
+    // an exclusive lock already stops opening the file
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    db::Connection second;
+    second.setBusyTimeout(200);
+    EXPECT_EQ(failureOf([&] { second.open(path); }).number, db::errDbLocked);
+    other.exec("ROLLBACK");
+}
+
+// The working copy is copied back while its connection stays open: between
+// writes the file alone must be a whole database.
+TEST_F(ConnectionTest, ScratchDurabilityKeepsARollbackJournal)
+{
+    auto pragma = [&](const char* name) {
+        db::Recordset rs;
+        rs.open(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), cnn);
+        return rs.field(0).toString();
+    };
+    cnn.setScratchDurability(true);
+    EXPECT_EQ(pragma("synchronous"), QStringLiteral("0"));
+    EXPECT_EQ(pragma("journal_mode"), QStringLiteral("persist"));
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KEN] FROM [E4]"), cnn);
+    rs.setField(0, Variant("A2"));
+    rs.Update();
+
+    const QString copy = dir.filePath(QStringLiteral("KOPIE.mdb"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    {
+        db::Connection c;
+        c.open(copy);
+        db::Recordset check;
+        check.open(QStringLiteral("PRAGMA integrity_check"), c);
+        EXPECT_EQ(check.field(0).toString(), QStringLiteral("ok"));
+        check.open(QStringLiteral("SELECT [KEN] FROM [E4]"), c);
+        EXPECT_EQ(check.RecordCount(), 2);
+        EXPECT_TRUE(check.field(0) == Variant("A2"));
+    }
+    QFile::remove(copy);
+
+    // closing leaves nothing beside the file
+    cnn.close();
+    EXPECT_EQ(entries(dir.path()), QStringList({"TEST.mdb"}));
+
+    cnn.open(path);
+    cnn.setScratchDurability(true);
+    cnn.setScratchDurability(false);
+    EXPECT_EQ(pragma("synchronous"), QStringLiteral("2"));
+    EXPECT_EQ(pragma("journal_mode"), QStringLiteral("delete"));
+}
+
+TEST_F(ConnectionTest, CompactionWritesTheSameContentSmaller)
+{
+    cnn.setScratchDurability(true);
+    {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[KOM] FROM [E4]"), cnn);
+        for (int i = 0; i < 2000; ++i) {
+            rs.AddNew();
+            rs.setField(0, Variant(int32_t(i)));
+            rs.setField(1, Variant(QStringLiteral("Kommentar %1 mit etwas Text").arg(i)));
+            rs.Update();
+        }
+    }
+    cnn.execute(QStringLiteral("DELETE FROM [E4] WHERE [ID] >= 100"));
+    cnn.close();
+    const qint64 before = QFileInfo(path).size();
+    const QString dest = dir.filePath(QStringLiteral("KOMPAKT.mdb"));
+    db::compactInto(path, dest);
+    EXPECT_LT(QFileInfo(dest).size(), before);
+    EXPECT_EQ(entries(dir.path()), QStringList({"KOMPAKT.mdb", "TEST.mdb"}));
+
+    cnn.open(dest);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) AS N FROM [E4]"), QStringLiteral("N")), QStringList({"100"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4] WHERE [ID]=42"), QStringLiteral("KOM")),
+              QStringList({"Kommentar 42 mit etwas Text"}));
+    cnn.close();
+
+    // a source that is no database: the destination stays as it was, no temporary file
+    const QString junk = dir.filePath(QStringLiteral("JUNK.mdb"));
+    writeFile(junk, QByteArray(8192, 'x'));
+    const QByteArray destBytes = readAll(dest);
+    EXPECT_EQ(failureOf([&] { db::compactInto(junk, dest); }).number, db::errDbFileOp);
+    EXPECT_EQ(readAll(dest), destBytes);
+    EXPECT_EQ(failureOf([&] { db::compactInto(dir.filePath(QStringLiteral("FEHLT.mdb")), dest); }).number,
+              db::errDbFileNotFound);
+    EXPECT_EQ(entries(dir.path()), QStringList({"JUNK.mdb", "KOMPAKT.mdb", "TEST.mdb"}));
+}
+
+TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)
+{
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    const QString target = dir.filePath(QStringLiteral("PROJEKT.mdb"));
+    writeFile(target, QByteArray("old project"));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
+    // the source stays open, as the working copy's connection does
+    db::replaceFileAtomically(target, path);
+    EXPECT_EQ(readAll(target), readAll(path));
+    EXPECT_EQ(QFileInfo(target).permission(QFile::ReadGroup), true);
+    EXPECT_EQ(QFileInfo(target).permission(QFile::WriteGroup), false);
+    EXPECT_EQ(entries(dir.path()), QStringList({"PROJEKT.mdb", "TEST.mdb"}));
+    db::Connection copy;
+    copy.open(target);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KEN] FROM [E4]"), copy);
+    EXPECT_EQ(rs.RecordCount(), 2);
+
+    // failures leave the target untouched and no temporary file behind
+    const QByteArray targetBytes = readAll(target);
+    EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(target, dir.filePath(QStringLiteral("FEHLT.mdb"))); }).number,
+              db::errDbFileOp);
+    EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(dir.filePath(QStringLiteral("NICHTDA/X.mdb")), path); }).number,
+              db::errDbFileOp);
+    EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(target, dir.path()); }).number, db::errDbFileOp);
+    EXPECT_EQ(readAll(target), targetBytes);
+    EXPECT_EQ(entries(dir.path()), QStringList({"PROJEKT.mdb", "TEST.mdb"}));
+}
