@@ -151,3 +151,14 @@ TEST(Guard, OkContinuesCancelSkips)
     EXPECT_EQ(boxes[0], QStringLiteral("Skalen|Fehler: 6\nOverflow"));
     EXPECT_EQ(boxes[1], QStringLiteral("Skalen|Fehler: 11\nDivision by zero"));
 }
+
+TEST(Variant, IsNumeric)
+{
+    DecimalScope de(QLatin1Char(','));
+    EXPECT_TRUE(vb::isNumeric(Variant("1,5")));
+    EXPECT_TRUE(vb::isNumeric(Variant(int16_t(3))));
+    EXPECT_TRUE(vb::isNumeric(Variant()));
+    EXPECT_FALSE(vb::isNumeric(Variant("")));
+    EXPECT_FALSE(vb::isNumeric(Variant("B1")));
+    EXPECT_FALSE(vb::isNumeric(Variant::null()));
+}

@@ -261,6 +261,23 @@ double roundTo(double x, int decimals)
     return roundHalfEven(scaled) / p;
 }
 
+bool isNumeric(const Variant& v)
+{
+    switch (v.type()) {
+    case VType::Empty:
+        return true;
+    case VType::Null:
+    case VType::Array:
+        return false;
+    case VType::String: {
+        double d = 0;
+        return parseNumber(v.stringRef(), &d);
+    }
+    default:
+        return true;
+    }
+}
+
 void setDecimalSeparator(QChar sep) { g_decimal = sep; }
 QChar decimalSeparator() { return g_decimal; }
 
