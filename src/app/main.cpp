@@ -1,7 +1,17 @@
+#include "platform/ui/Dialogs.h"
+#include "shell/Product.h"
+#include "shell/frmMAIN.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(product::productName());
+    ui::installErrorBoxHook();
+
+    frmMAIN main;
+    if (!main.Form_Load() || main.ended())
+        return main.exitCode();
+    return app.exec();
 }

@@ -256,7 +256,7 @@ TEST(Schema, FrameDefaultsAndSiblingDatabasesHoldWhatTheProgramReads)
          "IDK:L AKVK:T ZL:I DATUM:T UHRZEIT:T KENZ1NR:T KENZ1KZ:T TZS:T TZZ:T"},
         {DbKind::Vorgabe, "VELDRANO_VE2",
          "IDK:L MNR:I SPALTE:T PRAEFIX:T SUFFIX:T FORMAT:T POSITION:V FAKTOR:S"},
-        {DbKind::Teskaro, "E1", "ID:L KEN:T RW:D HW:D H:D ROK:S"},
+        {DbKind::Teskaro, "E1", "ID:L KEN:T RW:D HW:D H:D ROK:S OPTK:B"},
         {DbKind::Teskaro, "E2",
          "ID:L I1:I TUKS:S HPTB1:T HPTB2:T NEBB:T RUND:T ZUST:T FARBE:T BEMS:T BS:I"},
         {DbKind::Teskaro, "E3", "ID:L I1:I GTYP:I TGW:S GWDATUM:A"},

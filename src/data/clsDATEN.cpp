@@ -1,0 +1,715 @@
+#include "data/clsDATEN.h"
+
+#include "data/RunState.h"
+#include "data/clsDATEN_p.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sql.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/vb/Errors.h"
+
+#include <QElapsedTimer>
+
+using data::Keys;
+using data::Opt;
+using vb::Variant;
+using vb::VariantList;
+namespace detail = data::detail;
+
+namespace data::detail {
+
+QString boxText(const Variant& v)
+{
+    if (v.isEmpty() || v.isNull() || v.isArray())
+        return QString();
+    try {
+        return v.toString();
+    } catch (const vb::RuntimeError&) {
+        return QString();
+    }
+}
+
+void dataErrorBox(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, kTitle); }
+
+void letPaintEventsRun()
+{
+    static QElapsedTimer since;
+    if (since.isValid() && since.elapsed() < 15)
+        return;
+    sys::doPaintEvents();
+    since.start();
+}
+
+void Steps::report(int number, const QString& description)
+{
+    failed_ = true;
+    if (!vb::showErrorBox(title_, text_(number, description)))
+        cancelled_ = true;
+}
+
+WriteBatch::WriteBatch(db::Connection* cnn)
+{
+    if (!cnn || !cnn->isOpen())
+        return;
+    try {
+        cnn->execute(QStringLiteral("SAVEPOINT clsDATEN"));
+        cnn_ = cnn;
+    } catch (const vb::RuntimeError&) {
+        // Without a batch the rows are committed one by one; nothing is lost.
+    }
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (!cnn_)
+        return;
+    try {
+        cnn_->execute(QStringLiteral("RELEASE clsDATEN"));
+    } catch (const vb::RuntimeError&) {
+        // The engine has already ended the transaction (a failed write that
+        // rolls back by itself); there is nothing left to release.
+    }
+}
+
+} // namespace data::detail
+
+namespace {
+
+// A key value as an SQL literal: numbers in the locale-independent form,
+// text quoted (so "O'B" cannot break the statement), Booleans as true/false,
+// dates as their day number, which is how date columns hold them. Empty and
+// Null give no text, as they always did.
+QString keyLiteral(const Variant& v)
+{
+    switch (v.type()) {
+    case vb::VType::Empty:
+    case vb::VType::Null:
+        return QString();
+    case vb::VType::Boolean:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case vb::VType::Integer:
+    case vb::VType::Long:
+        return QString::number(v.toLong());
+    case vb::VType::Single:
+    case vb::VType::Double:
+    case vb::VType::Date:
+        return db::sqlNumber(v.toDouble());
+    case vb::VType::String:
+        return db::quote(v.stringRef());
+    case vb::VType::Array:
+        break;
+    }
+    vb::raise(vb::errTypeMismatch);
+}
+
+// A key value that the counting members need but that was left out.
+QString requiredLiteral(const Opt& o)
+{
+    if (o.missing())
+        vb::raise(vb::errTypeMismatch);
+    return keyLiteral(o.value());
+}
+
+bool isEmptyText(const Variant& v) { return v.isString() && v.stringRef().isEmpty(); }
+
+// The fault that ends a selection's walk before it starts.
+QString listReadText(const QString& SPV, const QString& table, int number, const QString& description)
+{
+    return QStringLiteral("Werte der Spalte ") + SPV + QStringLiteral(" der Tabelle ") + table +
+           QStringLiteral(" können nicht aus der Spalte ") + SPV + QStringLiteral(" eingelesen werden!\n") +
+           vb::errorBoxText(detail::kPrefixEn, number, description);
+}
+
+} // namespace
+
+// ---- creation ----------------------------------------------------------------
+
+clsDATEN::clsDATEN()
+{
+    cnn_ = data::runState().cnnX;
+    ETABELLE_ = QStringLiteral("E1");
+    ESPID_ = QStringLiteral("ID");
+
+    vb::Guard guard(detail::kTitle, detail::kPrefixDe);
+    db::Recordset rs;
+    bool opened = false;
+    guard([&] {
+        openSql(rs, QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true"));
+        opened = true;
+    });
+    if (!opened)
+        return; // ESPIDW stays 0; the box has told the user
+    guard([&] {
+        if (rs.isEOF())
+            ESPIDW_ = 0;
+        else
+            ESPIDW_ = rs.field(0).toLong();
+    });
+}
+
+clsDATEN::~clsDATEN() = default;
+
+// ---- properties ----------------------------------------------------------------
+
+void clsDATEN::EBOV(bool value)
+{
+    const data::RunState& state = data::runState();
+    cnn_ = (value && !data::isDeveloperRun()) ? state.cnnX_V : state.cnnX;
+    own_.reset();
+}
+
+void clsDATEN::EMDB(const QString& name)
+{
+    bool unused = false;
+    EMDB(name, unused);
+}
+
+void clsDATEN::EMDB(const QString& name, bool& BOMDB)
+{
+    EMDB_ = name;
+    const data::RunState& state = data::runState();
+    const QString path = state.PROJEKTSPFAD + QLatin1Char('/') + state.PROJEKT + QLatin1Char('/') + name +
+                         QStringLiteral(".mdb");
+    if (!sys::fileExists(path)) {
+        BOMDB = false;
+        return;
+    }
+    auto cnn = std::make_unique<db::Connection>();
+    try {
+        cnn->open(path, db::OpenMode::ReadWrite);
+        cnn->setBusyTimeout(30000);
+    } catch (const vb::RuntimeError& e) {
+        // A database that does not open is reported like a missing one: the
+        // caller switches off what needs it and the accessor keeps working
+        // on its former connection.
+        vb::showErrorBox(QStringLiteral("Datenzugriff - Datenbank ") + name,
+                         vb::errorBoxText(detail::kPrefixDe, e.number(), e.description()));
+        BOMDB = false;
+        return;
+    }
+    cnn_ = cnn.get();
+    own_ = std::move(cnn);
+    BOMDB = true;
+}
+
+// ---- the query -------------------------------------------------------------------
+
+QString clsDATEN::dtSql(const QString& SPV, const Keys& k, Layout* layout) const
+{
+    Layout l;
+    int col = 1;
+    QString sql = QStringLiteral("SELECT [") + SPV + QLatin1Char(']');
+    auto select = [&](const QString& name, int* index) {
+        if (name.isEmpty())
+            return;
+        sql += QStringLiteral(",[") + name + QLatin1Char(']');
+        *index = col++;
+    };
+    const QString* names[4] = {&k.SPI1, &k.SPI2, &k.SPI3, &k.SPI4};
+    const Opt* values[4] = {&k.SPI1W, &k.SPI2W, &k.SPI3W, &k.SPI4W};
+    select(ESPID_, &l.owner);
+    for (int i = 0; i < 4; ++i)
+        select(*names[i], &l.key[i]);
+    select(ESPK1_, &l.text[0]);
+    select(ESPK2_, &l.text[1]);
+    select(ESPK3_, &l.text[2]);
+
+    sql += QStringLiteral(" FROM [") + ETABELLE_ + QLatin1Char(']');
+    QString filter;
+    if (!ESPID_.isEmpty())
+        filter = QStringLiteral(" WHERE [") + ESPID_ + QStringLiteral("] = ") + QString::number(ESPIDW_);
+    for (int i = 0; i < 4; ++i) {
+        if (!values[i]->missing())
+            filter += QStringLiteral(" AND [") + *names[i] + QStringLiteral("]=") + keyLiteral(values[i]->value());
+    }
+    if (!ESPK1_.isEmpty()) {
+        filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + db::quote(ESPK1W_);
+    }
+    if (!ESPK2_.isEmpty())
+        filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("] =") + db::quote(ESPK2W_);
+    if (!ESPK3_.isEmpty())
+        filter += QStringLiteral("  AND [") + ESPK3_ + QStringLiteral("] =") + db::quote(ESPK3W_);
+    sql += filter;
+    if (!k.SPI1.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY [") + k.SPI1 + QLatin1Char(']');
+        for (int i = 1; i < 4; ++i) {
+            if (!names[i]->isEmpty())
+                sql += QStringLiteral(",[") + *names[i] + QLatin1Char(']');
+        }
+    }
+    if (layout)
+        *layout = l;
+    return sql;
+}
+
+QString clsDATEN::DTSQL(const QString& SPV, const QString& SPI1, const Opt& SPI1W, const QString& SPI2,
+                        const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4,
+                        const Opt& SPI4W) const
+{
+    return dtSql(SPV, detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W), nullptr);
+}
+
+void clsDATEN::openSql(db::Recordset& rs, const QString& sql) const
+{
+    if (!cnn_)
+        vb::raise(db::errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    rs.open(sql, *cnn_);
+}
+
+void clsDATEN::openDT(db::Recordset& rs, const QString& SPV, const Keys& k, Layout* layout) const
+{
+    openSql(rs, dtSql(SPV, k, layout));
+}
+
+void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, const Opt& SPI1W,
+                  const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                  const QString& SPI4, const Opt& SPI4W) const
+{
+    openDT(rs, SPV, detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W), nullptr);
+}
+
+// ---- the column workers ------------------------------------------------------------
+
+bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, const Keys& k)
+{
+    // Every written row carries the owner key; without one the surplus-row
+    // step would delete across all owners.
+    if (ESPID_.isEmpty())
+        return false;
+    // The row counter is 16-bit: longer lists never reach the table.
+    const qsizetype upper = values.size() - 1;
+    if (upper > 32767)
+        return false;
+    try {
+        db::Recordset rs;
+        Layout l;
+        openDT(rs, SPV, k, &l);
+        detail::WriteBatch batch(cnn_);
+        const Opt* keyValues[4] = {&k.SPI1W, &k.SPI2W, &k.SPI3W, &k.SPI4W};
+        for (qsizetype i = 0; i <= upper; ++i) {
+            if (rs.isEOF())
+                rs.AddNew();
+            else if (i == 0)
+                rs.MoveFirst();
+            const Variant& v = values.at(i);
+            rs.setField(0, isEmptyText(v) ? Variant::null() : v);
+            rs.setField(l.owner, Variant(ESPIDW_));
+            for (int n = 0; n < 4; ++n) {
+                if (!keyValues[n]->missing())
+                    rs.setField(l.key[n], keyValues[n]->value());
+            }
+            const QString* textValues[3] = {&ESPK1W_, &ESPK2W_, &ESPK3W_};
+            for (int n = 0; n < 3; ++n) {
+                if (l.text[n] >= 0 && !textValues[n]->isEmpty())
+                    rs.setField(l.text[n], Variant(*textValues[n]));
+            }
+            rs.Update();
+            if (!rs.isEOF())
+                rs.MoveNext();
+            detail::letPaintEventsRun();
+        }
+        if (upper == 32767)
+            return false; // the counter overflows after the last row
+        while (!rs.isEOF()) {
+            rs.Delete();
+            rs.MoveNext();
+        }
+        rs.close();
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Keys& k)
+{
+    try {
+        db::Recordset rs;
+        openDT(rs, SPV, k, nullptr);
+        if (!rs.isEOF()) {
+            rs.MoveFirst();
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                Variant v = rs.field(0);
+                if (!v.isNull())
+                    values[i] = std::move(v);
+                rs.MoveNext();
+                if (rs.isEOF())
+                    break;
+            }
+        }
+        rs.close();
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- single values and lists: shared steps -------------------------------------------
+
+bool clsDATEN::writeOne(const QString& SPV, const Variant& value, const Keys& k)
+{
+    if (SPALTESPEICHERN(SPV, VariantList{value}, k))
+        return true;
+    detail::dataErrorBox(QStringLiteral("Wert ") + detail::boxText(value) + QStringLiteral(" kann nicht in die Spalte ") +
+                         SPV + QStringLiteral(" der Tabelle ") + ETABELLE_ + QStringLiteral(" gespeichert werden!"));
+    return false;
+}
+
+bool clsDATEN::writeList(const QString& SPV, const VariantList& values, const Keys& k)
+{
+    if (SPALTESPEICHERN(SPV, values, k))
+        return true;
+    detail::dataErrorBox(QStringLiteral("Werte können nicht in Spalte ") + SPV + QStringLiteral(" der Tabelle ") +
+                         ETABELLE_ + QStringLiteral(" gespeichert werden!"));
+    return false;
+}
+
+bool clsDATEN::readOne(const QString& SPV, Variant& value, const Keys& k)
+{
+    VariantList carrier{Variant()};
+    if (SPALTEEINLESEN(SPV, carrier, k)) {
+        value = carrier.at(0);
+        return true;
+    }
+    detail::dataErrorBox(QStringLiteral("Wert ") + detail::boxText(carrier.at(0)) +
+                         QStringLiteral(" kann nicht aus der Spalte ") + SPV + QStringLiteral(" der Tabelle ") +
+                         ETABELLE_ + QStringLiteral(" eingelesen werden!"));
+    return false;
+}
+
+template <class T, class Conv>
+bool clsDATEN::readList(const QString& SPV, QList<T>& list, const Keys& k, Conv conv)
+{
+    const QString table = ETABELLE_;
+    detail::Steps step(detail::kTitle, [&](int number, const QString& description) {
+        return listReadText(SPV, table, number, description);
+    });
+    db::Recordset rs;
+    // A selection that does not open has nothing to walk: one box, and the
+    // caller learns that nothing was read.
+    if (!step([&] { openDT(rs, SPV, k, nullptr); }))
+        return false;
+    if (!rs.isEOF()) {
+        rs.MoveFirst();
+        int16_t i = 0;
+        while (!rs.isEOF()) {
+            const Variant v = rs.field(0);
+            if (!v.isNull()) {
+                step([&] {
+                    if (i < 0 || i >= list.size())
+                        vb::raise(vb::errSubscript);
+                    list[i] = conv(v);
+                });
+            }
+            rs.MoveNext();
+            step([&] {
+                if (i == 32767)
+                    vb::raise(vb::errOverflow);
+                ++i;
+            });
+            if (step.cancelled())
+                return false;
+        }
+    }
+    rs.close();
+    // An error answered with OK still leaves the list incomplete.
+    return !step.failed();
+}
+
+// ---- variable to table ------------------------------------------------------------------
+
+bool clsDATEN::DVTA(const QString& SPV, double DTM, KEYS_PARAMS) { return writeOne(SPV, Variant::date(DTM), KEYS_ARGS); }
+bool clsDATEN::DVTB(const QString& SPV, bool BO, KEYS_PARAMS) { return writeOne(SPV, Variant(BO), KEYS_ARGS); }
+bool clsDATEN::DVTT(const QString& SPV, const QString& TXT, KEYS_PARAMS) { return writeOne(SPV, Variant(TXT), KEYS_ARGS); }
+bool clsDATEN::DVTI(const QString& SPV, int16_t I, KEYS_PARAMS) { return writeOne(SPV, Variant(I), KEYS_ARGS); }
+bool clsDATEN::DVTL(const QString& SPV, int32_t L, KEYS_PARAMS) { return writeOne(SPV, Variant(L), KEYS_ARGS); }
+bool clsDATEN::DVTS(const QString& SPV, float ZAHL, KEYS_PARAMS) { return writeOne(SPV, Variant(ZAHL), KEYS_ARGS); }
+bool clsDATEN::DVTD(const QString& SPV, double ZAHL, KEYS_PARAMS) { return writeOne(SPV, Variant(ZAHL), KEYS_ARGS); }
+bool clsDATEN::DVTV(const QString& SPV, const Variant& WERT, KEYS_PARAMS) { return writeOne(SPV, WERT, KEYS_ARGS); }
+
+namespace {
+template <class T>
+VariantList toVariants(const QList<T>& list)
+{
+    VariantList out;
+    out.reserve(list.size());
+    for (const T& v : list)
+        out.append(Variant(v));
+    return out;
+}
+} // namespace
+
+bool clsDATEN::DVTBF(const QString& SPV, const QList<bool>& BO, KEYS_PARAMS) { return writeList(SPV, toVariants(BO), KEYS_ARGS); }
+bool clsDATEN::DVTTF(const QString& SPV, const QList<QString>& TXT, KEYS_PARAMS) { return writeList(SPV, toVariants(TXT), KEYS_ARGS); }
+bool clsDATEN::DVTIF(const QString& SPV, const QList<int16_t>& ZAHLEN, KEYS_PARAMS) { return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS); }
+bool clsDATEN::DVTSF(const QString& SPV, const QList<float>& ZAHLEN, KEYS_PARAMS) { return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS); }
+
+// ---- table to variable ---------------------------------------------------------------------
+
+// A conversion that fails throws to the caller before the variable is touched.
+bool clsDATEN::DTVA(const QString& SPV, double& DATUM, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    DATUM = v.toDate();
+    return true;
+}
+bool clsDATEN::DTVB(const QString& SPV, bool& BO, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    BO = v.toBool();
+    return true;
+}
+bool clsDATEN::DTVT(const QString& SPV, QString& TXT, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    TXT = v.toString();
+    return true;
+}
+bool clsDATEN::DTVI(const QString& SPV, int16_t& I, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    I = v.toInteger();
+    return true;
+}
+bool clsDATEN::DTVL(const QString& SPV, int32_t& L, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    L = v.toLong();
+    return true;
+}
+bool clsDATEN::DTVS(const QString& SPV, float& ZAHL, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    ZAHL = v.toSingle();
+    return true;
+}
+bool clsDATEN::DTVD(const QString& SPV, double& ZAHL, KEYS_PARAMS)
+{
+    Variant v;
+    if (!readOne(SPV, v, KEYS_ARGS))
+        return false;
+    ZAHL = v.toDouble();
+    return true;
+}
+bool clsDATEN::DTVV(const QString& SPV, Variant& WERT, KEYS_PARAMS) { return readOne(SPV, WERT, KEYS_ARGS); }
+
+bool clsDATEN::DTVAF(const QString& SPV, QList<double>& DATUM, KEYS_PARAMS)
+{
+    return readList(SPV, DATUM, KEYS_ARGS, [](const Variant& v) { return v.toDate(); });
+}
+bool clsDATEN::DTVBF(const QString& SPV, QList<bool>& BO, KEYS_PARAMS)
+{
+    return readList(SPV, BO, KEYS_ARGS, [](const Variant& v) { return v.toBool(); });
+}
+bool clsDATEN::DTVTF(const QString& SPV, QList<QString>& ZAHLEN, KEYS_PARAMS)
+{
+    return readList(SPV, ZAHLEN, KEYS_ARGS, [](const Variant& v) { return v.toString(); });
+}
+bool clsDATEN::DTVIF(const QString& SPV, QList<int16_t>& ZAHLEN, KEYS_PARAMS)
+{
+    return readList(SPV, ZAHLEN, KEYS_ARGS, [](const Variant& v) { return v.toInteger(); });
+}
+bool clsDATEN::DTVSF(const QString& SPV, QList<float>& ZAHLEN, KEYS_PARAMS)
+{
+    return readList(SPV, ZAHLEN, KEYS_ARGS, [](const Variant& v) { return v.toSingle(); });
+}
+bool clsDATEN::DTVVF(const QString& SPV, VariantList& ZAHLEN, KEYS_PARAMS)
+{
+    return readList(SPV, ZAHLEN, KEYS_ARGS, [](const Variant& v) { return v; });
+}
+
+bool clsDATEN::DTVCOL(const QString& SPV, VariantList& X, KEYS_PARAMS)
+{
+    try {
+        db::Recordset rs;
+        openDT(rs, SPV, KEYS_ARGS, nullptr);
+        if (!rs.isEOF()) {
+            rs.MoveFirst();
+            X = VariantList();
+            while (!rs.isEOF()) {
+                Variant v = rs.field(0);
+                if (!v.isNull())
+                    X.append(std::move(v));
+                rs.MoveNext();
+            }
+        }
+        rs.close();
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- counting -------------------------------------------------------------------------------
+
+QString clsDATEN::INDEXSQL(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W,
+                           const QString& SPI3, const Opt& SPI3W, const QString& SPI4) const
+{
+    QString column;
+    QString filter;
+    if (!SPI4.isEmpty()) {
+        column = SPI4;
+        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W) +
+                 QStringLiteral(" AND [") + SPI2 + QStringLiteral("]=") + requiredLiteral(SPI2W) +
+                 QStringLiteral(" AND [") + SPI3 + QStringLiteral("]=") + requiredLiteral(SPI3W);
+    } else if (!SPI3.isEmpty()) {
+        column = SPI3;
+        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W) +
+                 QStringLiteral(" AND [") + SPI2 + QStringLiteral("]=") + requiredLiteral(SPI2W);
+    } else if (!SPI2.isEmpty()) {
+        column = SPI2;
+        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W);
+    } else {
+        column = SPI1;
+    }
+    if (!ESPK1_.isEmpty()) {
+        filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + db::quote(ESPK1W_);
+        if (!ESPK2_.isEmpty())
+            filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("]=") + db::quote(ESPK2W_);
+        if (!ESPK3_.isEmpty())
+            filter += QStringLiteral(" AND [") + ESPK3_ + QStringLiteral("]=") + db::quote(ESPK3W_);
+    }
+    if (!ESPID_.isEmpty()) {
+        filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        filter += QLatin1Char('[') + ESPID_ + QStringLiteral("] = ") + QString::number(ESPIDW_);
+    }
+    return QStringLiteral("SELECT [") + column + QStringLiteral("] FROM ") + ETABELLE_ + filter +
+           QStringLiteral(" ORDER BY [") + column + QLatin1Char(']');
+}
+
+template <class T, class Conv>
+void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int32_t* AN32, const Keys& k,
+                     Conv conv)
+{
+    vb::Guard guard(title, detail::kPrefixDe);
+    db::Recordset rs;
+    bool opened = false;
+    guard([&] {
+        openSql(rs, INDEXSQL(k.SPI1, k.SPI1W, k.SPI2, k.SPI2W, k.SPI3, k.SPI3W, k.SPI4));
+        opened = true;
+    });
+    if (guard.cancelled())
+        return;
+    if (!opened || rs.isEOF()) {
+        // No selection counts as an empty one: 0, 0, 0.
+        if (AN16)
+            *AN16 = 0;
+        if (AN32)
+            *AN32 = 0;
+        MINI = T(int16_t(0));
+        MAXI = T(int16_t(0));
+        return;
+    }
+    guard([&] {
+        rs.MoveFirst();
+        MINI = conv(rs.field(0));
+    });
+    guard([&] {
+        rs.MoveLast();
+        MAXI = conv(rs.field(0));
+    });
+    guard([&] {
+        const int n = rs.RecordCount();
+        if (AN16)
+            *AN16 = Variant(int32_t(n)).toInteger();
+        if (AN32)
+            *AN32 = n;
+    });
+}
+
+void clsDATEN::INDEX(int16_t& MINI, int16_t& MAXI, int16_t& AN, const QString& SPI1, const Opt& SPI1W,
+                     const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                     const QString& SPI4)
+{
+    count(QStringLiteral("Index"), MINI, MAXI, &AN, nullptr, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
+          [](const Variant& v) { return v.toInteger(); });
+}
+
+void clsDATEN::INDEXL(int32_t& MINI, int32_t& MAXI, int32_t& AN, const QString& SPI1, const Opt& SPI1W,
+                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                      const QString& SPI4)
+{
+    count(detail::kTitle, MINI, MAXI, nullptr, &AN, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
+          [](const Variant& v) { return v.toLong(); });
+}
+
+void clsDATEN::INDEXV(Variant& MINI, Variant& MAXI, int16_t& AN, const QString& SPI1, const Opt& SPI1W,
+                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                      const QString& SPI4)
+{
+    count(QStringLiteral("Index"), MINI, MAXI, &AN, nullptr, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
+          [](const Variant& v) { return v; });
+}
+
+// ---- label lists ---------------------------------------------------------------------------
+
+void clsDATEN::LID(QList<int32_t>& ID, bool AKT)
+{
+    db::Recordset rs;
+    openSql(rs, AKT ? QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true and [ID]>1 ORDER BY [KEN]")
+                    : QStringLiteral("SELECT [ID] FROM [E1] WHERE [ID]<>0 ORDER BY [KEN]"));
+    if (!rs.isEOF()) {
+        QList<int32_t> list;
+        list.reserve(rs.RecordCount());
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+            list.append(rs.field(0).toLong());
+        ID = std::move(list);
+    }
+    rs.close();
+}
+
+void clsDATEN::LKEN(QList<QString>& KEN, bool AKT)
+{
+    db::Recordset rs;
+    openSql(rs, AKT ? QStringLiteral("SELECT [KEN] FROM [E1] WHERE [AKT]=true and [ID]>1 ORDER BY [KEN]")
+                    : QStringLiteral("SELECT [KEN] FROM [E1] WHERE [ID]<>0 ORDER BY [KEN]"));
+    if (!rs.isEOF()) {
+        QList<QString> list;
+        list.reserve(rs.RecordCount());
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+            list.append(rs.field(0).toString());
+        KEN = std::move(list);
+    }
+    rs.close();
+}
+
+// ---- deletion ------------------------------------------------------------------------------
+
+bool clsDATEN::LOESCHEN(KEYS_PARAMS)
+{
+    vb::Guard guard(detail::kTitle, detail::kPrefixDe);
+    db::Recordset rs;
+    if (!guard([&] { openDT(rs, ESPID_, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, {}, {}}, nullptr); }).failed()) {
+        detail::WriteBatch batch(cnn_);
+        while (!rs.isEOF() && !guard.cancelled()) {
+            guard([&] { rs.Delete(); });
+            guard([&] { rs.MoveNext(); });
+        }
+    }
+    // A row that could not be deleted makes the deletion incomplete, even
+    // when the user went on with OK.
+    return !guard.failed();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// Internal to the record accessor's source files.
+
+#include "data/clsDATEN.h"
+#include "platform/vb/Errors.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+// The key parameters in the definitions of the members, and the Keys made of them.
+#define KEYS_PARAMS                                                                                  \
+    const QString &SPI1, const data::Opt &SPI1W, const QString &SPI2, const data::Opt &SPI2W,         \
+        const QString &SPI3, const data::Opt &SPI3W, const QString &SPI4, const data::Opt &SPI4W
+#define KEYS_ARGS data::detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W)
+
+namespace data::detail {
+
+inline const QString kTitle = QStringLiteral("Datenfehler");
+// The run-time error prefix in its two wordings.
+inline const QString kPrefixDe = QStringLiteral("Laufzeitfehler: ");
+inline const QString kPrefixEn = QStringLiteral("Run-time error: ");
+
+inline Keys keys(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W,
+                 const QString& SPI3, const Opt& SPI3W, const QString& SPI4, const Opt& SPI4W)
+{
+    return Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W};
+}
+
+// A value's text in a box: nothing for empty, Null or a list.
+QString boxText(const vb::Variant& v);
+
+// The OK-only data error box of the single transfers.
+void dataErrorBox(const QString& text);
+
+// Lets paint events run (no user input, so a click cannot re-enter a save)
+// between the rows of a transfer, at most once per screen frame: pumping
+// after every row would cost as much as writing the rows.
+void letPaintEventsRun();
+
+// Runs the steps of one transfer. A step that throws shows the OK/Cancel
+// error box (text made by the transfer from the error); OK goes on with the
+// next step, Cancel skips the rest. Every failure is remembered, so that a
+// transfer can report an incomplete result even after OK.
+class Steps {
+public:
+    using TextOf = std::function<QString(int number, const QString& description)>;
+    Steps(QString title, TextOf text) : title_(std::move(title)), text_(std::move(text)) {}
+
+    // Runs the step unless cancelled; true when it ran without error.
+    template <class F>
+    bool operator()(F&& step)
+    {
+        if (cancelled_)
+            return false;
+        try {
+            step();
+            return true;
+        } catch (const vb::RuntimeError& e) {
+            report(e.number(), e.description());
+        } catch (const std::exception& e) {
+            report(vb::errInvalidCall, QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+
+    bool cancelled() const { return cancelled_; }
+    bool failed() const { return failed_; }
+
+private:
+    void report(int number, const QString& description);
+
+    QString title_;
+    TextOf text_;
+    bool cancelled_ = false;
+    bool failed_ = false;
+};
+
+// Holds the rows written by one transfer in one transaction, so that a grid
+// column is not hundreds of separate commits. It is released (committed) on
+// every way out: rows saved before a failure stay saved, as they would
+// without it.
+class WriteBatch {
+public:
+    explicit WriteBatch(db::Connection* cnn);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+private:
+    db::Connection* cnn_ = nullptr;
+};
+
+} // namespace data::detail

@@ -1,0 +1,748 @@
+#include "graphics/Geometrie.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Variant.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace grafik {
+
+float LININT(float x1, float x2, float x, float y1, float y2)
+{
+    if (x1 == x2) {
+        ui::MsgBox(QStringLiteral("Division durch Null!"), ui::vbOKOnly, QStringLiteral("LININT"));
+        return 0.0f;
+    }
+    return float(double(y2) - (double(y2) - y1) * (double(x2) - x) / (double(x2) - x1));
+}
+
+float MINIMUM(float a, float b) { return a >= b ? b : a; }
+
+bool KREISSCHNITTV(float xm, float ym, float r, float x, float ys[2])
+{
+    double p = -double(ym);
+    float c = float((double(x) - xm) * (double(x) - xm) + double(ym) * ym - double(r) * r);
+    double d = p * p - c;
+    if (d < 0)
+        return false;
+    float s = float(std::sqrt(d));
+    ys[0] = float(-p - s);
+    ys[1] = float(-p + s);
+    return true;
+}
+
+bool KREISSCHNITTH(float xm, float ym, float r, float y, float xs[2])
+{
+    double p = -double(xm);
+    float c = float((double(y) - ym) * (double(y) - ym) + double(xm) * xm - double(r) * r);
+    double d = p * p - c;
+    if (d < 0)
+        return false;
+    float s = float(std::sqrt(d));
+    xs[0] = float(-p - s);
+    xs[1] = float(-p + s);
+    return true;
+}
+
+float LOG10(float x)
+{
+    if (x > 0)
+        return float(std::log(double(x)) / std::log(10.0));
+    return 0.0f;
+}
+
+float RICHTUNGSWINKEL(float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    if (dx == 0 && dy == 0)
+        return 0.0f;
+    if (dx == 0)
+        return dy > 0 ? PI / 2 : 3 * PI / 2;
+    if (dy == 0)
+        return dx > 0 ? 0.0f : PI;
+    const double a = std::atan(double(dy) / dx);
+    if (dx < 0)
+        return float(a + PI);
+    if (dy < 0)
+        return float(a + 2.0 * PI);
+    return float(a);
+}
+
+namespace {
+
+// Single division as the run time does it: a zero divisor is error 11
+// (0/0 the overflow error).
+float teile(float a, float b)
+{
+    if (b == 0)
+        vb::raise(a == 0 ? vb::errOverflow : vb::errDivisionByZero);
+    return a / b;
+}
+
+const vb::VariantList& tabelle(const vb::Variant& v)
+{
+    if (!v.isArray())
+        vb::raise(vb::errTypeMismatch);
+    return v.list();
+}
+
+const vb::Variant& eintrag(const vb::VariantList& l, int i)
+{
+    if (i < 0 || i >= l.size())
+        vb::raise(vb::errSubscript);
+    return l[i];
+}
+
+float pot10(int e) { return float(std::pow(10.0, e)); }
+
+// Snaps a lower bound down to the table (the bracket rule alone).
+void untenEinrasten(const vb::VariantList& t, float& a)
+{
+    for (int i = 1; i < t.size(); ++i) {
+        if (t[i - 1].toDouble() <= a && a < t[i].toDouble()) {
+            a = t[i - 1].toSingle();
+            return;
+        }
+    }
+}
+
+void obenEinrasten(const vb::VariantList& t, float& a)
+{
+    for (int i = 1; i < t.size(); ++i) {
+        if (t[i - 1].toDouble() < a && a <= t[i].toDouble()) {
+            a = t[i].toSingle();
+            return;
+        }
+    }
+}
+
+// First exponent e in -20..10 with 10^e above a (11 when there is none).
+int ersteDekade(float a)
+{
+    for (int e = -20; e <= 10; ++e)
+        if (pot10(e) > a)
+            return e;
+    return 11;
+}
+
+QVector<float> dekadenListe(float amin, float amax)
+{
+    const int e0 = ersteDekade(amin);
+    int n = 1;
+    for (int e = e0; e <= 10; ++e) {
+        if (pot10(e) <= amax)
+            ++n;
+        else
+            break;
+    }
+    QVector<float> l(n + 1);
+    l[0] = LOG10(amin);
+    for (int i = 1; i <= n - 1; ++i)
+        l[i] = float(e0 + i - 1);
+    l[n] = LOG10(amax);
+    return l;
+}
+
+} // namespace
+
+void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR,
+              float RU, float RO, float MYMX, float& MX, float& MY)
+{
+    if (MX == 0)
+        MX = teile(XMAX - XMIN, ELX - RL - RR);
+    if (MY == 0)
+        MY = teile(YMAX - YMIN, ELY - RO - RU);
+    if (MYMX > 0) {
+        if (MX > MY)
+            MY = MX * MYMX;
+        else
+            MX = teile(MY, MYMX);
+    }
+}
+
+void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
+                 float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
+                 int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
+                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL)
+{
+    // 1. automatic bounds from the data
+    if (BOMIN) {
+        if (std::abs(int(NR)) == 1 && !WERTE.isEmpty())
+            AMIN = WERTE[0];
+        for (float w : WERTE)
+            if (w < AMIN)
+                AMIN = w;
+    }
+    if (BOMAX) {
+        if (std::abs(int(NR)) == 1 && !WERTE.isEmpty())
+            AMAX = WERTE[0];
+        for (float w : WERTE)
+            if (w > AMAX)
+                AMAX = w;
+    }
+
+    if (SKT == 0) {
+        const vb::VariantList& tmin = tabelle(TMIN);
+        const vb::VariantList& tdiff = tabelle(TDIFF);
+        const vb::VariantList& tit = tabelle(TIT);
+        const vb::VariantList& tgit = tabelle(TGIT);
+        const vb::VariantList& tzl = tabelle(TZL);
+        if (BOMIN) {
+            if (AMIN < eintrag(tmin, 0).toDouble())
+                AMIN = eintrag(tmin, 0).toSingle();
+            else
+                untenEinrasten(tmin, AMIN);
+        }
+        if (BOMAX) {
+            const int last = int(tmin.size()) - 1;
+            if (AMAX > eintrag(tmin, last).toDouble())
+                AMAX = eintrag(tmin, last).toSingle();
+            else
+                obenEinrasten(tmin, AMAX);
+        }
+        float d = AMAX - AMIN;
+        const int lastD = int(tdiff.size()) - 1;
+        if (d <= eintrag(tdiff, 0).toDouble())
+            d = eintrag(tdiff, 0).toSingle();
+        if (d >= eintrag(tdiff, lastD).toDouble())
+            d = eintrag(tdiff, lastD).toSingle();
+        int k = 0;
+        for (k = 0; k <= lastD; ++k)
+            if (d <= tdiff[k].toDouble())
+                break;
+        if (k > lastD)
+            k = lastD;
+        d = tdiff[k].toSingle();
+        if (NR != 1 && NR != 2)
+            AMAX = AMIN + d;
+        NGIT = eintrag(tgit, k).toInteger();
+        NZL = eintrag(tzl, k).toInteger();
+        NIT = eintrag(tit, k).toInteger();
+        const float s = teile(d, float(NIT));
+        if (NIT < 0)
+            vb::raise(vb::errSubscript);
+        TEILUNG.resize(NIT + 1);
+        TEILUNG[0] = AMIN;
+        for (int i = 1; i <= NIT; ++i)
+            TEILUNG[i] = TEILUNG[i - 1] + s;
+        return;
+    }
+    if (SKT != 1)
+        return;
+
+    const vb::VariantList& tmin = tabelle(TMIN);
+    const vb::VariantList& tit = tabelle(TIT);
+    const vb::VariantList& tgit = tabelle(TGIT);
+    const vb::VariantList& tzl = tabelle(TZL);
+    const int last = int(tmin.size()) - 1;
+    bool festeUeberspringen = false;
+    if (BOMIN) {
+        if (AMIN < eintrag(tmin, 0).toDouble())
+            AMIN = eintrag(tmin, 0).toSingle();
+        else
+            untenEinrasten(tmin, AMIN);
+    }
+    if (BOMAX) {
+        if (AMAX > eintrag(tmin, last).toDouble()) {
+            AMAX = eintrag(tmin, last).toSingle();
+            festeUeberspringen = true;
+        } else {
+            obenEinrasten(tmin, AMAX);
+        }
+    }
+    if (!festeUeberspringen) {
+        if (!BOMIN)
+            untenEinrasten(tmin, AMIN);
+        if (!BOMAX)
+            obenEinrasten(tmin, AMAX);
+    }
+
+    const int16_t tit0 = eintrag(tit, 0).toInteger();
+    NIT = tit0;
+    if (tit0 == 0) {
+        TEILUNG = {LOG10(AMIN)};
+    } else if (tit0 == 1) {
+        TEILUNG = dekadenListe(AMIN, AMAX);
+        NIT = int16_t(TEILUNG.size() - 1);
+    } else if (tit0 == 10) {
+        const int e0 = ersteDekade(AMIN);
+        int m0 = 0;
+        for (int m = 1; m <= 9; ++m)
+            if (float(m * std::pow(10.0, e0 - 1)) >= AMIN) {
+                m0 = m;
+                break;
+            }
+        int e1 = 11;
+        for (int e = e0; e <= 10; ++e)
+            if (pot10(e) > AMAX) {
+                e1 = e > e0 ? e - 1 : e0;
+                break;
+            }
+        int m1 = 0;
+        for (int m = 1; m <= 9; ++m)
+            if (float(m * std::pow(10.0, e1)) >= AMAX) {
+                m1 = m;
+                break;
+            }
+        QVector<float> l;
+        l.append(LOG10(AMIN));
+        for (int k = m0 + 1; k <= 9; ++k)
+            l.append(float(e0 - 1) + LOG10(float(k)));
+        for (int e = e0; e <= e1 - 1; ++e)
+            for (int j = 0; j <= 9; ++j)
+                l.append(float(e) + LOG10(float(j)));
+        for (int i = 1; i <= m1 - 1; ++i)
+            l.append(float(e1) + LOG10(float(i)));
+        l.append(LOG10(AMAX));
+        TEILUNG = l;
+        NIT = int16_t(l.size() - 1);
+    }
+
+    NGIT = eintrag(tgit, 0).toInteger();
+    if (tit0 == NGIT) {
+        GITTER = TEILUNG;
+        GITN = NIT;
+    } else if (tit0 == 10 && NGIT == 1) {
+        GITTER = dekadenListe(AMIN, AMAX);
+        GITN = int16_t(GITTER.size() - 1);
+    }
+    NZL = eintrag(tzl, 0).toInteger();
+}
+
+// ---- lines ---------------------------------------------------------------
+
+bool linieKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
+{
+    if (!(x2 > x1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if ((x1 < b.links && x2 < b.links) || (x1 > b.rechts && x2 > b.rechts) || (y1 < b.oben && y2 < b.oben) ||
+        (y1 > b.unten && y2 > b.unten))
+        return false;
+    const bool in1 = b.enthaelt(x1, y1);
+    const bool in2 = b.enthaelt(x2, y2);
+    if (in1 && in2)
+        return true;
+    if (x1 == x2) {
+        const float ya = std::clamp(std::min(y1, y2), b.oben, b.unten);
+        const float yb = std::clamp(std::max(y1, y2), b.oben, b.unten);
+        if (ya == yb)
+            return false;
+        const bool ab = y1 <= y2;
+        y1 = ab ? ya : yb;
+        y2 = ab ? yb : ya;
+        return true;
+    }
+    if (y1 == y2) {
+        x1 = std::clamp(x1, b.links, b.rechts);
+        x2 = std::clamp(x2, b.links, b.rechts);
+        return x1 != x2;
+    }
+    // Crossings with the four edges, taken along x (x1 < x2 here).
+    struct P {
+        float x, y;
+    };
+    P pts[6];
+    int n = 0;
+    if (in1)
+        pts[n++] = {x1, y1};
+    if (in2)
+        pts[n++] = {x2, y2};
+    const float ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    for (float xe : {b.links, b.rechts}) {
+        if (xe >= x1 && xe <= x2) {
+            const float y = LININT(x1, x2, xe, y1, y2);
+            if (y >= b.oben && y <= b.unten)
+                pts[n++] = {xe, y};
+        }
+    }
+    for (float ye : {b.oben, b.unten}) {
+        if (ye >= ymin && ye <= ymax) {
+            const float x = LININT(y1, y2, ye, x1, x2);
+            if (x >= b.links && x <= b.rechts && x >= x1 && x <= x2)
+                pts[n++] = {x, ye};
+        }
+    }
+    if (n < 2)
+        return false;
+    P lo = pts[0], hi = pts[0];
+    for (int i = 1; i < n; ++i) {
+        if (pts[i].x < lo.x)
+            lo = pts[i];
+        if (pts[i].x > hi.x)
+            hi = pts[i];
+    }
+    if (lo.x == hi.x && lo.y == hi.y)
+        return false;
+    x1 = lo.x;
+    y1 = lo.y;
+    x2 = hi.x;
+    y2 = hi.y;
+    return true;
+}
+
+bool rechteckKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
+{
+    if (!(x2 > x1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if ((x1 < b.links && x2 < b.links) || (x1 > b.rechts && x2 > b.rechts) || (y1 < b.oben && y2 < b.oben) ||
+        (y1 > b.unten && y2 > b.unten))
+        return false;
+    if (x1 < b.links)
+        x1 = b.links;
+    if (x2 > b.rechts)
+        x2 = b.rechts;
+    if (y1 < y2) {
+        if (y1 < b.oben)
+            y1 = b.oben;
+        if (y2 > b.unten)
+            y2 = b.unten;
+    } else {
+        if (y1 > b.unten)
+            y1 = b.unten;
+        if (y2 < b.oben)
+            y2 = b.oben;
+    }
+    return true;
+}
+
+// ---- arcs ------------------------------------------------------------------
+
+namespace {
+
+// The requested arc H1 -> H2 cut with one visible piece P0 -> E0 (both run
+// through decreasing page angles). Every piece that results is split at page
+// angle 0, so that each arc handed on runs from its start up to its end.
+void stueckSchneiden(float P0, float E0, bool ganzesStueck, float H1, float H2, QVector<Bogen>& out)
+{
+    const double zwei = ZWEIPI;
+    double plo = E0, phi = P0;
+    if (ganzesStueck) {
+        plo = 0;
+        phi = zwei;
+    } else if (phi < plo) {
+        phi += zwei;
+    }
+    double rlo = H2, rhi = H1;
+    if (std::fabs(rhi - rlo) < 1e-6 || std::fabs(std::fabs(rhi - rlo) - zwei) < 1e-6) {
+        rlo = 0; // the whole circle
+        rhi = zwei;
+    } else if (rhi < rlo) {
+        rhi += zwei;
+    }
+    // from the piece's start downwards, as the arc runs
+    for (double verschub : {zwei, 0.0, -zwei}) {
+        double lo = std::max(plo, rlo + verschub);
+        double hi = std::min(phi, rhi + verschub);
+        if (hi - lo <= 1e-6)
+            continue;
+        while (lo >= zwei) {
+            lo -= zwei;
+            hi -= zwei;
+        }
+        while (lo < 0) {
+            lo += zwei;
+            hi += zwei;
+        }
+        auto bogen = [&](double a, double b) { out.append({float(zwei - b), float(zwei - a)}); };
+        if (hi > zwei + 1e-6) {
+            bogen(0, hi - zwei);
+            bogen(lo, zwei);
+        } else {
+            bogen(lo, std::min(hi, zwei));
+        }
+    }
+}
+
+} // namespace
+
+void bogenKappen(float xm, float ym, float rp, const Box& box, float H1, float H2, QVector<Bogen>& out)
+{
+    // Crossing points of the circle with the four borders. Each cut value on
+    // its border segment (corners included) counts; doubles are merged below.
+    float w[8];
+    int n = 0;
+    auto punkt = [&](float x, float y) {
+        if (n < 8)
+            w[n++] = RICHTUNGSWINKEL(xm, ym, x, y);
+    };
+    float c[2];
+    if (KREISSCHNITTV(xm, ym, rp, box.links, c))
+        for (float v : c)
+            if (v >= box.oben && v <= box.unten)
+                punkt(box.links, v);
+    if (KREISSCHNITTH(xm, ym, rp, box.unten, c))
+        for (float v : c)
+            if (v >= box.links && v <= box.rechts)
+                punkt(v, box.unten);
+    if (KREISSCHNITTV(xm, ym, rp, box.rechts, c))
+        for (float v : c)
+            if (v >= box.oben && v <= box.unten)
+                punkt(box.rechts, v);
+    if (KREISSCHNITTH(xm, ym, rp, box.oben, c))
+        for (float v : c)
+            if (v >= box.links && v <= box.rechts)
+                punkt(v, box.oben);
+    if (n == 0)
+        return;
+    std::sort(w, w + n);
+    int m = 0;
+    for (int i = 0; i < n; ++i)
+        if (m == 0 || w[i] - w[m - 1] > 1e-5f)
+            w[m++] = w[i];
+    if (m > 1 && w[m - 1] - w[0] > ZWEIPI - 1e-5f)
+        --m; // the same point on both sides of angle 0
+
+    // Between two neighbouring crossings the circle is wholly inside or
+    // wholly outside: the middle of each gap decides.
+    auto innen = [&](double a) {
+        return box.enthaelt(float(xm + rp * std::cos(a)), float(ym + rp * std::sin(a)));
+    };
+    struct Stueck {
+        float p0, e0;
+    };
+    Stueck stuecke[8];
+    int ns = 0;
+    int sichtbar = 0;
+    for (int i = 0; i < m; ++i) {
+        const float a = w[i];
+        const float b = i + 1 < m ? w[i + 1] : w[0] + ZWEIPI;
+        if (innen((double(a) + b) / 2))
+            ++sichtbar;
+    }
+    if (sichtbar == m) {
+        stuecke[ns++] = {w[0] + ZWEIPI, w[0]}; // only touching points: all of it
+    } else if (m == 1) {
+        if (innen(double(w[0]) + PI))
+            stuecke[ns++] = {w[0] + ZWEIPI, w[0]}; // touches from inside: all of it
+    } else {
+        for (int i = 0; i < m; ++i) {
+            const float a = w[i];
+            const float b = i + 1 < m ? w[i + 1] : w[0] + ZWEIPI;
+            if (!innen((double(a) + b) / 2))
+                continue;
+            const float b0 = b >= ZWEIPI ? b - ZWEIPI : b;
+            if (ns > 0 && stuecke[ns - 1].p0 == a)
+                stuecke[ns - 1].p0 = b0; // neighbouring visible gaps (a tangent point between)
+            else
+                stuecke[ns++] = {b0, a};
+        }
+        if (ns > 1 && stuecke[ns - 1].p0 == stuecke[0].e0) {
+            stuecke[0].e0 = stuecke[ns - 1].e0;
+            --ns;
+        }
+    }
+    for (int i = 0; i < ns; ++i) {
+        const bool ganz = stuecke[i].p0 - stuecke[i].e0 >= ZWEIPI - 1e-5f;
+        float p0 = stuecke[i].p0;
+        if (p0 >= ZWEIPI)
+            p0 -= ZWEIPI;
+        stueckSchneiden(p0, stuecke[i].e0, ganz, H1, H2, out);
+    }
+}
+
+// ---- marks ---------------------------------------------------------------
+
+QVector<int> punktAuswahl(int code, int n)
+{
+    QVector<int> r;
+    if (n <= 0 || code == 0)
+        return r;
+    if (code == -1) {
+        r.append(0);
+    } else if (code == 1) {
+        r.append(n - 1);
+    } else if (code == 2) {
+        r.append(0);
+        if (n > 1)
+            r.append(n - 1);
+    } else if (code >= 3) {
+        int s = int(vb::roundHalfEven(double(n - 1) / double(code - 1)));
+        if (s == 0)
+            s = 1;
+        for (int i = 0; i <= n - 1; i += s)
+            r.append(i);
+    } else {
+        for (int i = 0; i < n; ++i)
+            r.append(i);
+    }
+    return r;
+}
+
+QString formatZahl(double wert, const QString& muster)
+{
+    const int punkt = int(muster.indexOf(QLatin1Char('.')));
+    const QString ganz = punkt < 0 ? muster : muster.left(punkt);
+    const QString dez = punkt < 0 ? QString() : muster.mid(punkt + 1);
+    const int minGanz = int(ganz.count(QLatin1Char('0')));
+    const int minDez = int(dez.count(QLatin1Char('0')));
+    const int maxDez = minDez + int(dez.count(QLatin1Char('#')));
+    // Format rounds halves away from zero.
+    const double f = std::pow(10.0, maxDez);
+    double r = std::floor(std::fabs(wert) * f + 0.5 + 1e-9) / f;
+    const bool negativ = wert < 0 && r != 0;
+    QString s = QString::number(r, 'f', maxDez);
+    QString g = s, d;
+    const int sp = int(s.indexOf(QLatin1Char('.')));
+    if (sp >= 0) {
+        g = s.left(sp);
+        d = s.mid(sp + 1);
+    }
+    if (g == QLatin1String("0") && minGanz == 0)
+        g.clear();
+    while (g.size() < minGanz)
+        g.prepend(QLatin1Char('0'));
+    while (d.size() > minDez && d.endsWith(QLatin1Char('0')))
+        d.chop(1);
+    QString out = negativ ? QStringLiteral("-") : QString();
+    out += g;
+    if (punkt >= 0)
+        out += vb::decimalSeparator() + d;
+    return out;
+}
+
+// ---- markup ----------------------------------------------------------------
+
+namespace textcode {
+
+QChar zeichenCp1252(int code)
+{
+    static const char16_t hoch[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (code >= 0x80 && code <= 0x9F)
+        return QChar(hoch[code - 0x80]);
+    return QChar(char16_t(code));
+}
+
+namespace {
+
+int anzahlLesen(const QString& t)
+{
+    double v = 0;
+    if (!vb::parseNumber(t, &v))
+        vb::raise(vb::errTypeMismatch);
+    if (std::fabs(v) > 32767.5)
+        vb::raise(vb::errOverflow);
+    return int(vb::roundHalfEven(v));
+}
+
+} // namespace
+
+bool naechsterLauf(const QString& text, int& p, bool& nachGruppe, Lauf& lauf)
+{
+    const int len = int(text.size());
+    if (p >= len)
+        return false;
+    lauf = Lauf();
+    const int i = int(text.indexOf(QLatin1Char('{'), p));
+    if (i < 0) {
+        lauf.text = text.mid(p);
+        p = len;
+        return true;
+    }
+    if (nachGruppe && i != 0) {
+        lauf.text = text.mid(p, i - p);
+        p = i;
+        nachGruppe = false;
+        return true;
+    }
+    const int zu = int(text.indexOf(QLatin1Char('}'), i + 1));
+    const int komma = int(text.indexOf(QLatin1Char(','), i + 1));
+    if (komma < 0) {
+        p = len;
+        return false;
+    }
+    nachGruppe = true;
+    if (zu < 0 || komma > zu) {
+        p = zu < 0 ? len : zu + 1;
+        vb::raise(vb::errInvalidCall);
+    }
+    lauf.gruppe = true;
+    lauf.code = text.mid(i + 1, komma - i - 1);
+    const QString anzahl = text.mid(komma + 1, zu - komma - 1);
+    p = zu + 1;
+    const int n = anzahlLesen(anzahl);
+    if (lauf.code == QLatin1String("c")) {
+        if (n < 0 || n > 255)
+            vb::raise(vb::errInvalidCall);
+        lauf.text = QString(zeichenCp1252(n));
+        return true;
+    }
+    if (n < 0)
+        vb::raise(vb::errInvalidCall);
+    lauf.text = text.mid(zu + 1, n);
+    p = std::min(len, zu + 1 + n);
+    return true;
+}
+
+int schriftSlot(const Lauf& lauf, int bisher)
+{
+    if (!lauf.gruppe || lauf.code == QLatin1String("c"))
+        return 2;
+    if (lauf.code == QLatin1String("g"))
+        return 3;
+    if (lauf.code == QLatin1String("h") || lauf.code == QLatin1String("t"))
+        return 4;
+    if (lauf.code == QLatin1String("gh") || lauf.code == QLatin1String("gt"))
+        return 5;
+    return bisher;
+}
+
+QString ohneGruppen(const QString& text)
+{
+    QString s = text;
+    for (;;) {
+        const int a = int(s.indexOf(QLatin1Char('{')));
+        if (a < 0)
+            break;
+        const int b = int(s.indexOf(QLatin1Char('}'), a + 1));
+        if (b < 0)
+            break;
+        s.remove(a, b - a + 1);
+    }
+    return s;
+}
+
+QString exponentSchreiben(const QString& text)
+{
+    double wert = 0;
+    if (!vb::parseNumber(text, &wert))
+        return text;
+    int e = int(text.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive));
+    if (e < 0)
+        return text;
+    const QString nach = text.mid(e + 1);
+    return text.left(e) + QStringLiteral("*10{h,") + QString::number(nach.size()) + QLatin1Char('}') + nach;
+}
+
+QVector<Lauf> zerlegen(const QString& text)
+{
+    QVector<Lauf> r;
+    int p = 0;
+    bool nach = true;
+    Lauf l;
+    for (;;) {
+        try {
+            if (!naechsterLauf(text, p, nach, l))
+                break;
+        } catch (const vb::RuntimeError&) {
+            break;
+        }
+        r.append(l);
+        if (p >= text.size())
+            break;
+    }
+    return r;
+}
+
+} // namespace textcode
+
+} // namespace grafik

@@ -1,0 +1,104 @@
+#pragma once
+
+// The arithmetic of the drawing surfaces, kept free of any target so that the
+// screen/printer surface and the CAD surface share it and tests can reach it.
+
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+namespace vb {
+class Variant;
+}
+
+namespace grafik {
+
+// Single-precision constants the drawing code uses throughout.
+inline constexpr float PI = 3.1415927f;
+inline constexpr float ZWEIPI = 6.2831855f;
+inline constexpr float GRAD = 0.017453292f;
+
+// Value at x of the line through (x1, y1) and (x2, y2). Equal x values show
+// "Division durch Null!" and give 0.
+float LININT(float x1, float x2, float x, float y1, float y2);
+float MINIMUM(float a, float b);
+// Cuts of a circle with the vertical line x (KREISSCHNITTV) or the horizontal
+// line y (KREISSCHNITTH); the smaller value first. False leaves xs untouched.
+bool KREISSCHNITTV(float xm, float ym, float r, float x, float ys[2]);
+bool KREISSCHNITTH(float xm, float ym, float r, float y, float xs[2]);
+float LOG10(float x);
+// Direction of (x1,y1)->(x2,y2) in [0, 2pi).
+float RICHTUNGSWINKEL(float x1, float y1, float x2, float y2);
+
+// Scales from the window when they are not stored (0).
+void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR,
+              float RU, float RO, float MYMX, float& MX, float& MY);
+
+// Range and division of one axis. The tables are lists held in Variants.
+void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
+                 float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
+                 int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
+                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL);
+
+// A closed rectangle in page millimetres.
+struct Box {
+    float links = 0, oben = 0, rechts = 0, unten = 0;
+    bool enthaelt(float x, float y) const { return x >= links && x <= rechts && y >= oben && y <= unten; }
+};
+
+// The part of a line inside the box. False: nothing to draw. The points come
+// back ordered from left to right.
+bool linieKappen(const Box& box, float& x1, float& y1, float& x2, float& y2);
+// Corners of a filled rectangle clamped into the box (no interpolation).
+bool rechteckKappen(const Box& box, float& x1, float& y1, float& x2, float& y2);
+
+// One arc for the target's circle primitive: display angles, counter-clockwise.
+struct Bogen {
+    float start = 0, ende = 0;
+};
+
+// Visible pieces of the arc H1 -> H2 (page angles, decreasing; H1 == H2 the
+// whole circle) of the circle (xm, ym, rp) that crosses the border of box.
+void bogenKappen(float xm, float ym, float rp, const Box& box, float H1, float H2, QVector<Bogen>& out);
+
+// Points chosen by a PSIT/PNR code among n points.
+QVector<int> punktAuswahl(int code, int n);
+
+// Number formats with digit placeholders ("####0", "#0.00", "#.##"), with
+// the locale's decimal separator.
+QString formatZahl(double wert, const QString& muster);
+
+// The brace markup of drawn texts.
+namespace textcode {
+
+// One run of a text: plain text, a character code, or a group's characters.
+struct Lauf {
+    bool gruppe = false;
+    QString code;    // group code ("c", "g", "h", "t", "gh", "gt", "s", ...)
+    QString text;    // the characters drawn (for "c" the one character)
+};
+
+// Reads the next run from position p (characters consumed). Returns false at
+// the end of the text or where a "{" has no "," after it (the rest is
+// dropped). Throws vb::RuntimeError for counts that cannot be read; p is then
+// moved past the faulty group.
+bool naechsterLauf(const QString& text, int& p, bool& nachGruppe, Lauf& lauf);
+
+// Font slot of a run; other codes keep the previous slot.
+int schriftSlot(const Lauf& lauf, int bisher);
+
+// The text with every complete group removed, for measuring.
+QString ohneGruppen(const QString& text);
+
+// A number with an exponent written as a power of ten with a superscript.
+QString exponentSchreiben(const QString& text);
+
+// All runs of a text (stops silently at the first faulty group).
+QVector<Lauf> zerlegen(const QString& text);
+
+// Character code 0..255 of the Windows code page 1252.
+QChar zeichenCp1252(int code);
+
+} // namespace textcode
+
+} // namespace grafik

@@ -1,0 +1,843 @@
+#include "shell/frmMAIN.h"
+
+#include "data/RunState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/FileOps.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sql.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/Settings.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Variant.h"
+#include "shell/PageList.h"
+#include "shell/Product.h"
+#include "shell/frmANZEIGEN.h"
+#include "shell/frmINFO.h"
+#include "shell/mdiAUTOSTART.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLayout>
+#include <QScreen>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+frmMAIN* g_instance = nullptr;
+
+QHash<QString, frmMAIN::WindowOpener>& openers()
+{
+    static QHash<QString, frmMAIN::WindowOpener> map;
+    return map;
+}
+
+// Menu items: name, parent, German caption, English caption, enabled at design.
+struct MenuDef {
+    const char* name;
+    const char* parent; // nullptr: the menu bar
+    const char* german;
+    const char* english;
+    bool enabled;
+    bool submenu;
+};
+
+const MenuDef kMenus[] = {
+    {"mnuDATEI", nullptr, "&Datei", "&File", true, true},
+    {"mnuNEU", "mnuDATEI", "&Neu", "&New", true, false},
+    {"mnuOEFFNEN", "mnuDATEI", "&Öffnen", "&Open", true, false},
+    {"mnuAUSWAHL", "mnuDATEI", "&Auswahl", "&Select", true, false},
+    {"mnuTRENN0", "mnuDATEI", "-", "-", true, false},
+    {"mnuEXPIMP", "mnuDATEI", "&Export-Import", "&Export-Import", true, false},
+    {"mnuEXPINF", "mnuDATEI", "Export-&Inf.system", "Export-&Inf.system", false, false},
+    {"mnuLOESCHEN", "mnuDATEI", "&Löschen", "&Delete", true, false},
+    {"mnuSCHLIESSEN", "mnuDATEI", "&Schließen", "&Done", true, false},
+    {"mnuTRENN1", "mnuDATEI", "-", "-", true, false},
+    {"mnuSPEICHERN", "mnuDATEI", "&Speichern", "&Save", true, false},
+    {"mnuBEENDEN", "mnuDATEI", "&Beenden", "&Quit", true, false},
+    {"mnuAUSWERTEN", nullptr, "&Auswerten", "&Evaluate", true, true},
+    {"mnuEINGABEGRAFIK", "mnuAUSWERTEN", "&Eingabegrafik", "&Graphics of Input Data", false, false},
+    {"mnuBERECHNEN", "mnuAUSWERTEN", "&Berechnen", "&Calculate", true, false},
+    {"mnuMBERECHNEN", "mnuAUSWERTEN", "&MBerechnen", "Calculate &Multiple", false, false},
+    {"mnuFBERECHNEN", "mnuAUSWERTEN", "&FBerechnen", "Calculate &Next", false, false},
+    {"mnuNEUBERECHNEN", "mnuAUSWERTEN", "&Neuberechnen", "Calculate &First", true, false},
+    {"mnuEXTRAS", nullptr, "E&xtras", "Tools", true, true},
+    {"mnuVVORGABEN", "mnuEXTRAS", "&Vorgaben", "Preset Data", false, false},
+    {"mnuVEVORGABEN", "mnuEXTRAS", "&Elektronikvorgaben", "Preset Electronic Data", false, false},
+    {"mnuTRENN2", "mnuEXTRAS", "-", "-", true, false},
+    {"mnuWERKZEUGE", "mnuEXTRAS", "&Werkzeuge", "Grafic Tools", false, true},
+    {"mnuTEXT", "mnuWERKZEUGE", "&Text", "Text", true, false},
+    {"mnuPOLYGON", "mnuWERKZEUGE", "&Polygon", "Polygon", true, false},
+    {"mnuKREIS", "mnuWERKZEUGE", "&Kreisbogen", "Circle", true, false},
+    {"mnuKOMPRIMIEREN", "mnuEXTRAS", "&Komprimieren", "Compact Database", true, false},
+    {"mnuFRAGEZEICHEN", nullptr, "&?", "&?", true, true},
+    {"mnuHILFE", "mnuFRAGEZEICHEN", "&Hilfe", "Help", true, false},
+    {"mnuREADME", "mnuFRAGEZEICHEN", "&ReadMe", "&ReadMe", true, false},
+    {"mnuHINWEISE", "mnuFRAGEZEICHEN", "Hin&weise", "Hin&weise", true, false},
+    {"mnuTRENN4", "mnuFRAGEZEICHEN", "-", "-", true, false},
+    {"mnuINFO", "mnuFRAGEZEICHEN", "&Info", "&Info", true, false},
+};
+
+// Status bar panels 1..15: German text and tooltip, English text and tooltip.
+struct PanelDef {
+    const char* text;
+    const char* tip;
+    const char* textEn;
+    const char* tipEn;
+};
+
+const PanelDef kPanels[15] = {
+    {"", "", "", ""},
+    {"", "", "", ""},
+    {"/", "", "/", ""},
+    {"", "", "", ""},
+    {"/", "", "/", ""},
+    {"", "", "", ""},
+    {"", "", "", ""},
+    {"OK", "Eingabedaten speichern", "OK", "Save input-data"},
+    {"Abbrechen", "Eingabedaten verwerfen", "Cancel", "Discard input-data"},
+    {"Anzeigen", "Ausgabeseite anzeigen", "Show", "Show another page"},
+    {"Drucken", "Ausgabeseite drucken", "Print", "Print loaded pages"},
+    {"Kopie", "Bildschirmkopie speichern", "Copy", "Save Screenshot"},
+    {"Word", "Ausgabeseite in ein Word-Dokument übertragen", "Word", "Send current page to word"},
+    {"AutoCAD", "Ausgabeseite in eine AutoCAD-Zeichnung übertragen", "AutoCAD", "Send current page to AutoCAD"},
+    {"Schließen", "Zurück zum Startbildschirm", "Close", "Back to the front window"},
+};
+
+// File sizes as the program shows them: megabytes of 1,000,000 bytes,
+// one decimal, halves to even, single precision.
+float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)); }
+
+QString numberText(float v) { return vb::Variant(v).toString(); }
+
+// The mouse pointer as hourglass while an operation runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent)
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("frmMAIN"));
+    setWindowTitle(product::kFamilyName);
+    setWindowIcon(product::programIcon());
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setBackground(ui::toQColor(ui::vbApplicationWorkspace));
+    setCentralWidget(mdiArea_);
+
+    cdlDRUCKEN = new ui::CommonDialog(this, QStringLiteral("cdlDRUCKEN"));
+    cdlHILFE = new ui::CommonDialog(this, QStringLiteral("cdlHILFE"));
+
+    buildMenus();
+    buildStatusBar();
+
+    cnnARCHIV_ = std::make_unique<db::Connection>();
+    cnnX_V_ = std::make_unique<db::Connection>();
+    cnnX_ = std::make_unique<db::Connection>();
+
+    // At a session end the close asks nothing.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { closeReason_ = 2; });
+}
+
+frmMAIN::~frmMAIN()
+{
+    data::RunState& rs = data::runState();
+    if (rs.cnnX == cnnX_.get())
+        rs.cnnX = nullptr;
+    if (rs.cnnX_V == cnnX_V_.get())
+        rs.cnnX_V = nullptr;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+frmMAIN* frmMAIN::instance() { return g_instance; }
+
+mdiAUTOSTART* frmMAIN::startScreen() const { return startScreen_; }
+QMdiSubWindow* frmMAIN::startScreenWindow() const { return startWindow_; }
+frmANZEIGEN* frmMAIN::pageSwitcher() const { return switcher_; }
+
+void frmMAIN::setWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
+
+void frmMAIN::buildMenus()
+{
+    for (const MenuDef& d : kMenus) {
+        const QString name = QString::fromLatin1(d.name);
+        const QString caption = QString::fromUtf8(d.german);
+        QMenu* parentMenu = d.parent ? menu(QString::fromLatin1(d.parent)) : nullptr;
+        QAction* action = nullptr;
+        if (d.submenu) {
+            auto* m = new QMenu(caption, this);
+            m->setObjectName(name);
+            action = m->menuAction();
+            if (parentMenu)
+                parentMenu->addMenu(m);
+            else
+                menuBar()->addMenu(m);
+        } else if (caption == QLatin1String("-")) {
+            action = parentMenu->addSeparator();
+        } else {
+            action = parentMenu->addAction(caption);
+        }
+        action->setObjectName(name);
+        action->setEnabled(d.enabled);
+    }
+    auto on = [this](const char* name, void (frmMAIN::*slot)()) {
+        connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    };
+    on("mnuSPEICHERN", &frmMAIN::mnuSPEICHERN_Click);
+    on("mnuSCHLIESSEN", &frmMAIN::mnuSCHLIESSEN_Click);
+    on("mnuBEENDEN", &frmMAIN::mnuBEENDEN_Click);
+    on("mnuTEXT", &frmMAIN::mnuTEXT_Click);
+    on("mnuPOLYGON", &frmMAIN::mnuPOLYGON_Click);
+    on("mnuKREIS", &frmMAIN::mnuKREIS_Click);
+    on("mnuKOMPRIMIEREN", &frmMAIN::mnuKOMPRIMIEREN_Click);
+    on("mnuHILFE", &frmMAIN::mnuHILFE_Click);
+    on("mnuREADME", &frmMAIN::mnuREADME_Click);
+    on("mnuHINWEISE", &frmMAIN::mnuHINWEISE_Click);
+    on("mnuINFO", &frmMAIN::mnuINFO_Click);
+    connect(menu(QStringLiteral("mnuEXTRAS")), &QMenu::aboutToShow, this, &frmMAIN::mnuEXTRAS_Click);
+    connect(menu(QStringLiteral("mnuFRAGEZEICHEN")), &QMenu::aboutToShow, this, &frmMAIN::mnuFRAGEZEICHEN_Click);
+}
+
+void frmMAIN::buildStatusBar()
+{
+    stbMAIN = new ui::StatusBar(this, QStringLiteral("stbMAIN"), 15);
+    setStatusBar(stbMAIN);
+    const int buttonWidth = ui::mmToTwips(22.93);
+    const int separatorWidth = ui::mmToTwips(3.18);
+    for (int i = 1; i <= 15; ++i) {
+        ui::StatusPanel* p = stbMAIN->Panels(i);
+        p->setText(QString::fromUtf8(kPanels[i - 1].text));
+        p->setToolTipText(QString::fromUtf8(kPanels[i - 1].tip));
+        if (i == 3 || i == 5) {
+            p->setWidth(separatorWidth);
+        } else if (i == 7) {
+            p->setAutoSize(ui::StatusPanel::sbrSpring);
+        } else if (i >= 8) {
+            p->setWidth(buttonWidth);
+            p->setBevel(ui::StatusPanel::sbrRaised);
+            p->setAlignment(Qt::AlignCenter);
+            p->hide();
+        } else {
+            p->setAutoSize(ui::StatusPanel::sbrContents);
+        }
+    }
+    connect(stbMAIN, &ui::StatusBar::PanelClick, this, &frmMAIN::stbMAIN_PanelClick);
+}
+
+void frmMAIN::setEnglishCaptions()
+{
+    for (const MenuDef& d : kMenus)
+        if (QAction* a = menuItem(QString::fromLatin1(d.name)); a && !a->isSeparator())
+            a->setText(QString::fromUtf8(d.english));
+    for (int i = 8; i <= 15; ++i) {
+        stbMAIN->Panels(i)->setText(QString::fromUtf8(kPanels[i - 1].textEn));
+        stbMAIN->Panels(i)->setToolTipText(QString::fromUtf8(kPanels[i - 1].tipEn));
+    }
+    setWindowTitle(product::kFamilyName);
+}
+
+QAction* frmMAIN::menuItem(const QString& name) const
+{
+    for (QAction* a : findChildren<QAction*>(name))
+        return a;
+    return nullptr;
+}
+
+QMenu* frmMAIN::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+QString frmMAIN::caption(const QString& item) const
+{
+    const QAction* a = menuItem(item);
+    return a ? a->text() : QString();
+}
+
+QString frmMAIN::toolTag() const { return ui::tag(menuItem(QStringLiteral("mnuWERKZEUGE"))); }
+void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(QStringLiteral("mnuWERKZEUGE")), tool); }
+
+// ---- run state --------------------------------------------------------------
+
+QString frmMAIN::BENUTZER() const { return sys::userName(); }
+
+QString frmMAIN::DATENBANKPFAD() const
+{
+    return sys::getSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"));
+}
+
+void frmMAIN::setDATENBANKPFAD(const QString& path)
+{
+    sys::saveSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), path);
+}
+
+QString frmMAIN::programFolder()
+{
+    const QString f = data::runState().programFolder;
+    return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+bool frmMAIN::isDeveloperRun() { return programFolder().contains(QLatin1String("SOURCE"), Qt::CaseInsensitive); }
+
+QString frmMAIN::XMDBPFAD() const
+{
+    const QString users = joinPath(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"));
+    const QString mine = joinPath(users, BENUTZER());
+    for (const QString& folder : {users, mine})
+        if (!sys::folderExists(folder))
+            sys::createFolder(folder);
+    return joinPath(mine, product::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+QString frmMAIN::projectDatabase() const
+{
+    return joinPath(joinPath(projektspfad_, projekt_), product::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+QString frmMAIN::templateDatabase() { return joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".mdb")); }
+
+QString frmMAIN::frameProgram() { return joinPath(sys::parentFolder(programFolder()), product::kFrameProgram); }
+
+// ---- start-up ---------------------------------------------------------------
+
+bool frmMAIN::Form_Load()
+{
+    const QString title = product::kProgramTitle;
+    vb::Guard g(title, product::errorPrefix());
+
+    // The system beep is left alone: there is no switch to turn off here.
+    g([&] {
+        sprache_ = sys::localeLanguage() == QLatin1String("en") ? 1 : 3;
+    });
+    g([&] {
+        dezimalpunkt_ = QString(sys::decimalSeparator());
+        vb::setDecimalSeparator(sys::decimalSeparator());
+    });
+    g([&] {
+        if (sprache_ == 1)
+            setEnglishCaptions();
+    });
+
+    const bool developer = isDeveloperRun();
+    if (developer) {
+        g([&] { projektspfad_ = sys::parentFolder(programFolder()); });
+        g([&] { projekt_ = QStringLiteral("TE0000.00"); });
+        g([&] { bearbeiter_ = BENUTZER(); });
+    } else {
+        g([&] { cnnARCHIV_->open(joinPath(DATENBANKPFAD(), QStringLiteral("ARCHIV.mdb"))); });
+        g([&] { cnnX_V_->open(joinPath(DATENBANKPFAD(), QStringLiteral("VORGABE.mdb"))); });
+        bool found = false;
+        g([&] { found = handOff(); });
+        if (g.cancelled()) {
+            showMaximized();
+            return true;
+        }
+        if (!found) {
+            fatal(sprache_ == 1 ? QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")
+                                : QStringLiteral("Programm ") + title +
+                                      QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"));
+            return false;
+        }
+        bool folderOk = true, templateOk = true;
+        g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
+        if (!folderOk) {
+            fatal(sprache_ == 1 ? QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")
+                                : QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"));
+            return false;
+        }
+        g([&] { templateOk = sys::fileExists(templateDatabase()); });
+        if (!templateOk) {
+            fatal(sprache_ == 1 ? QStringLiteral("The empty database ") + title +
+                                      QStringLiteral(".mdb dosn't exist!\nKestrova has to be installed again!")
+                                : QStringLiteral("Die leere Datenbank ") + title +
+                                      QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"));
+            return false;
+        }
+    }
+
+    g([&] {
+        stbMAIN->Panels(1)->setText(shell::shortenedProjectPath(projektspfad_) + QLatin1Char('/'));
+        stbMAIN->Panels(1)->setToolTipText(projektspfad_);
+        stbMAIN->Panels(2)->setText(projekt_);
+        stbMAIN->Panels(2)->setToolTipText(bearbeiter_);
+        stbMAIN->Panels(4)->setText(title);
+        stbMAIN->Panels(4)->setToolTipText(product::productName());
+    });
+
+    g([&] {
+        const QString source = projectDatabase();
+        const QString copy = XMDBPFAD();
+        if (sys::fileExists(copy)) {
+            const QString question =
+                sprache_ == 1
+                    ? QStringLiteral("Program was interuped during the execution!\n"
+                                     "Do you want to save the changes till the interuption?")
+                    : QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                     "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?");
+            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
+                // The kept copy holds work not yet in the project: it must be
+                // saved or discarded before the run may delete it.
+                bogeaendert_ = true;
+                workingCopyReady_ = true;
+                return;
+            }
+        }
+        bogeaendert_ = false;
+        sys::copyFile(source, copy);
+        workingCopyReady_ = true;
+    });
+
+    g([&] {
+        cnnX_->open(XMDBPFAD());
+        cnnX_->setScratchDurability(true);
+    });
+    g([&] {
+        data::RunState& rs = data::runState();
+        rs.cnnX = cnnX_.get();
+        rs.cnnX_V = developer ? nullptr : cnnX_V_.get();
+        rs.PROJEKTSPFAD = projektspfad_;
+        rs.PROJEKT = projekt_;
+    });
+    g([&] { DATENSATZANZEIGE(); });
+
+    g([&] { showMaximized(); });
+    g([&] {
+        startScreen_ = new mdiAUTOSTART;
+        startWindow_ = mdiArea_->addSubWindow(startScreen_, Qt::FramelessWindowHint);
+        startWindow_->setObjectName(QStringLiteral("mdiAUTOSTART"));
+        // The window system maximises the window in its own time; the start
+        // screen is laid out now, from the inner size the maximised window has.
+        QSize inner = mdiArea_->viewport()->size();
+        if (const QScreen* s = screen()) {
+            const QSize avail = s->availableGeometry().size();
+            const QSize frame = frameGeometry().size() - geometry().size();
+            inner = QSize(avail.width() - frame.width(),
+                          avail.height() - frame.height() - menuBar()->sizeHint().height() -
+                              stbMAIN->sizeHint().height());
+        }
+        startScreen_->Form_Load(ui::pixelsToTwips(inner.width()), ui::pixelsToTwips(inner.height()));
+    });
+    g([&] { sys::doEvents(); });
+    g([&] { startWindow_->showMaximized(); });
+
+    if (!isVisible())
+        showMaximized();
+    return true;
+}
+
+bool frmMAIN::handOff()
+{
+    if (!cnnARCHIV_->isOpen())
+        return false;
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
+    if (rs.isEOF()) {
+        rs.close();
+        return false;
+    }
+    rs.MoveFirst();
+    rs.setField(QStringLiteral("PROG"), product::kProgramTitle);
+    rs.Update();
+    handedOff_ = true;
+    projektspfad_ = rs.field(QStringLiteral("PROJEKTSPFAD")).toString();
+    projekt_ = rs.field(QStringLiteral("PROJEKT")).toString();
+    bearbeiter_ = rs.field(QStringLiteral("BEARBEITER")).toString();
+    rs.close();
+    return true;
+}
+
+void frmMAIN::fatal(const QString& text)
+{
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, product::kProgramTitle);
+    // The frame program must not be left thinking this program still runs.
+    if (handedOff_) {
+        vb::Guard g(product::kProgramTitle, product::errorPrefix());
+        g([&] { handBack(); });
+    }
+    cnnARCHIV_->close();
+    cnnX_V_->close();
+    endProgram(1);
+}
+
+void frmMAIN::handBack()
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
+    rs.MoveFirst();
+    rs.setField(QStringLiteral("PROG"), product::kFrameProgram);
+    rs.Update();
+    rs.close();
+    handedOff_ = false;
+}
+
+void frmMAIN::endProgram(int code)
+{
+    ended_ = true;
+    exitCode_ = code;
+    // Only a running loop is told to stop: exit() without one would make
+    // every later event loop of the process return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
+}
+
+// ---- panel 6 ----------------------------------------------------------------
+
+void frmMAIN::DATENSATZANZEIGE()
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX_);
+    QString text, tip;
+    if (rs.isEOF()) {
+        text = QStringLiteral("-");
+    } else {
+        rs.MoveLast();
+        if (rs.RecordCount() == 1) {
+            text = rs.field(QStringLiteral("KEN")).toString();
+            const vb::Variant kom = rs.field(QStringLiteral("KOM"));
+            tip = kom.isNull() ? QString() : kom.toString();
+        } else {
+            rs.MoveFirst();
+            text = rs.field(QStringLiteral("KEN")).toString() + QStringLiteral(",...");
+            QStringList labels;
+            for (; !rs.isEOF(); rs.MoveNext())
+                labels << rs.field(QStringLiteral("KEN")).toString();
+            tip = labels.join(QStringLiteral(", "));
+        }
+    }
+    rs.close();
+    stbMAIN->Panels(6)->setText(text);
+    stbMAIN->Panels(6)->setToolTipText(tip);
+}
+
+// ---- saving and the end of the run -------------------------------------------
+
+void frmMAIN::mnuSPEICHERN_Click()
+{
+    const QString title = caption(QStringLiteral("mnuSPEICHERN"));
+    vb::Guard g(title, product::errorPrefix());
+    float size = 0;
+    g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
+    g([&] {
+        if (size <= 10)
+            return;
+        const QString text = sprache_ == 1
+                                 ? QStringLiteral("Database reaches ") + numberText(size) +
+                                       QStringLiteral(" MB! \nDo you want to compact the file?")
+                                 : QStringLiteral("Datenbank hat ") + numberText(size) +
+                                       QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?");
+        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
+                                      joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp")), 34);
+        if (answer == ui::vbYes)
+            mnuKOMPRIMIEREN_Click();
+    });
+    WaitCursor wait;
+    bool copied = false;
+    g([&] {
+        db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
+        copied = true;
+    });
+    // A copy that failed leaves the changes unsaved, whatever the box's answer.
+    g([&] {
+        if (copied)
+            bogeaendert_ = false;
+    });
+}
+
+void frmMAIN::mnuSCHLIESSEN_Click()
+{
+    borahmen_ = true;
+    closeReason_ = 1;
+    close();
+    closeReason_ = 0;
+}
+
+void frmMAIN::mnuBEENDEN_Click()
+{
+    borahmen_ = false;
+    closeReason_ = 1;
+    close();
+    closeReason_ = 0;
+}
+
+void frmMAIN::closeEvent(QCloseEvent* e)
+{
+    if (unloaded_) {
+        e->accept();
+        return;
+    }
+    int cancel = 0;
+    Form_QueryUnload(cancel, closeReason_);
+    if (cancel) {
+        e->ignore();
+        return;
+    }
+    Form_Unload();
+    e->accept();
+}
+
+void frmMAIN::Form_QueryUnload(int& cancel, int reason)
+{
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    discarded_ = false;
+    startFrame_ = false;
+    bool stop = false;
+    g([&] {
+        if ((reason == 0 || reason == 1) && bogeaendert_) {
+            const QString text = sprache_ == 1
+                                     ? QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?")
+                                     : QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ +
+                                           QStringLiteral(" gespeichert werden?");
+            switch (ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, caption(QStringLiteral("mnuBEENDEN")))) {
+            case ui::vbYes:
+                mnuSPEICHERN_Click();
+                cancel = 0;
+                break;
+            case ui::vbNo:
+                discarded_ = true;
+                cancel = 0;
+                break;
+            default:
+                cancel = 1;
+                stop = true;
+                break;
+            }
+        } else {
+            cancel = 0;
+        }
+    });
+    if (stop || g.cancelled())
+        return;
+    // Started by the unload, once the frame program has its row back.
+    startFrame_ = reason == 0 || borahmen_;
+}
+
+void frmMAIN::Form_Unload()
+{
+    unloading_ = true;
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    g([&] {
+        if (switcher_)
+            switcher_->close();
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow() && w->isVisible())
+                w->close();
+        mdiArea_->closeAllSubWindows();
+        // The start screen goes last; closing it is allowed only now.
+        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+            w->close();
+    });
+    if (!isDeveloperRun() && handedOff_) {
+        g([&] { handBack(); });
+        g([&] {
+            cnnARCHIV_->close();
+            cnnX_V_->close();
+        });
+    }
+    // The frame program starts whether or not the steps above went through.
+    if (startFrame_ && sys::fileExists(frameProgram()))
+        sys::startProgram(frameProgram());
+    if (!g.cancelled()) {
+        g([&] {
+            data::RunState& rs = data::runState();
+            if (rs.cnnX == cnnX_.get())
+                rs.cnnX = nullptr;
+            if (rs.cnnX_V == cnnX_V_.get())
+                rs.cnnX_V = nullptr;
+            cnnX_->close();
+        });
+        // Work the user has neither saved nor discarded stays for the next start.
+        g([&] {
+            if (workingCopyReady_ && (!bogeaendert_ || discarded_)) {
+                const QString copy = XMDBPFAD();
+                if (sys::fileExists(copy))
+                    sys::deleteFile(copy);
+            }
+        });
+    }
+    unloaded_ = true;
+    unloading_ = false;
+    endProgram(0);
+}
+
+// ---- Extras -----------------------------------------------------------------
+
+void frmMAIN::mnuEXTRAS_Click()
+{
+    bool enable = false;
+    if (const QMdiSubWindow* active = mdiArea_->activeSubWindow()) {
+        const QWidget* control = active->focusWidget();
+        if (qobject_cast<const ui::PictureBox*>(control)) {
+            const QString tag = ui::tag(control);
+            double number = 0;
+            enable = vb::parseNumber(tag, &number);
+        }
+    }
+    menuItem(QStringLiteral("mnuWERKZEUGE"))->setEnabled(enable);
+}
+
+void frmMAIN::showWindow(const QString& name)
+{
+    auto it = openers().constFind(name);
+    if (it != openers().constEnd() && *it)
+        (*it)(*this);
+}
+
+void frmMAIN::mnuTEXT_Click()
+{
+    setToolTag(QStringLiteral("TEXT"));
+    showWindow(QStringLiteral("frmTEXT"));
+}
+
+void frmMAIN::mnuPOLYGON_Click()
+{
+    setToolTag(QStringLiteral("POLYGON"));
+    showWindow(QStringLiteral("frmPOLYGON"));
+}
+
+void frmMAIN::mnuKREIS_Click()
+{
+    setToolTag(QStringLiteral("KREIS"));
+    showWindow(QStringLiteral("frmKREIS"));
+}
+
+void frmMAIN::mnuKOMPRIMIEREN_Click()
+{
+    const QString title = caption(QStringLiteral("mnuKOMPRIMIEREN"));
+    vb::Guard g(title, product::errorPrefix());
+    WaitCursor wait;
+    QString source, temporary;
+    qint64 before = 0;
+    bool compacted = false, replaced = false;
+    g([&] {
+        source = XMDBPFAD();
+        const int at = source.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
+        temporary = (at < 0 ? source : source.left(at)) + QStringLiteral("TEMP.mdb");
+    });
+    g([&] { before = sys::fileSize(source); });
+    // The connection object stays the same, so that everything holding it
+    // goes on working on the compacted file once it is reopened below.
+    g([&] { cnnX_->close(); });
+    g([&] {
+        db::compactInto(source, temporary);
+        compacted = true;
+    });
+    g([&] {
+        if (!compacted)
+            return;
+        // rename() replaces the working copy in one step.
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            sys::deleteFile(temporary);
+            vb::raise(db::errDbFileOp, why);
+        }
+        replaced = true;
+    });
+    g([&] {
+        if (!replaced)
+            return;
+        const qint64 after = sys::fileSize(source);
+        const float percent = before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
+        const float afterMb = megabytes(after);
+        const QString text = sprache_ == 1
+                                 ? QStringLiteral("Database was compact about ") + numberText(percent) +
+                                       QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!")
+                                 : QStringLiteral("Datenbank wurde um ") + numberText(percent) + QStringLiteral(" % auf ") +
+                                       numberText(afterMb) + QStringLiteral(" MB komprimiert !");
+        ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
+    });
+    // Reopened also after a Cancel above.
+    vb::Guard reopen(title, product::errorPrefix());
+    reopen([&] {
+        if (!cnnX_->isOpen()) {
+            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source);
+            cnnX_->setScratchDurability(true);
+        }
+    });
+}
+
+// ---- ? ----------------------------------------------------------------------
+
+void frmMAIN::mnuFRAGEZEICHEN_Click()
+{
+    const QString folder = programFolder();
+    const QString t = product::kProgramTitle;
+    menuItem(QStringLiteral("mnuHILFE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".hlp"))));
+    menuItem(QStringLiteral("mnuREADME"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".doc"))));
+    menuItem(QStringLiteral("mnuHINWEISE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
+    menuItem(QStringLiteral("mnuINFO"))->setEnabled(true);
+}
+
+void frmMAIN::mnuHILFE_Click()
+{
+    WaitCursor wait;
+    cdlHILFE->HelpFile = joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp"));
+    cdlHILFE->HelpCommand = ui::cdlHelpContents;
+    cdlHILFE->DialogTitle = QStringLiteral("?/Hilfe");
+    cdlHILFE->ShowHelp();
+}
+
+void frmMAIN::openDocument(const QString& file, const QString& title)
+{
+    vb::Guard g(title, product::errorPrefix());
+    WaitCursor wait;
+    g([&] {
+        const QString path = joinPath(programFolder(), file);
+        if (!sys::openDocument(path))
+            vb::raise(vb::errFileNotFound, QStringLiteral("Das Dokument kann nicht geöffnet werden: ") + path);
+    });
+}
+
+void frmMAIN::mnuREADME_Click() { openDocument(product::kProgramTitle + QStringLiteral(".doc"), QStringLiteral("?/ReadMe")); }
+
+void frmMAIN::mnuHINWEISE_Click()
+{
+    openDocument(product::kProgramTitle + QStringLiteral("_H.doc"), QStringLiteral("?/Hinweise"));
+}
+
+void frmMAIN::mnuINFO_Click()
+{
+    frmINFO info(this);
+    info.Form_Load();
+    info.exec();
+}
+
+// ---- status bar -------------------------------------------------------------
+
+void frmMAIN::stbMAIN_PanelClick(int panel)
+{
+    if (panel == 10) {
+        if (!switcher_)
+            switcher_ = new frmANZEIGEN(this);
+        switcher_->show();
+        switcher_->raise();
+        switcher_->activateWindow();
+    }
+    if (panel >= 8 && panel <= 15)
+        stbMAIN->Panels(panel)->setBevel(ui::StatusPanel::sbrRaised);
+}

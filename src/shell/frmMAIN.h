@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class frmANZEIGEN;
+class mdiAUTOSTART;
+namespace db {
+class Connection;
+}
+namespace ui {
+class CommonDialog;
+class StatusBar;
+} // namespace ui
+
+// The main window: owns the run from the start-up (hand-off from the frame
+// program, working copy) to the end (copy-back, hand-back).
+class frmMAIN : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMAIN(QWidget* parent = nullptr);
+    ~frmMAIN() override;
+
+    // The main window of the run (null before it exists).
+    static frmMAIN* instance();
+
+    // ---- run state -------------------------------------------------------
+    QString BENUTZER() const;
+    QString DATENBANKPFAD() const;
+    void setDATENBANKPFAD(const QString& path);
+    QString XMDBPFAD() const;          // creates its two folders when missing
+    QString PROJEKT() const { return projekt_; }
+    QString PROJEKTSPFAD() const { return projektspfad_; }
+    QString BEARBEITER() const { return bearbeiter_; }
+    int16_t SPRACHE() const { return sprache_; }
+    QString DEZIMALPUNKT() const { return dezimalpunkt_; }
+    db::Connection* cnnX() const { return cnnX_.get(); }
+    db::Connection* cnnX_V() const { return cnnX_V_.get(); }
+
+    // Unsaved changes in the working copy.
+    bool BOGEAENDERT() const { return bogeaendert_; }
+    void setBOGEAENDERT(bool changed) { bogeaendert_ = changed; }
+    // Restart flag: File/Schließen sets it, File/Beenden clears it.
+    bool BORAHMEN() const { return borahmen_; }
+
+    // The main window Tag protocol of the record dialogs.
+    QString Tag;
+
+    // The program folder (the executable's, or the run state's when set),
+    // the project database, the template and the frame program.
+    static QString programFolder();
+    QString projectDatabase() const;
+    static QString templateDatabase();
+    static QString frameProgram();
+    static bool isDeveloperRun();
+
+    // ---- windows and controls ------------------------------------------
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    ui::StatusBar* stbMAIN = nullptr;
+    ui::CommonDialog* cdlDRUCKEN = nullptr;
+    ui::CommonDialog* cdlHILFE = nullptr;
+    mdiAUTOSTART* startScreen() const;
+    QMdiSubWindow* startScreenWindow() const;
+    QAction* menuItem(const QString& name) const;   // mnuDATEI ... mnuINFO
+    QMenu* menu(const QString& name) const;         // mnuDATEI, mnuAUSWERTEN, mnuEXTRAS, mnuWERKZEUGE, mnuFRAGEZEICHEN
+
+    // The drawing tool Tag (mnuWERKZEUGE): "TEXT", "POLYGON", "KREIS" or "".
+    QString toolTag() const;
+    void setToolTag(const QString& tool);
+
+    // Windows of later subsystems (tools, page switcher...) register how
+    // they are shown; the menu items call them by name.
+    using WindowOpener = std::function<void(frmMAIN&)>;
+    static void setWindowOpener(const QString& name, WindowOpener opener);
+
+    // ---- events --------------------------------------------------------
+    // The start-up. false: a fatal check ended the run (the program ends).
+    bool Form_Load();
+    // Close request: reason 0 close box, 1 by program, 2 session end, 3 task manager.
+    void Form_QueryUnload(int& cancel, int reason);
+    void Form_Unload();
+
+    void mnuSPEICHERN_Click();
+    void mnuSCHLIESSEN_Click();
+    void mnuBEENDEN_Click();
+    void mnuEXTRAS_Click();
+    void mnuTEXT_Click();
+    void mnuPOLYGON_Click();
+    void mnuKREIS_Click();
+    void mnuKOMPRIMIEREN_Click();
+    void mnuFRAGEZEICHEN_Click();
+    void mnuHILFE_Click();
+    void mnuREADME_Click();
+    void mnuHINWEISE_Click();
+    void mnuINFO_Click();
+    void stbMAIN_PanelClick(int panel);
+
+    // Panel 6: the selected records.
+    void DATENSATZANZEIGE();
+    // The page switcher while it is open.
+    frmANZEIGEN* pageSwitcher() const;
+
+    // ---- end of the run ------------------------------------------------
+    bool ended() const { return ended_; }
+    int exitCode() const { return exitCode_; }
+    bool isUnloading() const { return unloading_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void setEnglishCaptions();
+    bool handOff();
+    void handBack();
+    void fatal(const QString& text);
+    void endProgram(int code);
+    void showWindow(const QString& name);
+    void openDocument(const QString& file, const QString& title);
+    QString caption(const QString& item) const;
+
+    QMdiArea* mdiArea_ = nullptr;
+    QPointer<mdiAUTOSTART> startScreen_;
+    QPointer<QMdiSubWindow> startWindow_;
+    QPointer<frmANZEIGEN> switcher_;
+
+    QString projekt_, projektspfad_, bearbeiter_, dezimalpunkt_;
+    int16_t sprache_ = 0;
+    std::unique_ptr<db::Connection> cnnARCHIV_, cnnX_V_, cnnX_;
+
+    bool bogeaendert_ = false;
+    bool borahmen_ = false;
+    bool handedOff_ = false;        // ADMIN.PROG names this program
+    bool workingCopyReady_ = false; // this run made or kept the working copy
+    bool discarded_ = false;        // the user chose not to save at the close
+    bool startFrame_ = false;       // the close asks for the frame program
+    int closeReason_ = 0;
+    bool unloading_ = false;
+    bool unloaded_ = false;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};

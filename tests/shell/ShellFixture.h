@@ -1,0 +1,90 @@
+#pragma once
+
+#include "common/Responder.h"
+#include "data/RunState.h"
+#include "fixtures/SampleBuilder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sql.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/Settings.h"
+#include "platform/sys/Sys.h"
+#include "shell/frmMAIN.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A sample installation in a temporary folder, the settings entry pointing
+// at its frame folder and the program folder set to its program folder.
+class ShellTest : public ::testing::Test {
+protected:
+    void build(fixtures::SampleOptions options = {})
+    {
+        if (options.user.isEmpty())
+            options.user = QStringLiteral("MUELLER");
+        ASSERT_TRUE(tmp.isValid());
+        L = fixtures::buildSample(tmp.path(), options);
+        sys::setUserNameOverride(L.user);
+        sys::saveSetting(QStringLiteral("KELSTOR"), QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"),
+                         L.frameDir);
+        data::runState().programFolder = L.programDir;
+    }
+
+    void SetUp() override
+    {
+        sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        data::runState() = {};
+        sys::clearLocaleOverride();
+    }
+
+    // Creates the main window and runs its start-up.
+    frmMAIN& start(bool expectRunning = true)
+    {
+        main = std::make_unique<frmMAIN>();
+        const bool running = main->Form_Load();
+        EXPECT_EQ(running, expectRunning);
+        return *main;
+    }
+
+    // ADMIN.PROG of a user's row in the frame database.
+    QString adminProg(const QString& user) const
+    {
+        db::Connection c;
+        c.open(L.archivDb, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(user), c);
+        return rs.isEOF() ? QStringLiteral("<no row>") : rs.field(0).toString();
+    }
+
+    // Labels of the E1 rows of a database file, in ID order.
+    static QStringList labels(const QString& path)
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [KEN] FROM [E1] ORDER BY [ID]"), c);
+        QStringList out;
+        for (; !rs.isEOF(); rs.MoveNext())
+            out << rs.field(0).toString();
+        return out;
+    }
+
+    // A change in the working copy that the project database does not have.
+    void changeWorkingCopy(const QString& label = QStringLiteral("NEU1"))
+    {
+        main->cnnX()->execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,") + db::quote(label) +
+                              QStringLiteral(",false)"));
+        main->setBOGEAENDERT(true);
+    }
+
+    QTemporaryDir tmp;
+    fixtures::SampleLayout L;
+    std::unique_ptr<frmMAIN> main;
+};

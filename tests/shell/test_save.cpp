@@ -1,0 +1,138 @@
+#include "ShellFixture.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/vb/Variant.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+qint64 bytes(const QString& path) { return QFileInfo(path).size(); }
+
+QString mb(double b) { return vb::Variant(float(vb::roundTo(b / 1e6, 1))).toString(); }
+
+} // namespace
+
+class SaveTest : public ShellTest {
+protected:
+    // Grows the working copy past the threshold with pages the compaction can free.
+    void inflate()
+    {
+        main->cnnX()->execute("CREATE TABLE PAD (X VARIANT)");
+        main->cnnX()->execute("INSERT INTO PAD (X) VALUES (randomblob(11500000))");
+        main->cnnX()->execute("DROP TABLE PAD");
+        ASSERT_GT(bytes(L.workingCopy), 10'050'000);
+    }
+};
+
+TEST_F(SaveTest, SpeichernCopiesTheWorkingCopyBack)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    w.mnuSPEICHERN_Click();
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_TRUE(w.cnnX()->isOpen());
+    // Nothing left beside the project database.
+    EXPECT_EQ(QDir(L.projectDir).entryList({"*.tmp*", "*TEMP*", ".*tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+    // Closing afterwards asks nothing.
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+}
+
+TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    inflate();
+    const qint64 size = bytes(L.workingCopy);
+    Responder::get().message("&Speichern", "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
+                             ui::vbNo, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton);
+    w.mnuSPEICHERN_Click();
+    ASSERT_EQ(Responder::get().shown().size(), 1);
+    EXPECT_EQ(Responder::get().shown().first().helpFile, L.programDir + "/VELDRANO.hlp");
+    EXPECT_EQ(bytes(L.projectDb), size);
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+}
+
+TEST_F(SaveTest, YesCompactsBeforeTheCopyAndReportsFromBytes)
+{
+    build();
+    sys::setLocaleOverride("en", '.');
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    inflate();
+    const qint64 before = bytes(L.workingCopy);
+    Responder::get().message("&Save", "Database reaches " + mb(before) + " MB! \nDo you want to compact the file?",
+                             ui::vbYes);
+    Responder::get().message("Compact Database", "Database was compact about ", ui::vbOK,
+                             ui::vbOKOnly | ui::vbInformation);
+    w.mnuSPEICHERN_Click();
+    const qint64 after = bytes(L.workingCopy);
+    EXPECT_LT(after, 1'000'000);
+    ASSERT_EQ(Responder::get().shown().size(), 2);
+    const QString pct = vb::Variant(float(vb::roundTo((before - after) * 100.0 / before, 1))).toString();
+    EXPECT_EQ(Responder::get().shown()[1].text, "Database was compact about " + pct + " % to " + mb(after) + " MB!");
+    EXPECT_EQ(bytes(L.projectDb), after);
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(sys::fileExists(sys::parentFolder(L.workingCopy) + "/VELDRANOTEMP.mdb"));
+}
+
+TEST_F(SaveTest, CompactionOfASmallFileReportsARealPercentage)
+{
+    build();
+    frmMAIN& w = start();
+    // A few hundred kilobytes freed: rounded to megabytes this would be 0 % of 0.
+    w.cnnX()->execute("CREATE TABLE PAD (X VARIANT)");
+    w.cnnX()->execute("INSERT INTO PAD (X) VALUES (randomblob(400000))");
+    w.cnnX()->execute("DROP TABLE PAD");
+    const qint64 before = bytes(L.workingCopy);
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK);
+    w.mnuKOMPRIMIEREN_Click();
+    const qint64 after = bytes(L.workingCopy);
+    ASSERT_LT(after, before);
+    ASSERT_EQ(Responder::get().shown().size(), 1);
+    const double pct = vb::roundTo((before - after) * 100.0 / before, 1);
+    EXPECT_GT(pct, 0);
+    EXPECT_EQ(Responder::get().shown()[0].text, "Datenbank wurde um " + vb::Variant(float(pct)).toString() + " % auf " +
+                                                    mb(after) + " MB komprimiert !");
+}
+
+TEST_F(SaveTest, CompactionKeepsEveryHolderOfTheConnectionWorking)
+{
+    build();
+    frmMAIN& w = start();
+    db::Connection* held = data::runState().cnnX; // what an accessor of an open page holds
+    db::Recordset rs;
+    rs.open("SELECT * FROM [E1] WHERE [KEN]='NORD'", *held);
+    Responder::get().message("&Komprimieren", "komprimiert", ui::vbOK);
+    w.mnuKOMPRIMIEREN_Click();
+    EXPECT_EQ(data::runState().cnnX, held);
+    EXPECT_TRUE(held->isOpen());
+    rs.setField("KOM", "nach dem Komprimieren");
+    rs.Update();
+    rs.close();
+    w.mnuSPEICHERN_Click();
+    db::Connection c;
+    c.open(L.projectDb, db::OpenMode::ReadOnly);
+    db::Recordset check;
+    check.open("SELECT [KOM] FROM [E1] WHERE [KEN]='NORD'", c);
+    EXPECT_EQ(check.field(0).toString(), "nach dem Komprimieren");
+}
+
+TEST_F(SaveTest, FailedCompactionLeavesTheWorkingCopyAndReopens)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    // The temporary name is taken by a folder: the compacted copy cannot be written.
+    ASSERT_TRUE(QDir().mkpath(sys::parentFolder(L.workingCopy) + "/VELDRANOTEMP.mdb/x"));
+    Responder::get().errorBox("&Komprimieren", "");
+    w.mnuKOMPRIMIEREN_Click();
+    EXPECT_TRUE(w.cnnX()->isOpen());
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}

@@ -1,0 +1,321 @@
+#include "ShellFixture.h"
+
+#include "platform/ui/StatusBar.h"
+
+#include <QAction>
+#include <QDir>
+
+TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
+{
+    build();
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    frmMAIN& w = start();
+    EXPECT_EQ(w.PROJEKT(), L.project);
+    EXPECT_EQ(w.PROJEKTSPFAD(), L.projectsDir);
+    EXPECT_EQ(w.BEARBEITER(), L.editor);
+    EXPECT_EQ(w.XMDBPFAD(), L.workingCopy);
+    EXPECT_TRUE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "VELDRANO");
+    EXPECT_EQ(adminProg("HUBER"), "KELSTOR");
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(w.cnnX()->isOpen());
+    EXPECT_EQ(data::runState().cnnX, w.cnnX());
+    EXPECT_EQ(data::runState().cnnX_V, w.cnnX_V());
+    EXPECT_EQ(w.stbMAIN->Panels(2)->Text(), L.project);
+    EXPECT_EQ(w.stbMAIN->Panels(4)->Text(), "VELDRANO");
+    EXPECT_EQ(w.stbMAIN->Panels(6)->Text(), "GESAMT");
+}
+
+namespace {
+
+struct Caption {
+    const char* item;
+    const char* german;
+    const char* english;
+    bool enabled;
+};
+
+const Caption kCaptions[] = {
+    {"mnuDATEI", "&Datei", "&File", true},
+    {"mnuNEU", "&Neu", "&New", true},
+    {"mnuOEFFNEN", "&Öffnen", "&Open", true},
+    {"mnuAUSWAHL", "&Auswahl", "&Select", true},
+    {"mnuEXPIMP", "&Export-Import", "&Export-Import", true},
+    {"mnuEXPINF", "Export-&Inf.system", "Export-&Inf.system", false},
+    {"mnuLOESCHEN", "&Löschen", "&Delete", true},
+    {"mnuSCHLIESSEN", "&Schließen", "&Done", true},
+    {"mnuSPEICHERN", "&Speichern", "&Save", true},
+    {"mnuBEENDEN", "&Beenden", "&Quit", true},
+    {"mnuAUSWERTEN", "&Auswerten", "&Evaluate", true},
+    {"mnuEINGABEGRAFIK", "&Eingabegrafik", "&Graphics of Input Data", false},
+    {"mnuBERECHNEN", "&Berechnen", "&Calculate", true},
+    {"mnuMBERECHNEN", "&MBerechnen", "Calculate &Multiple", false},
+    {"mnuFBERECHNEN", "&FBerechnen", "Calculate &Next", false},
+    {"mnuNEUBERECHNEN", "&Neuberechnen", "Calculate &First", true},
+    {"mnuEXTRAS", "E&xtras", "Tools", true},
+    {"mnuVVORGABEN", "&Vorgaben", "Preset Data", false},
+    {"mnuVEVORGABEN", "&Elektronikvorgaben", "Preset Electronic Data", false},
+    {"mnuWERKZEUGE", "&Werkzeuge", "Grafic Tools", false},
+    {"mnuTEXT", "&Text", "Text", true},
+    {"mnuPOLYGON", "&Polygon", "Polygon", true},
+    {"mnuKREIS", "&Kreisbogen", "Circle", true},
+    {"mnuKOMPRIMIEREN", "&Komprimieren", "Compact Database", true},
+    {"mnuFRAGEZEICHEN", "&?", "&?", true},
+    {"mnuHILFE", "&Hilfe", "Help", true},
+    {"mnuREADME", "&ReadMe", "&ReadMe", true},
+    {"mnuHINWEISE", "Hin&weise", "Hin&weise", true},
+    {"mnuINFO", "&Info", "&Info", true},
+};
+
+const char* kPanelTexts[][4] = {
+    {"OK", "Eingabedaten speichern", "OK", "Save input-data"},
+    {"Abbrechen", "Eingabedaten verwerfen", "Cancel", "Discard input-data"},
+    {"Anzeigen", "Ausgabeseite anzeigen", "Show", "Show another page"},
+    {"Drucken", "Ausgabeseite drucken", "Print", "Print loaded pages"},
+    {"Kopie", "Bildschirmkopie speichern", "Copy", "Save Screenshot"},
+    {"Word", "Ausgabeseite in ein Word-Dokument übertragen", "Word", "Send current page to word"},
+    {"AutoCAD", "Ausgabeseite in eine AutoCAD-Zeichnung übertragen", "AutoCAD", "Send current page to AutoCAD"},
+    {"Schließen", "Zurück zum Startbildschirm", "Close", "Back to the front window"},
+};
+
+} // namespace
+
+TEST_F(ShellTest, CaptionsFollowTheLocaleLanguage)
+{
+    build();
+    for (const char* lang : {"en", "de", "fr", "EN"}) {
+        SCOPED_TRACE(lang);
+        sys::setLocaleOverride(QString::fromLatin1(lang), QLatin1Char('.'));
+        const bool english = QString::fromLatin1(lang) == "en"; // the comparison is case-sensitive
+        frmMAIN& w = start();
+        EXPECT_EQ(w.SPRACHE(), english ? 1 : 3);
+        EXPECT_EQ(w.DEZIMALPUNKT(), ".");
+        EXPECT_EQ(w.windowTitle(), "Kestrova");
+        for (const Caption& c : kCaptions) {
+            QAction* a = w.menuItem(QString::fromLatin1(c.item));
+            ASSERT_NE(a, nullptr) << c.item;
+            EXPECT_EQ(a->text(), QString::fromUtf8(english ? c.english : c.german)) << c.item;
+            EXPECT_EQ(a->isEnabled(), c.enabled) << c.item;
+        }
+        for (int i = 8; i <= 15; ++i) {
+            const ui::StatusPanel* p = w.stbMAIN->Panels(i);
+            EXPECT_EQ(p->Text(), QString::fromUtf8(kPanelTexts[i - 8][english ? 2 : 0])) << i;
+            EXPECT_EQ(p->ToolTipText(), QString::fromUtf8(kPanelTexts[i - 8][english ? 3 : 1])) << i;
+            EXPECT_FALSE(p->Visible()) << i;
+        }
+        for (int i = 1; i <= 7; ++i)
+            EXPECT_TRUE(w.stbMAIN->Panels(i)->Visible()) << i;
+        w.mnuBEENDEN_Click();
+        main.reset();
+    }
+}
+
+TEST_F(ShellTest, StatusPanelsAfterStartUp)
+{
+    build();
+    frmMAIN& w = start();
+    EXPECT_EQ(w.stbMAIN->Panels(1)->ToolTipText(), L.projectsDir);
+    EXPECT_TRUE(w.stbMAIN->Panels(1)->Text().startsWith(" ... "));
+    EXPECT_TRUE(w.stbMAIN->Panels(1)->Text().endsWith("/PROJEKTE/"));
+    EXPECT_EQ(w.stbMAIN->Panels(2)->ToolTipText(), L.editor);
+    EXPECT_EQ(w.stbMAIN->Panels(3)->Text(), "/");
+    EXPECT_EQ(w.stbMAIN->Panels(4)->ToolTipText(), "Veldrano");
+    EXPECT_EQ(w.stbMAIN->Panels(5)->Text(), "/");
+}
+
+TEST_F(ShellTest, NoAdminRowEndsTheRun)
+{
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    build(o);
+    Responder::get().message("VELDRANO", "Programm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(w.ended());
+    EXPECT_NE(w.exitCode(), 0);
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg("HUBER"), "KELSTOR");
+}
+
+TEST_F(ShellTest, NoAdminRowInEnglish)
+{
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    build(o);
+    sys::setLocaleOverride("en", '.');
+    Responder::get().message("VELDRANO", "Program VELDRANO can used only via the frame program!", ui::vbOK);
+    start(false);
+}
+
+TEST_F(ShellTest, MissingProjectFolderHandsBackBeforeTheEnd)
+{
+    build();
+    ASSERT_TRUE(QDir(L.projectDir).removeRecursively());
+    Responder::get().message("VELDRANO", "Projektsverzeichnis MUSTERSTADT existiert nicht!", ui::vbOK,
+                             ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+}
+
+TEST_F(ShellTest, MissingTemplateHandsBackBeforeTheEnd)
+{
+    build();
+    sys::setLocaleOverride("en", '.');
+    ASSERT_TRUE(QFile::remove(L.templatePath));
+    Responder::get().message("VELDRANO", "The empty database VELDRANO.mdb dosn't exist!\nKestrova has to be installed again!",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_TRUE(sys::fileExists(L.projectDb));
+}
+
+TEST_F(ShellTest, MissingProjectDatabaseComesUpWithoutWorkingCopy)
+{
+    build();
+    ASSERT_TRUE(QFile::remove(L.projectDb));
+    Responder::get().errorBox("VELDRANO", "53");   // the copy
+    Responder::get().errorBox("VELDRANO", "3024"); // the connection
+    Responder::get().errorBox("VELDRANO", "");     // panel 6
+    frmMAIN& w = start();
+    EXPECT_FALSE(w.ended());
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_FALSE(sys::fileExists(L.projectDb));
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(sys::fileExists(L.projectDb)); // nothing written in its place
+}
+
+TEST_F(ShellTest, BrokenProjectDatabaseIsReportedAndNotOverwritten)
+{
+    build();
+    {
+        QFile f(L.projectDb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    Responder::get().errorBox("VELDRANO", "");
+    Responder::get().errorBox("VELDRANO", "");
+    frmMAIN& w = start();
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    QFile f(L.projectDb);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+}
+
+TEST_F(ShellTest, UnreadableDatabasePathEndsWithTheHandOffMessage)
+{
+    build();
+    for (const QString& value : {QString(), QStringLiteral("\x01\x02::nowhere")}) {
+        SCOPED_TRACE(value.toStdString());
+        sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", value);
+        Responder::get().errorBox("VELDRANO", "3024");
+        Responder::get().errorBox("VELDRANO", "3024");
+        Responder::get().message("VELDRANO", "kann nur über das Rahmenprogramm", ui::vbOK);
+        frmMAIN& w = start(false);
+        EXPECT_TRUE(w.ended());
+        EXPECT_FALSE(QFile::exists("/ARCHIV.mdb"));
+        main.reset();
+    }
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(ShellTest, UserNameWithApostrophe)
+{
+    fixtures::SampleOptions o;
+    o.user = "O'BRIEN";
+    build(o);
+    frmMAIN& w = start();
+    EXPECT_EQ(w.BENUTZER(), "O'BRIEN");
+    EXPECT_EQ(adminProg("O'BRIEN"), "VELDRANO");
+    EXPECT_TRUE(w.XMDBPFAD().endsWith("/BENUTZER/O'BRIEN/VELDRANO.mdb"));
+    w.mnuBEENDEN_Click();
+    EXPECT_EQ(adminProg("O'BRIEN"), "KELSTOR");
+}
+
+TEST_F(ShellTest, WorkingCopyFoldersAreCreated)
+{
+    build();
+    const QString users = sys::parentFolder(L.programDir) + "/BENUTZER";
+    QDir(users).removeRecursively();
+    frmMAIN& w = start();
+    EXPECT_TRUE(sys::folderExists(users + "/MUELLER"));
+    EXPECT_EQ(w.XMDBPFAD(), users + "/MUELLER/VELDRANO.mdb");
+}
+
+// A working copy left by a run that did not end normally.
+class InterruptedRun : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        build();
+        QDir().mkpath(sys::parentFolder(L.workingCopy));
+        ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
+        db::Connection c;
+        c.open(L.workingCopy);
+        c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (77,'RETTUNG',false)");
+    }
+    void expectQuestion(int answer)
+    {
+        Responder::get().message("VELDRANO",
+                                 "Programm wurde während der Ausführung unterbrochen!\n"
+                                 "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?",
+                                 answer, ui::vbYesNo | ui::vbQuestion);
+    }
+};
+
+TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)
+{
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_TRUE(w.BOGEAENDERT());
+    // Closing without a further change still asks, so the recovered work is not lost.
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+    w.close();
+    EXPECT_TRUE(w.ended());
+    EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+}
+
+TEST_F(InterruptedRun, NoStartsAfresh)
+{
+    expectQuestion(ui::vbNo);
+    frmMAIN& w = start();
+    EXPECT_FALSE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+    w.close();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_FALSE(labels(L.projectDb).contains("RETTUNG"));
+}
+
+TEST_F(InterruptedRun, EnglishQuestion)
+{
+    sys::setLocaleOverride("en", '.');
+    Responder::get().message("VELDRANO",
+                             "Program was interuped during the execution!\n"
+                             "Do you want to save the changes till the interuption?",
+                             ui::vbNo);
+    start();
+}
+
+TEST_F(ShellTest, CancelAtAStartUpErrorAbandonsTheStartUpAndTouchesNothing)
+{
+    build();
+    // A working copy from an earlier run is there as well.
+    QDir().mkpath(sys::parentFolder(L.workingCopy));
+    ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
+    sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", tmp.path() + "/nirgends");
+    Responder::get().errorBox("VELDRANO", "3024", false);
+    frmMAIN& w = start();
+    EXPECT_FALSE(w.ended());
+    EXPECT_TRUE(w.isVisible());
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_TRUE(sys::fileExists(L.workingCopy)); // not this run's to delete
+}
