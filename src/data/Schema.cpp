@@ -213,6 +213,8 @@ QString createTable(const TableDef& t)
         QString col = QStringLiteral("[%1] %2").arg(c.name, c.type);
         if (c.type.startsWith(QLatin1String("VARCHAR")))
             col += QStringLiteral(" COLLATE ") + QLatin1String(db::kTextCollation);
+        else if (c.type == QLatin1String("BOOLEAN"))
+            col += QStringLiteral(" DEFAULT 0"); // Yes/No columns are never Null: [AKT]=false must find new rows
         cols << col;
     }
     return QStringLiteral("CREATE TABLE [%1] (%2)").arg(t.name, cols.join(QStringLiteral(", ")));

@@ -4,6 +4,8 @@
 #include "data/Schema.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Collation.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/vb/Errors.h"
 
 #include <QDate>
@@ -605,3 +607,17 @@ TEST(SampleBuilder, ProjectRecordsReferToExistingSectionsObjectsAndSiblingRecord
 }
 
 } // namespace
+
+TEST(Schema, BooleanColumnsAreNeverNull)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+    data::createDatabase(path, DbKind::Project);
+    db::Connection c;
+    c.open(path);
+    c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN]) VALUES (1,'B1')"));
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [AKT]=false"), c);
+    ASSERT_EQ(rs.RecordCount(), 1) << "a new record counts as not selected";
+    EXPECT_EQ(rs.field(QStringLiteral("AKT")), vb::Variant(false));
+}
