@@ -171,15 +171,13 @@ public:
             rowids.push_back(sqlite3_column_int64(sel, rowidCol));
         sqlite3_reset(sel);
         run("SAVEPOINT direct");
-        sqlite3_stmt* upd = stmt(QStringLiteral("UPDATE [E7] SET [%1]=?,[ID]=? WHERE rowid=?").arg(col));
+        sqlite3_stmt* upd = stmt(QStringLiteral("UPDATE [E7] SET [%1]=? WHERE rowid=?").arg(col));
         sqlite3_stmt* ins = stmt(QStringLiteral("INSERT INTO [E7] ([%1],[ID]) VALUES (?,?)").arg(col));
         for (int i = 0; i < kRows; ++i) {
             sqlite3_stmt* s = i < int(rowids.size()) ? upd : ins;
             sqlite3_reset(s);
             bindCell(s, 1, texts[i], kKinds[c]);
-            sqlite3_bind_int(s, 2, kDirectRecord);
-            if (s == upd)
-                sqlite3_bind_int64(s, 3, rowids[i]);
+            sqlite3_bind_int64(s, 2, s == upd ? rowids[i] : kDirectRecord);
             sqlite3_step(s);
         }
         sqlite3_reset(upd);
@@ -242,18 +240,18 @@ public:
                 while (sqlite3_step(sel) == SQLITE_ROW)
                     rowids.push_back(sqlite3_column_int64(sel, 3));
                 sqlite3_reset(sel);
-                run("SAVEPOINT direct");
                 sqlite3_stmt* s = rowids.empty()
                                       ? stmt(QStringLiteral("INSERT INTO [G0] ([%1],[ID],[IDOBJEKT]) VALUES (?,?,?)").arg(col))
-                                      : stmt(QStringLiteral("UPDATE [G0] SET [%1]=?,[ID]=?,[IDOBJEKT]=? WHERE rowid=?").arg(col));
+                                      : stmt(QStringLiteral("UPDATE [G0] SET [%1]=? WHERE rowid=?").arg(col));
                 sqlite3_bind_double(s, 1, double(base + p + c * 0.5f));
-                sqlite3_bind_int(s, 2, kDirectRecord);
-                sqlite3_bind_int(s, 3, p);
-                if (!rowids.empty())
-                    sqlite3_bind_int64(s, 4, rowids[0]);
+                if (rowids.empty()) {
+                    sqlite3_bind_int(s, 2, kDirectRecord);
+                    sqlite3_bind_int(s, 3, p);
+                } else {
+                    sqlite3_bind_int64(s, 2, rowids[0]);
+                }
                 sqlite3_step(s);
                 sqlite3_reset(s);
-                run("RELEASE direct");
             }
     }
 

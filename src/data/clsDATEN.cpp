@@ -34,6 +34,20 @@ QString boxText(const Variant& v)
 
 void dataErrorBox(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, kTitle); }
 
+bool heldBySelection(const Variant& key)
+{
+    switch (key.type()) {
+    case vb::VType::Integer:
+    case vb::VType::Long:
+    case vb::VType::Single:
+    case vb::VType::Double:
+    case vb::VType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void letPaintEventsRun()
 {
     static QElapsedTimer since;
@@ -50,9 +64,9 @@ void Steps::report(int number, const QString& description)
         cancelled_ = true;
 }
 
-WriteBatch::WriteBatch(db::Connection* cnn)
+WriteBatch::WriteBatch(db::Connection* cnn, qsizetype statements)
 {
-    if (!cnn || !cnn->isOpen())
+    if (statements < 2 || !cnn || !cnn->isOpen())
         return;
     try {
         cnn->execute(QStringLiteral("SAVEPOINT clsDATEN"));
@@ -81,7 +95,7 @@ namespace {
 // A key value as an SQL literal: numbers in the locale-independent form,
 // text quoted (so "O'B" cannot break the statement), Booleans as true/false,
 // dates as their day number, which is how date columns hold them. Empty and
-// Null give no text, as they always did.
+// Null give no text, and the statement is refused.
 QString keyLiteral(const Variant& v)
 {
     switch (v.type()) {
@@ -115,7 +129,7 @@ QString requiredLiteral(const Opt& o)
 
 bool isEmptyText(const Variant& v) { return v.isString() && v.stringRef().isEmpty(); }
 
-// The fault that ends a selection's walk before it starts.
+// The list read box: what could not be read, then the error.
 QString listReadText(const QString& SPV, const QString& table, int number, const QString& description)
 {
     return QStringLiteral("Werte der Spalte ") + SPV + QStringLiteral(" der Tabelle ") + table +
@@ -288,18 +302,21 @@ bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, co
         db::Recordset rs;
         Layout l;
         openDT(rs, SPV, k, &l);
-        detail::WriteBatch batch(cnn_);
+        detail::WriteBatch batch(cnn_, qMax(values.size(), qsizetype(rs.RecordCount())));
+        const int32_t selectedOwner = ESPIDW_;
         const Opt* keyValues[4] = {&k.SPI1W, &k.SPI2W, &k.SPI3W, &k.SPI4W};
         for (qsizetype i = 0; i <= upper; ++i) {
-            if (rs.isEOF())
+            const bool adding = rs.isEOF();
+            if (adding)
                 rs.AddNew();
             else if (i == 0)
                 rs.MoveFirst();
             const Variant& v = values.at(i);
             rs.setField(0, isEmptyText(v) ? Variant::null() : v);
-            rs.setField(l.owner, Variant(ESPIDW_));
+            if (adding || ESPIDW_ != selectedOwner)
+                rs.setField(l.owner, Variant(ESPIDW_));
             for (int n = 0; n < 4; ++n) {
-                if (!keyValues[n]->missing())
+                if (!keyValues[n]->missing() && (adding || !detail::heldBySelection(keyValues[n]->value())))
                     rs.setField(l.key[n], keyValues[n]->value());
             }
             const QString* textValues[3] = {&ESPK1W_, &ESPK2W_, &ESPK3W_};
@@ -703,7 +720,7 @@ bool clsDATEN::LOESCHEN(KEYS_PARAMS)
     vb::Guard guard(detail::kTitle, detail::kPrefixDe);
     db::Recordset rs;
     if (!guard([&] { openDT(rs, ESPID_, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, {}, {}}, nullptr); }).failed()) {
-        detail::WriteBatch batch(cnn_);
+        detail::WriteBatch batch(cnn_, rs.RecordCount());
         while (!rs.isEOF() && !guard.cancelled()) {
             guard([&] { rs.Delete(); });
             guard([&] { rs.MoveNext(); });

@@ -111,14 +111,17 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
     // Nothing can be written through a selection that did not open.
     if (!step([&] { openDT(rs, SPV, k, &l); }))
         return false;
-    detail::WriteBatch batch(cnn_);
+    detail::WriteBatch batch(cnn_, qMax(values.size(), qsizetype(rs.RecordCount())));
 
     if (enabled) {
         const Opt* keyValues[3] = {&k.SPI1W, &k.SPI2W, &k.SPI3W};
         const QString* textValues[3] = {&ESPK1W_, &ESPK2W_, &ESPK3W_};
+        const int32_t selectedOwner = ESPIDW_;
         for (qsizetype i = 0; i < values.size(); ++i) {
+            bool adding = false;
             step([&] {
-                if (rs.isEOF())
+                adding = rs.isEOF();
+                if (adding)
                     rs.AddNew();
                 else if (i == 0)
                     rs.MoveFirst();
@@ -127,10 +130,11 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
                 const Variant& v = values.at(i);
                 rs.setField(0, v.stringRef().isEmpty() ? Variant::null() : v);
             });
-            if (!ESPID_.isEmpty())
+            if (!ESPID_.isEmpty() && (adding || ESPIDW_ != selectedOwner))
                 step([&] { rs.setField(l.owner, Variant(ESPIDW_)); });
             for (int n = 0; n < 3; ++n) {
-                if (l.key[n] >= 0 && !keyValues[n]->missing())
+                if (l.key[n] >= 0 && !keyValues[n]->missing() &&
+                    (adding || !detail::heldBySelection(keyValues[n]->value())))
                     step([&] { rs.setField(l.key[n], keyValues[n]->value()); });
             }
             for (int n = 0; n < 3; ++n) {

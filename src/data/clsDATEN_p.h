@@ -38,6 +38,11 @@ QString boxText(const vb::Variant& v);
 // The OK-only data error box of the single transfers.
 void dataErrorBox(const QString& text);
 
+// A row that the selection found by a numeric key value already holds that
+// value: writing it again would change nothing but cost an index update.
+// (Texts are written again: the filter ignores case, the write does not.)
+bool heldBySelection(const vb::Variant& key);
+
 // Lets paint events run (no user input, so a click cannot re-enter a save)
 // between the rows of a transfer, at most once per screen frame: pumping
 // after every row would cost as much as writing the rows.
@@ -84,10 +89,10 @@ private:
 // Holds the rows written by one transfer in one transaction, so that a grid
 // column is not hundreds of separate commits. It is released (committed) on
 // every way out: rows saved before a failure stay saved, as they would
-// without it.
+// without it. A transfer that writes one row needs none.
 class WriteBatch {
 public:
-    explicit WriteBatch(db::Connection* cnn);
+    WriteBatch(db::Connection* cnn, qsizetype statements);
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;

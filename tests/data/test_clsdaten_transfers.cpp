@@ -53,6 +53,8 @@ TEST_F(DatenTest, WriteRuleMatchesRowsByPositionAddsAndDeletes)
          [](clsDATEN& d) { return d.DVTTF("KEN", {}, "I1"); }, ""},
         {"added rows follow the existing ones whatever their keys", "(9,7,'a',NULL)",
          [](clsDATEN& d) { return d.DVTIF("I1", {3, 1}); }, "1|NULL|NULL;3|a|NULL"},
+        {"a key value is written into the selected rows as given", "(9,0,'w',NULL),(9,1,'v',NULL)",
+         [](clsDATEN& d) { return d.DVTT("KOM", "x", "KEN", "W"); }, "0|W|x;1|v|NULL"},
         {"a text key set with an empty value filters on it but is not written", "(9,0,'a',NULL)",
          [](clsDATEN& d) {
              d.ESPK1("KEN");
