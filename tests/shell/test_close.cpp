@@ -54,8 +54,9 @@ TEST_P(CloseMatrix, EndsTheRunAsAsked)
     EXPECT_EQ(w.ended(), c.closes);
     EXPECT_EQ(labels(L.projectDb).contains("NEU1"), c.saved);
     EXPECT_EQ(Responder::get().started().size(), c.frameStarted ? 1 : 0);
-    if (c.frameStarted && !Responder::get().started().isEmpty())
+    if (c.frameStarted && !Responder::get().started().isEmpty()) {
         EXPECT_EQ(Responder::get().started().first().program, L.frameProgram);
+    }
     EXPECT_EQ(sys::fileExists(L.workingCopy), !c.copyDeleted);
     EXPECT_EQ(adminProg(L.user), c.closes ? "KELSTOR" : "VELDRANO");
     EXPECT_EQ(w.BORAHMEN(), c.way == Way::Schliessen);
@@ -162,4 +163,34 @@ TEST_F(ShellTest, DeveloperRunLeavesAdminAlone)
     EXPECT_TRUE(w.ended());
     EXPECT_FALSE(sys::fileExists(copy));
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(ShellTest, EnglishCloseQuestion)
+{
+    build();
+    sys::setLocaleOverride("en", '.');
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    Responder::get().message("&Quit", "Do you want to save changes to project MUSTERSTADT?", ui::vbYes,
+                             ui::vbYesNoCancel | ui::vbQuestion);
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+TEST_F(ShellTest, HandBackWithoutTheUsersRowStillEndsTheRun)
+{
+    build();
+    frmMAIN& w = start();
+    {
+        db::Connection c;
+        c.open(L.archivDb);
+        c.execute("DELETE FROM [ADMIN] WHERE [BENUTZER]='MUELLER'");
+    }
+    Responder::get().errorBox("VELDRANO", ""); // the row is not there to write
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(w.cnnX()->isOpen());
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "<no row>");
 }

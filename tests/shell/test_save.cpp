@@ -59,6 +59,46 @@ TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
     EXPECT_FALSE(w.BOGEAENDERT());
 }
 
+TEST_F(SaveTest, CompactionIsOfferedAboveTenMegabytesAsRounded)
+{
+    build();
+    frmMAIN& w = start();
+    // 10,040,000 bytes are 10.0 MB: no offer. 10,060,000 bytes are 10.1 MB: offered.
+    ASSERT_TRUE(QFile::resize(L.workingCopy, 10'040'000));
+    w.mnuSPEICHERN_Click();
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_EQ(bytes(L.projectDb), 10'040'000);
+
+    ASSERT_TRUE(QFile::resize(L.workingCopy, 10'060'000));
+    Responder::get().message("&Speichern", "Datenbank hat 10,1 MB erreicht! \nSoll die Datei komprimiert werden?",
+                             ui::vbNo);
+    w.mnuSPEICHERN_Click();
+    EXPECT_EQ(bytes(L.projectDb), 10'060'000);
+    EXPECT_EQ(labels(L.projectDb), labels(L.workingCopy));
+}
+
+TEST_F(SaveTest, FailedCopyLeavesTheProjectDatabaseWhole)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    QFile before(L.projectDb);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    // A working copy that cannot be read: the copy fails after it has begun.
+    ASSERT_TRUE(QDir().rename(L.workingCopy, L.workingCopy + ".weg"));
+    ASSERT_TRUE(QDir().mkpath(L.workingCopy));
+    Responder::get().errorBox("&Speichern", ""); // its size
+    Responder::get().errorBox("&Speichern", ""); // the copy
+    w.mnuSPEICHERN_Click();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    QFile after(L.projectDb);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), saved);
+    EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
+}
+
 TEST_F(SaveTest, YesCompactsBeforeTheCopyAndReportsFromBytes)
 {
     build();

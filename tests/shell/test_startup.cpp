@@ -9,7 +9,9 @@ TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
 {
     build();
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    sys::setBeepEnabled(true);
     frmMAIN& w = start();
+    EXPECT_TRUE(sys::beepEnabled()); // a setting of the user's system, not ours to switch off
     EXPECT_EQ(w.PROJEKT(), L.project);
     EXPECT_EQ(w.PROJEKTSPFAD(), L.projectsDir);
     EXPECT_EQ(w.BEARBEITER(), L.editor);
@@ -170,6 +172,26 @@ TEST_F(ShellTest, MissingTemplateHandsBackBeforeTheEnd)
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_TRUE(sys::fileExists(L.projectDb));
+}
+
+TEST_F(ShellTest, FatalChecksInTheOtherLanguage)
+{
+    build();
+    sys::setLocaleOverride("en", '.');
+    ASSERT_TRUE(QDir().rename(L.projectDir, L.projectDir + "_weg"));
+    Responder::get().message("VELDRANO", "Project directory MUSTERSTADT dosn't exist!", ui::vbOK,
+                             ui::vbOKOnly | ui::vbExclamation);
+    start(false);
+    main.reset();
+    ASSERT_TRUE(QDir().rename(L.projectDir + "_weg", L.projectDir));
+
+    sys::setLocaleOverride("de", ',');
+    ASSERT_TRUE(QFile::remove(L.templatePath));
+    Responder::get().message("VELDRANO",
+                             "Die leere Datenbank VELDRANO.mdb existiert nicht!\nKestrova muß neu installiert werden!",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    start(false);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
 TEST_F(ShellTest, MissingProjectDatabaseComesUpWithoutWorkingCopy)

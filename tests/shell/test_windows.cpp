@@ -87,10 +87,15 @@ TEST_F(PagesTest, PageListOrdersByKindThenByLoading)
     QMdiArea* area = w.mdiArea();
     area->setActiveSubWindow(w.startScreenWindow());
     QMdiSubWindow* plan = page("mdiSEITE1");
+    EXPECT_EQ(shell::pageList(area), (QList<QMdiSubWindow*>{plan}));
+    QMdiSubWindow* measured = page("mdiMSEITE1");
+    page("mdiEINGABE"); // no page
     QMdiSubWindow* section = page("mdiSEITE2");
+    QMdiSubWindow* projected = page("mdipseite1"); // case does not matter
     QMdiSubWindow* input = page("mdiESEITE1");
+    input->hide(); // hidden pages stay in the list
     const QList<QMdiSubWindow*> pages = shell::pageList(area);
-    EXPECT_EQ(pages, (QList<QMdiSubWindow*>{input, plan, section}));
+    EXPECT_EQ(pages, (QList<QMdiSubWindow*>{input, plan, section, projected, measured}));
     area->setActiveSubWindow(plan);
     EXPECT_EQ(shell::activePageNumber(pages, area), 2);
     area->setActiveSubWindow(w.startScreenWindow());
@@ -121,6 +126,17 @@ TEST_F(PagesTest, SwitcherShowsTheChosenPageAndHidesTheOthers)
     EXPECT_TRUE(section->isMaximized());
     EXPECT_FALSE(plan->isVisible());
     EXPECT_EQ(w.mdiArea()->activeSubWindow(), section);
+
+    // The hidden site plan is still counted and can be brought back.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.stbMAIN_PanelClick(10);
+    s = w.pageSwitcher();
+    EXPECT_EQ(s->lblSEITEN[1]->text(), "2");
+    EXPECT_EQ(s->txtSEITE->text(), "2");
+    s->txtSEITE->setText("1");
+    s->cmdOK_Click();
+    EXPECT_TRUE(plan->isVisible());
+    EXPECT_FALSE(section->isVisible());
 }
 
 TEST_F(PagesTest, SwitcherEnterWithANumberNamingNoPageStillShowsAPage)
