@@ -420,8 +420,9 @@ TEST_F(GrafikTest, AxisPlacesTitlesAndOffsetNotes)
     QStringList texte;
     for (const auto& p : nur(Kind::Text)) {
         texte << p.text;
-        if (p.text == "Abstand")
+        if (p.text == "Abstand") {
             EXPECT_NEAR(p.uy1, 73, 1e-3); // 6 mm from the line with more than one label interval
+        }
     }
     EXPECT_TRUE(texte.contains("y = y' + 12,50")) << texte.join("|").toStdString();
     EXPECT_TRUE(texte.contains("x = x' + 1000,00"));

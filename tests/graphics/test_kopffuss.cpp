@@ -6,16 +6,13 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 
+#include "PdfWoerter.h"
 #include "common/Responder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
-
-#include <optional>
 
 // Reaches the writer's private font and text routines.
 struct KopfFussZugang {
@@ -634,39 +631,6 @@ void fuelle(clsKOPFFUSS& kf)
     kf.UHRZEIT(vb::timeSerial(9, 5, 0));
 }
 
-struct Wort {
-    QString text;
-    double x0, y0, x1, y1; // mm
-};
-
-std::vector<Wort> pdfWoerter(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression re(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    const double mm = 25.4 / 72;
-    std::vector<Wort> r;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        QString w = m.captured(5);
-        w.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        r.push_back({w, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
-                     m.captured(4).toDouble() * mm});
-    }
-    return r;
-}
-
-std::optional<Wort> wort(const std::vector<Wort>& ws, const QString& t)
-{
-    for (const Wort& w : ws)
-        if (w.text == t)
-            return w;
-    return std::nullopt;
-}
-
 } // namespace
 
 TEST_F(KopfFuss, PrintedPageReadBackFromPdf)
@@ -685,10 +649,7 @@ TEST_F(KopfFuss, PrintedPageReadBackFromPdf)
     ASSERT_TRUE(QFile::exists(pdf));
 
     const auto ws = pdfWoerter(pdf);
-    QStringList alle;
-    for (const Wort& w : ws)
-        alle << w.text;
-    const QString text = alle.join(' ');
+    const QString text = pdfText(ws);
     for (const char* s : {"Veldrano", "Datensatz B1", "Erweiterung Schulzentrum", "Projekt TE0815.01", "Seite 1/2",
                           "Programmentwicklung: The Veldrano developers", "© Veldrano-Entwickler", "05.03.2024",
                           "09:05", "Bearbeiter: Maier"})

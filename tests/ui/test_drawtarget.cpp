@@ -445,6 +445,54 @@ TEST_F(DrawTargetTest, FontObjectsAreSharedReferences)
     EXPECT_EQ(errorOf([&] { pic.setFont(nullptr); }), 91);
 }
 
+// Measurements are kept per font state: whatever the order of fonts and
+// changes, a target measures as a fresh target with the same font does.
+TEST_F(DrawTargetTest, MeasurementsFollowEveryFontChangeInAnyOrder)
+{
+    auto frisch = [&](const Font& f, const QString& text) {
+        PictureBox neu;
+        neu.resize(400, 300);
+        neu.setScaleMode(pic.ScaleMode());
+        neu.setFont(copyFont(f));
+        return std::pair{neu.TextWidth(text), neu.TextHeight(text)};
+    };
+    auto gleich = [&](const QString& text, const char* schritt) {
+        const auto [w, h] = frisch(*pic.Font(), text);
+        EXPECT_EQ(pic.TextWidth(text), w) << schritt;
+        EXPECT_EQ(pic.TextHeight(text), h) << schritt;
+    };
+    pic.setScaleMode(vbMillimeters);
+    FontRef a = newFont(), b = newFont();
+    a->setSize(10);
+    b->setSize(20);
+    pic.setFont(a);
+    const double wa = pic.TextWidth("Bohrung");
+    pic.setFont(b);
+    EXPECT_NEAR(pic.TextWidth("Bohrung") / wa, 2.0, 0.1);
+    pic.setFont(a);
+    EXPECT_EQ(pic.TextWidth("Bohrung"), wa);
+    a->setBold(true); // changed in place while current
+    gleich("Bohrung", "bold");
+    EXPECT_GT(pic.TextWidth("Bohrung"), wa);
+    a->setBold(false);
+    EXPECT_EQ(pic.TextWidth("Bohrung"), wa);
+    a->setName("Symbol"); // the same characters, other glyphs
+    gleich("abc", "symbol");
+    a->setName("Arial");
+    gleich("abc", "back to Arial");
+    gleich("x\r\nlonger line\ry", "line breaks");
+    b->setSize(12); // a change to a font that is not current
+    pic.setFont(b);
+    gleich("Bohrung", "other font changed meanwhile");
+
+    // Print moves by the measured width; the same text then measures the same.
+    pic.setCurrentX(10);
+    pic.Print("Bohrung", false);
+    EXPECT_NEAR(pic.CurrentX(), 10 + pic.TextWidth("Bohrung"), 1e-9);
+    pic.setScaleMode(vbTwips);
+    gleich("Bohrung", "other scale");
+}
+
 TEST(TextEncoding, SymbolFontTextIsShownAsUnicode)
 {
     EXPECT_EQ(symbolToUnicode("a"), QString::fromUtf8("α"));

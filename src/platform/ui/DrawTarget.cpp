@@ -31,6 +31,25 @@ QStringList splitLines(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// Lines of a text as splitLines() counts them, without splitting it.
+qsizetype lineCount(const QString& text)
+{
+    qsizetype n = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\n'))
+            ++n;
+        else if (ch == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n')))
+            ++n;
+    }
+    return n;
+}
+
 Qt::BrushStyle hatch(int fillStyle)
 {
     switch (fillStyle) {
@@ -49,24 +68,46 @@ Qt::BrushStyle hatch(int fillStyle)
 
 // The fonts a target has written in, with their Qt fonts and metrics.
 struct DrawTarget::Fonts {
+    struct Key {
+        QString name;
+        double size = 0;
+        int pixelSize = 0;
+        int weight = 0;
+        bool italic = false, underline = false, strikethrough = false;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.name, k.size, k.pixelSize, k.weight, k.italic, k.underline, k.strikethrough);
+    }
+
     struct Entry {
         TextFont spec;
         QFont font;
         QFontMetricsF metrics;
+        double height = 0;
+        double ascent = 0;
+        // Advances of the lines measured in this font, by the text as given:
+        // a sheet measures the same few runs over and over, and shaping is
+        // what measuring costs.
+        QHash<QString, double> advances;
     };
+    // Enough for every distinct run of a busy sheet; past it the cache starts
+    // afresh rather than grow without end.
+    static constexpr qsizetype kMaxCached = 8192;
+
     std::vector<Entry> entries;
-    QHash<QString, int> byKey;
+    QHash<Key, int> byKey;
+    // A font object's stamp names one state of it, so its index can be kept
+    // per stamp (for the resolution it was taken at).
+    QHash<std::uint64_t, int> byStamp;
+    int stampDpi = 0;
     QHash<QString, double> cellRatio; // (ascent + descent) / character height, per face
-    std::uint64_t lastStamp = 0;
-    int lastDpi = 0;
-    int lastIndex = -1;
 
     int indexFor(const TextFont& spec)
     {
-        const QString key = spec.name + QLatin1Char('|') + QString::number(spec.size) + QLatin1Char('|')
-                            + QString::number(spec.pixelSize) + QLatin1Char('|') + QString::number(spec.weight)
-                            + QLatin1Char(spec.italic ? 'i' : '-') + QLatin1Char(spec.underline ? 'u' : '-')
-                            + QLatin1Char(spec.strikethrough ? 's' : '-');
+        const Key key{spec.name, spec.size, spec.pixelSize, spec.weight, spec.italic, spec.underline,
+                      spec.strikethrough};
         const auto it = byKey.constFind(key);
         if (it != byKey.constEnd())
             return it.value();
@@ -77,10 +118,27 @@ struct DrawTarget::Fonts {
         f.setUnderline(spec.underline);
         f.setStrikeOut(spec.strikethrough);
         f.setHintingPreference(QFont::PreferNoHinting);
-        entries.push_back(Entry{spec, f, QFontMetricsF(f)});
+        Entry e{spec, f, QFontMetricsF(f), 0, 0, {}};
+        e.height = e.metrics.height();
+        e.ascent = e.metrics.ascent();
+        entries.push_back(std::move(e));
         const int index = int(entries.size()) - 1;
         byKey.insert(key, index);
         return index;
+    }
+
+    // The advance of one line (no line breaks) written in font fi.
+    double advance(int fi, const QString& line)
+    {
+        Entry& e = entries[std::size_t(fi)];
+        const auto it = e.advances.constFind(line);
+        if (it != e.advances.constEnd())
+            return it.value();
+        const double w = e.metrics.horizontalAdvance(fontText(e.spec.name, line));
+        if (e.advances.size() >= kMaxCached)
+            e.advances.clear();
+        e.advances.insert(line, w);
+        return w;
     }
 
     double ratioFor(const QString& face)
@@ -306,8 +364,15 @@ void DrawTarget::setFont(FontRef font)
 int DrawTarget::currentFontIndex() const
 {
     const int dpi = logPixelsY();
-    if (fonts_->lastIndex >= 0 && fonts_->lastStamp == font_->stamp() && fonts_->lastDpi == dpi)
-        return fonts_->lastIndex;
+    const std::uint64_t stamp = font_->stamp();
+    Fonts& fonts = *fonts_;
+    if (fonts.stampDpi != dpi) {
+        fonts.byStamp.clear();
+        fonts.stampDpi = dpi;
+    }
+    const auto it = fonts.byStamp.constFind(stamp);
+    if (it != fonts.byStamp.constEnd())
+        return it.value();
     TextFont spec;
     spec.name = font_->Name();
     spec.size = font_->Size();
@@ -317,10 +382,11 @@ int DrawTarget::currentFontIndex() const
     spec.italic = font_->Italic();
     spec.underline = font_->Underline();
     spec.strikethrough = font_->Strikethrough();
-    fonts_->lastIndex = fonts_->indexFor(spec);
-    fonts_->lastStamp = font_->stamp();
-    fonts_->lastDpi = dpi;
-    return fonts_->lastIndex;
+    const int index = fonts.indexFor(spec);
+    if (fonts.byStamp.size() >= Fonts::kMaxCached)
+        fonts.byStamp.clear();
+    fonts.byStamp.insert(stamp, index);
+    return index;
 }
 
 const TextFont& DrawTarget::textFont(int index) const { return fonts_->entries.at(std::size_t(index)).spec; }
@@ -443,13 +509,12 @@ void DrawTarget::PSet(Pt pt, std::optional<Rgb> color)
 void DrawTarget::Print(const QString& text, bool newLine)
 {
     const int fi = currentFontIndex();
-    const auto& entry = fonts_->entries[std::size_t(fi)];
-    const QString name = entry.spec.name;
-    const double lineHeight = entry.metrics.height();
-    const QStringList lines = splitLines(text);
+    const QString name = fonts_->entries[std::size_t(fi)].spec.name;
+    const double lineHeight = fonts_->entries[std::size_t(fi)].height;
+    const QStringList lines = hasLineBreak(text) ? splitLines(text) : QStringList{text};
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString shown = fontText(name, lines[i]);
-        if (!shown.isEmpty()) {
+        const QString& line = lines[i];
+        if (!line.isEmpty()) {
             Primitive p;
             p.kind = Primitive::Kind::Text;
             p.color = foreColor_;
@@ -460,14 +525,14 @@ void DrawTarget::Print(const QString& text, bool newLine)
             p.ux1 = p.ux2 = float(curX_);
             p.uy1 = p.uy2 = float(curY_);
             p.font = fi;
-            p.text = shown;
+            p.text = fontText(name, line);
             addPrimitive(std::move(p));
         }
         const bool last = i == lines.size() - 1;
         if (last && !newLine) {
             const double p = ppuX();
             if (p != 0)
-                curX_ += fonts_->entries[std::size_t(fi)].metrics.horizontalAdvance(shown) / p;
+                curX_ += fonts_->advance(fi, line) / p;
         } else {
             const double p = ppuY();
             if (p != 0)
@@ -480,10 +545,12 @@ void DrawTarget::Print(const QString& text, bool newLine)
 double DrawTarget::TextWidth(const QString& text) const
 {
     const int fi = currentFontIndex();
-    const auto& entry = fonts_->entries[std::size_t(fi)];
     double w = 0;
-    for (const QString& line : splitLines(text))
-        w = std::max(w, entry.metrics.horizontalAdvance(fontText(entry.spec.name, line)));
+    if (!hasLineBreak(text))
+        w = fonts_->advance(fi, text);
+    else
+        for (const QString& line : splitLines(text))
+            w = std::max(w, fonts_->advance(fi, line));
     const double p = ppuX();
     return p != 0 ? w / p : 0.0;
 }
@@ -491,7 +558,7 @@ double DrawTarget::TextWidth(const QString& text) const
 double DrawTarget::TextHeight(const QString& text) const
 {
     const int fi = currentFontIndex();
-    const double h = fonts_->entries[std::size_t(fi)].metrics.height() * double(splitLines(text).size());
+    const double h = fonts_->entries[std::size_t(fi)].height * double(lineCount(text));
     const double p = ppuY();
     return p != 0 ? h / p : 0.0;
 }
@@ -687,9 +754,9 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
             }
             const QPointF origin = turned ? QPointF(0, 0) : QPointF(p.x1, p.y1);
             if (p.fillStyle == 0)
-                painter.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.metrics.height())),
+                painter.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.height)),
                                  toQColor(p.fillColor));
-            painter.drawText(origin + QPointF(0, entry.metrics.ascent()), p.text);
+            painter.drawText(origin + QPointF(0, entry.ascent), p.text);
             if (turned)
                 painter.restore();
             break;

@@ -164,10 +164,11 @@ QString symbolToUnicode(const QString& text)
 QString wingdings3ToUnicode(const QString& text)
 {
     QString out = text;
-    for (auto& ch : out) {
-        switch (ch.unicode()) {
-        case u't': ch = QChar(0x25C0); break; // arrow pointing left
-        case u'u': ch = QChar(0x25B6); break; // arrow pointing right
+    // Only a text that changes is copied.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u't': out[i] = QChar(0x25C0); break; // arrow pointing left
+        case u'u': out[i] = QChar(0x25B6); break; // arrow pointing right
         default: break;
         }
     }
@@ -191,10 +192,11 @@ QString fontText(const QString& fontName, const QString& text)
     case FontEncoding::Ansi: break;
     }
     QString out = text;
-    for (auto& ch : out) {
-        const char16_t u = ch.unicode();
+    // Only a text that changes is copied.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
         if (u >= 128 && u < 160)
-            ch = cp1252Char(u);
+            out[i] = cp1252Char(u);
     }
     return out;
 }
