@@ -93,7 +93,9 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
     // The texts are taken before the first row is written.
     bool enabled = true;
     VariantList values;
-    step([&] { enabled = msgFLX.isEnabled(); });
+    // The grid's own flag marks an empty grid; a grid on a disabled tab or
+    // frame still holds its data and must not be emptied.
+    step([&] { enabled = msgFLX.Enabled(); });
     if (enabled) {
         const GridColumn col(SPNR);
         const int fixed = msgFLX.FixedRows();

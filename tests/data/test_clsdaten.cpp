@@ -210,6 +210,9 @@ TEST_F(DatenTest, IndexBuildsTheCountingStatement)
          "SELECT [LFDNR] FROM G3 WHERE [IDOBJEKT]=21 AND [KEN]=0 AND [ID] = 4 ORDER BY [LFDNR]"},
         {{"E4", "ID", 1}, {"I1"}, "SELECT [I1] FROM E4 WHERE [ID] = 1 ORDER BY [I1]"},
         {{"E4", "", 1}, {"I1"}, "SELECT [I1] FROM E4 ORDER BY [I1]"},
+        {{"G1", "ID", 3}, {"IDOBJEKT", 11, "LFDNR"},
+         "SELECT [LFDNR] FROM G1 WHERE [IDOBJEKT]=11 AND [ID] = 3 ORDER BY [LFDNR]"},
+        {{"T", "", 3}, {"A", -2, "N"}, "SELECT [N] FROM T WHERE [A]=-2 ORDER BY [N]"},
         {{"G2_2", "ID", 1, "KEN", "W"}, {"IDOBJEKT", 21, "LFDNR", 1, "PKTNR"},
          "SELECT [PKTNR] FROM G2_2 WHERE [IDOBJEKT]=21 AND [LFDNR]=1 AND [KEN] ='W' AND [ID] = 1 ORDER BY [PKTNR]"},
         {{"E1", "", 0, "KEN", "O'B"}, {"ID"}, "SELECT [ID] FROM E1 WHERE [KEN] ='O''B' ORDER BY [ID]"},
@@ -478,6 +481,25 @@ TEST_F(DatenTest, LoeschenDeletesTheSelection)
     d.ESPK1W("W");
     EXPECT_TRUE(d.LOESCHEN("IDOBJEKT", 21, "LFDNR", 1));
     EXPECT_EQ(q("SELECT COUNT(*) FROM [G2_2]"), "0");
+}
+
+TEST_F(DatenTest, LoeschenGoesOnPastARowItCannotDelete)
+{
+    exec("DELETE FROM [G3]");
+    exec("INSERT INTO [G3] ([ID],[IDOBJEKT],[KEN],[LFDNR]) VALUES (1,11,0,2),(1,11,0,3),(1,11,0,4)");
+    exec("CREATE TRIGGER [halt] BEFORE DELETE ON [G3] WHEN OLD.[LFDNR]=3 BEGIN SELECT RAISE(ABORT,'gesperrt'); END");
+    clsDATEN d;
+    d.ETABELLE("G3");
+    // OK: the row stays, the walk goes on, and the caller learns it is incomplete.
+    boxes.errorBox("Datenfehler", "gesperrt");
+    EXPECT_FALSE(d.LOESCHEN("IDOBJEKT", 11, "KEN", 0));
+    EXPECT_EQ(q("SELECT [LFDNR] FROM [G3]"), "3");
+
+    // Cancel ends the walk: the rows after it stay.
+    exec("INSERT INTO [G3] ([ID],[IDOBJEKT],[KEN],[LFDNR]) VALUES (1,11,0,5)");
+    boxes.errorBox("Datenfehler", "gesperrt", false);
+    EXPECT_FALSE(d.LOESCHEN("IDOBJEKT", 11, "KEN", 0, "LFDNR"));
+    EXPECT_EQ(q("SELECT [LFDNR] FROM [G3] ORDER BY [LFDNR]"), "3;5");
 }
 
 TEST_F(DatenTest, LoeschenWithoutOwnerKeyFailsAtOnce)

@@ -82,6 +82,35 @@ TEST_F(DatenTest, ReadersOnARecordWithoutRowsGiveTheEmptyState)
     EXPECT_EQ(lst.List(1), "");
     EXPECT_EQ(entries.ListCount(), 1);
     EXPECT_EQ(lbl.Caption(), "");
+
+    // The other readers of an empty value: empty captions and texts, the first
+    // list entry, and for a drop-down list its first empty entry (or no change).
+    chk.setCaption("alt");
+    opt.setCaption("alt");
+    lbl.setCaption("alt");
+    lst.setListIndex(1);
+    ui::ComboBox free(nullptr, "cboF", 0);
+    free.setText("alt");
+    ui::ComboBox withBlank(nullptr, "cboB", 2);
+    withBlank.AddItem("a");
+    withBlank.AddItem("");
+    withBlank.AddItem("");
+    withBlank.setListIndex(0);
+    cbo.setListIndex(2);
+    EXPECT_TRUE(d.DTFCC("BODAT", chk));
+    EXPECT_TRUE(d.DTFOC("BODAT", opt));
+    EXPECT_TRUE(d.DTFLC("BODAT", lbl));
+    EXPECT_TRUE(d.DTFIL("BODAT", lst));
+    EXPECT_TRUE(d.DTFMT("BODAT", free));
+    EXPECT_TRUE(d.DTFMT("BODAT", withBlank));
+    EXPECT_TRUE(d.DTFMT("BODAT", cbo));
+    EXPECT_EQ(chk.Caption(), "");
+    EXPECT_EQ(opt.Caption(), "");
+    EXPECT_EQ(lbl.Caption(), "");
+    EXPECT_EQ(lst.ListIndex(), 0);
+    EXPECT_EQ(free.Text(), "");
+    EXPECT_EQ(withBlank.ListIndex(), 1);
+    EXPECT_EQ(cbo.ListIndex(), 2);
 }
 
 TEST_F(DatenTest, WritersAndReadersRoundTripTheirProperty)
@@ -260,6 +289,7 @@ TEST_F(DatenTest, StoringAGridColumnRewritesTheSelection)
         QStringList cells;  // grid column 0
         bool enabled;
         QString after;      // I2|KEN of record 9, section 1
+        bool pageEnabled = true;
     };
     const Case cases[] = {
         {"three rows into five: updated and the rest deleted",
@@ -267,6 +297,8 @@ TEST_F(DatenTest, StoringAGridColumnRewritesTheSelection)
         {"three rows into one: updated and two added", "(1,0,'a')", {"x", "y", "z"}, true, "0|x;NULL|y;NULL|z"},
         {"blank cells are stored as Null", "(1,0,'a'),(1,1,'b')", {"   ", " q "}, true, "0|NULL;1|q"},
         {"a disabled grid deletes the selection", "(1,0,'a'),(1,1,'b')", {"x", "y"}, false, ""},
+        // An output kind or a missing sibling database disables whole tabs.
+        {"a grid on a disabled tab page is stored", "(1,0,'a'),(1,1,'b')", {"x", "y"}, true, "0|x;1|y", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +308,10 @@ TEST_F(DatenTest, StoringAGridColumnRewritesTheSelection)
         clsDATEN d;
         d.ETABELLE("E3");
         d.ESPIDW(9);
+        QWidget page;
+        page.setEnabled(c.pageEnabled);
         auto g = grid(c.cells);
+        g->setParent(&page);
         g->setEnabled(c.enabled);
         EXPECT_TRUE(d.DFTF("KEN", *g, "0", "I1", int16_t(1), "I2"));
         EXPECT_EQ(q("SELECT [I2],[KEN] FROM [E3] WHERE [ID]=9 AND [I1]=1 ORDER BY rowid"), c.after);
@@ -304,6 +339,10 @@ TEST_F(DatenTest, AGridIsStoredNumberingColumnFirst)
     EXPECT_TRUE(d.DFTFM("I2", *g, "0", "I1", int16_t(0)));
     EXPECT_TRUE(d.DFTFM("KEN", *g, "1", "I1", int16_t(0), "I2"));
     EXPECT_TRUE(d.DFTFM("RW", *g, "2", "I1", int16_t(0), "I2"));
+    // Loaded back, numbers show the locale's decimal separator.
+    auto back = grid({"", "", ""}, 3);
+    EXPECT_TRUE(d.DTFFM("RW", *back, "2", "I1", int16_t(0), "I2"));
+    EXPECT_EQ(column(*back, 2), (QStringList{"1", "1,5", "2"}));
     vb::setDecimalSeparator(old);
     EXPECT_EQ(q("SELECT [I1],[I2],[KEN],[RW] FROM [E3] WHERE [ID]=1 ORDER BY [I2]"), "0|0|A|1.0;0|1|A|1.5;0|2|A|2.0");
 }

@@ -69,6 +69,15 @@ TEST_F(DatenTest, WriteRuleMatchesRowsByPositionAddsAndDeletes)
              return d.DVTIF("I1", {6, 8});
          },
          "0|a|NULL;6|W|NULL;8|W|NULL"},
+        {"a second text key with an empty value filters on it too", "(9,0,'W',NULL)",
+         [](clsDATEN& d) {
+             d.ESPK1("KEN");
+             d.ESPK1W("W");
+             d.ESPK2("KOM");
+             d.ESPK2W("");
+             return d.DVTI("I1", 4);
+         },
+         "0|W|NULL;4|W|NULL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +224,50 @@ TEST_F(DatenTest, IntegerReadersRoundHalvesToEvenAndOverflow)
         EXPECT_EQ(okI, !c.errI);
         EXPECT_EQ(okL, !c.errL);
     }
+}
+
+TEST_F(DatenTest, ATextThatDoesNotConvertReachesTheCaller)
+{
+    exec("INSERT INTO [E10] ([ID],[I1],[KEN]) VALUES (9,0,'zwölf')");
+    clsDATEN d;
+    d.ETABELLE("E10");
+    d.ESPIDW(9);
+    int16_t i = 7;
+    int32_t l = 7;
+    float s = 7;
+    double dbl = 7, date = 7;
+    bool b = true;
+    const std::function<bool()> reads[] = {
+        [&] { return d.DTVI("KEN", i); }, [&] { return d.DTVL("KEN", l); },   [&] { return d.DTVS("KEN", s); },
+        [&] { return d.DTVD("KEN", dbl); }, [&] { return d.DTVA("KEN", date); }, [&] { return d.DTVB("KEN", b); },
+    };
+    for (const auto& read : reads)
+        EXPECT_EQ(errorOf([&] { read(); }), vb::errTypeMismatch);
+    EXPECT_EQ(std::tuple(i, l, s, dbl, date, b), std::tuple(7, 7, 7.0f, 7.0, 7.0, true));
+}
+
+TEST_F(DatenTest, AListWriteIsLimitedToTheSixteenBitRowCounter)
+{
+    // 32770 rows of record 9, numbered from 0.
+    exec("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<32769) "
+         "INSERT INTO [E10] ([ID],[I1],[RW]) SELECT 9,x,0 FROM n");
+    clsDATEN d;
+    d.ETABELLE("E10");
+    d.ESPIDW(9);
+    const QString box = "Werte können nicht in Spalte RW der Tabelle E10 gespeichert werden!";
+    const auto state = [&] { return q("SELECT COUNT(*),SUM([RW]) FROM [E10] WHERE [ID]=9"); };
+
+    // Upper bound 32768: refused before the first row.
+    boxes.message("Datenfehler", box, ui::vbOK, kOkBox);
+    EXPECT_FALSE(d.DVTSF("RW", QList<float>(32769, 1.0f), "I1"));
+    EXPECT_EQ(state(), "32770|0.0");
+    // Upper bound 32767: every row saved, then refused before the surplus is deleted.
+    boxes.message("Datenfehler", box, ui::vbOK, kOkBox);
+    EXPECT_FALSE(d.DVTSF("RW", QList<float>(32768, 1.0f), "I1"));
+    EXPECT_EQ(state(), "32770|32768.0");
+    // Upper bound 32766: written in full.
+    EXPECT_TRUE(d.DVTSF("RW", QList<float>(32767, 2.0f), "I1"));
+    EXPECT_EQ(state(), "32767|65534.0");
 }
 
 TEST_F(DatenTest, SingleReadOfAMissingColumnShowsTheReadBox)

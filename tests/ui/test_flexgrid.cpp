@@ -328,3 +328,15 @@ TEST_F(GridFixture, FillingFiveHundredRowsCellByCellIsQuick)
     std::printf("[ timing ] 500 x 8 cells: filled in %.2f ms, painted by %.2f ms\n", fillNs / 1e6, totalNs / 1e6);
     EXPECT_EQ(grid->TextMatrix(500, 7), QString::number(4007));
 }
+
+TEST(FlexGridEnabled, OwnFlagIgnoresADisabledParent)
+{
+    QWidget page;
+    ui::FlexGrid grid(&page, QStringLiteral("msgFLX"));
+    page.setEnabled(false);
+    EXPECT_TRUE(grid.Enabled()) << "a grid on a disabled tab page keeps its own flag";
+    EXPECT_FALSE(grid.isEnabled());
+    grid.setEnabled(false);
+    page.setEnabled(true);
+    EXPECT_FALSE(grid.Enabled());
+}

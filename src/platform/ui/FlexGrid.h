@@ -27,6 +27,11 @@ public:
 
     explicit FlexGrid(QWidget* parent = nullptr, const QString& name = {});
 
+    // The grid's own Enabled flag: a grid on a disabled tab page or frame is
+    // still "enabled" (Qt's isEnabled() would say no).
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+    void setEnabled(bool on) { QWidget::setEnabled(on); }
+
     // Size. Changing Rows or Cols keeps the cells that remain and adds blank
     // ones; fewer Rows than FixedRows reduces FixedRows (likewise Cols).
     int Rows() const { return rows_; }
