@@ -383,3 +383,91 @@ TEST_F(RecordsetTest, SchemaChangeRefreshesCachedStatements)
     rs.Update();
     EXPECT_TRUE(rs.field(QStringLiteral("NEU")) == Variant(int16_t(2)));
 }
+
+// The write buffers and statements are kept from row to row: every row must
+// still write exactly the fields set for it, with its own values.
+TEST_F(RecordsetTest, EachRowWritesOnlyItsOwnFields)
+{
+    cnn.execute(QStringLiteral("INSERT INTO E4 (ID,I1,KEN,KOM) VALUES (1,1,'k1','m1'),(1,2,'k2','m2'),"
+                               "(1,3,'k3','m3'),(1,4,'k4','m4')"));
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E4] WHERE [ID] = 1 ORDER BY [I1]"), cnn);
+    rs.setField(0, Variant(QStringLiteral("Längere")));
+    rs.setField(1, Variant(QStringLiteral("erste Zeile")));
+    rs.MoveNext(); // saves
+    rs.setField(0, Variant("ab")); // shorter text in the same field
+    rs.MoveNext();
+    rs.setField(1, Variant(""));
+    rs.setField(0, Variant(QStringLiteral("Ü")));
+    rs.Update();
+    rs.MoveNext();
+    rs.setField(0, Variant("x"));
+    rs.CancelUpdate();
+    rs.setField(1, Variant("nur"));
+    rs.Update();
+    rs.AddNew();
+    rs.setField(1, Variant("neu"));
+    rs.Update();
+    EXPECT_EQ(column(QStringLiteral("SELECT ifnull([KEN],'NULL') || '|' || ifnull([KOM],'NULL') AS R FROM [E4] "
+                                    "ORDER BY rowid"),
+                     QStringLiteral("R")),
+              QStringList({"Längere|erste Zeile", "ab|m2", "Ü|NULL", "k4|nur", "NULL|neu"}));
+    auto text = [](const Variant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
+    rs.MoveFirst();
+    QStringList seen;
+    for (; !rs.isEOF(); rs.MoveNext())
+        seen << text(rs.field(0)) + u'|' + text(rs.field(1));
+    EXPECT_EQ(seen, QStringList({"Längere|erste Zeile", "ab|m2", "Ü|NULL", "k4|nur", "NULL|neu"}));
+}
+
+TEST_F(RecordsetTest, AColumnSelectedTwiceIsWrittenOnceWithTheLastValue)
+{
+    cnn.execute(QStringLiteral("CREATE TABLE T (ID INT32, K VARCHAR(5) COLLATE VBTEXT, N INT16 DEFAULT 5)"));
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [K],[ID],[k] AS K2,[N] FROM [T]"), cnn);
+    ASSERT_TRUE(rs.isUpdatable());
+    rs.AddNew();
+    rs.setField(QStringLiteral("K2"), Variant("a"));
+    rs.setField(QStringLiteral("K"), Variant("b"));
+    rs.setField(QStringLiteral("ID"), Variant(int32_t(1)));
+    rs.Update();
+    EXPECT_TRUE(rs.field(QStringLiteral("K")) == Variant("b"));
+    EXPECT_TRUE(rs.field(QStringLiteral("K2")) == Variant("b"));
+    EXPECT_TRUE(rs.field(QStringLiteral("N")) == Variant(int16_t(5))); // filled by the file, read back
+    rs.setField(QStringLiteral("K"), Variant("c"));
+    rs.setField(QStringLiteral("K2"), Variant("d"));
+    rs.Update();
+    EXPECT_TRUE(rs.field(QStringLiteral("K")) == Variant("d"));
+    EXPECT_EQ(stored(cnn.handle(), QStringLiteral("SELECT [K] FROM [T]")), "text:d");
+}
+
+// More column sets than the connection keeps statements for: the kept
+// statements are finalized on the way, and a recordset that wrote before
+// must prepare its statement anew.
+TEST_F(RecordsetTest, WritesOfManyColumnSetsOutliveTheStatementCache)
+{
+    QString ddl = QStringLiteral("CREATE TABLE W (ID INT32");
+    for (int c = 0; c < 20; ++c)
+        ddl += QStringLiteral(", C%1 INT32").arg(c);
+    cnn.execute(ddl + u')');
+    cnn.execute(QStringLiteral("INSERT INTO W (ID) VALUES (1)"));
+    db::Recordset first;
+    first.open(QStringLiteral("SELECT [C0] FROM [W]"), cnn);
+    first.setField(0, Variant(int32_t(7)));
+    first.Update();
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [W]"), cnn);
+    for (int a = 1; a <= 20; ++a)
+        for (int b = a + 1; b <= 20; ++b) {
+            rs.setField(a, Variant(int32_t(a * 100 + b)));
+            rs.setField(b, Variant(int32_t(b * 100 + a)));
+            rs.Update();
+            ASSERT_EQ(stored(cnn.handle(), QStringLiteral("SELECT C%1 + C%2 FROM W").arg(a - 1).arg(b - 1)),
+                      QStringLiteral("integer:%1").arg(101 * (a + b)));
+        }
+    first.setField(0, Variant(int32_t(8)));
+    first.Update();
+    EXPECT_EQ(stored(cnn.handle(), QStringLiteral("SELECT C0 FROM W")), "integer:8");
+    first.Delete();
+    EXPECT_EQ(stored(cnn.handle(), QStringLiteral("SELECT count(*) FROM W")), "integer:0");
+}

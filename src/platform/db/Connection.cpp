@@ -101,6 +101,7 @@ struct Connection::Caches {
     QHash<QString, std::shared_ptr<Prepared>> jet;  // by the system's SQL text
     QHash<QString, sqlite3_stmt*> native;           // by SQLite SQL text
     QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case table name
+    uint64_t nativeGeneration = 0; // counts the times native statements were finalized
 };
 
 Connection::Connection() : caches_(std::make_unique<Caches>()) {}
@@ -161,6 +162,7 @@ void Connection::clearCaches()
     for (sqlite3_stmt* s : std::as_const(caches_->native))
         sqlite3_finalize(s);
     caches_->native.clear();
+    ++caches_->nativeGeneration;
     caches_->tables.clear();
 }
 
@@ -275,10 +277,13 @@ sqlite3_stmt* Connection::prepareNative(const QString& sql)
         for (sqlite3_stmt* s : std::as_const(caches_->native))
             sqlite3_finalize(s);
         caches_->native.clear();
+        ++caches_->nativeGeneration;
     }
     caches_->native.insert(sql, stmt);
     return stmt;
 }
+
+uint64_t Connection::nativeGeneration() const { return caches_->nativeGeneration; }
 
 int Connection::execute(const QString& jetSql) { return execute(jetSql, {}); }
 

@@ -6,6 +6,7 @@
 #include "platform/vb/Variant.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     struct Prepared;
     std::shared_ptr<Prepared> prepare(const QString& jetSql);
     sqlite3_stmt* prepareNative(const QString& sql);
+    // Changes whenever statements from prepareNative are finalized: a
+    // statement kept beyond one call is valid while this stays the same.
+    uint64_t nativeGeneration() const;
     [[noreturn]] void raiseSqlite(int rc, const QString& sql) const;
 
 private:

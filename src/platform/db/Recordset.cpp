@@ -78,9 +78,37 @@ std::shared_ptr<const SelectShape> describe(Connection& cnn, const Connection::P
             const char* decl = sqlite3_column_decltype(st, i);
             c.type = decl ? columnTypeOf(QString::fromUtf8(decl), &c.length) : ColumnType::Variant;
         }
+        if (c.writable) {
+            c.originGroup = i;
+            for (int j = 0; j < i; ++j) {
+                const ResultColumn& o = shape->columns[size_t(j)];
+                if (o.writable && o.originColumn.compare(c.originColumn, Qt::CaseInsensitive) == 0) {
+                    c.originGroup = o.originGroup;
+                    shape->sharedOrigins = true;
+                    break;
+                }
+            }
+        }
         shape->columns.push_back(c);
     }
     return shape;
+}
+
+// The text as UTF-8 into a buffer that keeps its capacity from row to row.
+void assignUtf8(QByteArray& out, const QString& s)
+{
+    const qsizetype n = s.size();
+    const QChar* u = s.constData();
+    out.resize(n);
+    char* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i].unicode();
+        if (c >= 0x80) {
+            out = s.toUtf8();
+            return;
+        }
+        d[i] = char(c);
+    }
 }
 
 // Buffers of closed recordsets, kept for the next one: the system opens a
@@ -445,8 +473,7 @@ vb::Variant Recordset::field(const QString& name) const
 
 void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending& p) const
 {
-    p.kind = Cell::Null;
-    p.text.clear();
+    p.kind = Cell::Null; // p.text keeps its buffer; it counts only for Text
     if (v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty())) {
         if (c.type == ColumnType::Boolean) { // two-valued: no Null
             p.kind = Cell::Int;
@@ -454,12 +481,13 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
         }
         return; // "" is stored as Null
     }
-    const QString where = QStringLiteral("column %1 of table %2").arg(c.originColumn, table_);
+    auto where = [&]() { return QStringLiteral("column %1 of table %2").arg(c.originColumn, table_); };
     auto typeError = [&]() {
-        vb::raise(errDbType, QStringLiteral("The value '%1' does not fit the type of %2.").arg(valueText(v), where));
+        vb::raise(errDbType, QStringLiteral("The value '%1' does not fit the type of %2.").arg(valueText(v), where()));
     };
     auto overflow = [&]() {
-        vb::raise(vb::errOverflow, QStringLiteral("Overflow: the value '%1' is out of the range of %2.").arg(valueText(v), where));
+        vb::raise(vb::errOverflow,
+                  QStringLiteral("Overflow: the value '%1' is out of the range of %2.").arg(valueText(v), where()));
     };
     if (v.isArray())
         typeError();
@@ -532,9 +560,9 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
             vb::raise(errDbTextTooLong, QStringLiteral("The text '%1' is longer than the %2 characters of %3.")
                                             .arg(s)
                                             .arg(c.length)
-                                            .arg(where));
+                                            .arg(where()));
         p.kind = Cell::Text;
-        p.text = s.toUtf8();
+        assignUtf8(p.text, s);
         return;
     }
     case ColumnType::Variant:
@@ -550,7 +578,7 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
             return;
         case vb::VType::String:
             p.kind = Cell::Text;
-            p.text = v.stringRef().toUtf8();
+            assignUtf8(p.text, v.stringRef());
             return;
         default:
             p.kind = Cell::Real;
@@ -570,14 +598,22 @@ void Recordset::setField(int index, const vb::Variant& v)
         vb::raise(errDbNotUpdatable, QStringLiteral("The field %1 cannot be updated.").arg(c.name));
     if (edit_ == Edit::None)
         requireCurrent();
-    Pending value;
-    convertInto(c, v, value); // throws before anything changes
-    value.dirty = true;
-    if (edit_ == Edit::None) {
+    convertInto(c, v, scratch_); // throws before anything changes
+    scratch_.dirty = true;
+    scratch_.setOrder = ++setCount_;
+    if (edit_ == Edit::None)
+        beginEdit(Edit::Editing);
+    std::swap(pending_[size_t(index)], scratch_); // both keep their text buffers for the next rows
+}
+
+void Recordset::beginEdit(Edit kind)
+{
+    if (pending_.size() != size_t(nCols_))
         pending_.assign(size_t(nCols_), Pending());
-        edit_ = Edit::Editing;
-    }
-    pending_[size_t(index)] = std::move(value);
+    else
+        for (Pending& p : pending_)
+            p.dirty = false;
+    edit_ = kind;
 }
 
 void Recordset::setField(const QString& name, const vb::Variant& v)
@@ -591,15 +627,13 @@ void Recordset::AddNew()
     requireOpen();
     requireUpdatable();
     saveIfEditing();
-    pending_.assign(size_t(nCols_), Pending());
-    edit_ = Edit::Adding;
+    beginEdit(Edit::Adding);
 }
 
 void Recordset::CancelUpdate()
 {
     requireOpen();
-    edit_ = Edit::None;
-    pending_.clear();
+    edit_ = Edit::None; // pending_ keeps its buffers; beginEdit clears it
 }
 
 namespace {
@@ -637,6 +671,78 @@ void Recordset::storeRow(int row, const std::vector<Pending>& values, bool onlyD
     }
 }
 
+WriteStatement& Recordset::writeStatement(int kind, const std::vector<int>& columns)
+{
+    std::vector<WriteStatement>& writes = shape_->writes;
+    for (WriteStatement& w : writes)
+        if (w.kind == kind && w.columns == columns)
+            return w;
+    // A selection is written with few column sets; a bound keeps a stray
+    // pattern from growing the list without end.
+    if (writes.size() >= 64)
+        writes.clear();
+    const auto& cols = shape_->columns;
+    WriteStatement w;
+    w.kind = WriteStatement::Kind(kind);
+    w.columns = columns;
+    QString& sql = w.write.sql;
+    switch (w.kind) {
+    case WriteStatement::Update:
+        sql = QStringLiteral("UPDATE ") + ident(table_) + QStringLiteral(" SET ");
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (k)
+                sql += QLatin1Char(',');
+            sql += ident(cols[size_t(columns[k])].originColumn) + QStringLiteral("=?");
+        }
+        sql += QStringLiteral(" WHERE rowid=?");
+        break;
+    case WriteStatement::Insert: {
+        sql = QStringLiteral("INSERT INTO ") + ident(table_);
+        if (columns.empty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QString values;
+            sql += QStringLiteral(" (");
+            for (size_t k = 0; k < columns.size(); ++k) {
+                if (k) {
+                    sql += QLatin1Char(',');
+                    values += QLatin1Char(',');
+                }
+                sql += ident(cols[size_t(columns[k])].originColumn);
+                values += QLatin1Char('?');
+            }
+            sql += QStringLiteral(") VALUES (") + values + QLatin1Char(')');
+        }
+        // Columns the file fills itself (defaults): read back after the row is added.
+        std::vector<bool> written(size_t(nCols_), false);
+        for (int c : columns)
+            written[size_t(c)] = true;
+        if (shape_->sharedOrigins)
+            for (int c = 0; c < nCols_; ++c)
+                for (int d : columns)
+                    if (cols[size_t(c)].writable && cols[size_t(c)].originGroup == cols[size_t(d)].originGroup)
+                        written[size_t(c)] = true;
+        QString names;
+        for (int c = 0; c < nCols_; ++c)
+            if (!written[size_t(c)] && cols[size_t(c)].writable && cols[size_t(c)].rereadOnInsert) {
+                if (!w.reread.empty())
+                    names += QLatin1Char(',');
+                names += ident(cols[size_t(c)].originColumn);
+                w.reread.push_back(c);
+            }
+        if (!w.reread.empty())
+            w.rereadStmt.sql = QStringLiteral("SELECT ") + names + QStringLiteral(" FROM ") + ident(table_)
+                + QStringLiteral(" WHERE rowid=?");
+        break;
+    }
+    case WriteStatement::Delete:
+        sql = QStringLiteral("DELETE FROM ") + ident(table_) + QStringLiteral(" WHERE rowid=?");
+        break;
+    }
+    writes.push_back(std::move(w));
+    return writes.back();
+}
+
 void Recordset::Update()
 {
     requireOpen();
@@ -647,22 +753,29 @@ void Recordset::Update()
 
     // The columns to write; a table column selected twice is written once,
     // with the value set last, and both fields show it afterwards.
-    std::vector<int> dirty;
+    std::vector<int>& dirty = dirty_;
+    dirty.clear();
     for (int c = 0; c < nCols_; ++c) {
         if (!pending_[size_t(c)].dirty)
             continue;
-        for (size_t k = 0; k < dirty.size(); ++k)
-            if (cols[size_t(dirty[k])].originColumn.compare(cols[size_t(c)].originColumn, Qt::CaseInsensitive) == 0) {
-                dirty.erase(dirty.begin() + long(k));
-                break;
-            }
-        dirty.push_back(c);
+        bool superseded = false;
+        if (shape_->sharedOrigins)
+            for (size_t k = 0; k < dirty.size(); ++k)
+                if (cols[size_t(dirty[k])].originGroup == cols[size_t(c)].originGroup) {
+                    if (pending_[size_t(dirty[k])].setOrder > pending_[size_t(c)].setOrder)
+                        superseded = true;
+                    else
+                        dirty.erase(dirty.begin() + long(k));
+                    break;
+                }
+        if (!superseded)
+            dirty.push_back(c);
     }
-    for (int c = 0; c < nCols_; ++c)
-        for (int w : dirty)
-            if (c != w && cols[size_t(c)].writable
-                && cols[size_t(c)].originColumn.compare(cols[size_t(w)].originColumn, Qt::CaseInsensitive) == 0)
-                pending_[size_t(c)] = pending_[size_t(w)];
+    if (shape_->sharedOrigins)
+        for (int c = 0; c < nCols_; ++c)
+            for (int w : dirty)
+                if (c != w && cols[size_t(c)].writable && cols[size_t(c)].originGroup == cols[size_t(w)].originGroup)
+                    pending_[size_t(c)] = pending_[size_t(w)];
 
     sqlite3* db = cnn_->handle();
     if (edit_ == Edit::Editing) {
@@ -671,14 +784,8 @@ void Recordset::Update()
             return;
         }
         requireCurrent();
-        QString sql = QStringLiteral("UPDATE ") + ident(table_) + QStringLiteral(" SET ");
-        for (size_t k = 0; k < dirty.size(); ++k) {
-            if (k)
-                sql += QLatin1Char(',');
-            sql += ident(cols[size_t(dirty[k])].originColumn) + QStringLiteral("=?");
-        }
-        sql += QStringLiteral(" WHERE rowid=?");
-        sqlite3_stmt* st = cnn_->prepareNative(sql);
+        WriteStatement& w = writeStatement(WriteStatement::Update, dirty);
+        sqlite3_stmt* st = w.write.get(*cnn_);
         for (size_t k = 0; k < dirty.size(); ++k) {
             const Pending& p = pending_[size_t(dirty[k])];
             bindPending(st, int(k) + 1, p.kind, p.i, p.d, p.text);
@@ -689,29 +796,14 @@ void Recordset::Update()
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
-            cnn_->raiseSqlite(rc, sql);
+            cnn_->raiseSqlite(rc, w.write.sql);
         if (sqlite3_changes(db) == 0)
             vb::raise(errDbRecordDeleted,
                       QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.").arg(table_));
         storeRow(row, pending_, true);
     } else {
-        QString sql = QStringLiteral("INSERT INTO ") + ident(table_);
-        if (dirty.empty()) {
-            sql += QStringLiteral(" DEFAULT VALUES");
-        } else {
-            QString values;
-            sql += QStringLiteral(" (");
-            for (size_t k = 0; k < dirty.size(); ++k) {
-                if (k) {
-                    sql += QLatin1Char(',');
-                    values += QLatin1Char(',');
-                }
-                sql += ident(cols[size_t(dirty[k])].originColumn);
-                values += QLatin1Char('?');
-            }
-            sql += QStringLiteral(") VALUES (") + values + QLatin1Char(')');
-        }
-        sqlite3_stmt* st = cnn_->prepareNative(sql);
+        WriteStatement& w = writeStatement(WriteStatement::Insert, dirty);
+        sqlite3_stmt* st = w.write.get(*cnn_);
         for (size_t k = 0; k < dirty.size(); ++k) {
             const Pending& p = pending_[size_t(dirty[k])];
             bindPending(st, int(k) + 1, p.kind, p.i, p.d, p.text);
@@ -720,7 +812,7 @@ void Recordset::Update()
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
-            cnn_->raiseSqlite(rc, sql);
+            cnn_->raiseSqlite(rc, w.write.sql);
         const int64_t rowid = sqlite3_last_insert_rowid(db);
 
         const int row = int(rowids_.size());
@@ -729,26 +821,15 @@ void Recordset::Update()
         storeRow(row, pending_, false);
 
         // Columns the file filled itself (defaults): read them back.
-        QString cols2;
-        std::vector<int> reread;
-        for (int c = 0; c < nCols_; ++c)
-            if (!pending_[size_t(c)].dirty && cols[size_t(c)].writable && cols[size_t(c)].rereadOnInsert) {
-                if (!reread.empty())
-                    cols2 += QLatin1Char(',');
-                cols2 += ident(cols[size_t(c)].originColumn);
-                reread.push_back(c);
-            }
-        if (!reread.empty()) {
-            const QString q = QStringLiteral("SELECT ") + cols2 + QStringLiteral(" FROM ") + ident(table_)
-                + QStringLiteral(" WHERE rowid=?");
-            sqlite3_stmt* rs = cnn_->prepareNative(q);
+        if (!w.reread.empty()) {
+            sqlite3_stmt* rs = w.rereadStmt.get(*cnn_);
             sqlite3_bind_int64(rs, 1, rowid);
             const int rrc = sqlite3_step(rs);
             if (rrc == SQLITE_ROW) {
                 std::vector<Pending> values;
                 values.resize(size_t(nCols_));
-                for (size_t k = 0; k < reread.size(); ++k) {
-                    Pending& p = values[size_t(reread[k])];
+                for (size_t k = 0; k < w.reread.size(); ++k) {
+                    Pending& p = values[size_t(w.reread[k])];
                     p.dirty = true;
                     switch (sqlite3_column_type(rs, int(k))) {
                     case SQLITE_INTEGER: p.kind = Cell::Int; p.i = sqlite3_column_int64(rs, int(k)); break;
@@ -765,14 +846,13 @@ void Recordset::Update()
             sqlite3_reset(rs);
             sqlite3_clear_bindings(rs);
             if (rrc != SQLITE_ROW && rrc != SQLITE_DONE)
-                cnn_->raiseSqlite(rrc, q);
+                cnn_->raiseSqlite(rrc, w.rereadStmt.sql);
         }
         order_.push_back(row);
         pos_ = int(order_.size()) - 1;
         currentDeleted_ = false;
     }
     edit_ = Edit::None;
-    pending_.clear();
 }
 
 void Recordset::Delete()
@@ -786,14 +866,15 @@ void Recordset::Delete()
     if (edit_ != Edit::None)
         CancelUpdate();
     requireCurrent();
-    const QString sql = QStringLiteral("DELETE FROM ") + ident(table_) + QStringLiteral(" WHERE rowid=?");
-    sqlite3_stmt* st = cnn_->prepareNative(sql);
+    dirty_.clear();
+    WriteStatement& w = writeStatement(WriteStatement::Delete, dirty_);
+    sqlite3_stmt* st = w.write.get(*cnn_);
     sqlite3_bind_int64(st, 1, rowids_[size_t(order_[size_t(pos_)])]);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE)
-        cnn_->raiseSqlite(rc, sql);
+        cnn_->raiseSqlite(rc, w.write.sql);
     if (sqlite3_changes(cnn_->handle()) == 0)
         vb::raise(errDbRecordDeleted,
                   QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.").arg(table_));

@@ -13,6 +13,7 @@ namespace db {
 class Connection;
 struct ResultColumn;
 struct SelectShape;
+struct WriteStatement;
 
 // A static, optimistic recordset: every selected row is read when it opens;
 // each Update writes its row at once (UPDATE ... WHERE rowid=?, or INSERT for
@@ -82,6 +83,7 @@ private:
     struct Pending {
         bool dirty = false;
         Cell::Kind kind = Cell::Null;
+        uint64_t setOrder = 0; // of the fields of one table column, the one set last is written
         int64_t i = 0;
         double d = 0;
         QByteArray text;
@@ -97,6 +99,7 @@ private:
     void convertInto(const ResultColumn& c, const vb::Variant& v, Pending& p) const;
     void saveIfEditing();
     void storeRow(int row, const std::vector<Pending>& values, bool onlyDirty);
+    WriteStatement& writeStatement(int kind, const std::vector<int>& columns);
 
     Connection* cnn_ = nullptr;
     bool open_ = false;
@@ -111,7 +114,12 @@ private:
     int pos_ = -1;                  // index into order_; -1 BOF, size() EOF
     bool currentDeleted_ = false;
     enum class Edit { None, Editing, Adding } edit_ = Edit::None;
+    void beginEdit(Edit kind);
+    // Meaningful only while editing; the buffers are kept from row to row.
     std::vector<Pending> pending_;
+    Pending scratch_;           // a value being converted
+    uint64_t setCount_ = 0;
+    std::vector<int> dirty_;    // the fields an Update writes
 };
 
 } // namespace db

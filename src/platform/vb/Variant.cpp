@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -281,8 +282,97 @@ bool isNumeric(const Variant& v)
 void setDecimalSeparator(QChar sep) { g_decimal = sep; }
 QChar decimalSeparator() { return g_decimal; }
 
+namespace {
+
+enum class Parsed { Yes, No, Unsure };
+
+bool isAsciiBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// Texts of ASCII characters, the usual case (grid cells, key values), without
+// allocating: the same trimming, separator handling and character check as
+// the general path, and for the plain form [+-]digits[.digits][e[+-]digits]
+// the correctly rounded value, as the general path gives it. Anything else
+// (other characters, unusual forms, huge or tiny values) is left Unsure.
+Parsed parseAsciiNumber(const QString& text, double* out)
+{
+    const QChar* b = text.constData();
+    const QChar* e = b + text.size();
+    while (b < e && isAsciiBlank(b->unicode()))
+        ++b;
+    while (e > b && isAsciiBlank(e[-1].unicode()))
+        --e;
+    if (b == e)
+        return Parsed::No;
+    constexpr qsizetype kMax = 64;
+    if (e - b > kMax)
+        return Parsed::Unsure;
+    const char16_t dec = g_decimal.unicode();
+    bool localeSeparator = false;
+    for (const QChar* p = b; p < e; ++p) {
+        if (p->unicode() >= 0x80)
+            return Parsed::Unsure; // other blanks to trim, another separator, or no number
+        if (p->unicode() == dec && dec != u'.')
+            localeSeparator = true;
+    }
+    char buf[kMax];
+    int n = 0;
+    for (const QChar* p = b; p < e; ++p) {
+        char16_t c = p->unicode();
+        if (localeSeparator) {
+            if (c == u'.')
+                continue; // group separator
+            if (c == dec)
+                c = u'.';
+        }
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return Parsed::No;
+        buf[n++] = char(c);
+    }
+    auto digit = [&](int i) { return i < n && buf[i] >= '0' && buf[i] <= '9'; };
+    int i = 0;
+    if (i < n && (buf[i] == '+' || buf[i] == '-'))
+        ++i;
+    int digits = 0;
+    bool nonZero = false;
+    for (; digit(i); ++i, ++digits)
+        nonZero = nonZero || buf[i] != '0';
+    if (i < n && buf[i] == '.')
+        for (++i; digit(i); ++i, ++digits)
+            nonZero = nonZero || buf[i] != '0';
+    if (digits == 0)
+        return Parsed::Unsure;
+    if (i < n && (buf[i] == 'e' || buf[i] == 'E')) {
+        ++i;
+        if (i < n && (buf[i] == '+' || buf[i] == '-'))
+            ++i;
+        int exponentDigits = 0;
+        for (; digit(i); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0)
+            return Parsed::Unsure;
+    }
+    if (i != n)
+        return Parsed::Unsure;
+    const char* first = buf[0] == '+' ? buf + 1 : buf;
+    double d = 0;
+    const auto r = std::from_chars(first, buf + n, d);
+    if (r.ec != std::errc() || r.ptr != buf + n)
+        return Parsed::Unsure;
+    if (d == 0 ? nonZero : !std::isnormal(d))
+        return Parsed::Unsure; // underflow, subnormal or overflow
+    *out = d;
+    return Parsed::Yes;
+}
+
+} // namespace
+
 bool parseNumber(const QString& text, double* out)
 {
+    switch (parseAsciiNumber(text, out)) {
+    case Parsed::Yes: return true;
+    case Parsed::No: return false;
+    case Parsed::Unsure: break;
+    }
     QString s = text.trimmed();
     if (s.isEmpty())
         return false;
