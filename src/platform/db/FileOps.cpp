@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 
 #include <QFileInfo>
@@ -115,64 +116,13 @@ void compactInto(const QString& src, const QString& dest)
 
 void replaceFileAtomically(const QString& target, const QString& source)
 {
-    const int in = ::open(local(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        fileError(QStringLiteral("Cannot read '%1'").arg(source), errno);
-    int out = -1;
-    QString temp;
+    // The copy itself is the file layer's: temporary file beside the target,
+    // synced, renamed over it. Here its failures become database errors.
     try {
-        temp = makeTempBeside(target, &out);
-    } catch (...) {
-        ::close(in);
-        throw;
+        sys::copyFile(source, target);
+    } catch (const vb::RuntimeError& e) {
+        vb::raise(errDbFileOp, QStringLiteral("Cannot replace '%1' by '%2' (%3).").arg(target, source, e.description()));
     }
-    auto fail = [&](const QString& what, int err) {
-        ::close(in);
-        ::close(out);
-        ::unlink(local(temp).constData());
-        fileError(what, err);
-    };
-
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buf(new char[kChunk]);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.get(), kChunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("Cannot read '%1'").arg(source), errno);
-        }
-        if (n == 0)
-            break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(out, buf.get() + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(QStringLiteral("Cannot write '%1'").arg(target), errno);
-            }
-            done += w;
-        }
-    }
-    // The new file keeps the permissions of the one it replaces (mkstemp gives 0600).
-    struct stat st {};
-    if (::stat(local(target).constData(), &st) == 0) {
-        ::fchmod(out, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(out, 0666 & ~mask);
-    }
-    if (::fsync(out) != 0)
-        fail(QStringLiteral("Cannot write '%1'").arg(target), errno);
-    ::close(in);
-    if (::close(out) != 0) {
-        const int err = errno;
-        ::unlink(local(temp).constData());
-        fileError(QStringLiteral("Cannot write '%1'").arg(target), err);
-    }
-    renameOver(temp, target);
 }
 
 } // namespace db
