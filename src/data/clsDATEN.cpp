@@ -472,61 +472,43 @@ bool clsDATEN::DVTSF(const QString& SPV, const QList<float>& ZAHLEN, KEYS_PARAMS
 // ---- table to variable ---------------------------------------------------------------------
 
 // A conversion that fails throws to the caller before the variable is touched.
-bool clsDATEN::DTVA(const QString& SPV, double& DATUM, KEYS_PARAMS)
+template <class T>
+bool clsDATEN::readAs(const QString& SPV, T& out, T (Variant::*convert)() const, const Keys& k)
 {
     Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
+    if (!readOne(SPV, v, k))
         return false;
-    DATUM = v.toDate();
+    out = (v.*convert)();
     return true;
+}
+
+bool clsDATEN::DTVA(const QString& SPV, double& DATUM, KEYS_PARAMS)
+{
+    return readAs(SPV, DATUM, &Variant::toDate, KEYS_ARGS);
 }
 bool clsDATEN::DTVB(const QString& SPV, bool& BO, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    BO = v.toBool();
-    return true;
+    return readAs(SPV, BO, &Variant::toBool, KEYS_ARGS);
 }
 bool clsDATEN::DTVT(const QString& SPV, QString& TXT, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    TXT = v.toString();
-    return true;
+    return readAs(SPV, TXT, &Variant::toString, KEYS_ARGS);
 }
 bool clsDATEN::DTVI(const QString& SPV, int16_t& I, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    I = v.toInteger();
-    return true;
+    return readAs(SPV, I, &Variant::toInteger, KEYS_ARGS);
 }
 bool clsDATEN::DTVL(const QString& SPV, int32_t& L, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    L = v.toLong();
-    return true;
+    return readAs(SPV, L, &Variant::toLong, KEYS_ARGS);
 }
 bool clsDATEN::DTVS(const QString& SPV, float& ZAHL, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    ZAHL = v.toSingle();
-    return true;
+    return readAs(SPV, ZAHL, &Variant::toSingle, KEYS_ARGS);
 }
 bool clsDATEN::DTVD(const QString& SPV, double& ZAHL, KEYS_PARAMS)
 {
-    Variant v;
-    if (!readOne(SPV, v, KEYS_ARGS))
-        return false;
-    ZAHL = v.toDouble();
-    return true;
+    return readAs(SPV, ZAHL, &Variant::toDouble, KEYS_ARGS);
 }
 bool clsDATEN::DTVV(const QString& SPV, Variant& WERT, KEYS_PARAMS) { return readOne(SPV, WERT, KEYS_ARGS); }
 

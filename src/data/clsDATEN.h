@@ -242,6 +242,8 @@ private:
     bool writeOne(const QString& SPV, const vb::Variant& value, const data::Keys& k);
     bool writeList(const QString& SPV, const vb::VariantList& values, const data::Keys& k);
     bool readOne(const QString& SPV, vb::Variant& value, const data::Keys& k);
+    template <class T>
+    bool readAs(const QString& SPV, T& out, T (vb::Variant::*convert)() const, const data::Keys& k);
     template <class T, class Conv>
     bool readList(const QString& SPV, QList<T>& list, const data::Keys& k, Conv conv);
     template <class T, class Conv>
