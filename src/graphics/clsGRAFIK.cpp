@@ -860,7 +860,14 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         if (XMP + rp <= XL || XMP - rp >= XR || YMP + rp < YO || YMP - rp > YU)
             return;
         if (XMP - rp >= XL && XMP + rp <= XR && YMP - rp >= YO && YMP + rp <= YU) {
-            g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), AL1, AL2); });
+            // With both axes in their normal direction the world angles are
+            // the display angles. A reversed axis turns them as it turns a
+            // clipped arc; taken unchanged the arc would come out mirrored
+            // (and away from its end marks).
+            const bool normal = OX == 1 && OY == 1;
+            const float start = normal ? AL1 : ZWEIPI - H1;
+            const float ende = normal ? AL2 : ZWEIPI - H2;
+            g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
         } else {
             QVector<grafik::Bogen> boegen;
             grafik::bogenKappen(XMP, YMP, rp, box, H1, H2, boegen);
@@ -1218,8 +1225,12 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
         return false;
     if (!gefunden) {
         // Without its picture record the picture has no scales: say so once
-        // and leave every later drawing call of this surface empty.
+        // for this surface (the tools set it up on every mouse position) and
+        // leave every later drawing call empty.
         bildFehlt_ = true;
+        if (fehltGemeldet_)
+            return false;
+        fehltGemeldet_ = true;
         ui::MsgBox(QStringLiteral("Für das Bild %1 des Datensatzes %2 sind keine Bildeinstellungen gespeichert; "
                                   "es wird nichts gezeichnet.")
                        .arg(eidobjekt_)

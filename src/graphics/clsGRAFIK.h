@@ -175,4 +175,5 @@ private:
     std::array<std::shared_ptr<ui::Font>, 6> schriften_;
     Bildsatz g0_;
     bool bildFehlt_ = false;
+    bool fehltGemeldet_ = false;
 };

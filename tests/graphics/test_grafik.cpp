@@ -4,6 +4,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/FontObject.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QScrollBar>
 #include <cmath>
 
@@ -298,10 +301,20 @@ TEST_F(GrafikTest, PictureWithoutRecordDrawsNothingAndSaysSoOnce)
     g.POLYGON(x, y);
     g.TEXT(10, 10, "abc");
     g.KREIS(10, 10, 5);
+    g.SKALEN(0); // the tools set their surface up again on every mouse position
     EXPECT_EQ(boxen.boxes.size(), 1) << boxen.summary().toStdString();
     EXPECT_EQ(boxen.boxes[0].title, "Skalen");
+    EXPECT_FLOAT_EQ(xp, 7);
     EXPECT_TRUE(prims().empty());
     EXPECT_TRUE(g0Wert("MX").isEmpty()); // no row was added
+
+    // once the record exists the same surface draws again
+    g0(1, 0, 100, 0, 100, 0, 0, 0, 0, 1, 1, 1, 1);
+    einrichten(100, 100);
+    EXPECT_TRUE(g.bildVorhanden());
+    g.LINIE(10, 10, 50, 50);
+    EXPECT_EQ(nur(Kind::Line).size(), 1u);
+    EXPECT_EQ(boxen.boxes.size(), 1);
 }
 
 TEST_F(GrafikTest, ScrollBarsAreSetWithoutReentry)
@@ -325,6 +338,27 @@ TEST_F(GrafikTest, ScrollBarsAreSetWithoutReentry)
     g.SKALEN(0);
     EXPECT_FLOAT_EQ(g.bildsatz().XVERSATZ, -39);
     EXPECT_EQ(aenderungen, 0);
+    // the bar lies along the picture's lower edge, 5 mm high
+    const double fuenfMm = 5 * 96 / 25.4;
+    EXPECT_EQ(bar.x(), 0);
+    EXPECT_NEAR(bar.y(), pic->height() - fuenfMm, 1);
+    EXPECT_NEAR(bar.width(), pic->width() - fuenfMm, 1);
+    EXPECT_NEAR(bar.height(), fuenfMm, 1);
+    // the drawing moves with the offset, and the inverse accounts for it
+    float xp = 0, yp = 0, wx = 0, wy = 0;
+    g.KOORDTRANS(0, 50, xp, yp);
+    EXPECT_FLOAT_EQ(xp, 20 - 39);
+    g.KOORDTRANS(150, 20, xp, yp);
+    g.KOORDTRANSINV(xp, yp, wx, wy);
+    EXPECT_NEAR(wx, 150, 1e-3);
+    EXPECT_NEAR(wy, 20, 1e-3);
+    leeren();
+    g.TEXT(50, 40, "a", 2);
+    g.KREIS(100, 50, 5, 0, 0, 0, false, vb::Variant(int16_t(2)));
+    ASSERT_EQ(nur(Kind::Text).size(), 1u);
+    EXPECT_FLOAT_EQ(nur(Kind::Text)[0].ux1, 50 - 39);
+    ASSERT_EQ(nur(Kind::Ellipse).size(), 1u);
+    EXPECT_FLOAT_EQ(nur(Kind::Ellipse)[0].ux1, 100 - 39);
 
     // a printer takes the screen bar's position and leaves the bar alone
     ui::Printer drucker;
@@ -405,7 +439,8 @@ TEST_F(GrafikTest, AxisPlacesTitlesAndOffsetNotes)
     g.ELXIT(liste({10}));
     g.ELXGIT(liste({2}));
     g.EAXEX(7);
-    g.EAXEY(0);
+    g.EAXEY(1);
+    g.ETEXTY("Höhe");
     g.EXMOD(1000);
     g.EYMOD(12.5f);
     g.ETEXTX("Abstand");
@@ -413,20 +448,32 @@ TEST_F(GrafikTest, AxisPlacesTitlesAndOffsetNotes)
     g.SKALEN(0);
     vb::setDecimalSeparator(QLatin1Char('.'));
     // OY = -1: the lower edge is the YMAX side at 60; the axis 7 mm below it
-    bool achse = false;
-    for (const auto& p : nur(Kind::Line))
+    bool achse = false, tick = false;
+    for (const auto& p : nur(Kind::Line)) {
         achse |= istLinie(p, 10, 67, 110, 67);
-    EXPECT_TRUE(achse) << linien(prims()).toStdString();
+        tick |= istLinie(p, 50, 67, 50, 68.5f); // ticks reach 8.5 mm below the plot
+    }
+    EXPECT_TRUE(achse && tick) << linien(prims()).toStdString();
     QStringList texte;
     for (const auto& p : nur(Kind::Text)) {
         texte << p.text;
         if (p.text == "Abstand") {
             EXPECT_NEAR(p.uy1, 73, 1e-3); // 6 mm from the line with more than one label interval
         }
+        if (p.text == "50") {
+            EXPECT_NEAR(p.uy1, 69, 1e-3); // labels hang from 9 mm below the plot
+        }
     }
     EXPECT_TRUE(texte.contains("y = y' + 12,50")) << texte.join("|").toStdString();
     EXPECT_TRUE(texte.contains("x = x' + 1000,00"));
     EXPECT_TRUE(texte.contains("0") && texte.contains("100")); // reduced values
+    // the y title reads upwards
+    for (const auto& p : nur(Kind::Text)) {
+        if (p.text == "Höhe") {
+            EXPECT_FLOAT_EQ(p.angle, 90);
+        }
+    }
+    EXPECT_TRUE(texte.contains("Höhe"));
     // notes in 7 point, then the font is the default again
     EXPECT_EQ(pic->FontSize(), 8);
 }
@@ -968,4 +1015,429 @@ TEST_F(GrafikTest, LoadDiagramAndSectionForce)
     leeren();
     g.SCHNITTKRAFT(10, 50, 50, 50, 10, 2, 0);
     EXPECT_EQ(nur(Kind::Line).size(), 1u);
+}
+
+// ---- picture set-up: further cases ----------------------------------------------
+
+TEST_F(GrafikTest, ScrollBarThresholdsAndVerticalBar)
+{
+    // available width A = 1.01 x 200 - 40 = 162 mm, needed N = range / MX
+    struct C {
+        float xmax;
+        bool sichtbar;
+        int gross, klein;
+    } faelle[] = {
+        {322, false, 0, 0},      // N = 161: wider than the plot by less than 1 %, no bar
+        {324, true, 10000, 200}, // N = A
+        {400, true, 8100, 162},
+    };
+    for (const C& c : faelle) {
+        cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+        g0(1, 0, c.xmax, 0, 50, 20, 20, 0, 0, 1, 1, 2, 1);
+        flaeche(200, 100);
+        QScrollBar bar(Qt::Horizontal, pic.get());
+        bild->EXBALKEN(&bar);
+        einrichten(200, 100);
+        EXPECT_EQ(!bar.isHidden(), c.sichtbar) << c.xmax;
+        if (c.sichtbar) {
+            EXPECT_EQ(bar.pageStep(), c.gross) << c.xmax;
+            EXPECT_EQ(bar.singleStep(), c.klein) << c.xmax;
+        }
+    }
+
+    // vertical: A = 1.01 x 100 = 101, N = 150, along the right edge
+    cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+    g0(1, 0, 100, 0, 150, 0, 0, 0, 0, 1, 1, 1, 1);
+    flaeche(200, 100);
+    QScrollBar bar(Qt::Vertical, pic.get());
+    bild->EYBALKEN(&bar);
+    einrichten(200, 100);
+    ASSERT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.pageStep(), 6733);
+    EXPECT_EQ(bar.singleStep(), 135);
+    const double fuenfMm = 5 * 96 / 25.4;
+    EXPECT_NEAR(bar.x(), pic->width() - fuenfMm, 1);
+    EXPECT_EQ(bar.y(), 0);
+    EXPECT_NEAR(bar.width(), fuenfMm, 1);
+    EXPECT_NEAR(bar.height(), pic->height() - fuenfMm, 1);
+    bar.setValue(5000);
+    bild->SKALEN(0);
+    EXPECT_FLOAT_EQ(bild->bildsatz().YVERSATZ, 0.5f * (101 - 150));
+    float xp = 0, yp = 0;
+    bild->KOORDTRANS(0, 150, xp, yp);
+    EXPECT_FLOAT_EQ(yp, -24.5f);
+}
+
+TEST_F(GrafikTest, VisibleBarLeavesOutAxesAndNotesNotAnnotations)
+{
+    g0(1, 0, 400, 0, 50, 20, 20, 0, 0, 1, 1, 2, 1);
+    cnn->execute(QStringLiteral("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT],[SG],[FB],[WI],"
+                                "[ARX],[ARY]) VALUES (1,11,0,1,100,25,'Notiz',8,0,0,0,0)"));
+    auto aufsetzen = [&](clsGRAFIK& g, QScrollBar* bar) {
+        g.EXBALKEN(bar);
+        g.ELX(200);
+        g.ELY(100);
+        g.ELXMIN(vb::Variant());
+        g.ELYMIN(vb::Variant());
+        g.EAXEX(1);
+        g.EAXEY(1);
+        g.ETEXTX("Abstand");
+        g.EYMOD(0.5f);
+    };
+    auto texte = [](const std::vector<ui::Primitive>& l) {
+        QStringList r;
+        for (const auto& p : l)
+            if (p.kind == Kind::Text)
+                r << p.text;
+        return r;
+    };
+    auto linienZahl = [](const std::vector<ui::Primitive>& l) {
+        return std::count_if(l.begin(), l.end(), [](const ui::Primitive& p) { return p.kind == Kind::Line; });
+    };
+
+    clsGRAFIK& g = flaeche(200, 100);
+    QScrollBar bar(Qt::Horizontal, pic.get());
+    aufsetzen(g, &bar);
+    g.SKALEN(0);
+    ASSERT_FALSE(bar.isHidden());
+    EXPECT_EQ(linienZahl(prims()), 0) << linien(prims()).toStdString();
+    EXPECT_EQ(texte(prims()), QStringList{"Notiz"});
+
+    // the printout follows the screen: no axes while the screen's bar shows
+    ui::Printer drucker;
+    drucker.setScaleMode(ui::vbMillimeters);
+    clsGRAFIK p;
+    p.EOBJEKT(&drucker);
+    aufsetzen(p, &bar);
+    p.SKALEN(0);
+    EXPECT_EQ(linienZahl(drucker.primitives()), 0);
+    EXPECT_EQ(texte(drucker.primitives()), QStringList{"Notiz"});
+
+    // once the drawing fits, axes, title and the offset note are back
+    cnn->execute(QStringLiteral("UPDATE [G0] SET [XMAX]=300"));
+    leeren();
+    g.SKALEN(0);
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_GT(linienZahl(prims()), 0);
+    const QStringList t = texte(prims());
+    EXPECT_TRUE(t.contains("Abstand") && t.contains("Notiz")) << t.join("|").toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("y = y' + 0") + vb::decimalSeparator() + QStringLiteral("50")))
+        << t.join("|").toStdString();
+}
+
+TEST_F(GrafikTest, EqualScalesCoupleOneRangeToTheOther)
+{
+    // plot 100 x 60 mm
+    struct C {
+        int exyit;
+        float ymax;
+        bool yTabellen;
+        float xmaxSoll, ymaxSoll;
+    } faelle[] = {
+        {1, 7, false, 100, 60}, // YMAX = 0 + 100 x 60 / 100
+        {1, 7, true, 100, 100}, // and the y division runs again: 60 raised to the range 100
+        {2, 30, false, 50, 30}, // XMAX = 0 + 30 x 100 / 60
+        {0, 7, false, 100, 7},
+    };
+    for (const C& c : faelle) {
+        cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+        g0(1, 0, 100, 0, c.ymax, 10, 10, 10, 10, 1, 1, 0, 0);
+        clsGRAFIK& g = flaeche();
+        groesse(120, 80);
+        if (c.yTabellen) {
+            g.ELYMIN(liste({0, 10, 100}));
+            g.ELYDIFF(liste({50, 100}));
+            g.ELYIT(liste({5, 10}));
+            g.ELYGIT(liste({0, 0}));
+        }
+        g.EXYIT(float(c.exyit));
+        g.SKALEN(0);
+        EXPECT_NEAR(g.bildsatz().XMAX, c.xmaxSoll, 1e-4) << c.exyit << " " << c.yTabellen;
+        EXPECT_NEAR(g.bildsatz().YMAX, c.ymaxSoll, 1e-4) << c.exyit << " " << c.yTabellen;
+    }
+    EXPECT_TRUE(boxen.boxes.isEmpty()) << boxen.summary().toStdString();
+}
+
+TEST_F(GrafikTest, OffsetNotesSitInThePlotsLowerRightCorner)
+{
+    // plot 10..110 x 10..80; no axes, the notes are written all the same
+    struct C {
+        int ox, oy;
+        float exmod, eymod;
+        bool yNotiz, xNotiz;
+        float hub;
+    } faelle[] = {
+        {1, 1, 0, 12.5f, true, false, 0},
+        {-1, -1, 0, 12.5f, true, false, 0},
+        {1, -1, 1000, 0, false, true, 0},
+        {-1, 1, 1000, 12.5f, true, true, 3.5f},
+        {0, 1, 1000, 12.5f, false, false, 0}, // OX 0: no notes
+    };
+    const QString sep(vb::decimalSeparator());
+    for (const C& c : faelle) {
+        cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+        g0(1, 1000, 1100, 500, 570, 10, 10, 10, 10, c.ox, c.oy, 1, 1);
+        clsGRAFIK& g = flaeche();
+        g.EXMOD(c.exmod);
+        g.EYMOD(c.eymod);
+        einrichten(120, 90);
+        pic->setFontSize(7);
+        const double h7 = pic->TextHeight("x");
+        int n = 0;
+        for (const auto& p : nur(Kind::Text)) {
+            ++n;
+            const bool yNotiz = p.text.startsWith("y = y' + ");
+            EXPECT_EQ(p.text, yNotiz ? "y = y' + 12" + sep + "50" : "x = x' + 1000" + sep + "00");
+            EXPECT_EQ(pic->textFont(p.font).size, 7);
+            // ends 0.5 mm in from the right edge; the y note's foot 0.5 mm above the
+            // lower edge, the x note's on it or 3.5 mm above it
+            EXPECT_NEAR(p.ux1 + pic->TextWidth(p.text), 109.5, 1e-3) << c.ox << c.oy;
+            EXPECT_NEAR(p.uy1 + h7, yNotiz ? 79.5 : 80 - c.hub, 1e-3) << c.ox << c.oy;
+        }
+        EXPECT_EQ(n, int(c.yNotiz) + int(c.xNotiz)) << c.ox << c.oy;
+    }
+}
+
+// ---- texts: further cases -----------------------------------------------------------
+
+TEST_F(GrafikTest, TextVisibilityShrinksByTheTextsExtent)
+{
+    g0(1, 0, 90, 0, 60, 10, 10, 20, 20, 1, 1, 1, 1);
+    clsGRAFIK& g = flaeche();
+    einrichten(110, 100);
+    // KO 0: the whole picture widened by 1 mm, -1..111 x -1..101
+    const float W = float(pic->TextWidth("Wort")), H = float(pic->TextHeight("Wort"));
+    const float e = 0.2f;
+    struct C {
+        float x, y;
+        int arx, ary, al;
+        bool gezeichnet;
+    } faelle[] = {
+        {111 - W - e, 50, 0, 0, 0, true},      {111 - W + e, 50, 0, 0, 0, false},
+        {111 - W / 2 - e, 50, 1, 0, 0, true},  {111 - W / 2 + e, 50, 1, 0, 0, false},
+        {-1 + W / 2 + e, 50, 1, 0, 0, true},   {-1 + W / 2 - e, 50, 1, 0, 0, false},
+        {-1 + W + e, 50, 2, 0, 0, true},       {-1 + W - e, 50, 2, 0, 0, false},
+        {50, 101 - H - e, 0, 0, 0, true},      {50, 101 - H + e, 0, 0, 0, false},
+        {50, 101 - H / 2 - e, 0, 1, 0, true},  {50, 101 - H / 2 + e, 0, 1, 0, false},
+        {50, -1 + H + e, 0, 2, 0, true},       {50, -1 + H - e, 0, 2, 0, false},
+        {50, 101 - e, 0, 5, 0, true},          // another ARY: placed as 0, no shrinking
+        {111 - e, 50, 0, 0, 90, true},         // at 90 degrees nothing shrinks sideways
+    };
+    for (const C& c : faelle) {
+        leeren();
+        g.TEXT(c.x, c.y, "Wort", 0, int16_t(c.al), int16_t(c.arx), int16_t(c.ary));
+        const auto t = nur(Kind::Text);
+        EXPECT_EQ(!t.empty(), c.gezeichnet) << c.x << "," << c.y << " " << c.arx << c.ary << " " << c.al;
+        if (!t.empty() && c.ary == 5) {
+            EXPECT_NEAR(t[0].uy1, c.y, 1e-3);
+        }
+    }
+}
+
+TEST_F(GrafikTest, TextMalformedMarkup)
+{
+    g0(1, 0, 90, 0, 60, 10, 10, 20, 20, 1, 1, 1, 1);
+    clsGRAFIK& g = flaeche();
+    einrichten(110, 100);
+    struct C {
+        const char* text;
+        const char* laeufe; // nullptr: what follows the box is not checked
+        int boxen;
+    } faelle[] = {
+        {"a}b", "a}b", 0},         // a closing brace alone is a character
+        {"{x,2}abc", "ab|c", 0},   // an unknown code: its run unshifted
+        {"{h,9}ab", "ab", 0},      // a count beyond the end takes the rest
+        {"{h,1a", nullptr, 1},     // a comma but no closing brace
+        {"{h}a,1", nullptr, 1},    // the comma lies beyond the closing brace
+        {"{h,-1}a", nullptr, 1},   // a negative count
+        {"{c,256}a", nullptr, 1},  // a character code outside 0..255
+        {"{s,1}9x", "x", 0},       // no point symbol 9: nothing for it, the pen moves on
+    };
+    for (const C& c : faelle) {
+        leeren();
+        boxen.boxes.clear();
+        g.TEXT(30, 50, QString::fromUtf8(c.text));
+        EXPECT_EQ(boxen.count("Text"), c.boxen) << c.text << " " << boxen.summary().toStdString();
+        if (!c.laeufe)
+            continue;
+        QStringList l;
+        for (const auto& p : nur(Kind::Text))
+            l << p.text;
+        EXPECT_EQ(l.join("|"), QString::fromUtf8(c.laeufe)) << c.text;
+    }
+    // the unknown code's run stands level with the plain run after it
+    leeren();
+    g.TEXT(30, 50, "{x,2}abc");
+    auto t = nur(Kind::Text);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_FLOAT_EQ(t[0].uy1, t[1].uy1);
+    // symbol 9 draws nothing, but its digit's width is skipped
+    leeren();
+    g.TEXT(30, 50, "{s,1}9x");
+    EXPECT_TRUE(nur(Kind::Line).empty() && nur(Kind::Ellipse).empty() && nur(Kind::Box).empty());
+    t = nur(Kind::Text);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_NEAR(t[0].ux1, 30 + pic->TextWidth("9"), 1e-3);
+    EXPECT_EQ(pic->FontSize(), 8);
+}
+
+// ---- circles: further cases ---------------------------------------------------------
+
+TEST_F(GrafikTest, KreisEndMarksAndTheWorldRadius)
+{
+    // plot 10..100 x 20..80; the x scale is twice the y scale
+    g0(1, 0, 180, 0, 60, 10, 10, 20, 20, 1, 1, 2, 1);
+    flaeche();
+    einrichten(110, 100);
+
+    // an arc 3 mm long: the arrowhead shrinks to 1.5 mm, 0.402 mm to each side
+    bild->KREIS(50, 50, 10, 0, 0.3f, 1, false, vb::Variant(int16_t(0)));
+    auto l = nur(Kind::Line);
+    ASSERT_EQ(l.size(), 3u);
+    const double spitze = 2 * 1.5 * std::tan(15 * M_PI / 180);
+    EXPECT_NEAR(std::hypot(l[1].ux2 - l[1].ux1, l[1].uy2 - l[1].uy1), spitze, 1e-3);
+    const float tx = 50 + 10 * std::cos(0.3f), ty = 50 + 10 * std::sin(0.3f);
+    EXPECT_TRUE((gleich(l[0].ux1, tx) && gleich(l[0].uy1, ty)) || (gleich(l[0].ux2, tx) && gleich(l[0].uy2, ty)))
+        << linien(l).toStdString();
+
+    // a code above 5: no marks, but the fill is set back all the same
+    leeren();
+    pic->setFillStyle(2);
+    pic->setFillColor(ui::rgbColor(255, 0, 0));
+    bild->KREIS(50, 50, 10, 0, 1, 7, false, vb::Variant(int16_t(0)));
+    EXPECT_TRUE(nur(Kind::Line).empty());
+    EXPECT_EQ(nur(Kind::Ellipse).size(), 1u);
+    EXPECT_EQ(pic->FillStyle(), 1);
+    EXPECT_EQ(pic->FillColor(), ui::rgbColor(255, 255, 255));
+    pic->setFillStyle(1);
+
+    // world circle about page (55, 50): the page radius is the distance to the start point
+    struct R {
+        float al1, rp;
+    } radien[] = {{0, 5}, {90 * grafik::GRAD, 10}};
+    for (const R& r : radien) {
+        leeren();
+        bild->KREIS(90, 30, 10, r.al1, 0);
+        auto e = nur(Kind::Ellipse);
+        ASSERT_EQ(e.size(), 1u) << r.al1;
+        EXPECT_NEAR(e[0].ux1, 55, 1e-4);
+        EXPECT_NEAR(e[0].uy1, 50, 1e-4);
+        EXPECT_NEAR(e[0].ux2, r.rp, 1e-4) << r.al1;
+    }
+}
+
+// A world arc from 0 to 90 degrees lands in the display quadrant that the axis
+// directions give, wholly inside the plot as well as clipped at its border; the
+// arrowhead "at the end" sits at the arc's end on the display.
+TEST_F(GrafikTest, WorldArcFollowsTheAxisDirections)
+{
+    // centre page (55, 50) in every direction; radius 35 crosses the upper and
+    // lower borders at asin(30 / 35) from the horizontal, radius 10 lies inside
+    const double w = std::asin(30.0 / 35.0) * 180 / M_PI;
+    struct C {
+        int ox, oy;
+        float r;
+        double von, bis; // display degrees drawn
+        double ende;     // display degrees of the requested arc's end
+    } faelle[] = {
+        {1, 1, 35, 0, w, 90},      {-1, 1, 35, 180 - w, 180, 180}, {1, -1, 35, 360 - w, 360, 360},
+        {-1, -1, 35, 180, 180 + w, 270},
+        {1, 1, 10, 0, 90, 90},     {-1, 1, 10, 90, 180, 180},      {1, -1, 10, 270, 360, 360},
+        {-1, -1, 10, 180, 270, 270},
+    };
+    for (const C& c : faelle) {
+        cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+        g0(1, 0, 90, 0, 60, 10, 10, 20, 20, c.ox, c.oy, 1, 1);
+        flaeche();
+        einrichten(110, 100);
+        bild->KREIS(45, 30, c.r, 0, 90 * grafik::GRAD, 1);
+        const auto e = nur(Kind::Ellipse);
+        ASSERT_EQ(e.size(), 1u) << c.ox << "," << c.oy << " r " << c.r;
+        EXPECT_NEAR(e[0].start * 180 / M_PI, c.von, 0.01) << c.ox << "," << c.oy << " r " << c.r;
+        EXPECT_NEAR(e[0].end * 180 / M_PI, c.bis, 0.01) << c.ox << "," << c.oy << " r " << c.r;
+        const float tx = float(55 + c.r * std::cos(c.ende * M_PI / 180));
+        const float ty = float(50 - c.r * std::sin(c.ende * M_PI / 180));
+        const auto l = nur(Kind::Line);
+        if (ty < 20 || ty > 80) { // the tip outside the plot: clipped away
+            EXPECT_TRUE(l.empty()) << c.ox << "," << c.oy << " r " << c.r;
+            continue;
+        }
+        ASSERT_EQ(l.size(), 3u);
+        EXPECT_TRUE((gleich(l[0].ux1, tx) && gleich(l[0].uy1, ty)) || (gleich(l[0].ux2, tx) && gleich(l[0].uy2, ty)))
+            << c.ox << "," << c.oy << " r " << c.r << ": " << linien(l).toStdString();
+    }
+}
+
+// ---- polylines: further cases -------------------------------------------------------
+
+TEST_F(PolygonTest, ColoursByTypeSymbolsAtTheBorderAndTheBaseCorner)
+{
+    const ui::Rgb rot = ui::rgbColor(255, 0, 0);
+    pic->setForeColor(rot);
+    // FARBEN: type 7 draws black, type 8 keeps the caller's colour; it comes back after
+    for (auto [pstyp, farbe] : {std::pair{7, ui::Rgb(0)}, {8, rot}}) {
+        leeren();
+        SingleFeld x{10, 30}, y{30, 30};
+        bild->POLYGON(x, y, 0, int16_t(pstyp), 0, {}, 0, 0, true);
+        auto l = nur(Kind::Line);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(l[0].color, farbe) << pstyp;
+        EXPECT_EQ(pic->ForeColor(), rot);
+    }
+
+    // symbols: points on the border (left edge, upper-right corner) get theirs,
+    // a first point outside the plot none
+    bild->EPTYP(9);
+    leeren();
+    SingleFeld bx{0, 45, 90}, by{30, 30, 60};
+    bild->POLYGON(bx, by, 2, 4);
+    auto e = nur(Kind::Ellipse);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_TRUE(gleich(e[0].ux1, 10) && gleich(e[0].uy1, 50));
+    EXPECT_TRUE(gleich(e[1].ux1, 100) && gleich(e[1].uy1, 20));
+    leeren();
+    SingleFeld ox{-5, 45}, oy{30, 30};
+    bild->POLYGON(ox, oy, -1, 4);
+    EXPECT_TRUE(nur(Kind::Ellipse).empty());
+    bild->EPTYP(0);
+
+    // with offsets and no anchor the steps start at the page corner of the window minimum
+    cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+    g0(1, 1000, 1090, 500, 560, 10, 10, 20, 20, 1, 1, 1, 1);
+    flaeche();
+    bild->EXMOD(1000);
+    bild->EYMOD(500);
+    einrichten(110, 100);
+    bild->EPTYP(4);
+    SingleFeld x{1020}, y{530};
+    bild->POLYGON(x, y);
+    auto l = nur(Kind::Line);
+    ASSERT_EQ(l.size(), 3u) << linien(l).toStdString();
+    EXPECT_TRUE(istLinie(l[0], 10, 80, 10, 50));
+    EXPECT_TRUE(istLinie(l[1], 10, 50, 30, 50));
+    EXPECT_TRUE(istLinie(l[2], 30, 50, 30, 80));
+    bild->EPTYP(0);
+}
+
+// ---- painting ------------------------------------------------------------------------
+
+// A repaint replays what was drawn: it runs no drawing code, so no box can
+// come up inside a paint event.
+TEST_F(GrafikTest, PaintingReplaysTheDrawingWithoutBoxes)
+{
+    g0(1, 0, 90, 0, 60, 10, 10, 20, 20, 1, 1, 1, 1);
+    clsGRAFIK& g = flaeche();
+    einrichten(110, 100);
+    g.LINIENEINSTELLUNGEN(0, 1, 0);
+    g.LINIE(20, 50, 90, 50);
+    g.TEXT(30, 40, "{h,x}a"); // a faulty group: its box comes while drawing
+    ASSERT_EQ(boxen.count("Text"), 1);
+    const auto vorher = boxen.boxes.size();
+    pic->show();
+    QApplication::processEvents();
+    pic->repaint();
+    const QImage abbild = pic->grab().toImage();
+    EXPECT_EQ(boxen.boxes.size(), vorher) << boxen.summary().toStdString();
+    const QPoint mitte(int(std::lround(pic->pixelX(55))), int(std::lround(pic->pixelY(50))));
+    EXPECT_EQ(QColor(abbild.pixel(mitte)), QColor(Qt::black));
 }
