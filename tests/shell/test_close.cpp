@@ -30,6 +30,13 @@ const char* wayName(Way w)
     return "";
 }
 
+// Without this the case is printed as raw bytes, padding included, so the
+// test names carry uninitialised memory and change from build to build.
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << (c.changed ? "changed" : "unchanged") << ", answer " << c.answer << ", " << wayName(c.way);
+}
+
 } // namespace
 
 class CloseMatrix : public ShellTest, public ::testing::WithParamInterface<CloseCase> {};
