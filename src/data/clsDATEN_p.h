@@ -23,8 +23,8 @@ namespace data::detail {
 
 inline const QString kTitle = QStringLiteral("Datenfehler");
 // The run-time error prefix in its two wordings.
-inline const QString kPrefixDe = QStringLiteral("Laufzeitfehler: ");
-inline const QString kPrefixEn = QStringLiteral("Run-time error: ");
+inline const QString kPrefixDe = vb::errorPrefix();
+inline const QString kPrefixEn = vb::errorPrefix(true);
 
 inline Keys keys(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W,
                  const QString& SPI3, const Opt& SPI3W, const QString& SPI4, const Opt& SPI4W)

@@ -24,10 +24,10 @@ using grafik::ZWEIPI;
 namespace {
 
 // The German forms of the run-time error prefix.
-const QString kPrefix = QStringLiteral("Laufzeitfehler: ");
-const QString kPrefixDoppelpunkt = QStringLiteral("Laufzeitfehler:");
-const QString kPrefixBlank = QStringLiteral("Laufzeitfehler ");
-const QString kPrefixFehlerNr = QStringLiteral("Laufzeitfehler:\nFehlerNr. ");
+const QString kPrefix = vb::errorPrefix();
+const QString kPrefixDoppelpunkt = vb::errorPrefix(false, vb::PrefixForm::Colon);
+const QString kPrefixBlank = vb::errorPrefix(false, vb::PrefixForm::Blank);
+const QString kPrefixFehlerNr = kPrefixDoppelpunkt + QStringLiteral("\nFehlerNr. ");
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("Laufzeitfehler: ");
+const QString kPrefix = vb::errorPrefix();
 const QString kTitelKopfFuss = QStringLiteral("Kopffuß-Zeile");
 const QString kTitelSchrift = QStringLiteral("Schrifteinstellungen");
 const QString kTitelText = QStringLiteral("Sub TEXT, Klassenmodul clsGRAFIK");

@@ -1,5 +1,7 @@
 #include "shell/Product.h"
 
+#include "platform/vb/Errors.h"
+
 #include "graphics/VersionInfo.h"
 
 #include <QLinearGradient>
@@ -10,7 +12,7 @@
 
 namespace product {
 
-QString errorPrefix() { return QStringLiteral("Laufzeitfehler: "); }
+QString errorPrefix() { return vb::errorPrefix(); }
 
 namespace {
 QString byLanguage(int sprache, const char* english, const char* german)

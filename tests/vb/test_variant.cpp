@@ -162,3 +162,11 @@ TEST(Variant, IsNumeric)
     EXPECT_FALSE(vb::isNumeric(Variant("B1")));
     EXPECT_FALSE(vb::isNumeric(Variant::null()));
 }
+
+TEST(Guard, PrefixForms)
+{
+    EXPECT_EQ(vb::errorPrefix(), QStringLiteral("Laufzeitfehler: "));
+    EXPECT_EQ(vb::errorPrefix(true), QStringLiteral("Run-time error: "));
+    EXPECT_EQ(vb::errorPrefix(false, vb::PrefixForm::Colon), QStringLiteral("Laufzeitfehler:"));
+    EXPECT_EQ(vb::errorPrefix(true, vb::PrefixForm::Blank), QStringLiteral("Run-time error "));
+}

@@ -43,6 +43,20 @@ bool showErrorBox(const QString& title, const QString& text)
     return false;
 }
 
+QString errorPrefix(bool english, PrefixForm form)
+{
+    const QString word = english ? QStringLiteral("Run-time error") : QStringLiteral("Laufzeitfehler");
+    switch (form) {
+    case PrefixForm::Colon:
+        return word + QLatin1Char(':');
+    case PrefixForm::Blank:
+        return word + QLatin1Char(' ');
+    case PrefixForm::ColonBlank:
+        break;
+    }
+    return word + QStringLiteral(": ");
+}
+
 QString errorBoxText(const QString& prefix, int number, const QString& description)
 {
     return prefix + QString::number(number) + QLatin1Char('\n') + description;

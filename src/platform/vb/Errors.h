@@ -49,6 +49,11 @@ using ErrorBoxHook = std::function<bool(const QString& title, const QString& tex
 void setErrorBoxHook(ErrorBoxHook hook);
 bool showErrorBox(const QString& title, const QString& text);
 
+// The fixed prefix of the run-time error box, German or English, ending in a
+// colon and a blank, a colon alone, or a blank alone.
+enum class PrefixForm { ColonBlank, Colon, Blank };
+QString errorPrefix(bool english = false, PrefixForm form = PrefixForm::ColonBlank);
+
 // "prefix" + number + line break + description.
 QString errorBoxText(const QString& prefix, int number, const QString& description);
 
