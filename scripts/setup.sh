@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation fonts-urw-base35 fontconfig
+  fonts-liberation fonts-dejavu-core fonts-urw-base35 fontconfig
   python3 python3-ezdxf poppler-utils
   xvfb xauth
 )
