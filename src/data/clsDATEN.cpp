@@ -270,7 +270,7 @@ QString clsDATEN::DTSQL(const QString& SPV, const QString& SPI1, const Opt& SPI1
 void clsDATEN::openSql(db::Recordset& rs, const QString& sql) const
 {
     if (!cnn_)
-        vb::raise(db::errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        db::raiseClosed();
     rs.open(sql, *cnn_);
 }
 

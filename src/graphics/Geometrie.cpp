@@ -1,6 +1,7 @@
 #include "graphics/Geometrie.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
@@ -35,15 +36,8 @@ bool KREISSCHNITTV(float xm, float ym, float r, float x, float ys[2])
 
 bool KREISSCHNITTH(float xm, float ym, float r, float y, float xs[2])
 {
-    double p = -double(xm);
-    float c = float((double(y) - ym) * (double(y) - ym) + double(xm) * xm - double(r) * r);
-    double d = p * p - c;
-    if (d < 0)
-        return false;
-    float s = float(std::sqrt(d));
-    xs[0] = float(-p - s);
-    xs[1] = float(-p + s);
-    return true;
+    // The vertical cut with the axes swapped.
+    return KREISSCHNITTV(ym, xm, r, y, xs);
 }
 
 float LOG10(float x)
@@ -71,16 +65,14 @@ float RICHTUNGSWINKEL(float x1, float y1, float x2, float y2)
     return float(a);
 }
 
-namespace {
-
-// Single division as the run time does it: a zero divisor is error 11
-// (0/0 the overflow error).
 float teile(float a, float b)
 {
     if (b == 0)
         vb::raise(a == 0 ? vb::errOverflow : vb::errDivisionByZero);
     return a / b;
 }
+
+namespace {
 
 const vb::VariantList& tabelle(const vb::Variant& v)
 {
@@ -611,17 +603,6 @@ QString formatZahl(double wert, const QString& muster)
 
 namespace textcode {
 
-QChar zeichenCp1252(int code)
-{
-    static const char16_t hoch[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (code >= 0x80 && code <= 0x9F)
-        return QChar(hoch[code - 0x80]);
-    return QChar(char16_t(code));
-}
-
 namespace {
 
 int anzahlLesen(const QString& t)
@@ -673,7 +654,7 @@ bool naechsterLauf(const QString& text, int& p, bool& nachGruppe, Lauf& lauf)
     if (lauf.code == QLatin1String("c")) {
         if (n < 0 || n > 255)
             vb::raise(vb::errInvalidCall);
-        lauf.text = QString(zeichenCp1252(n));
+        lauf.text = QString(ui::cp1252Char(n));
         return true;
     }
     if (n < 0)

@@ -22,6 +22,9 @@ inline constexpr float GRAD = 0.017453292f;
 // "Division durch Null!" and give 0.
 float LININT(float x1, float x2, float x, float y1, float y2);
 float MINIMUM(float a, float b);
+// Single division as the run time does it: a zero divisor is error 11 (0/0
+// the overflow error).
+float teile(float a, float b);
 // Cuts of a circle with the vertical line x (KREISSCHNITTV) or the horizontal
 // line y (KREISSCHNITTH); the smaller value first. False leaves xs untouched.
 bool KREISSCHNITTV(float xm, float ym, float r, float x, float ys[2]);
@@ -95,9 +98,6 @@ QString exponentSchreiben(const QString& text);
 
 // All runs of a text (stops silently at the first faulty group).
 QVector<Lauf> zerlegen(const QString& text);
-
-// Character code 0..255 of the Windows code page 1252.
-QChar zeichenCp1252(int code);
 
 } // namespace textcode
 

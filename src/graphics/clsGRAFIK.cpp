@@ -19,6 +19,7 @@
 using grafik::Box;
 using grafik::GRAD;
 using grafik::PI;
+using grafik::teile;
 using grafik::ZWEIPI;
 
 namespace {
@@ -30,15 +31,6 @@ const QString kPrefixBlank = vb::errorPrefix(false, vb::PrefixForm::Blank);
 const QString kPrefixFehlerNr = kPrefixDoppelpunkt + QStringLiteral("\nFehlerNr. ");
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
-
-// Division of Singles as the run time does it: by zero is error 11, 0/0 the
-// overflow error.
-float teile(float a, float b)
-{
-    if (b == 0)
-        vb::raise(a == 0 ? vb::errOverflow : vb::errDivisionByZero);
-    return a / b;
-}
 
 int16_t runde16(double v) { return vb::Variant(v).toInteger(); }
 
@@ -71,7 +63,7 @@ clsGRAFIK::clsGRAFIK()
 {
     db::Connection* cnn = data::runState().cnnX;
     if (!cnn || !cnn->isOpen())
-        vb::raise(91, QStringLiteral("Object variable or With block variable not set"));
+        vb::raise(vb::errObjectNotSet);
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true"), *cnn);
     // The ID stays a 32-bit value: records above 32767 are ordinary.
@@ -134,8 +126,8 @@ void clsGRAFIK::EOBJEKT(BildZiel ziel)
         else
             t->setScaleMode(mode);
         pixelx_ = teile(float(pxW), float(right - left));
-        ELX(float(t->Width() / 56.7));
-        ELY(float(t->Height() / 56.7));
+        ELX(float(t->Width() / ui::TwipsPerMm));
+        ELY(float(t->Height() / ui::TwipsPerMm));
     }
     SCHRIFTEINSTELLUNGEN(QString(), 0, false, false, false, 0);
 }
@@ -450,7 +442,7 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
         g([&] {
             k = grafik::textcode::schriftSlot(lauf, k);
             if (!schriften_[k])
-                vb::raise(91, QStringLiteral("Object variable or With block variable not set"));
+                vb::raise(vb::errObjectNotSet);
             t->setFont(schriften_[k]);
             float dy = 0;
             const QString& code = lauf.code;

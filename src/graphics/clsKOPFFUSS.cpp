@@ -1,5 +1,6 @@
 #include "graphics/clsKOPFFUSS.h"
 
+#include "graphics/Geometrie.h"
 #include "platform/ui/DrawTarget.h"
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
@@ -13,8 +14,6 @@ const QString kTitelKopfFuss = QStringLiteral("Kopffuß-Zeile");
 const QString kTitelSchrift = QStringLiteral("Schrifteinstellungen");
 const QString kTitelText = QStringLiteral("Sub TEXT, Klassenmodul clsGRAFIK");
 
-constexpr int errObjectNotSet = 91;
-
 // Division as the run time does it: x / 0 is a division by zero, 0 / 0 an
 // overflow.
 double teile(double a, double b)
@@ -24,10 +23,7 @@ double teile(double a, double b)
     return a / b;
 }
 
-[[noreturn]] void keinObjekt()
-{
-    throw vb::RuntimeError(errObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-}
+[[noreturn]] void keinObjekt() { vb::raise(vb::errObjectNotSet); }
 
 // Mid$(text, start, length) with 1-based start; a negative length is an
 // invalid call.
@@ -284,17 +280,7 @@ void clsKOPFFUSS::TEXT(float X, float Y, const vb::Variant& TEXT, int16_t AH, in
 
     // Measured without the brace groups; the characters a group covers stay.
     QString messText = t;
-    g([&] {
-        for (;;) {
-            const qsizetype auf = messText.indexOf(QLatin1Char('{'));
-            if (auf < 0)
-                break;
-            const qsizetype zu = messText.indexOf(QLatin1Char('}'), auf);
-            if (zu < 0)
-                break;
-            messText.remove(auf, zu - auf + 1);
-        }
-    });
+    g([&] { messText = grafik::textcode::ohneGruppen(t); });
     double breite = 0, hoehe = 0;
     g([&] { breite = ziel()->TextWidth(messText); });
     g([&] { hoehe = ziel()->TextHeight(messText); });

@@ -10,7 +10,7 @@ void clsROTATOR::Device(ui::DrawTarget* objDevice)
 {
     device_ = objDevice;
     if (!device_)
-        vb::raise(91, QStringLiteral("Object variable or With block variable not set"));
+        vb::raise(vb::errObjectNotSet);
     const int mode = device_->ScaleMode();
     const double left = device_->ScaleLeft();
     const double top = device_->ScaleTop();
@@ -43,7 +43,7 @@ int clsROTATOR::zellenHoehe(int logPixelsY, double fontSize)
 void clsROTATOR::Label(const QString& sText)
 {
     if (!device_)
-        vb::raise(91, QStringLiteral("Object variable or With block variable not set"));
+        vb::raise(vb::errObjectNotSet);
     ui::LogFont lf;
     lf.lfFaceName = device_->FontName().left(31);
     lf.lfHeight = zellenHoehe(device_->logPixelsY(), device_->FontSize());

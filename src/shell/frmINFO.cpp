@@ -123,7 +123,7 @@ void frmINFO::Form_Load()
 
         const mdiAUTOSTART* start = main ? main->startScreen() : nullptr;
         if (!start)
-            vb::raise(91, QStringLiteral("Object variable or With block variable not set"));
+            vb::raise(vb::errObjectNotSet);
         lblINFO[0]->setText(product::kFamilyName);
         lblINFO[1]->setText(start->lblTITEL->text());
         lblINFO[2]->setText(start->lblUNTERTITEL->text());

@@ -303,7 +303,7 @@ QString frmMAIN::programFolder()
     return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
 }
 
-bool frmMAIN::isDeveloperRun() { return programFolder().contains(QLatin1String("SOURCE"), Qt::CaseInsensitive); }
+bool frmMAIN::isDeveloperRun() { return data::isDeveloperRun(); }
 
 QString frmMAIN::XMDBPFAD() const
 {

@@ -219,10 +219,15 @@ void Connection::raiseSqlite(int rc, const QString& sql) const
     throw vb::RuntimeError(number, what);
 }
 
+void raiseClosed()
+{
+    vb::raise(errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
 static void requireOpenHandle(sqlite3* db)
 {
     if (!db)
-        vb::raise(errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        raiseClosed();
 }
 
 std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)

@@ -23,4 +23,7 @@ enum DbError : int {
     errDbOpen = 3709,            // the connection cannot be used / opened
 };
 
+// errDbClosed: the connection or recordset is not open.
+[[noreturn]] void raiseClosed();
+
 } // namespace db

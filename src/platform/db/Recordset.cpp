@@ -18,11 +18,6 @@ namespace {
                                                    "Requested operation requires a current record."));
 }
 
-[[noreturn]] void closedObject()
-{
-    vb::raise(errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
-}
-
 // An SQL name for generated statements.
 QString ident(const QString& name)
 {
@@ -263,7 +258,7 @@ bool Recordset::isOpen() const { return open_; }
 void Recordset::requireOpen() const
 {
     if (!open_)
-        closedObject();
+        raiseClosed();
 }
 
 void Recordset::requireCurrent() const

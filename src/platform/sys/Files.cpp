@@ -21,11 +21,9 @@ constexpr int errPermission = 70;
 {
     QString text;
     switch (number) {
-    case vb::errFileNotFound: text = QStringLiteral("File not found"); break;
     case errFileExists: text = QStringLiteral("File already exists"); break;
     case errPermission: text = QStringLiteral("Permission denied"); break;
-    case vb::errPathNotFound: text = QStringLiteral("Path not found"); break;
-    default: text = vb::standardDescription(number); break;
+    default: text = vb::standardDescription(number); break; // 53, 76
     }
     vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }

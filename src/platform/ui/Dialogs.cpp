@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/sys/Sys.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
 #include <QAbstractButton>
@@ -61,14 +62,6 @@ QList<int> resultsOf(int style)
     default: return {vbOK};
     }
 }
-
-QColor toQColor(int32_t c)
-{
-    const auto u = static_cast<uint32_t>(c);
-    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
-}
-
-int32_t fromQColor(const QColor& c) { return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 // "Text|*.txt;*.csv|All|*.*" -> "Text (*.txt *.csv)", "All (*.*)"
 QStringList nameFilters(const QString& filter)

@@ -357,7 +357,7 @@ void DrawTarget::setFillStyle(int style)
 void DrawTarget::setFont(FontRef font)
 {
     if (!font)
-        throw vb::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+        vb::raise(vb::errObjectNotSet);
     font_ = std::move(font);
 }
 

@@ -11,33 +11,6 @@
 #include <cmath>
 
 namespace ui {
-namespace {
-
-int vbButton(Qt::MouseButtons b)
-{
-    int v = 0;
-    if (b & Qt::LeftButton)
-        v |= 1;
-    if (b & Qt::RightButton)
-        v |= 2;
-    if (b & Qt::MiddleButton)
-        v |= 4;
-    return v;
-}
-
-int vbShift(Qt::KeyboardModifiers m)
-{
-    int v = 0;
-    if (m & Qt::ShiftModifier)
-        v |= 1;
-    if (m & Qt::ControlModifier)
-        v |= 2;
-    if (m & Qt::AltModifier)
-        v |= 4;
-    return v;
-}
-
-} // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
@@ -111,20 +84,20 @@ bool PictureBox::saveImage(const QString& path) const { return renderToImage().s
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
-    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), unitX(event->position().x()),
-                   unitY(event->position().y()));
+    emit MouseDown(mouseButton(int(event->button())), shiftState(int(event->modifiers())),
+                   unitX(event->position().x()), unitY(event->position().y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
-    emit MouseMove(vbButton(event->buttons()), vbShift(event->modifiers()), unitX(event->position().x()),
-                   unitY(event->position().y()));
+    emit MouseMove(mouseButton(int(event->buttons())), shiftState(int(event->modifiers())),
+                   unitX(event->position().x()), unitY(event->position().y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), unitX(event->position().x()),
-                 unitY(event->position().y()));
+    emit MouseUp(mouseButton(int(event->button())), shiftState(int(event->modifiers())),
+                 unitX(event->position().x()), unitY(event->position().y()));
     if (pressed_ && rect().contains(event->position().toPoint()))
         emit Click();
     pressed_ = false;

@@ -56,9 +56,6 @@ void StatusPanel::applyWidth()
     const int px = twipsToPixels(width_);
     switch (autoSize_) {
     case sbrSpring:
-        setMinimumWidth(px);
-        setMaximumWidth(QWIDGETSIZE_MAX);
-        break;
     case sbrContents:
         setMinimumWidth(px);
         setMaximumWidth(QWIDGETSIZE_MAX);

@@ -23,6 +23,7 @@ QString standardDescription(int number)
     case errTypeMismatch: return QStringLiteral("Type mismatch");
     case errFileNotFound: return QStringLiteral("File not found");
     case errPathNotFound: return QStringLiteral("Path not found");
+    case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case errInvalidNull: return QStringLiteral("Invalid use of Null");
     case errCancel: return QStringLiteral("Cancel was selected.");
     default: return QStringLiteral("Application-defined or object-defined error");

@@ -17,6 +17,7 @@ enum ErrorNumber : int {
     errTypeMismatch = 13,
     errFileNotFound = 53,
     errPathNotFound = 76,
+    errObjectNotSet = 91,
     errInvalidNull = 94,
     errCancel = 32755,
 };
