@@ -306,14 +306,24 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
 
 // ---- lines ---------------------------------------------------------------
 
-bool linieKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
+namespace {
+
+// Puts the left point first; false when both points lie beyond one border.
+bool ordnenUndSichtbar(const Box& b, float& x1, float& y1, float& x2, float& y2)
 {
     if (!(x2 > x1)) {
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    if ((x1 < b.links && x2 < b.links) || (x1 > b.rechts && x2 > b.rechts) || (y1 < b.oben && y2 < b.oben) ||
-        (y1 > b.unten && y2 > b.unten))
+    return !((x1 < b.links && x2 < b.links) || (x1 > b.rechts && x2 > b.rechts) || (y1 < b.oben && y2 < b.oben) ||
+             (y1 > b.unten && y2 > b.unten));
+}
+
+} // namespace
+
+bool linieKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
+{
+    if (!ordnenUndSichtbar(b, x1, y1, x2, y2))
         return false;
     const bool in1 = b.enthaelt(x1, y1);
     const bool in2 = b.enthaelt(x2, y2);
@@ -379,12 +389,7 @@ bool linieKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
 
 bool rechteckKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
 {
-    if (!(x2 > x1)) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    if ((x1 < b.links && x2 < b.links) || (x1 > b.rechts && x2 > b.rechts) || (y1 < b.oben && y2 < b.oben) ||
-        (y1 > b.unten && y2 > b.unten))
+    if (!ordnenUndSichtbar(b, x1, y1, x2, y2))
         return false;
     if (x1 < b.links)
         x1 = b.links;
