@@ -193,6 +193,31 @@ private:
 
     // ---- side-column helpers (clsPROFIL_*.cpp may add declarations here) --------
 
+    // The value-bar columns (penetration tests, plasticity, grain size,
+    // pressuremeter, dilatometer) share one skeleton; each column is its
+    // entry in clsPROFIL_Wertsaeule.h.
+    struct WertSaeule;
+    void wertSaeule(const WertSaeule& art, clsDATEN& DAT, ByRef<int16_t>& SG, const data::Opt& X);
+    // Black bars from each scale's start to its column's value, hoeheMm
+    // high; none for a scale without range (f 0).
+    void balken(vb::Guard& g, const WertSaeule& art, float x, float y, float hoeheMm, const QList<float>& w,
+                const QList<float>& f);
+    // The heading of a side column: bold, one point larger, 12 mm left of x
+    // and 3h above the ground line; then the font of size SG again.
+    void saeulenTitel(const QString& titel, float x, float h, int16_t SG);
+    // The label of a drawing y: the depth with ETAV, else the height EH - depth.
+    QString tiefenText(float y, const QString& format = QStringLiteral("0.00")) const;
+    // A rectangle filled in black between two world corners.
+    void schwarzesRechteck(float x1, float y1, float x2, float y2);
+    // Drawing y of each depth.
+    QList<float> tiefenY(const QList<float>& tiefe) const;
+    // The axis of row i: from the previous row's y (the ground line for the first) to y(i).
+    void achsenStueck(float x, const QList<float>& y, int i);
+    // A label line at L with a notch that reaches the row's depth y on the axis.
+    void kerbLinie(float x, float y, float L);
+    // "ROK über GOK: " with the casing top's height, when there is one.
+    void rokZeile(float x, float h);
+
     // ---- state ----------------------------------------------------------------
 
     clsBILD* bild_ = nullptr;
