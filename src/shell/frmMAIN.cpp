@@ -5,7 +5,11 @@
 #include "platform/db/FileOps.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/DbMessages.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/RunLock.h"
+#include "platform/sys/Termination.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Controls.h"
@@ -14,6 +18,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 #include "shell/PageList.h"
 #include "shell/Product.h"
@@ -35,6 +40,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -164,11 +170,13 @@ frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent)
     cnnX_ = std::make_unique<db::Connection>();
 
     // At a session end the close asks nothing.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { closeReason_ = 2; });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endSession(); });
 }
 
 frmMAIN::~frmMAIN()
 {
+    if (runLock_)
+        sys::onTerminationRequest({});
     data::RunState& rs = data::runState();
     if (rs.cnnX == cnnX_.get())
         rs.cnnX = nullptr;
@@ -334,6 +342,8 @@ bool frmMAIN::Form_Load()
     // The system beep is left alone: there is no switch to turn off here.
     g([&] {
         sprache_ = sys::localeLanguage() == QLatin1String("en") ? 1 : 3;
+        // the layers' own texts and the boxes' buttons follow the run
+        vb::setEnglish(sprache_ == 1);
     });
     g([&] {
         dezimalpunkt_ = QString(sys::decimalSeparator());
@@ -344,6 +354,26 @@ bool frmMAIN::Form_Load()
             setEnglishCaptions();
     });
 
+    // One run per user: the working copy is the user's, whatever the project.
+    bool locked = false;
+    g([&] {
+        runLock_ = std::make_unique<sys::RunLock>();
+        const QString copy = XMDBPFAD();
+        locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
+    });
+    if (g.cancelled())
+        return false;
+    if (!locked) {
+        runLock_.reset();
+        fatal(sprache_ == 1 ? QStringLiteral("The project is already open in program ") + title +
+                                  QStringLiteral(" for user ") + BENUTZER() +
+                                  QStringLiteral("!\nThis start of the program ends.")
+                            : QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
+                                  BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."));
+        return false;
+    }
+    g([&] { sys::onTerminationRequest([this] { endSession(); }); });
+
     const bool developer = isDeveloperRun();
     if (developer) {
         g([&] { projektspfad_ = sys::parentFolder(programFolder()); });
@@ -352,8 +382,9 @@ bool frmMAIN::Form_Load()
     } else {
         g([&] { cnnARCHIV_->open(joinPath(DATENBANKPFAD(), QStringLiteral("ARCHIV.mdb"))); });
         g([&] { cnnX_V_->open(joinPath(DATENBANKPFAD(), QStringLiteral("VORGABE.mdb"))); });
+        db::Recordset admin;
         bool found = false;
-        g([&] { found = handOff(); });
+        g([&] { found = findHandOffRow(admin); });
         if (g.cancelled()) {
             showMaximized();
             return true;
@@ -363,6 +394,24 @@ bool frmMAIN::Form_Load()
                                 : QStringLiteral("Programm ") + title +
                                       QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"));
             return false;
+        }
+        // A write that fails (a read-only frame database) is answered in its
+        // box; the row is there, so the run goes on with OK.
+        g([&] {
+            admin.MoveFirst();
+            admin.setField(QStringLiteral("PROG"), title);
+            admin.Update();
+            handedOff_ = true;
+        });
+        g([&] {
+            projektspfad_ = admin.field(QStringLiteral("PROJEKTSPFAD")).toString();
+            projekt_ = admin.field(QStringLiteral("PROJEKT")).toString();
+            bearbeiter_ = admin.field(QStringLiteral("BEARBEITER")).toString();
+        });
+        g([&] { admin.close(); });
+        if (g.cancelled()) {
+            showMaximized();
+            return true;
         }
         bool folderOk = true, templateOk = true;
         g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
@@ -390,6 +439,7 @@ bool frmMAIN::Form_Load()
         stbMAIN->Panels(4)->setToolTipText(product::productName());
     });
 
+    bool freshCopy = false;
     g([&] {
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
@@ -411,10 +461,23 @@ bool frmMAIN::Form_Load()
         bogeaendert_ = false;
         sys::copyFile(source, copy);
         workingCopyReady_ = true;
+        freshCopy = true;
     });
 
     g([&] {
-        cnnX_->open(XMDBPFAD());
+        try {
+            cnnX_->open(XMDBPFAD());
+            cnnX_->checkIntegrity();
+        } catch (const vb::RuntimeError& e) {
+            cnnX_->close();
+            // A fresh copy is damaged because the project database is: the
+            // user knows that file, not the copy.
+            if (freshCopy && e.number() == db::errDbNotDatabase) {
+                const db::Problem p = db::damagedDatabase(projectDatabase());
+                vb::raise(p.number, p.text);
+            }
+            throw;
+        }
         cnnX_->setScratchDurability(true);
     });
     g([&] {
@@ -451,24 +514,15 @@ bool frmMAIN::Form_Load()
     return true;
 }
 
-bool frmMAIN::handOff()
+bool frmMAIN::findHandOffRow(db::Recordset& rs)
 {
     if (!cnnARCHIV_->isOpen())
         return false;
-    db::Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
     if (rs.isEOF()) {
         rs.close();
         return false;
     }
-    rs.MoveFirst();
-    rs.setField(QStringLiteral("PROG"), product::kProgramTitle);
-    rs.Update();
-    handedOff_ = true;
-    projektspfad_ = rs.field(QStringLiteral("PROJEKTSPFAD")).toString();
-    projekt_ = rs.field(QStringLiteral("PROJEKT")).toString();
-    bearbeiter_ = rs.field(QStringLiteral("BEARBEITER")).toString();
-    rs.close();
     return true;
 }
 
@@ -482,6 +536,10 @@ void frmMAIN::fatal(const QString& text)
     }
     cnnARCHIV_->close();
     cnnX_V_->close();
+    if (runLock_) {
+        sys::onTerminationRequest({});
+        runLock_.reset();
+    }
     endProgram(1);
 }
 
@@ -601,6 +659,34 @@ void frmMAIN::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void frmMAIN::endSession()
+{
+    if (unloaded_ || unloading_ || sessionEnding_)
+        return;
+    sessionEnding_ = true;
+    finishSessionEnd();
+}
+
+void frmMAIN::finishSessionEnd()
+{
+    // A box or dialog that is open is closed without a choice first; the
+    // close itself waits until its loop has returned.
+    bool waiting = QThread::currentThread()->loopLevel() > 1;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->isModal()) {
+            w->close();
+            waiting = true;
+        }
+    }
+    if (waiting) {
+        QTimer::singleShot(50, this, &frmMAIN::finishSessionEnd);
+        return;
+    }
+    closeReason_ = 2;
+    close();
+    closeReason_ = 0;
+}
+
 void frmMAIN::Form_QueryUnload(int& cancel, int reason)
 {
     vb::Guard g(product::kProgramTitle, product::errorPrefix());
@@ -682,6 +768,11 @@ void frmMAIN::Form_Unload()
     }
     unloaded_ = true;
     unloading_ = false;
+    // Only now may another run take the user's working copy.
+    if (runLock_) {
+        sys::onTerminationRequest({});
+        runLock_.reset();
+    }
     endProgram(0);
 }
 
@@ -752,9 +843,9 @@ void frmMAIN::mnuKOMPRIMIEREN_Click()
             return;
         // rename() replaces the working copy in one step.
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            const QString why = db::osErrorText(errno);
             sys::deleteFile(temporary);
-            vb::raise(db::errDbFileOp, why);
+            vb::raise(db::errDbFileOp, QDir::toNativeSeparators(source) + QStringLiteral(": ") + why);
         }
         replaced = true;
     });
@@ -809,7 +900,9 @@ void frmMAIN::openDocument(const QString& file, const QString& title)
     g([&] {
         const QString path = joinPath(programFolder(), file);
         if (!sys::openDocument(path))
-            vb::raise(vb::errFileNotFound, QStringLiteral("Das Dokument kann nicht geöffnet werden: ") + path);
+            vb::raise(vb::errFileNotFound, vb::text(QStringLiteral("Das Dokument kann nicht geöffnet werden: "),
+                                                    QStringLiteral("The document cannot be opened: ")) +
+                                               QDir::toNativeSeparators(path));
     });
 }
 

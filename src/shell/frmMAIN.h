@@ -15,6 +15,10 @@ class frmANZEIGEN;
 class mdiAUTOSTART;
 namespace db {
 class Connection;
+class Recordset;
+} // namespace db
+namespace sys {
+class RunLock;
 }
 namespace ui {
 class CommonDialog;
@@ -84,6 +88,9 @@ public:
     // ---- events --------------------------------------------------------
     // The start-up. false: a fatal check ended the run (the program ends).
     bool Form_Load();
+    // The end of the desktop session (log-out, SIGTERM, SIGHUP): the run
+    // ends as a close with the session-end reason, once open boxes are gone.
+    void endSession();
     // Close request: reason 0 close box, 1 by program, 2 session end, 3 task manager.
     void Form_QueryUnload(int& cancel, int reason);
     void Form_Unload();
@@ -117,10 +124,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void finishSessionEnd();
     void buildMenus();
     void buildStatusBar();
     void setEnglishCaptions();
-    bool handOff();
+    bool findHandOffRow(db::Recordset& rs);
     void handBack();
     void fatal(const QString& text);
     void endProgram(int code);
@@ -139,6 +147,8 @@ private:
 
     bool bogeaendert_ = false;
     bool borahmen_ = false;
+    std::unique_ptr<sys::RunLock> runLock_; // one run per user's working copy
+    bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy
     bool discarded_ = false;        // the user chose not to save at the close

@@ -107,7 +107,7 @@ TEST_F(ConnectionTest, LockedFileWaitsThenFails)
     t.start();
     const dbtest::Failure f = failureOf([&] { cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]='mine'")); });
     EXPECT_EQ(f.number, db::errDbLocked);
-    EXPECT_TRUE(f.description.contains(QStringLiteral("locked"))) << f.description.toStdString();
+    EXPECT_TRUE(f.description.contains(QStringLiteral("gesperrt"))) << f.description.toStdString();
     EXPECT_GE(t.elapsed(), 250);
     EXPECT_LT(t.elapsed(), 10000);
 
@@ -203,7 +203,11 @@ TEST_F(ConnectionTest, CompactionWritesTheSameContentSmaller)
     const QString junk = dir.filePath(QStringLiteral("JUNK.mdb"));
     writeFile(junk, QByteArray(8192, 'x'));
     const QByteArray destBytes = readAll(dest);
-    EXPECT_EQ(failureOf([&] { db::compactInto(junk, dest); }).number, db::errDbFileOp);
+    // named as the file that failed, not the file being written
+    const dbtest::Failure junkFailure = failureOf([&] { db::compactInto(junk, dest); });
+    EXPECT_EQ(junkFailure.number, db::errDbNotDatabase);
+    EXPECT_TRUE(junkFailure.description.contains(QStringLiteral("JUNK.mdb"))) << junkFailure.description.toStdString();
+    EXPECT_FALSE(junkFailure.description.contains(QStringLiteral("KOMPAKT"))) << junkFailure.description.toStdString();
     EXPECT_EQ(readAll(dest), destBytes);
     EXPECT_EQ(failureOf([&] { db::compactInto(dir.filePath(QStringLiteral("FEHLT.mdb")), dest); }).number,
               db::errDbFileNotFound);

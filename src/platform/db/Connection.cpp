@@ -1,6 +1,8 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/DbMessages.h"
 #include "platform/db/Prepared.h"
 #include "platform/vb/Errors.h"
 
@@ -113,21 +115,29 @@ void Connection::open(const QString& path, OpenMode mode)
     close();
     const QFileInfo fi(path);
     if (mode != OpenMode::Create && !fi.exists())
-        vb::raise(errDbFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        vb::raise(errDbFileNotFound, fileNotFoundText(path));
     if (fi.isDir())
         vb::raise(errDbOpen, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
 
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case OpenMode::ReadWrite:
+        // the owner's write bit, as the user sees it (root may write anyway)
+        flags |= (fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner)) ? SQLITE_OPEN_READONLY
+                                                                                 : SQLITE_OPEN_READWRITE;
+        break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(utf8(path).constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = h ? sqlite3_extended_errcode(h) : rc;
         sqlite3_close(h);
+        Problem p;
+        if (fileProblem(code, path, &p))
+            vb::raise(p.number, p.text);
         vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
     }
     sqlite3_extended_result_codes(h, 1);
@@ -144,16 +154,35 @@ void Connection::open(const QString& path, OpenMode mode)
     if (prc != SQLITE_ROW) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
         sqlite3_close(h);
-        const int primary = prc & 0xff;
-        if (primary == SQLITE_NOTADB)
-            vb::raise(errDbNotDatabase, QStringLiteral("The file '%1' is not a database (%2).").arg(path, msg));
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            vb::raise(errDbLocked,
-                      QStringLiteral("The database '%1' is locked by another user (%2).").arg(path, msg));
+        Problem p;
+        if (fileProblem(prc, path, &p))
+            vb::raise(p.number, p.text);
         vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
     }
     db_ = h;
     path_ = path;
+}
+
+void Connection::checkIntegrity()
+{
+    if (!db_)
+        raiseClosed();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    QByteArray result;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK)
+        raiseSqlite(rc, QString());
+    if (result != "ok") {
+        const Problem p = damagedDatabase(path_);
+        vb::raise(p.number, p.text);
+    }
 }
 
 void Connection::clearCaches()
@@ -196,15 +225,12 @@ void Connection::setBusyTimeout(int ms)
 void Connection::raiseSqlite(int rc, const QString& sql) const
 {
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int primary = rc & 0xff;
     int number = errDbSql;
     QString what;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        number = errDbLocked;
-        what = QStringLiteral("The database '%1' is locked by another user (%2).").arg(path_, msg);
-    } else if (primary == SQLITE_NOTADB) {
-        number = errDbNotDatabase;
-        what = QStringLiteral("The file '%1' is not a database (%2).").arg(path_, msg);
+    Problem p;
+    if (fileProblem(rc, path_, &p)) {
+        // the file is at fault, not the statement: no statement text
+        throw vb::RuntimeError(p.number, p.text);
     } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         number = errDbDuplicate;
         what = QStringLiteral("The value would duplicate a key of the table (%1).").arg(msg);

@@ -62,7 +62,12 @@ public:
 
     // Throws vb::RuntimeError: errDbFileNotFound (missing file, never created
     // unless OpenMode::Create), errDbNotDatabase, errDbLocked, errDbOpen.
+    // A file marked read-only opens read-only, for every user: writes then
+    // fail with errDbReadOnly.
     void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    // Reads the whole file once: a damaged database throws errDbNotDatabase
+    // naming the file.
+    void checkIntegrity();
     void close();
     bool isOpen() const;
     QString path() const;

@@ -2,9 +2,12 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/DbMessages.h"
+#include "platform/vb/Language.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -18,24 +21,7 @@ namespace db {
 
 namespace {
 
-[[noreturn]] void fileError(const QString& what, int err)
-{
-    vb::raise(errDbFileOp, QStringLiteral("%1 (%2).").arg(what, QString::fromLocal8Bit(std::strerror(err))));
-}
-
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
-
-// A new, empty file beside target; returns its path and descriptor.
-QString makeTempBeside(const QString& target, int* fd)
-{
-    const QFileInfo fi(target);
-    QByteArray templ = local(fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    *fd = ::mkstemp(templ.data());
-    if (*fd < 0)
-        fileError(QStringLiteral("Cannot create a temporary file beside '%1'").arg(target), errno);
-    return QFile::decodeName(templ);
-}
 
 bool syncFile(const QString& path)
 {
@@ -57,25 +43,29 @@ void syncFolderOf(const QString& path)
     }
 }
 
-void renameOver(const QString& temp, const QString& target)
-{
-    if (::rename(local(temp).constData(), local(target).constData()) != 0) {
-        const int err = errno;
-        ::unlink(local(temp).constData());
-        fileError(QStringLiteral("Cannot replace '%1'").arg(target), err);
-    }
-    syncFolderOf(target);
-}
-
 } // namespace
+
+// Compaction failures name the database being compacted: the file it is
+// written to is only a step on the way.
+[[noreturn]] static void compactionFailed(const QString& src, const QString& reason)
+{
+    vb::raise(errDbFileOp, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht komprimiert werden (%2)."),
+                                    QStringLiteral("Cannot compact the database '%1' (%2)."))
+                               .arg(QDir::toNativeSeparators(src), reason));
+}
 
 void compactInto(const QString& src, const QString& dest)
 {
     if (!QFileInfo(src).isFile())
-        vb::raise(errDbFileNotFound, QStringLiteral("Could not find file '%1'.").arg(src));
-    int fd = -1;
-    const QString temp = makeTempBeside(dest, &fd);
+        vb::raise(errDbFileNotFound, fileNotFoundText(src));
+    const QFileInfo destInfo(dest);
+    QByteArray templ = local(destInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + destInfo.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0)
+        compactionFailed(src, osErrorText(errno));
     ::close(fd); // VACUUM INTO takes an empty file
+    const QString temp = QFile::decodeName(templ);
 
     sqlite3* h = nullptr;
     QString failure;
@@ -92,8 +82,10 @@ void compactInto(const QString& src, const QString& dest)
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(h);
             failure = QString::fromUtf8(sqlite3_errmsg(h));
+        }
         sqlite3_finalize(st);
     } else {
         failure = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -101,7 +93,10 @@ void compactInto(const QString& src, const QString& dest)
     sqlite3_close(h);
     if (rc != SQLITE_OK) {
         ::unlink(local(temp).constData());
-        vb::raise(errDbFileOp, QStringLiteral("Cannot compact '%1' into '%2' (%3).").arg(src, dest, failure));
+        Problem p;
+        if (fileProblem(rc, src, &p))
+            vb::raise(p.number, p.text);
+        compactionFailed(src, failure);
     }
     struct stat st {};
     if (::stat(local(dest).constData(), &st) == 0 || ::stat(local(src).constData(), &st) == 0)
@@ -109,9 +104,14 @@ void compactInto(const QString& src, const QString& dest)
     if (!syncFile(temp)) {
         const int err = errno;
         ::unlink(local(temp).constData());
-        fileError(QStringLiteral("Cannot write '%1'").arg(dest), err);
+        compactionFailed(src, osErrorText(err));
     }
-    renameOver(temp, dest);
+    if (::rename(local(temp).constData(), local(dest).constData()) != 0) {
+        const int err = errno;
+        ::unlink(local(temp).constData());
+        compactionFailed(src, osErrorText(err));
+    }
+    syncFolderOf(dest);
 }
 
 void replaceFileAtomically(const QString& target, const QString& source)
@@ -121,7 +121,10 @@ void replaceFileAtomically(const QString& target, const QString& source)
     try {
         sys::copyFile(source, target);
     } catch (const vb::RuntimeError& e) {
-        vb::raise(errDbFileOp, QStringLiteral("Cannot replace '%1' by '%2' (%3).").arg(target, source, e.description()));
+        vb::raise(errDbFileOp,
+                  vb::text(QStringLiteral("'%1' kann nicht durch '%2' ersetzt werden (%3)."),
+                           QStringLiteral("Cannot replace '%1' by '%2' (%3)."))
+                      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(source), e.description()));
     }
 }
 

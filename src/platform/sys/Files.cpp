@@ -1,12 +1,14 @@
 #include "platform/sys/Files.h"
 
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,17 +17,26 @@ namespace sys {
 namespace {
 
 constexpr int errFileExists = 58;
+constexpr int errDiskFull = 61;
 constexpr int errPermission = 70;
 
 [[noreturn]] void fail(int number, const QString& path)
 {
     QString text;
     switch (number) {
-    case errFileExists: text = QStringLiteral("File already exists"); break;
-    case errPermission: text = QStringLiteral("Permission denied"); break;
+    case errFileExists: text = vb::text(QStringLiteral("Datei existiert bereits"), QStringLiteral("File already exists")); break;
+    case errDiskFull: text = vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full")); break;
+    case errPermission: text = vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied")); break;
     default: text = vb::standardDescription(number); break; // 53, 76
     }
     vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
+// A failed write: a full disk says so, anything else is a refused access.
+[[noreturn]] void failWrite(const QString& path)
+{
+    const int err = errno;
+    fail(err == ENOSPC || err == EDQUOT ? errDiskFull : errPermission, path);
 }
 
 // The read-only attribute: the owner's write bit (what the user sees),
@@ -78,11 +89,15 @@ void copyFile(const QString& source, const QString& destination)
         fail(errPermission, destination);
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
-        if (out.write(buffer) != buffer.size())
-            fail(errPermission, destination);
+        errno = 0;
+        if (out.write(buffer) != buffer.size() || !out.flush())
+            failWrite(destination);
     }
-    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0)
-        fail(errPermission, destination);
+    if (in.error() != QFileDevice::NoError)
+        fail(errPermission, source);
+    errno = 0;
+    if (::fsync(out.handle()) != 0)
+        failWrite(destination);
     out.setPermissions(in.permissions());
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
         fail(errPermission, destination);

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/vb/Language.h"
+
 #include "platform/sys/Sys.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -116,6 +119,21 @@ QString resultName(int result)
     }
 }
 
+QString buttonCaption(int result)
+{
+    switch (result) {
+    case vbOK: return QStringLiteral("OK");
+    case vbCancel:
+    case vbAbort: return vb::text(QStringLiteral("Abbrechen"), result == vbAbort ? QStringLiteral("Abort") : QStringLiteral("Cancel"));
+    case vbRetry: return vb::text(QStringLiteral("Wiederholen"), QStringLiteral("Retry"));
+    case vbIgnore: return vb::text(QStringLiteral("Ignorieren"), QStringLiteral("Ignore"));
+    case vbYes: return vb::text(QStringLiteral("Ja"), QStringLiteral("Yes"));
+    case vbNo: return vb::text(QStringLiteral("Nein"), QStringLiteral("No"));
+    case vbHelpButton: return vb::text(QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    default: return {};
+    }
+}
+
 QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& title, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
@@ -129,10 +147,11 @@ QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& ti
     default: box->setIcon(QMessageBox::NoIcon); break;
     }
     const QList<int> results = resultsOf(style);
+    // The buttons speak the run's language, not the desktop's.
     for (int r : results)
-        box->addButton(qtButton(r));
+        box->addButton(qtButton(r))->setText(buttonCaption(r));
     if (style & vbMsgBoxHelpButton)
-        box->addButton(QMessageBox::Help);
+        box->addButton(QMessageBox::Help)->setText(buttonCaption(vbHelpButton));
     const int index = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     box->setDefaultButton(qtButton(results.value(index, results.first())));
     return box;
@@ -192,6 +211,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         dlg.setWindowTitle(titleOrApp(title));
         dlg.setLabelText(prompt);
         dlg.setTextValue(defaultText);
+        dlg.setOkButtonText(buttonCaption(vbOK));
+        dlg.setCancelButtonText(buttonCaption(vbCancel));
         wasCancelled = dlg.exec() != QDialog::Accepted;
         if (!wasCancelled)
             text = dlg.textValue();

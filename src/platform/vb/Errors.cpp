@@ -1,4 +1,5 @@
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <cstdio>
 
@@ -21,8 +22,8 @@ QString standardDescription(int number)
     case errSubscript: return QStringLiteral("Subscript out of range");
     case errDivisionByZero: return QStringLiteral("Division by zero");
     case errTypeMismatch: return QStringLiteral("Type mismatch");
-    case errFileNotFound: return QStringLiteral("File not found");
-    case errPathNotFound: return QStringLiteral("Path not found");
+    case errFileNotFound: return text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
+    case errPathNotFound: return text(QStringLiteral("Pfad nicht gefunden"), QStringLiteral("Path not found"));
     case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case errInvalidNull: return QStringLiteral("Invalid use of Null");
     case errCancel: return QStringLiteral("Cancel was selected.");

@@ -1,0 +1,85 @@
+#include "platform/db/DbMessages.h"
+
+#include "platform/db/DbErrors.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+} // namespace
+
+bool fileProblem(int sqliteCode, const QString& path, Problem* out)
+{
+    const QString f = native(path);
+    Problem p;
+    switch (sqliteCode & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        p = {errDbNotDatabase, vb::text(QStringLiteral("Die Datei '%1' ist keine Datenbank oder ist beschädigt."),
+                                        QStringLiteral("The file '%1' is not a database or is damaged."))
+                                   .arg(f)};
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        p = {errDbLocked, vb::text(QStringLiteral("Die Datenbank '%1' ist von einem anderen Benutzer gesperrt."),
+                                   QStringLiteral("The database '%1' is locked by another user."))
+                              .arg(f)};
+        break;
+    case SQLITE_READONLY:
+        p = {errDbReadOnly, vb::text(QStringLiteral("Die Datenbank '%1' ist schreibgeschützt."),
+                                     QStringLiteral("The database '%1' is read-only."))
+                                .arg(f)};
+        break;
+    case SQLITE_FULL:
+        p = {errDbDiskFull, vb::text(QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger für '%1'."),
+                                     QStringLiteral("Not enough space on the disk for '%1'."))
+                                .arg(f)};
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        p = {errDbOpen, vb::text(QStringLiteral("Zugriff auf die Datenbank '%1' verweigert."),
+                                 QStringLiteral("Access to the database '%1' is denied."))
+                            .arg(f)};
+        break;
+    default:
+        return false;
+    }
+    if (out)
+        *out = p;
+    return true;
+}
+
+Problem damagedDatabase(const QString& path)
+{
+    Problem p;
+    fileProblem(SQLITE_CORRUPT, path, &p);
+    return p;
+}
+
+QString fileNotFoundText(const QString& path)
+{
+    return vb::text(QStringLiteral("Die Datei '%1' wurde nicht gefunden."), QStringLiteral("Could not find file '%1'."))
+        .arg(native(path));
+}
+
+QString osErrorText(int err)
+{
+    switch (err) {
+    case ENOENT: return vb::text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
+    case EACCES:
+    case EPERM: return vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
+    case EROFS: return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
+    case ENOSPC:
+    case EDQUOT: return vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
+    default: return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+} // namespace db

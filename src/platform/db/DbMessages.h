@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The database layer's descriptions of file-level failures, in the run's
+// language (German or English), each naming the file.
+namespace db {
+
+struct Problem {
+    int number = 0;
+    QString text;
+};
+
+// A file-level condition of an SQLite result code (not a database or damaged,
+// locked, read-only, disk full, access denied): true and the problem; false
+// for anything else (a refused statement, ...).
+bool fileProblem(int sqliteCode, const QString& path, Problem* out);
+
+// The file is not a database or is damaged.
+Problem damagedDatabase(const QString& path);
+
+// "Could not find file ..." in the run's language.
+QString fileNotFoundText(const QString& path);
+
+// An operating-system error number as the user reads it.
+QString osErrorText(int err);
+
+} // namespace db
