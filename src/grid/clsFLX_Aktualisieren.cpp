@@ -1,0 +1,208 @@
+// Refresh (numbering, formats, elapsed time) and the row filter.
+
+#include "grid/clsFLX.h"
+
+#include "grid/clsFLX_p.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/vb/Format.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Reads a date or a time text; the common forms d.M.yyyy and H:mm[:ss] are
+// read directly, everything else goes through the general reader.
+bool readDate(const QString& text, double* out)
+{
+    const QChar* p = text.constData();
+    const int n = int(text.size());
+    int i = 0;
+    auto number = [&](int maxDigits, int* v) {
+        int digits = 0;
+        *v = 0;
+        while (i < n && digits < maxDigits && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) {
+            *v = *v * 10 + (p[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits > 0;
+    };
+    int a = 0, b = 0, c = 0;
+    if (number(2, &a) && i < n && p[i] == QLatin1Char('.') && (++i, number(2, &b)) && i < n &&
+        p[i] == QLatin1Char('.') && (++i, number(4, &c)) && i == n && c >= 1000 && b >= 1 && b <= 12 && a >= 1 &&
+        a <= 31) {
+        const double d = vb::dateSerial(c, b, a);
+        int y, m, dd;
+        vb::dateParts(d, &y, &m, &dd);
+        if (y == c && m == b && dd == a) {
+            *out = d;
+            return true;
+        }
+        return false;
+    }
+    i = 0;
+    int s = 0;
+    if (number(2, &a) && i < n && p[i] == QLatin1Char(':') && (++i, number(2, &b))) {
+        bool ok = true;
+        if (i < n && p[i] == QLatin1Char(':'))
+            ok = (++i, number(2, &s));
+        if (ok && i == n && a < 24 && b < 60 && s < 60) {
+            *out = vb::timeSerial(a, b, s);
+            return true;
+        }
+    }
+    return vb::parseDate(text, out);
+}
+
+long long secondsOfDay(double value)
+{
+    const double frac = std::fabs(value - std::trunc(value));
+    return std::llround(frac * 86400.0);
+}
+
+long long dayOf(double value) { return (long long)std::floor(value + 1e-9); }
+
+} // namespace
+
+float clsFLX::ZEITDIFFERENZ(const QString& DATUM1, const QString& ZEIT1, const QString& DATUM2,
+                            const QString& ZEIT2)
+{
+    double d1 = 0, d2 = 0, t1 = 0, t2 = 0;
+    const bool dates = readDate(DATUM1, &d1) && readDate(DATUM2, &d2);
+    const bool times = readDate(ZEIT1, &t1) && readDate(ZEIT2, &t2);
+    if (dates) {
+        const long long days = dayOf(d2) - dayOf(d1);
+        if (times)
+            return float(86400.0 * double(days) + double(secondsOfDay(t2)) - double(secondsOfDay(t1)));
+        return float(days);
+    }
+    if (times)
+        return float(std::llround((t2 - t1) * 86400.0));
+    return 0.0f;
+}
+
+void clsFLX::AKTUALISIEREN()
+{
+    auto g = flx::guard(QStringLiteral("MSFlexGrid / Aktulisieren"));
+    if (!flx_)
+        return;
+    const bool redraw = flx_->Redraw();
+    flx_->setRedraw(false);
+    g([&] { NUMMERIEREN(); });
+    const int rows = flx_->Rows(), fixed = flx_->FixedRows();
+    for (int c = 0; c < flx_->Cols() && !g.cancelled(); ++c)
+        g([&] {
+            const QString pattern = flx::elementText(lformat_, c);
+            if (pattern.isEmpty())
+                return;
+            for (int r = fixed; r < rows; ++r) {
+                const QString t = flx_->TextMatrix(r, c);
+                if (!t.isEmpty())
+                    flx_->setTextMatrix(r, c, vb::Format(t, pattern));
+            }
+        });
+    const int dateCol = typCol_[4], timeCol = typCol_[5], elapsedCol = typCol_[6];
+    if (elapsedCol >= 0 && rows > fixed && !g.cancelled()) {
+        g([&] { flx_->setTextMatrix(fixed, elapsedCol, QStringLiteral("0")); });
+        QString pattern;
+        g([&] { pattern = flx::elementText(lformat_, elapsedCol); });
+        auto text = [&](int r, int c) { return c >= 0 ? flx_->TextMatrix(r, c) : QString(); };
+        for (int z = fixed + 1; z < rows && !g.cancelled(); ++z)
+            g([&] {
+                int r = z - 1;
+                if (det_ == 0) {
+                    r = 1;
+                } else if (det_ > 0) {
+                    const QString own = flx_->TextMatrix(z, det_);
+                    r = 1;
+                    for (int i = z - 1; i >= 0; --i)
+                        if (flx_->TextMatrix(i, det_) != own) {
+                            r = i == 0 ? 1 : i;
+                            break;
+                        }
+                }
+                const QString dz = text(z, dateCol), tz = text(z, timeCol);
+                if (dz.isEmpty() && tz.isEmpty())
+                    return;
+                const QString dr = text(r, dateCol), tr = text(r, timeCol);
+                float t = 0;
+                if (dateCol >= 0 && timeCol >= 0) {
+                    // Two dates with a time missing on either row: the
+                    // missing time counts as midnight, so the value stays
+                    // in minutes like every other row of the column.
+                    double a = 0, b = 0;
+                    QString t1 = tr, t2 = tz;
+                    if (readDate(dr, &a) && readDate(dz, &b)) {
+                        if (!readDate(t1, &a))
+                            t1 = QStringLiteral("00:00:00");
+                        if (!readDate(t2, &b))
+                            t2 = QStringLiteral("00:00:00");
+                    }
+                    t = ZEITDIFFERENZ(dr, t1, dz, t2) / 60.0f;
+                } else if (timeCol >= 0) {
+                    t = ZEITDIFFERENZ(QString(), tr, QString(), tz) / 60.0f;
+                } else {
+                    t = ZEITDIFFERENZ(dr, QString(), dz, QString());
+                }
+                flx_->setTextMatrix(z, elapsedCol, pattern.isEmpty() ? vb::numberToText(t, 7) : vb::Format(t, pattern));
+            });
+    }
+    flx_->setRedraw(redraw);
+}
+
+void clsFLX::ZEILENFILTER()
+{
+    auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeilenfilter"));
+    if (!flx_ || !flx_->Enabled())
+        return;
+    const QString title = QStringLiteral("Zeilenfilter");
+    const QString msgTitle = QStringLiteral("MSFlexGrid / Zeilenfilter");
+    const int style = ui::vbOKCancel | ui::vbExclamation;
+    // Asks until the answer is a whole row number in range (min..), or the
+    // user cancels the message.
+    auto ask = [&](const QString& prompt, long long preset, const QString& message, long long* out) {
+        for (;;) {
+            const QString answer = ui::InputBox(prompt, title, QString::number(preset));
+            double d = 0;
+            if (vb::parseNumber(answer, &d) && std::fabs(d) < 2147483647.0) {
+                *out = (long long)std::floor(d);
+                return true;
+            }
+            if (ui::MsgBox(message, style, msgTitle) != ui::vbOK)
+                return false;
+        }
+    };
+    long long first = 0, last = 0, count = 0, step = 0;
+    if (!ask(QStringLiteral("Erste Zeile: "), 1, QStringLiteral("Ungültige Angabe für die Nummer der ersten Zeile!"),
+             &first))
+        return;
+    if (!ask(QStringLiteral("Letzte Zeile: "), flx_->Rows() - 1,
+             QStringLiteral("Ungültige Angabe für die Nummer der letzten Zeile!"), &last))
+        return;
+    const QString countMessage = QStringLiteral("Ungültige Angabe für die reduzierte Zeilenanzahl!");
+    for (;;) {
+        if (!ask(QStringLiteral("Reduzierte Zeilenanzahl: "), last - first + 1, countMessage, &count))
+            return;
+        if (count >= 1) {
+            step = (long long)vb::roundHalfEven(double(last - first) / double(count));
+            if (step != 0)
+                break;
+        }
+        if (ui::MsgBox(countMessage, style, msgTitle) != ui::vbOK)
+            return;
+    }
+    // From the last row up, so that the rows still to visit keep their
+    // numbers; the first row and every step-th row after it stay.
+    const bool redraw = flx_->Redraw();
+    flx_->setRedraw(false);
+    for (long long z = last; z >= first && !g.cancelled(); --z)
+        if ((z - first) % step != 0)
+            g([&] { flx_->RemoveItem(int(z)); });
+    flx_->setRedraw(redraw);
+    if (g.cancelled())
+        return;
+    g([&] { AKTUALISIEREN(); });
+    g([&] { NUMMERIEREN(); });
+}
