@@ -80,9 +80,8 @@ void clsPROFIL::spalteSchrift(int16_t SG)
     bild_->LINIENEINSTELLUNGEN();
 }
 
-bool clsPROFIL::zeilen(clsDATEN& DAT, int& n)
+bool clsPROFIL::bohrdatenbank(clsDATEN& DAT)
 {
-    n = 0;
     db::Connection* eigene = DAT.connection();
     if (!eigene || eigene == data::runState().cnnX) {
         // The accessor fell back on the project database: its tables of the
@@ -91,12 +90,20 @@ bool clsPROFIL::zeilen(clsDATEN& DAT, int& n)
             fehlendGemeldet_ = true;
             const QString name = DAT.EMDB().isEmpty() ? QStringLiteral("TESKARO") : DAT.EMDB();
             ui::MsgBox(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; "
-                                      "die Bohrprofile werden ohne ihre Daten gezeichnet.")
+                                      "aus ihr wird nichts gezeichnet.")
                            .arg(name),
                        ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
         }
         return false;
     }
+    return true;
+}
+
+bool clsPROFIL::zeilen(clsDATEN& DAT, int& n)
+{
+    n = 0;
+    if (!bohrdatenbank(DAT))
+        return false;
     int16_t mini = 0, maxi = 0, an = 0;
     DAT.INDEX(mini, maxi, an, QStringLiteral("I1"));
     n = an;

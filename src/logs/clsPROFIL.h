@@ -163,6 +163,8 @@ private:
     // being the k-th existing row in ascending order of I1 (gaps in the
     // numbers are skipped). A reader returns false when its read failed.
     bool zeilen(clsDATEN& DAT, int& n);
+    // False (said once per log) when DAT is not bound to the borehole database.
+    bool bohrdatenbank(clsDATEN& DAT);
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<float>& werte, int n);
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<QString>& werte, int n);
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<int16_t>& werte, int n);
