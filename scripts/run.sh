@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the program, lays out the sample installation and starts VELDRANO on
-# the sample project, the way the frame program would: the settings entry
-# "Datenbankpfad" names the frame folder, the user's ADMIN row names the
-# project. Extra arguments go to the program.
+# Builds the program, lays out the sample installation (the first time only)
+# and starts VELDRANO on the sample project, the way the frame program would:
+# the settings entry "Datenbankpfad" names the frame folder, the user's ADMIN
+# row names the project. Extra arguments go to the program.
 #
 #   BUILD_DIR   build folder (default: build)
-#   SAMPLE_DIR  where the sample goes (default: <build>/sample); rebuilt at every run
+#   SAMPLE_DIR  where the sample goes (default: <build>/sample); kept between
+#               runs: delete the folder to start from a fresh sample
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 BUILD=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 GEN=()
@@ -18,24 +18,16 @@ cmake -S . -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target VELDRANO make_sample -j "$JOBS"
 BUILD=$(cd "$BUILD" && pwd)
 
-SAMPLE=${SAMPLE_DIR:-$BUILD/sample}
-# A program folder whose path contains "source" would be a developer run.
-if [[ "${SAMPLE,,}" == *source* ]]; then
-  SAMPLE="${TMPDIR:-/tmp}/veldrano-sample-$(id -u)"
-fi
-mkdir -p "$SAMPLE"
-SAMPLE=$(cd "$SAMPLE" && pwd)
-
-# The program knows the user by the login name in upper case.
-USER_NAME=$(id -un | tr '[:lower:]' '[:upper:]')
-LAYOUT=$("$BUILD/bin/make_sample" "$SAMPLE" "$USER_NAME")
+LAYOUT=$(BUILD_DIR="$BUILD" bash scripts/sample.sh)
 value() { printf '%s\n' "$LAYOUT" | sed -n "s/^$1=//p"; }
+SAMPLE=$(value sampleDir)
 FRAME_DIR=$(value frameDir)
 PROGRAM_DIR=$(value programDir)
 
-# The program folder holds the executable and the empty template (written by
-# make_sample); the frame program would sit in its parent folder.
-cp "$BUILD/bin/VELDRANO" "$PROGRAM_DIR/VELDRANO"
+# The program folder holds the executable and the empty template, both taken
+# from this build; the frame program would sit in its parent folder.
+cp "$BUILD/bin/VELDRANO" "$PROGRAM_DIR/VELDRANO.new" && mv "$PROGRAM_DIR/VELDRANO.new" "$PROGRAM_DIR/VELDRANO"
+cp "$BUILD/bin/VELDRANO.mdb" "$PROGRAM_DIR/VELDRANO.mdb.new" && mv "$PROGRAM_DIR/VELDRANO.mdb.new" "$PROGRAM_DIR/VELDRANO.mdb"
 
 # The settings store of this run, so the user's own is left alone.
 SETTINGS="$SAMPLE/KELSTOR.ini"
@@ -44,5 +36,5 @@ escaped=${escaped//\"/\\\"}
 printf '[KELSTOR]\nExtras\\Datenbankpfad="%s"\n' "$escaped" >"$SETTINGS"
 export VELDRANO_SETTINGS="$SETTINGS"
 
-echo "run: project $(value project) in $(value projectsDir), user $USER_NAME"
+echo "run: project $(value project) in $(value projectsDir), user $(value user)"
 exec "$PROGRAM_DIR/VELDRANO" "$@"

@@ -1,6 +1,7 @@
 #include "common/Responder.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Errors.h"
 
 #include <QAbstractButton>
@@ -372,4 +373,32 @@ TEST(RealDialogs, PrintDialogPresetAndResult)
     EXPECT_EQ(cdl.Flags, 524308);
     EXPECT_EQ(errorOf([&] { cdl.ShowPrinter(); }), vb::errCancel);
     EXPECT_TRUE(real.allUsed());
+}
+
+// The buttons speak the run's language, whatever the desktop's is.
+TEST(RealDialogs, ButtonCaptionsFollowTheRunsLanguage)
+{
+    using SB = QMessageBox;
+    struct Case {
+        SB::StandardButton button;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {SB::Yes, "Ja", "Yes"},           {SB::No, "Nein", "No"},           {SB::Cancel, "Abbrechen", "Cancel"},
+        {SB::Abort, "Abbrechen", "Abort"}, {SB::Retry, "Wiederholen", "Retry"}, {SB::Ignore, "Ignorieren", "Ignore"},
+        {SB::Help, "Hilfe", "Help"},      {SB::Ok, "OK", "OK"},
+    };
+    const int styles[] = {vbYesNoCancel | vbMsgBoxHelpButton, vbAbortRetryIgnore, vbRetryCancel, vbOKOnly};
+    for (bool english : {false, true}) {
+        vb::setEnglish(english);
+        for (const Case& c : cases) {
+            for (int style : styles) {
+                std::unique_ptr<QMessageBox> box(buildMessageBox("Text", style, "Titel"));
+                if (QAbstractButton* b = box->button(c.button))
+                    EXPECT_EQ(b->text(), QString::fromUtf8(english ? c.english : c.german)) << c.german;
+            }
+        }
+    }
+    vb::setEnglish(false);
 }

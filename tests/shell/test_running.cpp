@@ -1,0 +1,324 @@
+// Running safely: one run per user, the end of a desktop session, a frame
+// database that cannot be written, damaged files named as the user knows them.
+
+#include "ShellFixture.h"
+
+#include "platform/db/DbErrors.h"
+#include "platform/vb/Language.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// Waits (letting events run) until the condition holds or the time is up.
+template <class F>
+bool waitFor(F&& condition, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// The sample installation with the real program in its program folder, run
+// as a process of its own for the login user.
+class RunningTest : public ShellTest {
+protected:
+    void buildForProcess()
+    {
+        fixtures::SampleOptions o;
+        o.user = sys::userName();
+        build(o);
+        const QString exe = L.programDir + QStringLiteral("/VELDRANO");
+        QFile::remove(exe);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELDRANO_BIN_DIR "/VELDRANO"), exe));
+        settings = tmp.filePath(QStringLiteral("KELSTOR-process.ini"));
+        QFile ini(settings);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[KELSTOR]\nExtras\\Datenbankpfad=\"" + L.frameDir.toUtf8() + "\"\n");
+    }
+
+    // Starts the program and waits until it has taken over the project.
+    void startProcess()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        proc.setProcessEnvironment(env);
+        proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
+        proc.start();
+        ASSERT_TRUE(proc.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return adminProg(L.user) == QLatin1String("VELDRANO") && sys::fileExists(L.workingCopy); }))
+            << proc.readAllStandardError().toStdString();
+        // the lock is taken before the hand-off; give the start-up its last steps
+        QThread::msleep(300);
+    }
+
+    void TearDown() override
+    {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+        ShellTest::TearDown();
+    }
+
+    QString settings;
+    QProcess proc;
+};
+
+TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
+{
+    buildForProcess();
+    startProcess();
+    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(RunningTest, SecondRunOfTheUserIsRefusedAndLeavesTheFirstAlone)
+{
+    buildForProcess();
+    startProcess();
+    const QByteArray before = digest(L.workingCopy);
+    ASSERT_FALSE(before.isEmpty());
+
+    // the same user starts again (here: in this process)
+    Responder::get().message("VELDRANO", "bereits geöffnet", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& second = start(false);
+    EXPECT_TRUE(second.ended());
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(Responder::get().started().isEmpty()); // no frame program
+    EXPECT_EQ(digest(L.workingCopy), before);
+    EXPECT_EQ(adminProg(L.user), "VELDRANO");
+    main.reset();
+
+    // the first run is unharmed and ends as usual
+    EXPECT_EQ(proc.state(), QProcess::Running);
+    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(RunningTest, CrashedRunsLockIsTakenOverWithTheInterruptedRunQuestion)
+{
+    buildForProcess();
+    startProcess();
+    proc.kill(); // SIGKILL: nothing of the program runs any more
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    ASSERT_TRUE(sys::fileExists(L.workingCopy));
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& w = start();
+    EXPECT_FALSE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "VELDRANO");
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(ShellTest, SecondRunInOneProcessIsRefusedUntilTheFirstHasEnded)
+{
+    build();
+    frmMAIN& first = start();
+    changeWorkingCopy();
+
+    Responder::get().message("VELDRANO", "bereits geöffnet", ui::vbOK);
+    frmMAIN second;
+    EXPECT_FALSE(second.Form_Load());
+    EXPECT_EQ(labels(L.workingCopy).contains("NEU1"), true); // not replaced
+
+    // the first run still saves its work
+    first.mnuSPEICHERN_Click();
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    first.mnuBEENDEN_Click();
+    ASSERT_TRUE(first.ended());
+
+    // and once it has ended the next run starts without a question
+    main.reset();
+    frmMAIN& third = start();
+    EXPECT_FALSE(third.ended());
+}
+
+TEST_F(ShellTest, EnglishSecondRunMessage)
+{
+    sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+    build();
+    start();
+    Responder::get().message("VELDRANO", "already open in program VELDRANO for user MUELLER", ui::vbOK);
+    frmMAIN second;
+    EXPECT_FALSE(second.Form_Load());
+}
+
+// A signal of the session's end: the close with reason 2, in the event loop.
+TEST_F(ShellTest, SigtermWithPendingChangesKeepsTheWorkingCopyAndHandsBack)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    ::raise(SIGTERM); // would end the process at once without the handler
+    ASSERT_TRUE(waitFor([&] { return w.ended(); }, 5000));
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_TRUE(sys::fileExists(L.workingCopy)); // offered at the next start
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_TRUE(Responder::get().started().isEmpty()); // Beenden-like: no frame program
+
+    main.reset();
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes);
+    start();
+    EXPECT_TRUE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
+TEST_F(ShellTest, SighupWithoutChangesDeletesTheWorkingCopy)
+{
+    build();
+    frmMAIN& w = start();
+    ::raise(SIGHUP);
+    ASSERT_TRUE(waitFor([&] { return w.ended(); }, 5000));
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+TEST_F(ShellTest, ReadOnlyFrameDatabaseStartsAfterOk)
+{
+    build();
+    ASSERT_TRUE(QFile::setPermissions(L.archivDb, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Responder::get().errorBox("VELDRANO", "schreibgeschützt");
+    frmMAIN& w = start();
+    EXPECT_FALSE(w.ended());
+    EXPECT_EQ(w.PROJEKT(), L.project);
+    EXPECT_TRUE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR"); // could not be written
+    // nothing to hand back: the end asks no further box
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+}
+
+TEST_F(ShellTest, DamagedProjectDatabaseIsNamedNotItsWorkingCopy)
+{
+    build();
+    {
+        QFile f(L.projectDb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    Responder::get().errorBox("VELDRANO", QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt");
+    Responder::get().errorBox("VELDRANO", "");
+    start();
+    for (const auto& s : Responder::get().shown())
+        EXPECT_FALSE(s.text.contains(L.workingCopy)) << s.text.toStdString();
+}
+
+TEST_F(ShellTest, ReadMeMessageFollowsTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {{"de", "Das Dokument kann nicht geöffnet werden"}, {"en", "The document cannot be opened"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        sys::setLocaleOverride(QString::fromLatin1(c.language), QLatin1Char(','));
+        build();
+        frmMAIN& w = start();
+        sys::setOpenDocumentHook([](const QString&) { return false; });
+        Responder::get().errorBox("?/ReadMe", QString::fromUtf8(c.text));
+        w.mnuREADME_Click();
+        sys::setOpenDocumentHook({});
+        w.mnuBEENDEN_Click();
+        main.reset();
+        data::runState() = {};
+    }
+}
+
+TEST_F(ShellTest, CompactionFailureNamesTheWorkingCopy)
+{
+    build();
+    frmMAIN& w = start();
+    // a working copy that no longer reads as a database
+    w.cnnX()->close();
+    {
+        QFile f(L.workingCopy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    Responder::get().errorBox("&Komprimieren", QDir::toNativeSeparators(L.workingCopy));
+    Responder::get().errorBox("&Komprimieren", ""); // reopening the copy
+    w.mnuKOMPRIMIEREN_Click();
+    for (const auto& s : Responder::get().shown())
+        EXPECT_FALSE(s.text.contains(QStringLiteral("TEMP"))) << s.text.toStdString();
+}
+
+// The run script lays out the sample once: what the user saved stays.
+TEST_F(ShellTest, RunScriptLaysOutTheSampleOnceAndKeepsTheUsersWork)
+{
+    ASSERT_TRUE(tmp.isValid());
+    auto layout = [&]() -> QMap<QString, QString> {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELDRANO_BIN_DIR "/.."));
+        env.insert(QStringLiteral("SAMPLE_DIR"), tmp.filePath(QStringLiteral("sample")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {QStringLiteral(VELDRANO_SOURCE_DIR "/scripts/sample.sh")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QMap<QString, QString> values;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+        return values;
+    };
+    const auto first = layout();
+    const QString projectDb = first.value(QStringLiteral("projectDb"));
+    const QString workingCopy = first.value(QStringLiteral("workingCopy"));
+    ASSERT_TRUE(sys::fileExists(projectDb));
+    {
+        db::Connection c;
+        c.open(projectDb);
+        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (77,'GESICHERT',false)"));
+    }
+    // an interrupted run's working copy
+    ASSERT_TRUE(QDir().mkpath(sys::parentFolder(workingCopy)));
+    ASSERT_TRUE(QFile::copy(projectDb, workingCopy));
+
+    const auto second = layout();
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(labels(projectDb).contains(QStringLiteral("GESICHERT")));
+    EXPECT_TRUE(sys::fileExists(workingCopy));
+}
