@@ -1,0 +1,48 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/Connection.h"
+#include "platform/vb/Errors.h"
+
+#include <atomic>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+std::atomic<int> g_counter{0};
+}
+
+Transaction::Transaction(Connection& cnn) : cnn_(cnn)
+{
+    name_ = QStringLiteral("tx%1").arg(++g_counter);
+    cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    active_ = true;
+}
+
+Transaction::~Transaction() { rollback(); }
+
+void Transaction::commit()
+{
+    if (!active_)
+        return;
+    cnn_.execute(QStringLiteral("RELEASE ") + name_);
+    active_ = false;
+}
+
+void Transaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    // The engine may have ended the transaction itself (a failed write that
+    // rolls back on its own): then there is nothing left to undo.
+    if (!cnn_.isOpen() || sqlite3_get_autocommit(cnn_.handle()))
+        return;
+    try {
+        cnn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+        cnn_.execute(QStringLiteral("RELEASE ") + name_);
+    } catch (const vb::RuntimeError&) {
+    }
+}
+
+} // namespace db
