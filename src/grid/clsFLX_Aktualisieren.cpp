@@ -197,9 +197,26 @@ void clsFLX::ZEILENFILTER()
     // numbers; the first row and every step-th row after it stay.
     const bool redraw = flx_->Redraw();
     flx_->setRedraw(false);
-    for (long long z = last; z >= first && !g.cancelled(); --z)
-        if ((z - first) % step != 0)
-            g([&] { flx_->RemoveItem(int(z)); });
+    // Rows inside the grid go in one pass; a row outside it is refused by
+    // the grid, reported and skipped.
+    std::vector<int> drop;
+    auto flush = [&] {
+        g([&] { flx_->RemoveItems(drop); });
+        drop.clear();
+    };
+    for (long long z = last; z >= first && !g.cancelled(); --z) {
+        if ((z - first) % step == 0)
+            continue;
+        if (z >= flx_->FixedRows() && z < flx_->Rows()) {
+            drop.push_back(int(z));
+            continue;
+        }
+        if (z < flx_->FixedRows())
+            flush();
+        g([&] { flx_->RemoveItem(int(z)); });
+    }
+    if (!g.cancelled())
+        flush();
     flx_->setRedraw(redraw);
     if (g.cancelled())
         return;

@@ -397,6 +397,42 @@ void FlexGrid::RemoveItem(int index)
     refresh();
 }
 
+void FlexGrid::RemoveItems(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return;
+    for (int index : rows) {
+        if (index < 0 || index >= rows_)
+            raiseControlError(errInvalidIndex);
+        if (index < fixedRows_)
+            raiseControlError(errInvalidRow);
+    }
+    if (rows_ - fixedRows_ - int(rows.size()) < 1)
+        raiseControlError(errLastRow);
+    // Compact the cells and heights of the rows that stay.
+    size_t next = 0, out = size_t(rows.front());
+    for (int r = rows.front(); r < rows_; ++r) {
+        if (next < rows.size() && rows[next] == r) {
+            ++next;
+            continue;
+        }
+        for (int c = 0; c < cols_; ++c)
+            cells_[out * size_t(cols_) + size_t(c)] = std::move(cells_[size_t(r) * size_t(cols_) + size_t(c)]);
+        rowH_[out] = rowH_[size_t(r)];
+        ++out;
+    }
+    rows_ -= int(rows.size());
+    cells_.resize(size_t(rows_) * size_t(cols_));
+    rowH_.resize(size_t(rows_));
+    rowSel_ = std::min(rowSel_, rows_ - 1);
+    if (row_ >= rows_)
+        setCurrent(rows_ - 1, col_);
+    updateScrollBars();
+    refresh();
+}
+
 void FlexGrid::Clear()
 {
     for (QString& s : cells_)

@@ -74,6 +74,9 @@ public:
     void AddItem(const QString& item, int index = -1);
     // Removes a row; the last scrolling row cannot be removed (30015).
     void RemoveItem(int index);
+    // Removes several rows in one pass (any order, no repeats), with the
+    // checks of RemoveItem; on an error no row is removed.
+    void RemoveItems(std::vector<int> rows);
     void Clear();                        // every text, fixed cells too
 
     // Geometry in twips. Widths and heights are whole pixels: a width set is
