@@ -159,7 +159,7 @@ QString namedDatePattern(const QString& pattern, double value)
 {
     const bool de = germanForms();
     const QString n = pattern.toLower();
-    const QString shortDate = de ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy");
+    const QString shortDate = QStringLiteral("dd/mm/yyyy");   // "/": the locale's separator
     if (n == QLatin1String("short date"))
         return shortDate;
     if (n == QLatin1String("long date"))
