@@ -34,6 +34,18 @@ constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
 int16_t runde16(double v) { return vb::Variant(v).toInteger(); }
 
+// An angle brought into 0..2pi by whole turns; values inside stay as they are.
+float imVollkreis(float a)
+{
+    if (!std::isfinite(a))
+        return a;
+    while (a < 0)
+        a += ZWEIPI;
+    while (a > ZWEIPI)
+        a -= ZWEIPI;
+    return a;
+}
+
 vb::Variant singleListe(std::initializer_list<float> werte)
 {
     vb::VariantList l;
@@ -338,7 +350,7 @@ void clsGRAFIK::symbol(int nr, float x, float y)
     }
 }
 
-void clsGRAFIK::drehtext(const QString& text, int16_t winkel, float x, float y, int groesse, const QString& name)
+float clsGRAFIK::drehtext(const QString& text, int16_t winkel, float x, float y, int groesse, const QString& name)
 {
     ui::DrawTarget* t = zielOderFehler();
     t->setCurrentX(x);
@@ -352,6 +364,7 @@ void clsGRAFIK::drehtext(const QString& text, int16_t winkel, float x, float y, 
     rot.Device(t);
     rot.Angle(winkel);
     rot.Label(text);
+    return rot.Breite(text);
 }
 
 void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t AL, int16_t ARX, int16_t ARY)
@@ -458,18 +471,23 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
             }
             const float x1 = x0 - dy * s - float(t->ScaleLeft());
             const float y1 = y0 - dy * c - float(t->ScaleTop());
+            // The next run starts where this one ends in the font it is
+            // drawn in: a turned run is written in the rotated font, which
+            // is not the slot's font measured upright.
+            float w = -1;
             if (lauf.gruppe && code == QLatin1String("s")) {
                 double nr = 0;
                 if (lauf.text.trimmed().isEmpty() || vb::parseNumber(lauf.text, &nr))
                     symbol(int(vb::roundHalfEven(nr)), x1 + 0.5f * c, y1);
             } else if (AL != 0) {
-                drehtext(lauf.text, AL, x1, y1, int(vb::roundHalfEven(t->FontSize())), t->FontName());
+                w = drehtext(lauf.text, AL, x1, y1, int(vb::roundHalfEven(t->FontSize())), t->FontName());
             } else {
                 t->setCurrentX(x1);
                 t->setCurrentY(y1);
                 t->Print(lauf.text, false);
             }
-            const float w = float(t->TextWidth(lauf.text));
+            if (w < 0)
+                w = float(t->TextWidth(lauf.text));
             t->setFont(schriften_[0]);
             x0 = x0 + w * c;
             y0 = y0 - w * s;
@@ -795,7 +813,10 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         return;
     const float rp = float(RP);
     float A1 = 0, A2 = 0;
-    const int16_t OX = g0_.OX, OY = g0_.OY;
+    // Only a world arc follows the axis directions; one in page millimetres
+    // keeps its angles whatever the picture's axes.
+    const bool welt = ko == 1;
+    const int16_t OX = welt ? g0_.OX : int16_t(1), OY = welt ? g0_.OY : int16_t(1);
     if (BOKREISP) {
         float W1, W2;
         if (OX == 1 && OY == 1) {
@@ -845,20 +866,23 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
             H1 = PI - AL1;
             H2 = PI - AL2;
         }
-        if (H1 > ZWEIPI)
-            H1 -= ZWEIPI;
-        if (H2 > ZWEIPI)
-            H2 -= ZWEIPI;
+        // Within one turn: with both axes reversed pi - AL lies below 0 for
+        // angles beyond pi, and the circle primitive takes 0..2pi only.
+        H1 = imVollkreis(H1);
+        H2 = imVollkreis(H2);
         if (XMP + rp <= XL || XMP - rp >= XR || YMP + rp < YO || YMP - rp > YU)
             return;
         if (XMP - rp >= XL && XMP + rp <= XR && YMP - rp >= YO && YMP + rp <= YU) {
             // With both axes in their normal direction the world angles are
             // the display angles. A reversed axis turns them as it turns a
             // clipped arc; taken unchanged the arc would come out mirrored
-            // (and away from its end marks).
+            // (and away from its end marks). Page arcs go as they are given.
             const bool normal = OX == 1 && OY == 1;
-            const float start = normal ? AL1 : ZWEIPI - H1;
-            const float ende = normal ? AL2 : ZWEIPI - H2;
+            float start = AL1, ende = AL2;
+            if (welt) {
+                start = normal ? imVollkreis(AL1) : ZWEIPI - H1;
+                ende = normal ? imVollkreis(AL2) : ZWEIPI - H2;
+            }
             g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
         } else {
             QVector<grafik::Bogen> boegen;
@@ -875,7 +899,11 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     float PL = 2.5f;
     float B1 = 0, B2 = 0;
     g([&] {
-        const float L = std::fabs(A1 - A2) * rp;
+        // The arc form runs from A1 down to A2, across 0 where it must.
+        float bogen = std::fabs(A1 - A2);
+        if (!BOKREISP && A1 < A2)
+            bogen = ZWEIPI - bogen;
+        const float L = bogen * rp;
         if (2 * PL > L)
             PL = L / 2;
         B2 = A2 + teile(PL, rp);

@@ -154,7 +154,8 @@ private:
     void anmerkungenZeichnen(vb::Guard& g);
 
     void symbol(int nr, float x, float y);
-    void drehtext(const QString& text, int16_t winkel, float x, float y, int groesse, const QString& name);
+    // Writes a run at an angle; gives its advance in the rotated font.
+    float drehtext(const QString& text, int16_t winkel, float x, float y, int groesse, const QString& name);
     void kreisPrimitiv(float xm, float ym, float r, bool mitWinkeln, float start, float ende);
     void pfeilLinien(float XP1, float YP1, float XP2, float YP2);
 

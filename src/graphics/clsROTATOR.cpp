@@ -40,7 +40,7 @@ int clsROTATOR::zellenHoehe(int logPixelsY, double fontSize)
     return int(vb::roundHalfEven(h * 1.175));
 }
 
-void clsROTATOR::Label(const QString& sText)
+ui::LogFont clsROTATOR::logFont() const
 {
     if (!device_)
         vb::raise(vb::errObjectNotSet);
@@ -51,8 +51,20 @@ void clsROTATOR::Label(const QString& sText)
     lf.lfUnderline = device_->FontUnderline();
     lf.lfStrikeOut = device_->FontStrikethru();
     lf.lfWeight = device_->Font()->Weight();
+    lf.lfEscapement = lf.lfOrientation = angle_ * 10;
+    return lf;
+}
+
+void clsROTATOR::Label(const QString& sText)
+{
+    const ui::LogFont lf = logFont();
     const float x = float(device_->CurrentX());
     const float y = float(device_->CurrentY());
-    lf.lfEscapement = lf.lfOrientation = angle_ * 10;
     device_->textOut(XToPixel(x), YToPixel(y), sText, lf);
+}
+
+float clsROTATOR::Breite(const QString& sText) const
+{
+    const double px = device_ ? device_->textOutWidth(sText, logFont()) : 0.0;
+    return ppuX_ != 0 ? float(px / std::fabs(double(ppuX_))) : 0.0f;
 }

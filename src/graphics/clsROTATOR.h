@@ -5,6 +5,7 @@
 
 namespace ui {
 class DrawTarget;
+struct LogFont;
 }
 
 // Writes one line of text turned by an angle, at the device's current
@@ -15,11 +16,15 @@ public:
     int16_t Angle() const { return angle_; }
     void Angle(int16_t nAngle) { angle_ = nAngle; }
     void Label(const QString& sText);
+    // Advance of sText in the rotated font, in the device's units along the
+    // baseline: where the next piece of a line written at this angle starts.
+    float Breite(const QString& sText) const;
 
     // Character cell height in pixels of the rotated font.
     static int zellenHoehe(int logPixelsY, double fontSize);
 
 private:
+    ui::LogFont logFont() const;
     int32_t XToPixel(float x) const;
     int32_t YToPixel(float y) const;
 

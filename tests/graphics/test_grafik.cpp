@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QProcess>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 using Kind = ui::Primitive::Kind;
@@ -156,6 +159,92 @@ TEST_F(GrafikTest, LineAndFontSettings)
     ohne.SCHRIFTEINSTELLUNGEN();
     EXPECT_GE(boxen.count("Schrifteinstellungen"), 1);
     EXPECT_TRUE(boxen.boxes[0].text.startsWith("Laufzeitfehler:438\n"));
+}
+
+// A styled line keeps its pattern at every width, in the picture box and on
+// the printed page; on a thick line the gaps grow with the pen.
+TEST_F(GrafikTest, LineStylesKeepTheirPatternAtEveryWidthOnScreenAndPaper)
+{
+    g0(1, 0, 90, 0, 60, 10, 10, 20, 20, 1, 1, 1, 1);
+    struct Zeile {
+        int16_t art;
+        float breite; // mm
+        float y;      // mm on the page
+    };
+    std::vector<Zeile> zeilen;
+    for (int16_t art = 1; art <= 4; ++art)
+        for (float breite : {0.0f, 0.35f, 1.0f})
+            zeilen.push_back({art, breite, 22.5f + 4.5f * float(zeilen.size())});
+    auto zeichnen = [&](clsGRAFIK& g) {
+        g.ELX(110);
+        g.ELY(100);
+        g.ELXMIN(vb::Variant());
+        g.ELYMIN(vb::Variant());
+        g.EAXEX(0);
+        g.EAXEY(0);
+        g.SKALEN();
+        for (const Zeile& z : zeilen) {
+            g.LINIENEINSTELLUNGEN(z.art, z.breite, 0);
+            g.LINIE(15, z.y, 95, z.y);
+        }
+    };
+    // The gaps (runs without ink) along the middle of a drawn line.
+    auto pruefen = [&](const QImage& img, double pxProMm, double stiftPx, const Zeile& z, const char* wo) {
+        const std::string fall =
+            std::string(wo) + " style " + std::to_string(z.art) + " width " + std::to_string(z.breite);
+        const int y = int(std::lround(z.y * pxProMm));
+        std::vector<int> luecken;
+        int lauf = -1; // the run before the first ink may be cut short
+        for (int x = int(17 * pxProMm); x <= int(93 * pxProMm); ++x) {
+            const int grau = std::min({qGray(img.pixel(x, y - 1)), qGray(img.pixel(x, y)), qGray(img.pixel(x, y + 1))});
+            if (grau >= 160) {
+                if (lauf >= 0)
+                    ++lauf;
+            } else {
+                if (lauf > 0)
+                    luecken.push_back(lauf);
+                lauf = 0;
+            }
+        }
+        ASSERT_GE(luecken.size(), 5u) << fall;
+        // readable: no gap narrower than the pen, less the blur at its ends
+        EXPECT_GE(*std::min_element(luecken.begin(), luecken.end()), std::max(2.0, stiftPx - 2)) << fall;
+    };
+
+    // screen: the primitives carry style and width, the image shows the gaps
+    clsGRAFIK& g = flaeche();
+    zeichnen(g);
+    const auto l = nur(Kind::Line);
+    ASSERT_EQ(l.size(), zeilen.size());
+    const QImage schirm = pic->renderToImage();
+    const double pxMm = pic->ScaleX(1, ui::vbMillimeters, ui::vbPixels);
+    for (std::size_t i = 0; i < zeilen.size(); ++i) {
+        EXPECT_EQ(l[i].drawStyle, zeilen[i].art);
+        EXPECT_EQ(l[i].width, std::max(1, int(std::lround(zeilen[i].breite * g.PIXELX()))));
+        pruefen(schirm, pxMm, l[i].width, zeilen[i], "screen");
+    }
+
+    // paper: the picture's part of the PDF rasterised by an independent
+    // reader at the printer's resolution
+    ui::Printer drucker;
+    const QString pdf = dir.filePath(QStringLiteral("linien.pdf"));
+    drucker.setOutputFileName(pdf);
+    drucker.setScaleMode(ui::vbMillimeters);
+    clsGRAFIK papier;
+    papier.EOBJEKT(&drucker);
+    zeichnen(papier);
+    drucker.EndDoc();
+    const double dpmm = 600 / 25.4;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
+                                 QStringLiteral("-W"), QString::number(int(110 * dpmm)), QStringLiteral("-H"),
+                                 QString::number(int(100 * dpmm)), QStringLiteral("-singlefile"), pdf,
+                                 dir.filePath(QStringLiteral("linien"))}),
+              0);
+    const QImage blatt(dir.filePath(QStringLiteral("linien.png")));
+    ASSERT_FALSE(blatt.isNull());
+    for (const Zeile& z : zeilen)
+        pruefen(blatt, dpmm, std::max(1.0, double(z.breite) * dpmm), z, "paper");
 }
 
 // ---- transforms ----------------------------------------------------------------
@@ -683,6 +772,53 @@ TEST_F(GrafikTest, TextAlignmentAndVisibility)
     t = nur(Kind::Text);
     ASSERT_EQ(t.size(), 1u);
     EXPECT_FLOAT_EQ(t[0].angle, 90);
+}
+
+// Each run of a text starts where the one before it ends, measured in the
+// font it is drawn in: at an angle that is the rotated font, which is not the
+// upright one. On the printer a mismatch shows as several dots.
+TEST_F(GrafikTest, MarkupRunsFollowEachOtherAtEveryAngle)
+{
+    g0(1, 0, 90, 0, 60, 10, 10, 20, 20, 1, 1, 1, 1);
+    ui::Printer drucker;
+    drucker.setScaleMode(ui::vbMillimeters);
+    clsGRAFIK g;
+    g.EOBJEKT(&drucker);
+    g.ELX(297);
+    g.ELY(210);
+    g.EAXEX(0);
+    g.EAXEY(0);
+    g.SKALEN();
+    g.SCHRIFTEINSTELLUNGEN("Arial", 20);
+    // the advance of a run in the font of its primitive, in device pixels
+    auto vorschub = [&](const ui::Primitive& p) {
+        const ui::TextFont& f = drucker.textFont(p.font);
+        QFont q(ui::drawingFamily(f.name));
+        q.setPixelSize(f.pixelSize);
+        q.setWeight(QFont::Weight(f.weight));
+        q.setHintingPreference(QFont::PreferNoHinting);
+        return QFontMetricsF(q).horizontalAdvance(p.text);
+    };
+    for (int al : {0, 30, 90}) {
+        drucker.Cls();
+        g.TEXT(100, 150, "m{h,1}2 I{t,1}D", 0, int16_t(al));
+        std::vector<ui::Primitive> t;
+        for (const auto& p : drucker.primitives())
+            if (p.kind == Kind::Text)
+                t.push_back(p);
+        ASSERT_EQ(t.size(), 4u) << al;
+        const double a = al * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        // along the baseline and along the text's up direction (pixels, y down)
+        auto laengs = [&](int i) { return (t[i + 1].x1 - t[i].x1) * c - (t[i + 1].y1 - t[i].y1) * s; };
+        auto quer = [&](int i) { return -(t[i + 1].x1 - t[i].x1) * s - (t[i + 1].y1 - t[i].y1) * c; };
+        for (int i = 0; i + 1 < int(t.size()); ++i) {
+            EXPECT_FLOAT_EQ(t[i].angle, float(al));
+            // two positions rounded to whole pixels
+            EXPECT_NEAR(laengs(i), vorschub(t[i]), 1.01) << al << "° after '" << t[i].text.toStdString() << "'";
+        }
+        EXPECT_GT(quer(0), 5) << al;  // the 2 raised above the m
+        EXPECT_LT(quer(2), -5) << al; // the D lowered below the I
+    }
 }
 
 TEST(Rotator, FontHeightAndPosition)
@@ -1366,6 +1502,126 @@ TEST_F(GrafikTest, WorldArcFollowsTheAxisDirections)
         EXPECT_TRUE((gleich(l[0].ux1, tx) && gleich(l[0].uy1, ty)) || (gleich(l[0].ux2, tx) && gleich(l[0].uy2, ty)))
             << c.ox << "," << c.oy << " r " << c.r << ": " << linien(l).toStdString();
     }
+}
+
+namespace {
+
+double inGrad(double rad) { return std::fmod(rad * 180 / M_PI + 720, 360); }
+
+// Whether angle d (degrees) lies on the arc that runs counter-clockwise from
+// a1 to a2; equal ends are the whole circle.
+bool aufBogen(double d, double a1, double a2)
+{
+    double span = std::fmod(a2 - a1 + 720, 360);
+    if (span == 0)
+        span = 360;
+    return std::fmod(d - a1 + 720, 360) <= span;
+}
+
+// Whether the circle primitives drew display angle d (degrees).
+bool gezeichnet(const std::vector<ui::Primitive>& e, double d)
+{
+    for (const auto& p : e) {
+        if (!p.arc || p.whole)
+            return true;
+        if (aufBogen(d, inGrad(p.start), inGrad(p.end)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Arcs about page (55, 50) in a plot 10..100 x 20..80, in every quadrant and
+// across 0, in all four axis directions; radius 10 lies wholly inside, 35 is
+// cut at the upper and lower borders. A world arc is drawn where its world
+// angles lie on the display; an arc in page millimetres keeps its angles,
+// whatever the axes. No angle is refused, and an arrowhead sits at the end of
+// what is drawn, pointing along it.
+class BogenTest : public GrafikTest {
+protected:
+    struct Fall {
+        int ox, oy;
+        float r;
+        float a1, a2; // degrees
+    };
+
+    void pruefen(const Fall& f, bool welt)
+    {
+        cnn->execute(QStringLiteral("DELETE FROM [G0]"));
+        g0(1, 0, 90, 0, 60, 10, 10, 20, 20, f.ox, f.oy, 1, 1);
+        flaeche();
+        einrichten(110, 100);
+        boxen.boxes.clear();
+        if (welt)
+            bild->KREIS(45, 30, f.r, f.a1 * grafik::GRAD, f.a2 * grafik::GRAD, 1);
+        else
+            bild->KREIS(55, 50, f.r, f.a1 * grafik::GRAD, f.a2 * grafik::GRAD, 0, false, vb::Variant(int16_t(0)));
+        const std::string fall = std::string(welt ? "world " : "page ") + std::to_string(f.ox) + "," +
+                                 std::to_string(f.oy) + " r " + std::to_string(int(f.r)) + " " +
+                                 std::to_string(int(f.a1)) + ".." + std::to_string(int(f.a2));
+        EXPECT_TRUE(boxen.boxes.isEmpty()) << fall << ": " << boxen.summary().toStdString();
+        const auto e = nur(Kind::Ellipse);
+        ASSERT_FALSE(e.empty()) << fall;
+        if (f.r < 30)
+            EXPECT_EQ(e.size(), 1u) << fall; // wholly inside: one call
+        // the display angle of a world angle, and back (its own inverse)
+        const int ox = welt ? f.ox : 1, oy = welt ? f.oy : 1;
+        auto anzeige = [&](double w) {
+            return inGrad(std::atan2(oy * std::sin(w * M_PI / 180), ox * std::cos(w * M_PI / 180)));
+        };
+        auto erwartet = [&](double d) {
+            return aufBogen(anzeige(d), f.a1, f.a2) && std::fabs(f.r * std::sin(d * M_PI / 180)) <= 30;
+        };
+        QStringList falsch;
+        for (double d = 0; d < 360; d += 0.5) {
+            if (erwartet(d - 1) != erwartet(d) || erwartet(d + 1) != erwartet(d))
+                continue; // next to an end or a border
+            if (gezeichnet(e, d) != erwartet(d))
+                falsch << QString::number(d);
+        }
+        EXPECT_TRUE(falsch.isEmpty()) << fall << ": wrong at " << falsch.join(' ').left(200).toStdString();
+        if (!welt)
+            return;
+        // The end mark sits at the end of the drawn arc: the world end, or
+        // the world start where one reversed axis turns the arc around.
+        const double spitze = anzeige(f.ox * f.oy == 1 ? f.a2 : f.a1);
+        const double tx = 55 + f.r * std::cos(spitze * M_PI / 180), ty = 50 - f.r * std::sin(spitze * M_PI / 180);
+        const auto l = nur(Kind::Line);
+        if (ty < 23 || ty > 77) // near or beyond a border: clipped
+            return;
+        ASSERT_EQ(l.size(), 3u) << fall << ": " << linien(l).toStdString();
+        EXPECT_TRUE((gleich(l[0].ux1, tx) && gleich(l[0].uy1, ty)) || (gleich(l[0].ux2, tx) && gleich(l[0].uy2, ty)))
+            << fall << ": " << linien(l).toStdString();
+        // its base crosses the circle 2.5 mm back along the drawn arc
+        const double bx = (l[1].ux1 + l[1].ux2) / 2, by = (l[1].uy1 + l[1].uy2) / 2;
+        EXPECT_NEAR(std::hypot(bx - 55, by - 50), f.r, 1e-3) << fall;
+        const double basis = inGrad(std::atan2(50 - by, bx - 55));
+        EXPECT_TRUE(gezeichnet(e, basis)) << fall << ": base at " << basis << "°";
+        EXPECT_NEAR(std::fabs(std::remainder(basis - spitze, 360)), 2.5 / f.r * 180 / M_PI, 0.01) << fall;
+    }
+
+    static std::vector<Fall> faelle()
+    {
+        std::vector<Fall> r;
+        for (auto [ox, oy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
+            for (float radius : {10.0f, 35.0f})
+                for (auto [a1, a2] : {std::pair{0.0f, 90.0f}, {90, 180}, {180, 270}, {270, 360}, {300, 60}, {30, 330}})
+                    r.push_back({ox, oy, radius, a1, a2});
+        return r;
+    }
+};
+
+TEST_F(BogenTest, WorldArcsInEveryQuadrantAndAxisDirection)
+{
+    for (const Fall& f : faelle())
+        pruefen(f, true);
+}
+
+TEST_F(BogenTest, PageArcsKeepTheirAnglesWhateverTheAxes)
+{
+    for (const Fall& f : faelle())
+        pruefen(f, false);
 }
 
 // ---- polylines: further cases -------------------------------------------------------

@@ -341,10 +341,11 @@ TEST_F(DrawTargetTest, DrawWidthAndDrawStyleRules)
         pic.setDrawWidth(width);
         pic.Line(10, y, 390, y);
     };
-    row(20, 1, 1); // dashed
-    row(40, 1, 3); // wide: drawn solid
-    row(60, 5, 1); // transparent
-    row(80, 2, 1); // dotted
+    row(20, 1, 1);  // dashed
+    row(40, 1, 3);  // wide: still dashed
+    row(60, 5, 1);  // transparent
+    row(80, 2, 1);  // dotted
+    row(100, 2, 9); // a thick dotted line: the dots grow with the pen
     const QImage img = pic.renderToImage();
     auto gaps = [&](int y) {
         int n = 0;
@@ -353,10 +354,19 @@ TEST_F(DrawTargetTest, DrawWidthAndDrawStyleRules)
         return n;
     };
     EXPECT_GT(gaps(20), 50);
-    EXPECT_EQ(gaps(40), 0);
+    EXPECT_GT(gaps(40), 50);
     EXPECT_EQ(gaps(60), 376);
     EXPECT_GT(gaps(80), gaps(20)); // dots leave more white than dashes
     EXPECT_LT(gaps(80), 376);
+    // about as much white as ink, in gaps as wide as the pen
+    EXPECT_GT(gaps(100), 120);
+    EXPECT_LT(gaps(100), 250);
+    int longest = 0;
+    for (int x = 12, run = 0; x < 388; ++x) {
+        run = isWhite(img, x, 100) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, 7);
 }
 
 // ---- fonts and text ---------------------------------------------------------------

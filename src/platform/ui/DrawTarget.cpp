@@ -571,10 +571,8 @@ void DrawTarget::Cls()
     changed();
 }
 
-void DrawTarget::textOut(int x, int y, const QString& text, const LogFont& font)
+int DrawTarget::logFontIndex(const LogFont& font) const
 {
-    if (text.isEmpty())
-        return;
     TextFont spec;
     spec.name = font.lfFaceName.isEmpty() ? font_->Name() : font.lfFaceName;
     if (font.lfHeight > 0)
@@ -589,6 +587,13 @@ void DrawTarget::textOut(int x, int y, const QString& text, const LogFont& font)
     spec.italic = font.lfItalic;
     spec.underline = font.lfUnderline;
     spec.strikethrough = font.lfStrikeOut;
+    return fonts_->indexFor(spec);
+}
+
+void DrawTarget::textOut(int x, int y, const QString& text, const LogFont& font)
+{
+    if (text.isEmpty())
+        return;
     Primitive p;
     p.kind = Primitive::Kind::Text;
     p.color = foreColor_;
@@ -599,9 +604,14 @@ void DrawTarget::textOut(int x, int y, const QString& text, const LogFont& font)
     p.ux1 = p.ux2 = float(unitX(x));
     p.uy1 = p.uy2 = float(unitY(y));
     p.angle = float(font.lfEscapement / 10.0);
-    p.font = fonts_->indexFor(spec);
-    p.text = fontText(spec.name, text);
+    p.font = logFontIndex(font);
+    p.text = fontText(textFont(p.font).name, text);
     addPrimitive(std::move(p));
+}
+
+double DrawTarget::textOutWidth(const QString& text, const LogFont& font) const
+{
+    return text.isEmpty() ? 0.0 : fonts_->advance(logFontIndex(font), text);
 }
 
 // --- painting --------------------------------------------------------------
@@ -624,11 +634,14 @@ QPen makePen(const Primitive& p, double dashUnit, Qt::PenJoinStyle join)
 {
     QPen pen(toQColor(p.color));
     pen.setWidthF(p.width);
-    // Styled lines exist only one pixel wide; wider pens draw solid.
-    if (p.width == 1 && p.drawStyle >= 1 && p.drawStyle <= 4) {
+    if (p.drawStyle >= 1 && p.drawStyle <= 4) {
+        // A styled line keeps its pattern at every width. The pattern grows
+        // with the pen once the pen is wider than a third of the shortest
+        // step, so that dots stay dots and gaps stay open on a thick line.
+        const double unit = std::max(dashUnit, p.width / 3.0);
         QList<qreal> pattern = dashPattern(p.drawStyle);
         for (auto& v : pattern)
-            v *= dashUnit;
+            v *= unit / p.width; // Qt counts the pattern in pen widths
         pen.setDashPattern(pattern);
         pen.setCapStyle(Qt::FlatCap);
     } else if (p.width == 1) {

@@ -216,6 +216,8 @@ public:
     // turned by its escapement, in ForeColor, transparent as FontTransparent
     // says. The target's font and current position stay as they are.
     void textOut(int x, int y, const QString& text, const LogFont& font);
+    // The advance in device pixels of text written by textOut in that font.
+    double textOutWidth(const QString& text, const LogFont& font) const;
 
     // --- what was drawn -------------------------------------------------
     const std::vector<Primitive>& primitives() const;
@@ -234,6 +236,7 @@ protected:
 private:
     struct Fonts;
     int currentFontIndex() const;
+    int logFontIndex(const LogFont& font) const;
     double unitsPerPixel(int mode, bool horizontal) const;
     void addPrimitive(Primitive&& p);
     void freezeUserScale();
