@@ -202,3 +202,39 @@ TEST_F(SpaltenTest, LabelsOfCloseReadingsArePushedInTheDepthDirectionOfThePictur
         EXPECT_TRUE(linie(X0, 31, X0 - 1.5f, 32.4f)) << linienText().toStdString();
     }
 }
+
+TEST_F(SpaltenTest, AValueThatCannotBeReadEndsTheColumnBeforeAnythingIsDrawn)
+{
+    struct Fall {
+        const char* name;
+        const char* tabelle;
+        const char* spalte; // set to a text no number or date reads from
+    };
+    const Fall faelle[] = {
+        {"PROBEN", "E4", "TUKP"},
+        {"GRUNDWASSER", "E3", "GWDATUM"},
+        {"STANDARDSONDE", "E6", "STYP"},
+        {"KORNVERTEILUNG", "E4", "D04"},
+        {"VERROHRUNG", "E7", "DPR"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Saeule* s = nullptr;
+        for (const Saeule& k : alleSaeulen())
+            if (QLatin1String(k.name) == QLatin1String(f.name))
+                s = &k;
+        ASSERT_TRUE(s);
+        tes->execute(QStringLiteral("DELETE FROM [%1]").arg(QString::fromLatin1(f.tabelle)));
+        reihe(*s, 1, 0, 1.0);
+        reihe(*s, 1, 1, 2.0);
+        tes->execute(QStringLiteral("UPDATE [%1] SET [%2]='viel' WHERE [I1]=1")
+                         .arg(QString::fromLatin1(f.tabelle), QString::fromLatin1(f.spalte)));
+        log();
+        boxen.boxes.clear();
+        zeichnen(*s);
+        EXPECT_TRUE(prims().empty()) << texte().join(u'|').toStdString();
+        ASSERT_EQ(boxen.boxes.size(), 1) << boxen.summary().toStdString();
+        EXPECT_EQ(boxen.boxes[0].title, QStringLiteral("Datenfehler"));
+        EXPECT_TRUE(boxen.boxes[0].text.contains(QString::fromLatin1(f.spalte)));
+    }
+}

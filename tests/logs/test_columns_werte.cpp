@@ -350,3 +350,53 @@ TEST_F(WerteTest, AHighestValueOfZeroDrawsANominalScaleAndNoBarsWithoutErrorBoxe
         EXPECT_EQ(text(QStringLiteral("0.00000")).size(), f.ohne.size());
     }
 }
+
+namespace {
+
+// A screen surface that notes the line widths it is given, to see what the
+// log hands a CAD surface in its place.
+class BreitenFlaeche : public clsGRAFIK {
+public:
+    void LINIENEINSTELLUNGEN(int16_t LINIENART, float LINIENBREITE, int32_t FARBE) override
+    {
+        breiten.append({FARBE, LINIENBREITE});
+        clsGRAFIK::LINIENEINSTELLUNGEN(LINIENART, LINIENBREITE, FARBE);
+    }
+    QList<std::pair<int32_t, float>> breiten;
+};
+
+} // namespace
+
+TEST_F(WerteTest, GrainSizeFractionLinesAreAWidthOnScreenAndALineweightStepInCad)
+{
+    const QString sp = QStringLiteral("ID I1 TUKP PF PS PG PPX PPY D04");
+    zeile(QStringLiteral("E4"), sp, {id(1), i16(0), v(2.0), v(50), v(50), v(0), v(0), v(0), v(20)});
+    for (bool cad : {false, true}) {
+        SCOPED_TRACE(cad);
+        log();
+        BreitenFlaeche flaeche;
+        flaeche.EIDOBJEKT(21);
+        flaeche.EOBJEKT(pic.get());
+        flaeche.ELX(200);
+        flaeche.ELY(150);
+        flaeche.ELXMIN(vb::Variant());
+        flaeche.ELYMIN(vb::Variant());
+        flaeche.EAXEX(0);
+        flaeche.EAXEY(0);
+        flaeche.SKALEN(0);
+        clsPROFIL p;
+        p.EBOACAD(cad);
+        p.EclsBILD(&flaeche);
+        p.EYB(12);
+        p.KORNVERTEILUNG(tabelle(QStringLiteral("E4")), int16_t(6), X0);
+        int rot = 0;
+        for (const auto& [farbe, breite] : flaeche.breiten)
+            if (farbe == kRot) {
+                ++rot;
+                EXPECT_FLOAT_EQ(breite, cad ? 2.0f : 0.4f);
+            } else {
+                EXPECT_EQ(breite, 0.0f);
+            }
+        EXPECT_EQ(rot, 2); // the legend and the one row
+    }
+}
