@@ -68,7 +68,9 @@ protected:
     static void SetUpTestSuite()
     {
         vorlage() = std::make_unique<QTemporaryDir>();
-        layoutVorlage() = fixtures::buildSample(vorlage()->path());
+        fixtures::SampleOptions o;
+        o.logShowcase = true;
+        layoutVorlage() = fixtures::buildSample(vorlage()->path(), o);
     }
     static void TearDownTestSuite() { vorlage().reset(); }
 
