@@ -134,6 +134,8 @@ void clsPROFIL::KORNVERTEILUNG(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt
 
     art.zeile = [=, this](vb::Guard& g, float x, float y, const QList<float>& w, const QList<float>& f) {
         const float M = f[0];
+        if (M == 0) // the scale failed: no positions without it
+            return;
         static const char* const buchstaben[] = {"F", "S", "G", "X", "Y"};
         g([&] { fraktionsLinie(); });
         g([&] { linie({{x, y}, {x + mmX(100 / M), y}}); });

@@ -238,3 +238,59 @@ TEST_F(SpaltenTest, AValueThatCannotBeReadEndsTheColumnBeforeAnythingIsDrawn)
         EXPECT_TRUE(boxen.boxes[0].text.contains(QString::fromLatin1(f.spalte)));
     }
 }
+
+namespace {
+
+// A screen surface whose texts fail with a run-time error.
+class TextFehlerFlaeche : public clsGRAFIK {
+public:
+    void TEXT(float, float, const QString&, int16_t, int16_t, int16_t, int16_t) override
+    {
+        vb::raise(vb::errInvalidCall);
+    }
+};
+
+} // namespace
+
+TEST_F(SpaltenTest, AFailingStatementShowsTheColumnsBoxOkGoesOnCancelLeaves)
+{
+    const Saeule& s = alleSaeulen()[4]; // standard penetration
+    reihe(s, 1, 0, 2.0);
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        log();
+        TextFehlerFlaeche flaeche;
+        flaeche.EIDOBJEKT(21);
+        flaeche.EOBJEKT(pic.get());
+        flaeche.ELX(200);
+        flaeche.ELY(150);
+        flaeche.ELXMIN(vb::Variant());
+        flaeche.ELYMIN(vb::Variant());
+        flaeche.EAXEX(0);
+        flaeche.EAXEY(0);
+        flaeche.SKALEN(0);
+        pic->Cls();
+        clsPROFIL p;
+        p.EclsBILD(&flaeche);
+        p.EYB(12);
+        boxen.boxes.clear();
+        boxen.answerOk(ok);
+        p.STANDARDSONDE(tabelle(QStringLiteral("E6")), int16_t(6), X0);
+        const QString titel = QStringLiteral("clsPROFIL, STANDARDSONDE");
+        if (ok) {
+            // Heading, depth label and value text fail in the column itself;
+            // the depth arrow and the scale show boxes of their own; the lines
+            // are all drawn.
+            EXPECT_EQ(boxen.count(titel), 3) << boxen.summary().toStdString();
+            EXPECT_EQ(boxen.count(QStringLiteral("clsPROFIL, TIEFENPFEIL")), 2);
+            EXPECT_EQ(boxen.count(QStringLiteral("clsPROFIL, MSKALA")), 3);
+            EXPECT_TRUE(linie(X0, 30, X0, 50));
+            EXPECT_TRUE(linie(X0, 50, X0 + 17 / 1.0f, 50)) << linienText().toStdString(); // 0..20 over 20 mm
+        } else {
+            ASSERT_EQ(boxen.boxes.size(), 1) << boxen.summary().toStdString();
+            EXPECT_EQ(boxen.boxes[0].title, titel);
+            EXPECT_TRUE(nur(Kind::Line).empty()) << linienText().toStdString();
+        }
+    }
+    boxen.answerOk(true);
+}
