@@ -340,3 +340,35 @@ TEST(FlexGridEnabled, OwnFlagIgnoresADisabledParent)
     page.setEnabled(true);
     EXPECT_FALSE(grid.Enabled());
 }
+
+namespace {
+
+TEST_F(GridFixture, PaintingVisitsOnlyTheCellsInView)
+{
+    grid->setRows(10001);
+    grid->setCols(8);
+    for (int r = 1; r <= 10000; ++r)
+        for (int c = 0; c < 8; ++c)
+            grid->setTextMatrix(r, c, QString::number(r * 10 + c));
+    auto inView = [&] {
+        int n = 0;
+        for (int r = 0; r < grid->Rows(); ++r)
+            if (grid->RowIsVisible(r))
+                for (int c = 0; c < grid->Cols(); ++c)
+                    n += grid->ColIsVisible(c) ? 1 : 0;
+        return n;
+    };
+    for (int top : {1, 5000, 9990}) {
+        grid->setTopRow(top);
+        QElapsedTimer t;
+        t.start();
+        grid->viewport()->grab();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        EXPECT_GT(grid->paintedCells(), 0);
+        EXPECT_LE(grid->paintedCells(), inView()) << "top row " << top;
+        EXPECT_LT(grid->paintedCells(), 200);
+        EXPECT_LT(ms, 50.0);
+    }
+}
+
+} // namespace

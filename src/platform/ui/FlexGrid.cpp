@@ -731,6 +731,7 @@ void FlexGrid::paintEvent(QPaintEvent*)
         x += colPx(c);
     }
 
+    paintedCells_ = 0;
     int y = 0;
     for (int r : rowsInView) {
         const int rh = rowPx(r);
@@ -738,6 +739,7 @@ void FlexGrid::paintEvent(QPaintEvent*)
         for (int c : colsInView) {
             const int cw = colPx(c);
             if (cw > 0 && rh > 0) {
+                ++paintedCells_;
                 const QRect cell(x, y, cw, rh);
                 const bool fixed = r < fixedRows_ || c < fixedCols_;
                 const bool sel = !fixed && range && r >= r0 && r <= r1 && c >= c0 && c <= c1 &&

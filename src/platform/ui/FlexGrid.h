@@ -129,6 +129,8 @@ public:
 
     // Layout helpers (pixels inside the viewport), also used by tests.
     QRect cellRect(int row, int col) const;   // empty when not in view
+    // Cells drawn by the last paint: painting visits only the cells in view.
+    int paintedCells() const { return paintedCells_; }
     bool cellAt(const QPoint& viewportPos, int* row, int* col) const;
 
 signals:
@@ -188,6 +190,7 @@ private:
     bool pressed_ = false;
     bool afterDouble_ = false;
     bool syncingBars_ = false;
+    int paintedCells_ = 0;
 };
 
 } // namespace ui
