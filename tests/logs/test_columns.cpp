@@ -260,16 +260,7 @@ TEST_F(SpaltenTest, AFailingStatementShowsTheColumnsBoxOkGoesOnCancelLeaves)
         SCOPED_TRACE(ok);
         log();
         TextFehlerFlaeche flaeche;
-        flaeche.EIDOBJEKT(21);
-        flaeche.EOBJEKT(pic.get());
-        flaeche.ELX(200);
-        flaeche.ELY(150);
-        flaeche.ELXMIN(vb::Variant());
-        flaeche.ELYMIN(vb::Variant());
-        flaeche.EAXEX(0);
-        flaeche.EAXEY(0);
-        flaeche.SKALEN(0);
-        pic->Cls();
+        einrichten(flaeche);
         clsPROFIL p;
         p.EclsBILD(&flaeche);
         p.EYB(12);

@@ -80,22 +80,28 @@ protected:
         pic->resize(int(std::lround(200 * 56.7 / 15)), int(std::lround(150 * 56.7 / 15)));
         pic->setScaleMode(ui::vbMillimeters);
         bild = std::make_unique<clsGRAFIK>();
-        bild->EIDOBJEKT(21);
-        bild->EOBJEKT(pic.get());
-        bild->ELX(200);
-        bild->ELY(150);
-        bild->ELXMIN(vb::Variant());
-        bild->ELYMIN(vb::Variant());
-        bild->EAXEX(0);
-        bild->EAXEY(0);
-        bild->SKALEN(0);
-        pic->Cls();
+        einrichten(*bild);
         profil = std::make_unique<clsPROFIL>();
         profil->zufallsStart(7);
         profil->EclsBILD(bild.get());
         profil->EYB(oy == 1 ? 12 : 3);
         profil->EH(100);
         return *profil;
+    }
+
+    // A surface on the picture box: the whole picture, no axes, nothing drawn yet.
+    void einrichten(clsGRAFIK& flaeche)
+    {
+        flaeche.EIDOBJEKT(21);
+        flaeche.EOBJEKT(pic.get());
+        flaeche.ELX(200);
+        flaeche.ELY(150);
+        flaeche.ELXMIN(vb::Variant());
+        flaeche.ELYMIN(vb::Variant());
+        flaeche.EAXEX(0);
+        flaeche.EAXEY(0);
+        flaeche.SKALEN(0);
+        pic->Cls();
     }
 
     // An accessor on a table of the borehole database, bound to borehole 1.

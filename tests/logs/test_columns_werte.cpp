@@ -375,15 +375,7 @@ TEST_F(WerteTest, GrainSizeFractionLinesAreAWidthOnScreenAndALineweightStepInCad
         SCOPED_TRACE(cad);
         log();
         BreitenFlaeche flaeche;
-        flaeche.EIDOBJEKT(21);
-        flaeche.EOBJEKT(pic.get());
-        flaeche.ELX(200);
-        flaeche.ELY(150);
-        flaeche.ELXMIN(vb::Variant());
-        flaeche.ELYMIN(vb::Variant());
-        flaeche.EAXEX(0);
-        flaeche.EAXEY(0);
-        flaeche.SKALEN(0);
+        einrichten(flaeche);
         clsPROFIL p;
         p.EBOACAD(cad);
         p.EclsBILD(&flaeche);
