@@ -278,6 +278,15 @@ const QList<TableDef>& tables(DbKind kind)
     return project;
 }
 
+QStringList recordTables()
+{
+    QStringList out;
+    for (const TableDef& t : tables(DbKind::Project))
+        if (!t.columns.isEmpty() && t.columns.first().name == QLatin1String("ID"))
+            out << t.name;
+    return out;
+}
+
 QStringList ddl(DbKind kind)
 {
     QStringList out;

@@ -38,6 +38,10 @@ QString fileName(DbKind kind);
 // Tables of the database in creation order.
 const QList<TableDef>& tables(DbKind kind);
 
+// Tables of the project database that hold a record's rows (keyed by the
+// record ID in their first column), E1 first.
+QStringList recordTables();
+
 // CREATE TABLE and CREATE INDEX statements of the database.
 QStringList ddl(DbKind kind);
 

@@ -5,6 +5,8 @@
 #include "platform/db/FileOps.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "data/Schema.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
 #include "platform/sys/Files.h"
@@ -15,12 +17,16 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 #include "shell/PageList.h"
+#include "shell/RecordInput.h"
+#include "shell/frmAUSWAHL.h"
+#include "shell/frmEXPIMP.h"
 #include "shell/Product.h"
 #include "shell/frmANZEIGEN.h"
 #include "shell/frmINFO.h"
@@ -39,6 +45,7 @@
 #include <QMenuBar>
 #include <QLayout>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -49,6 +56,12 @@
 namespace {
 
 frmMAIN* g_instance = nullptr;
+
+std::function<std::unique_ptr<RecordInput>()>& inputFactory()
+{
+    static std::function<std::unique_ptr<RecordInput>()> f;
+    return f;
+}
 
 QHash<QString, frmMAIN::WindowOpener>& openers()
 {
@@ -194,6 +207,11 @@ frmANZEIGEN* frmMAIN::pageSwitcher() const { return switcher_; }
 
 void frmMAIN::setWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
 
+void frmMAIN::setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory)
+{
+    inputFactory() = std::move(factory);
+}
+
 void frmMAIN::buildMenus()
 {
     for (const MenuDef& d : kMenus) {
@@ -220,6 +238,11 @@ void frmMAIN::buildMenus()
     auto on = [this](const char* name, void (frmMAIN::*slot)()) {
         connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     };
+    on("mnuNEU", &frmMAIN::mnuNEU_Click);
+    on("mnuOEFFNEN", &frmMAIN::mnuOEFFNEN_Click);
+    on("mnuAUSWAHL", &frmMAIN::mnuAUSWAHL_Click);
+    on("mnuEXPIMP", &frmMAIN::mnuEXPIMP_Click);
+    on("mnuLOESCHEN", &frmMAIN::mnuLOESCHEN_Click);
     on("mnuSPEICHERN", &frmMAIN::mnuSPEICHERN_Click);
     on("mnuSCHLIESSEN", &frmMAIN::mnuSCHLIESSEN_Click);
     on("mnuBEENDEN", &frmMAIN::mnuBEENDEN_Click);
@@ -259,6 +282,7 @@ void frmMAIN::buildStatusBar()
         }
     }
     connect(stbMAIN, &ui::StatusBar::PanelClick, this, &frmMAIN::stbMAIN_PanelClick);
+    connect(stbMAIN, &ui::StatusBar::MouseDown, this, &frmMAIN::stbMAIN_MouseDown);
 }
 
 void frmMAIN::setEnglishCaptions()
@@ -727,6 +751,8 @@ void frmMAIN::Form_Unload()
 {
     unloading_ = true;
     vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    // the input window goes with the other child windows, its content dropped
+    input_.reset();
     g([&] {
         if (switcher_)
             switcher_->close();
@@ -922,15 +948,307 @@ void frmMAIN::mnuINFO_Click()
 
 // ---- status bar -------------------------------------------------------------
 
+void frmMAIN::stbMAIN_MouseDown(int, int, double x, double)
+{
+    for (int i = 8; i <= 15; ++i) {
+        ui::StatusPanel* p = stbMAIN->Panels(i);
+        if (x >= p->Left() && x <= p->Left() + p->Width())
+            p->setBevel(ui::StatusPanel::sbrInset);
+    }
+    sys::sleepMs(250);
+}
+
 void frmMAIN::stbMAIN_PanelClick(int panel)
 {
-    if (panel == 10) {
-        if (!switcher_)
-            switcher_ = new frmANZEIGEN(this);
-        switcher_->show();
-        switcher_->raise();
-        switcher_->activateWindow();
+    // Titled with the panel's text as it stands at the click.
+    const QString title = panel >= 1 && panel <= 15 ? stbMAIN->Panels(panel)->text() : QString();
+    vb::Guard g(title, product::errorPrefix());
+    g.silent({380, vb::errCancel});
+    switch (panel) {
+    case 8:
+        saveRecord(title);
+        break;
+    case 9:
+        g([&] {
+            WaitCursor wait;
+            endInput();
+        });
+        break;
+    case 10:
+        g([&] {
+            if (!switcher_)
+                switcher_ = new frmANZEIGEN(this);
+            switcher_->show();
+            switcher_->raise();
+            switcher_->activateWindow();
+        });
+        break;
+    case 15:
+        g([&] { closePages(); });
+        break;
+    default:
+        break;
     }
     if (panel >= 8 && panel <= 15)
         stbMAIN->Panels(panel)->setBevel(ui::StatusPanel::sbrRaised);
+}
+
+// ---- record commands ---------------------------------------------------------
+
+void frmMAIN::setRecordMenus(bool enabled)
+{
+    for (const char* m : {"mnuDATEI", "mnuAUSWERTEN", "mnuEXTRAS"})
+        menuItem(QString::fromLatin1(m))->setEnabled(enabled);
+}
+
+bool frmMAIN::showInputWindow()
+{
+    if (input_)
+        return true;
+    if (!inputFactory())
+        vb::raise(vb::errObjectNotSet);
+    input_ = inputFactory()();
+    if (!input_)
+        return false;
+    QWidget* w = input_->window();
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(w, Qt::SubWindow | Qt::WindowTitleHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    return true;
+}
+
+// Ends the input: the window is unloaded with whatever it holds.
+void frmMAIN::endInput()
+{
+    if (input_) {
+        QWidget* w = input_->window();
+        input_.reset();
+        if (w) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                sub->setWidget(nullptr);
+                delete w;
+                sub->close();
+            } else {
+                delete w;
+            }
+        }
+    }
+    stbMAIN->Panels(8)->hide();
+    stbMAIN->Panels(9)->hide();
+    setRecordMenus(true);
+}
+
+void frmMAIN::saveRecord(const QString& title)
+{
+    if (!input_ || saving_)
+        return;
+    // Nothing the user does may re-enter the save while it runs.
+    saving_ = true;
+    setEnabled(false);
+    const auto restore = qScopeGuard([this] {
+        setEnabled(true);
+        saving_ = false;
+    });
+    vb::Guard g(title, product::errorPrefix());
+    g.silent({380, vb::errCancel});
+    const QString label = input_->label();
+    int32_t aktId = 0;
+    bool go = true;
+    // All or nothing: the old row's deletion, the window's writes and the
+    // selection change commit together.
+    std::unique_ptr<db::Transaction> tx;
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX_); });
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX_);
+        if (!rs.isEOF()) {
+            const QString text = sprache_ == 1 ? QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?")
+                                               : QStringLiteral("Soll der vorhandene Datensatz ") + label +
+                                                     QStringLiteral(" überschrieben werden?");
+            if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
+                aktId = rs.field(QStringLiteral("ID")).toLong();
+                rs.Delete();
+            } else {
+                go = false;
+            }
+            rs.close();
+            return;
+        }
+        rs.close();
+        rs.open(QStringLiteral("SELECT * FROM [E1] ORDER BY [ID] Desc"), *cnnX_);
+        aktId = rs.isEOF() ? 1 : rs.field(QStringLiteral("ID")).toLong() + 1;
+        rs.close();
+    });
+    if (!go || g.failed() || !tx)
+        return;
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = input_->OK(aktId);
+    }
+    if (!ok)
+        return; // rolled back; the window has said why and stays open
+    g([&] {
+        cnnX_->execute(QStringLiteral("UPDATE [E1] SET [AKT]=false WHERE [AKT]=true AND [ID]<>") + QString::number(aktId));
+    });
+    g([&] { tx->commit(); });
+    if (g.failed())
+        return;
+    tx.reset();
+    g([&] { DATENSATZANZEIGE(); });
+    bogeaendert_ = true;
+    WaitCursor wait;
+    endInput();
+}
+
+void frmMAIN::closePages()
+{
+    WaitCursor wait;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        if (sub == startWindow_ || sub->objectName() == QLatin1String("mdiAUTOSTART"))
+            continue;
+        if (input_ && sub->widget() == input_->window())
+            continue;
+        sub->close();
+    }
+    for (int i = 10; i <= 15; ++i)
+        stbMAIN->Panels(i)->hide();
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(true);
+    menuItem(QStringLiteral("mnuEXTRAS"))->setEnabled(true);
+}
+
+void frmMAIN::mnuNEU_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuNEU")), product::errorPrefix());
+    bool shown = false;
+    g([&] { shown = showInputWindow(); });
+    if (!shown)
+        return;
+    g([&] {
+        stbMAIN->Panels(6)->setText(QStringLiteral("-"));
+        stbMAIN->Panels(6)->setToolTipText(QString());
+    });
+    g([&] {
+        stbMAIN->Panels(8)->show();
+        stbMAIN->Panels(9)->show();
+    });
+    g([&] { setRecordMenus(false); });
+}
+
+void frmMAIN::mnuOEFFNEN_Click()
+{
+    const QString title = caption(QStringLiteral("mnuOEFFNEN"));
+    vb::Guard g(title, product::errorPrefix());
+    int32_t aktId = 0;
+    for (;;) {
+        Tag = QStringLiteral("O");
+        {
+            frmAUSWAHL dlg(this);
+            dlg.Form_Load();
+            ui::showModal(dlg);
+        }
+        if (Tag != QLatin1String("OK"))
+            return;
+        int count = 0;
+        g([&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true and [ID]>0 ORDER BY [KEN]"), *cnnX_);
+            count = rs.RecordCount();
+            if (count == 1)
+                aktId = rs.field(QStringLiteral("ID")).toLong();
+            rs.close();
+        });
+        if (g.cancelled())
+            return;
+        if (count == 1)
+            break;
+        const QString text = count == 0 ? (sprache_ == 1 ? QStringLiteral("There is no selected file!")
+                                                         : QStringLiteral("Es gibt keinen aktuellen Datensatz!"))
+                                        : (sprache_ == 1 ? QStringLiteral("Only one file can be opened!")
+                                                         : QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"));
+        if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
+            return;
+    }
+    WaitCursor wait;
+    bool shown = false;
+    g([&] { shown = showInputWindow(); });
+    if (!shown)
+        return;
+    g([&] { sys::doEvents(); });
+    g([&] { DATENSATZANZEIGE(); });
+    g([&] { input_->OEFFNEN(aktId); });
+    g([&] { sys::doEvents(); });
+    g([&] {
+        stbMAIN->Panels(8)->show();
+        stbMAIN->Panels(9)->show();
+        setRecordMenus(false);
+    });
+}
+
+void frmMAIN::mnuAUSWAHL_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuAUSWAHL")), product::errorPrefix());
+    Tag = QStringLiteral("A");
+    {
+        frmAUSWAHL dlg(this);
+        dlg.Form_Load();
+        ui::showModal(dlg);
+    }
+    if (Tag != QLatin1String("OK"))
+        return;
+    g([&] { DATENSATZANZEIGE(); });
+    bogeaendert_ = true;
+}
+
+void frmMAIN::mnuLOESCHEN_Click()
+{
+    const QString title = caption(QStringLiteral("mnuLOESCHEN"));
+    vb::Guard g(title, product::errorPrefix());
+    Tag = QStringLiteral("L");
+    {
+        frmAUSWAHL dlg(this);
+        dlg.Form_Load();
+        ui::showModal(dlg);
+    }
+    if (Tag != QLatin1String("OK"))
+        return;
+    g([&] {
+        QList<QPair<int, QString>> chosen;
+        {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX_);
+            for (; !rs.isEOF(); rs.MoveNext())
+                chosen.append({int(rs.field(QStringLiteral("ID")).toLong()), rs.field(QStringLiteral("KEN")).toString()});
+            rs.close();
+        }
+        for (const auto& [id, ken] : chosen) {
+            const QString text = sprache_ == 1 ? QStringLiteral("File ") + ken + QStringLiteral(" will be deleted!")
+                                               : QStringLiteral("Datensatz ") + ken + QStringLiteral(" wird gelöscht!");
+            if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
+                continue;
+            // The whole record goes, so that a new record taking this ID
+            // never inherits its rows.
+            db::Transaction tx(*cnnX_);
+            for (const QString& table : data::recordTables())
+                cnnX_->execute(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id));
+            tx.commit();
+        }
+    });
+    g([&] { DATENSATZANZEIGE(); });
+    bogeaendert_ = true;
+}
+
+void frmMAIN::mnuEXPIMP_Click()
+{
+    setRecordMenus(false);
+    Tag = QString();
+    {
+        frmEXPIMP dlg(this);
+        dlg.Form_Load();
+        ui::showModal(dlg);
+        dlg.Form_Unload();
+    }
+    if (Tag == QLatin1String("OK"))
+        bogeaendert_ = true;
+    setRecordMenus(true);
 }

@@ -11,6 +11,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class RecordInput;
 class frmANZEIGEN;
 class mdiAUTOSTART;
 namespace db {
@@ -84,6 +85,10 @@ public:
     // they are shown; the menu items call them by name.
     using WindowOpener = std::function<void(frmMAIN&)>;
     static void setWindowOpener(const QString& name, WindowOpener opener);
+    // How the record input window is made (File/Neu, File/Öffnen).
+    static void setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory);
+    // The open record input window (null when none).
+    RecordInput* recordInput() const { return input_.get(); }
 
     // ---- events --------------------------------------------------------
     // The start-up. false: a fatal check ended the run (the program ends).
@@ -95,6 +100,11 @@ public:
     void Form_QueryUnload(int& cancel, int reason);
     void Form_Unload();
 
+    void mnuNEU_Click();
+    void mnuOEFFNEN_Click();
+    void mnuAUSWAHL_Click();
+    void mnuEXPIMP_Click();
+    void mnuLOESCHEN_Click();
     void mnuSPEICHERN_Click();
     void mnuSCHLIESSEN_Click();
     void mnuBEENDEN_Click();
@@ -109,6 +119,7 @@ public:
     void mnuHINWEISE_Click();
     void mnuINFO_Click();
     void stbMAIN_PanelClick(int panel);
+    void stbMAIN_MouseDown(int button, int shift, double x, double y);
 
     // Panel 6: the selected records.
     void DATENSATZANZEIGE();
@@ -125,6 +136,11 @@ protected:
 
 private:
     void finishSessionEnd();
+    bool showInputWindow();
+    void endInput();
+    void saveRecord(const QString& title);
+    void closePages();
+    void setRecordMenus(bool enabled);
     void buildMenus();
     void buildStatusBar();
     void setEnglishCaptions();
@@ -147,6 +163,8 @@ private:
 
     bool bogeaendert_ = false;
     bool borahmen_ = false;
+    std::unique_ptr<RecordInput> input_;
+    bool saving_ = false;
     std::unique_ptr<sys::RunLock> runLock_; // one run per user's working copy
     bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program

@@ -222,6 +222,28 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return text;
 }
 
+namespace {
+ModalHook& modalHook()
+{
+    static ModalHook h;
+    return h;
+}
+} // namespace
+
+void setModalHook(ModalHook hook) { modalHook() = std::move(hook); }
+
+void showModal(QDialog& window)
+{
+    if (modalHook()) {
+        window.setModal(true);
+        window.show();
+        modalHook()(window);
+        window.hide();
+        return;
+    }
+    window.exec();
+}
+
 void installErrorBoxHook()
 {
     vb::setErrorBoxHook([](const QString& title, const QString& text) {

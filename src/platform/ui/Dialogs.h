@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class QDialog;
 class QMessageBox;
 class QPrinter;
 class QWidget;
@@ -51,6 +52,12 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // The input box: the text entered, or "" on Cancel (cancelled tells which).
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                  bool* cancelled = nullptr);
+
+// Shows a window modal and returns when it is closed. Tests replace the
+// user: a hook gets the window instead (it works its controls and closes it).
+void showModal(QDialog& window);
+using ModalHook = std::function<void(QDialog& window)>;
+void setModalHook(ModalHook hook);
 
 // Installs the run-time error box (OK/Cancel, exclamation) of platform/vb on
 // this service, so that error boxes are message boxes like any other.

@@ -76,11 +76,33 @@ void ListBox::setSelected(int index, bool on)
 {
     if (index < 0 || index >= count())
         raiseControlError(errInvalidIndex);
-    if (on)
+    if (on && multiSelect_ == 0)
         setListIndex(index);
     else
-        item(index)->setSelected(false);
+        item(index)->setSelected(on);
 }
+
+int ListBox::ItemData(int index) const
+{
+    if (index < 0 || index >= count())
+        raiseControlError(errInvalidIndex);
+    return item(index)->data(Qt::UserRole).toInt();
+}
+
+void ListBox::setItemData(int index, int value)
+{
+    if (index < 0 || index >= count())
+        raiseControlError(errInvalidIndex);
+    item(index)->setData(Qt::UserRole, value);
+}
+
+void ListBox::setMultiSelect(int mode)
+{
+    multiSelect_ = mode;
+    setSelectionMode(mode == 0 ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+int ListBox::SelCount() const { return int(selectedItems().size()); }
 
 QString ListBox::Tag() const { return ui::tag(this); }
 void ListBox::setTag(const QString& tag) { ui::setTag(this, tag); }

@@ -22,6 +22,13 @@ public:
     QString Text() const { return List(ListIndex()); }
     bool Selected(int index) const;      // index out of range raises 381
     void setSelected(int index, bool on);
+    // A number kept with each entry (a record ID); 381 outside the entries.
+    int ItemData(int index) const;
+    void setItemData(int index, int value);
+    // 0 single selection, 2 extended (Shift and Ctrl): several entries selected.
+    int MultiSelect() const { return multiSelect_; }
+    void setMultiSelect(int mode);
+    int SelCount() const;
     QString Tag() const;
     void setTag(const QString& tag);
 
@@ -33,6 +40,7 @@ private:
     void syncIndex(bool notify);
     int last_ = -1;
     bool quiet_ = false;
+    int multiSelect_ = 0;
 };
 
 } // namespace ui

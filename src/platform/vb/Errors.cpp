@@ -68,6 +68,12 @@ void Guard::report(int number, const QString& description)
 {
     failed_ = true;
     lastError_ = number;
+    for (int n : silent_) {
+        if (n == number) {
+            cancelled_ = true;
+            return;
+        }
+    }
     if (!showErrorBox(title_, errorBoxText(prefix_, number, description)))
         cancelled_ = true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 #include <utility>
 
 namespace vb {
@@ -80,6 +82,13 @@ public:
         return *this;
     }
 
+    // Errors of these numbers end the operation without a box.
+    Guard& silent(std::initializer_list<int> numbers)
+    {
+        silent_.assign(numbers.begin(), numbers.end());
+        return *this;
+    }
+
     bool cancelled() const { return cancelled_; }
     bool failed() const { return failed_; }
     int lastError() const { return lastError_; }
@@ -89,6 +98,7 @@ private:
 
     QString title_;
     QString prefix_;
+    std::vector<int> silent_;
     bool cancelled_ = false;
     bool failed_ = false;
     int lastError_ = 0;

@@ -1,0 +1,317 @@
+#include "shell/frmEXPIMP.h"
+
+#include "data/Schema.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/sys/Files.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
+#include "shell/Product.h"
+#include "shell/frmMAIN.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace {
+
+QFont arial(double points)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString canonical(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+} // namespace
+
+frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
+{
+    setObjectName(QStringLiteral("frmEXPIMP"));
+    setWindowTitle(QStringLiteral("Export/Import"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(arial(11.25));
+    ui::resizeTwips(this, 8535, 5205);
+
+    fraEXP = new QGroupBox(QStringLiteral("Externes Projekt"), this);
+    fraEXP->setObjectName(QStringLiteral("fraEXP"));
+    ui::placeTwips(fraEXP, 120, 150, 3540, 4935);
+    // One folder view in place of the drive and folder lists: mount points
+    // and folders, from the file system itself.
+    dirEXP = new QTreeView(fraEXP);
+    dirEXP->setObjectName(QStringLiteral("dirEXP"));
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QString());
+    dirEXP->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c)
+        dirEXP->hideColumn(c);
+    dirEXP->header()->hide();
+    ui::placeTwips(dirEXP, 270, 480, 3015, 2010);
+    lstEXP = new ui::ListBox(fraEXP, QStringLiteral("lstEXP"));
+    lstEXP->setMultiSelect(2);
+    lstEXP->setFont(arial(9));
+    ui::placeTwips(lstEXP, 270, 2670, 3015, 1860);
+
+    fraIMP = new QGroupBox(this);
+    fraIMP->setObjectName(QStringLiteral("fraIMP"));
+    ui::placeTwips(fraIMP, 3900, 150, 4500, 4365);
+    lstIMP = new ui::ListBox(fraIMP, QStringLiteral("lstIMP"));
+    lstIMP->setMultiSelect(2);
+    lstIMP->setFont(arial(9));
+    ui::placeTwips(lstIMP, 240, 450, 4035, 3660);
+
+    // The arrows point the way the records go: export to the external
+    // project on the left, import into the open project on the right.
+    cmdEXP = new QPushButton(QStringLiteral("←"), this);
+    cmdEXP->setObjectName(QStringLiteral("cmdEXP"));
+    cmdEXP->setToolTip(QStringLiteral("Export"));
+    cmdEXP->setFont(arial(14.25));
+    ui::placeTwips(cmdEXP, 3960, 4680, 675, 400);
+    cmdIMP = new QPushButton(QStringLiteral("→"), this);
+    cmdIMP->setObjectName(QStringLiteral("cmdIMP"));
+    cmdIMP->setToolTip(QStringLiteral("Import"));
+    cmdIMP->setFont(arial(14.25));
+    ui::placeTwips(cmdIMP, 4710, 4680, 675, 400);
+    cmdSCHLIESSEN = new QPushButton(QStringLiteral("Schließen"), this);
+    cmdSCHLIESSEN->setObjectName(QStringLiteral("cmdSCHLIESSEN"));
+    cmdSCHLIESSEN->setDefault(true);
+    ui::placeTwips(cmdSCHLIESSEN, 6810, 4650, 1600, 400);
+
+    connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { dirEXP_Change(model_->filePath(current)); });
+    connect(cmdEXP, &QPushButton::clicked, this, &frmEXPIMP::cmdEXP_Click);
+    connect(cmdIMP, &QPushButton::clicked, this, &frmEXPIMP::cmdIMP_Click);
+    connect(cmdSCHLIESSEN, &QPushButton::clicked, this, &frmEXPIMP::cmdSCHLIESSEN_Click);
+}
+
+frmEXPIMP::~frmEXPIMP() { Form_Unload(); }
+
+db::Connection* frmEXPIMP::external() const { return open_ ? cnnEXP_.get() : nullptr; }
+
+QString frmEXPIMP::message(const QString& german, const QString& english) const
+{
+    return sprache_ == 1 ? english : german;
+}
+
+void frmEXPIMP::Form_Load()
+{
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    WaitCursor wait;
+    sprache_ = main_->SPRACHE();
+    const QString projectFolder = main_->PROJEKTSPFAD() + QLatin1Char('/') + main_->PROJEKT();
+    g([&] {
+        // The folder that holds the projects; the folder change follows.
+        const QString parent = sys::parentFolder(projectFolder);
+        const QModelIndex at = model_->index(parent);
+        dirEXP->setCurrentIndex(at);
+        dirEXP->scrollTo(at);
+    });
+    g([&] {
+        if (sprache_ == 1) {
+            fraIMP->setTitle(QStringLiteral("Selected Projekt: ") + main_->PROJEKT());
+            fraEXP->setTitle(QStringLiteral("External Project"));
+            cmdSCHLIESSEN->setText(QStringLiteral("Quit"));
+        } else {
+            fraIMP->setTitle(QStringLiteral("Aktuelles Projekt: ") + main_->PROJEKT());
+        }
+    });
+    g([&] { DATENSATZLISTE(*main_->cnnX(), lstIMP); });
+}
+
+void frmEXPIMP::DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list)
+{
+    list->Clear();
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]<>'M' ORDER BY [KEN]"), cnn);
+    for (; !rs.isEOF(); rs.MoveNext()) {
+        const vb::Variant kom = rs.field(QStringLiteral("KOM"));
+        list->AddItem(rs.field(QStringLiteral("KEN")).toString() + QStringLiteral(" (") +
+                      (kom.isNull() ? QString() : kom.toString()) + QStringLiteral(")"));
+        list->setItemData(list->ListCount() - 1, rs.field(QStringLiteral("ID")).toLong());
+    }
+    rs.close();
+    if (list->ListCount() == 0) {
+        list->AddItem(QStringLiteral("<leer>"));
+        list->setItemData(0, 0);
+    }
+}
+
+void frmEXPIMP::dirEXP_Change(const QString& folder)
+{
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    lstEXP->Clear();
+    const QString candidate = folder + QLatin1Char('/') + product::kProgramTitle + QStringLiteral(".mdb");
+    if (!sys::fileExists(candidate))
+        return;
+    // Neither the open project's own database nor its working copy: a copy
+    // into the first would be overwritten by the next save, and the second
+    // is the open project itself.
+    const QString c = canonical(candidate);
+    if (c == canonical(main_->XMDBPFAD()) || c == canonical(main_->projectDatabase())) {
+        if (c == canonical(main_->projectDatabase()))
+            ui::MsgBox(message(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
+                               QStringLiteral("This is the open project: its records are listed on the right.")),
+                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+        return;
+    }
+    auto next = std::make_unique<db::Connection>();
+    bool opened = false;
+    g([&] {
+        next->open(candidate);
+        opened = true;
+    });
+    if (!opened)
+        return; // reported; the last external project stays as it was
+    if (cnnEXP_)
+        cnnEXP_->close();
+    cnnEXP_ = std::move(next);
+    open_ = true;
+    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
+    fraEXP->setTitle(message(QStringLiteral("Projekt "), QStringLiteral("Project ")) + QFileInfo(folder).fileName());
+}
+
+void frmEXPIMP::cmdEXP_Click()
+{
+    if (!external() || lstIMP->SelCount() == 0)
+        return;
+    UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_);
+    vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
+}
+
+void frmEXPIMP::cmdIMP_Click()
+{
+    if (!external() || lstEXP->SelCount() == 0)
+        return;
+    UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX());
+    vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+    g([&] { DATENSATZLISTE(*main_->cnnX(), lstIMP); });
+}
+
+void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target)
+{
+    WaitCursor wait;
+    const QStringList tables = data::recordTables();
+    for (int i = 0; i < sourceList->ListCount(); ++i) {
+        if (!sourceList->Selected(i))
+            continue;
+        const int id = sourceList->ItemData(i);
+        if (id == 0)
+            continue; // "<leer>"
+        vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+        QString ken;
+        bool skip = false;
+        g([&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
+            if (rs.isEOF()) {
+                skip = true;
+                return;
+            }
+            ken = rs.field(QStringLiteral("KEN")).toString();
+        });
+        if (g.cancelled())
+            return;
+        if (skip || g.failed())
+            continue;
+        bool exists = false;
+        g([&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
+            exists = !rs.isEOF();
+        });
+        if (g.cancelled())
+            return;
+        if (exists) {
+            if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
+                           ui::vbOKCancel | ui::vbExclamation, product::kProgramTitle) == ui::vbOK)
+                continue;
+            return;
+        }
+        // One record, all its tables, all or nothing: a Cancel or a failure
+        // leaves the target with whole records only.
+        bool copied = false;
+        g([&] {
+            db::Transaction tx(target);
+            db::Recordset last;
+            last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
+            const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
+            last.close();
+            for (const QString& table : tables) {
+                db::Recordset from;
+                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+                          source);
+                if (from.isEOF())
+                    continue;
+                db::Recordset to;
+                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(newId),
+                        target);
+                // Columns by name: the two files need not list them alike.
+                QList<QPair<int, int>> map;
+                for (int c = 0; c < from.fieldCount(); ++c) {
+                    const int t = to.fieldIndex(from.fieldName(c));
+                    if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                        map.append({c, t});
+                }
+                const int idCol = to.fieldIndex(QStringLiteral("ID"));
+                for (; !from.isEOF(); from.MoveNext()) {
+                    to.AddNew();
+                    to.setField(idCol, newId);
+                    for (const auto& [c, t] : map)
+                        to.setField(t, from.field(c));
+                    to.Update();
+                }
+            }
+            tx.commit();
+            copied = true;
+        });
+        if (g.cancelled())
+            return;
+        Q_UNUSED(copied);
+    }
+}
+
+void frmEXPIMP::cmdSCHLIESSEN_Click() { close(); }
+
+void frmEXPIMP::closeEvent(QCloseEvent* e)
+{
+    QDialog::closeEvent(e);
+    if (isModal())
+        done(QDialog::Accepted);
+}
+
+void frmEXPIMP::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    if (open_) {
+        if (cnnEXP_)
+            cnnEXP_->close();
+        main_->Tag = QStringLiteral("OK");
+    }
+    cnnEXP_.reset();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QFileSystemModel;
+class QGroupBox;
+class QPushButton;
+class QTreeView;
+class frmMAIN;
+namespace db {
+class Connection;
+}
+namespace ui {
+class ListBox;
+}
+
+// Record exchange: copies whole records between the open project (its
+// working copy) and the project database of another project folder.
+class frmEXPIMP : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEXPIMP(frmMAIN* owner);
+    ~frmEXPIMP() override;
+
+    void Form_Load();
+    void Form_Unload();
+    // A folder chosen in the folder view.
+    void dirEXP_Change(const QString& folder);
+    void cmdEXP_Click();
+    void cmdIMP_Click();
+    void cmdSCHLIESSEN_Click();
+
+    // The external project's connection (null while none is open).
+    db::Connection* external() const;
+
+    QGroupBox* fraEXP = nullptr;
+    QTreeView* dirEXP = nullptr;
+    ui::ListBox* lstEXP = nullptr;
+    QGroupBox* fraIMP = nullptr;
+    ui::ListBox* lstIMP = nullptr;
+    QPushButton* cmdEXP = nullptr;
+    QPushButton* cmdIMP = nullptr;
+    QPushButton* cmdSCHLIESSEN = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
+    void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target);
+    QString message(const QString& german, const QString& english) const;
+
+    frmMAIN* main_;
+    QFileSystemModel* model_ = nullptr;
+    std::unique_ptr<db::Connection> cnnEXP_;
+    bool open_ = false;
+    bool unloaded_ = false;
+    int sprache_ = 3;
+};
