@@ -12,49 +12,7 @@
 
 namespace {
 
-// Reads a date or a time text; the common forms d.M.yyyy and H:mm[:ss] are
-// read directly, everything else goes through the general reader.
-bool readDate(const QString& text, double* out)
-{
-    const QChar* p = text.constData();
-    const int n = int(text.size());
-    int i = 0;
-    auto number = [&](int maxDigits, int* v) {
-        int digits = 0;
-        *v = 0;
-        while (i < n && digits < maxDigits && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) {
-            *v = *v * 10 + (p[i].unicode() - u'0');
-            ++i;
-            ++digits;
-        }
-        return digits > 0;
-    };
-    int a = 0, b = 0, c = 0;
-    if (number(2, &a) && i < n && p[i] == QLatin1Char('.') && (++i, number(2, &b)) && i < n &&
-        p[i] == QLatin1Char('.') && (++i, number(4, &c)) && i == n && c >= 1000 && b >= 1 && b <= 12 && a >= 1 &&
-        a <= 31) {
-        const double d = vb::dateSerial(c, b, a);
-        int y, m, dd;
-        vb::dateParts(d, &y, &m, &dd);
-        if (y == c && m == b && dd == a) {
-            *out = d;
-            return true;
-        }
-        return false;
-    }
-    i = 0;
-    int s = 0;
-    if (number(2, &a) && i < n && p[i] == QLatin1Char(':') && (++i, number(2, &b))) {
-        bool ok = true;
-        if (i < n && p[i] == QLatin1Char(':'))
-            ok = (++i, number(2, &s));
-        if (ok && i == n && a < 24 && b < 60 && s < 60) {
-            *out = vb::timeSerial(a, b, s);
-            return true;
-        }
-    }
-    return vb::parseDate(text, out);
-}
+using vb::readDate;
 
 long long secondsOfDay(double value)
 {

@@ -146,6 +146,61 @@ QString formatNumber(double value, const NumberPattern& p)
     return out;
 }
 
+// The common forms without the general reader: d.M.yyyy or d/M/yyyy
+// (four-digit year), H:mm or H:mm:ss. No: not one of them (the general
+// reader decides).
+enum class Quick { Yes, No };
+
+Quick quickDate(const QString& text, double* out)
+{
+    const QChar* p = text.constData();
+    const int n = int(text.size());
+    int i = 0;
+    auto number = [&](int maxDigits, int* v) {
+        int digits = 0;
+        *v = 0;
+        while (i < n && digits < maxDigits && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) {
+            *v = *v * 10 + (p[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits;
+    };
+    int a = 0, b = 0, c = 0;
+    if (number(2, &a) && i < n && (p[i] == QLatin1Char('.') || p[i] == QLatin1Char('/'))) {
+        const QChar sep = p[i++];
+        if (number(2, &b) && i < n && p[i] == sep && (++i, number(4, &c) == 4) && i == n) {
+            if (b < 1 || b > 12 || a < 1 || a > QDate(c, b, 1).daysInMonth())
+                return Quick::No;
+            *out = dateSerial(c, b, a);
+            return Quick::Yes;
+        }
+        return Quick::No;
+    }
+    i = 0;
+    int s = 0;
+    if (number(2, &a) && i < n && p[i] == QLatin1Char(':') && (++i, number(2, &b) == 2)) {
+        if (i < n && p[i] == QLatin1Char(':') && (++i, number(2, &s) != 2))
+            return Quick::No;
+        if (i == n && a < 24 && b < 60 && s < 60) {
+            *out = timeSerial(a, b, s);
+            return Quick::Yes;
+        }
+    }
+    return Quick::No;
+}
+
+} // namespace
+
+bool readDate(const QString& text, double* out)
+{
+    if (quickDate(text, out) == Quick::Yes)
+        return true;
+    return parseDate(text, out);
+}
+
+namespace {
+
 // ---- dates --------------------------------------------------------------------------
 
 const char* const kMonthsDe[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
@@ -309,7 +364,7 @@ QString Format(const QString& text, const QString& pattern)
         return text;
     double v = 0;
     if (isDatePattern(pattern)) {
-        if (parseDate(text, &v) || parseNumber(text, &v))
+        if (readDate(text, &v) || parseNumber(text, &v))
             return formatDate(v, pattern);
         return text;
     }

@@ -20,6 +20,10 @@ QString Format(const QString& text, const QString& pattern);
 // The same for a number.
 QString Format(double value, const QString& pattern);
 
+// Reads a date or a time as parseDate does; the common forms d.M.yyyy,
+// d/M/yyyy and H:mm[:ss] are read directly (grids read thousands of them).
+bool readDate(const QString& text, double* out);
+
 // Whether a pattern formats dates and times rather than numbers.
 bool isDatePattern(const QString& pattern);
 
