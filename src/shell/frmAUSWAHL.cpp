@@ -7,28 +7,15 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 #include "shell/Product.h"
+#include "shell/Look.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QPushButton>
 
-namespace {
-
-QFont arial(double points)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    return f;
-}
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+using shell::arial;
+using shell::WaitCursor;
 
 frmAUSWAHL::frmAUSWAHL(frmMAIN* owner) : QDialog(owner), main_(owner)
 {

@@ -11,6 +11,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 #include "shell/Product.h"
+#include "shell/Look.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
@@ -23,20 +24,10 @@
 #include <QPushButton>
 #include <QTreeView>
 
+using shell::arial;
+using shell::WaitCursor;
+
 namespace {
-
-QFont arial(double points)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    return f;
-}
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString canonical(const QString& path)
 {

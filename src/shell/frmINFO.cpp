@@ -6,6 +6,7 @@
 #include "shell/Product.h"
 #include "platform/ui/Twips.h"
 #include "shell/clsADRESSE.h"
+#include "shell/Look.h"
 #include "shell/frmMAIN.h"
 #include "shell/mdiAUTOSTART.h"
 
@@ -17,6 +18,9 @@
 
 static int px(double twips) { return ui::twipsToPixels(twips); }
 
+using shell::arial;
+using shell::WaitCursor;
+
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const QFont& font)
@@ -26,14 +30,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const
     l->setFont(font);
     l->move(px(left), px(top));
     return l;
-}
-
-QFont arial(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
 }
 
 } // namespace

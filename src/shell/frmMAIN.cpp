@@ -1,5 +1,7 @@
 #include "shell/frmMAIN.h"
 
+#include "shell/Look.h"
+
 #include "data/RunState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileOps.h"
@@ -52,6 +54,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+using shell::arial;
+using shell::WaitCursor;
 
 namespace {
 
@@ -146,13 +151,6 @@ const PanelDef kPanels[15] = {
 float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)); }
 
 QString numberText(float v) { return vb::Variant(v).toString(); }
-
-// The mouse pointer as hourglass while an operation runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 

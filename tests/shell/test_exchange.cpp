@@ -1,0 +1,182 @@
+// Record exchange between the open project and another project's database.
+
+#include "ShellFixture.h"
+
+#include "data/Schema.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListBox.h"
+#include "shell/frmEXPIMP.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+
+class ExchangeTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        build();
+        // a second project beside the open one: the sample's records, with
+        // NORD renamed SUED
+        otherDir = L.projectsDir + QStringLiteral("/ALTSTADT");
+        ASSERT_TRUE(QDir().mkpath(otherDir));
+        otherDb = otherDir + QStringLiteral("/VELDRANO.mdb");
+        ASSERT_TRUE(QFile::copy(L.projectDb, otherDb));
+        {
+            db::Connection c;
+            c.open(otherDb);
+            c.execute(QStringLiteral("UPDATE [E1] SET [KEN]='SUED' WHERE [KEN]='NORD'"));
+        }
+        start();
+    }
+
+    static QStringList entries(const ui::ListBox* l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->ListCount(); ++i)
+            out << l->List(i);
+        return out;
+    }
+    static void select(ui::ListBox* l, const QStringList& starts)
+    {
+        for (int i = 0; i < l->ListCount(); ++i)
+            for (const QString& s : starts)
+                if (l->List(i).startsWith(s + QStringLiteral(" (")))
+                    l->setSelected(i, true);
+    }
+    // Row counts of a record in every record table of a database.
+    static QMap<QString, int> rowsOf(const QString& path, const QString& label)
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset e1;
+        e1.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(label), c);
+        QMap<QString, int> out;
+        if (e1.isEOF())
+            return out;
+        const int id = e1.field(0).toLong();
+        for (const QString& t : data::recordTables()) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID] FROM [") + t + QStringLiteral("] WHERE [ID]=") + QString::number(id), c);
+            out.insert(t, rs.RecordCount());
+        }
+        return out;
+    }
+
+    QString otherDir, otherDb;
+};
+
+TEST_F(ExchangeTest, ExportCopiesWholeRecordsByNameUnderNewIds)
+{
+    // the record gets rows in the tables the copy used to leave out
+    for (const char* t : {"E9_5", "E10", "G1", "G2_1", "G2_2", "G3"})
+        main->cnnX()->execute(QStringLiteral("INSERT INTO [%1] ([ID]) VALUES (2)").arg(QLatin1String(t)));
+    const auto before = rowsOf(L.workingCopy, "NORD");
+
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    EXPECT_EQ(d.fraIMP->title(), "Aktuelles Projekt: " + L.project);
+    d.dirEXP_Change(otherDir);
+    ASSERT_NE(d.external(), nullptr);
+    EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+    EXPECT_EQ(entries(d.lstEXP).size(), 3);
+
+    select(d.lstIMP, {"NORD"});
+    d.cmdEXP_Click();
+    EXPECT_EQ(entries(d.lstEXP).size(), 4);
+    d.Form_Unload();
+    EXPECT_EQ(main->Tag, "OK");
+
+    EXPECT_EQ(rowsOf(otherDb, "NORD"), before);
+    EXPECT_EQ(rowsOf(otherDb, "NORD").value("G2_2"), 1);
+    db::Connection c;
+    c.open(otherDb, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]='NORD'"), c);
+    EXPECT_EQ(rs.field(0).toLong(), 4); // highest + 1
+}
+
+TEST_F(ExchangeTest, ExistingLabelIsReportedOkSkipsCancelStops)
+{
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    // GESAMT and LAGEPLAN exist there, NORD does not
+    select(d.lstIMP, {"GESAMT", "LAGEPLAN", "NORD"});
+    Responder::get().message("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbOK,
+                             ui::vbOKCancel | ui::vbExclamation);
+    Responder::get().message("VELDRANO", "Datensatz LAGEPLAN ist bereits vorhanden!", ui::vbOK);
+    d.cmdEXP_Click();
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+
+    // import: SUED is new here, GESAMT is not; Cancel at GESAMT stops before SUED
+    d.lstEXP->setListIndex(-1);
+    select(d.lstEXP, {"GESAMT", "SUED"});
+    Responder::get().message("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbCancel);
+    d.cmdIMP_Click();
+    EXPECT_TRUE(rowsOf(L.workingCopy, "SUED").isEmpty());
+}
+
+TEST_F(ExchangeTest, ImportWritesTheWorkingCopyAndMarksTheProjectChanged)
+{
+    ui::setModalHook([this](QDialog& dlg) {
+        auto& d = static_cast<frmEXPIMP&>(dlg);
+        d.dirEXP_Change(otherDir);
+        select(d.lstEXP, {"SUED"});
+        d.cmdIMP_Click();
+        EXPECT_TRUE(entries(d.lstIMP).contains(QStringLiteral("SUED (Nordteil, Schnitt C-C)")));
+        d.cmdSCHLIESSEN->click();
+    });
+    main->mnuEXPIMP_Click();
+    ui::setModalHook({});
+    EXPECT_TRUE(main->BOGEAENDERT());
+    EXPECT_EQ(rowsOf(L.workingCopy, "SUED"), rowsOf(otherDb, "SUED"));
+    EXPECT_TRUE(main->menuItem("mnuDATEI")->isEnabled());
+}
+
+TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
+{
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    ASSERT_NE(d.external(), nullptr);
+    // its own folder: refused, the other project stays open
+    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
+    d.dirEXP_Change(L.projectDir);
+    EXPECT_TRUE(d.lstEXP->ListCount() == 0);
+    EXPECT_EQ(d.external()->path(), otherDb);
+    // the working copy's folder: nothing opens
+    d.dirEXP_Change(sys::parentFolder(L.workingCopy));
+    EXPECT_EQ(d.external()->path(), otherDb);
+}
+
+TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
+{
+    ui::setModalHook([](QDialog& dlg) { static_cast<frmEXPIMP&>(dlg).cmdSCHLIESSEN->click(); });
+    main->mnuEXPIMP_Click();
+    ui::setModalHook({});
+    EXPECT_EQ(main->Tag, "");
+    EXPECT_FALSE(main->BOGEAENDERT());
+}
+
+TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
+{
+    const QString emptyDir = L.projectsDir + QStringLiteral("/LEER");
+    ASSERT_TRUE(QDir().mkpath(emptyDir));
+    data::createDatabase(emptyDir + QStringLiteral("/VELDRANO.mdb"), data::DbKind::Project);
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(emptyDir);
+    EXPECT_EQ(entries(d.lstEXP), QStringList({"<leer>"}));
+    select(d.lstIMP, {"GESAMT", "NORD"});
+    d.cmdEXP_Click();
+    db::Connection c;
+    c.open(emptyDir + QStringLiteral("/VELDRANO.mdb"), db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] ORDER BY [ID]"), c);
+    QStringList got;
+    for (; !rs.isEOF(); rs.MoveNext())
+        got << QString::number(rs.field(0).toLong()) + rs.field(1).toString();
+    EXPECT_EQ(got, QStringList({"1GESAMT", "2NORD"}));
+}
