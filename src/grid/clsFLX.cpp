@@ -82,6 +82,13 @@ clsFLX::~clsFLX()
 
 int clsFLX::cols() const { return flx_ ? flx_->Cols() : 0; }
 
+ui::FlexGrid* clsFLX::grid() const
+{
+    if (!flx_)
+        vb::raise(vb::errObjectNotSet);
+    return flx_;
+}
+
 bool clsFLX::linked() const { return flxk_ && flxk_->flx_; }
 
 bool clsFLX::enabled() const { return flx_ && flx_->Enabled(); }
@@ -97,12 +104,12 @@ int clsFLX::spaltenTyp(int col) const
 
 // ---- bindings --------------------------------------------------------------------------
 
-void clsFLX::setEFLX(ui::FlexGrid* grid)
+void clsFLX::setEFLX(ui::FlexGrid* flexGrid)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / FLX"));
-    g([&] { flx_ = grid; });
-    g([&] { lsb_ = flx::filledList(flx_->Cols(), vb::Variant(int16_t(15))); });
-    g([&] { flx_->setRows(flx_->FixedRows() + 1); });
+    g([&] { flx_ = flexGrid; });
+    g([&] { lsb_ = flx::filledList(grid()->Cols(), vb::Variant(int16_t(15))); });
+    g([&] { grid()->setRows(grid()->FixedRows() + 1); });
     g([&] { setELSB(lsb_); });
     g([&] { det_ = -1; });
 }
@@ -135,6 +142,8 @@ void clsFLX::setETXT(ui::TextBox* editor)
     auto g = flx::guard(QStringLiteral("MSFlexGrid / TXT"));
     g([&] { txt_ = editor; });
     g([&] {
+        if (!txt_)
+            vb::raise(vb::errObjectNotSet);
         txt_->setFrame(true);
         txt_->setText({});
         txt_->hide();
@@ -146,6 +155,8 @@ void clsFLX::setECBO(ui::ComboBox* editor)
     auto g = flx::guard(QStringLiteral("MSFlexGrid / CBO"));
     g([&] { cbo_ = editor; });
     g([&] {
+        if (!cbo_)
+            vb::raise(vb::errObjectNotSet);
         cbo_->setFrame(true);
         cbo_->setEditText({});
         cbo_->hide();
@@ -156,7 +167,11 @@ void clsFLX::setEPIC(ui::PictureBox* picture)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / PIC"));
     g([&] { pic_ = picture; });
-    g([&] { pic_->setScaleMode(ui::vbTwips); });
+    g([&] {
+        if (!pic_)
+            vb::raise(vb::errObjectNotSet);
+        pic_->setScaleMode(ui::vbTwips);
+    });
     g([&] { pic_->setLeft(ui::leftTwips(flx_) + 28.35); });
     g([&] { pic_->setTop(ui::topTwips(flx_) + 28.35); });
 }
@@ -170,11 +185,11 @@ void clsFLX::setELSB(const vb::Variant& widths)
     g([&] {
         if (!lsb_.isArray())
             vb::raise(vb::errTypeMismatch);
-        flx_->setCols(int(lsb_.list().size()));
+        grid()->setCols(int(lsb_.list().size()));
     });
     for (int i = 0; i < cols() && !g.cancelled(); ++i) {
-        g([&] { flx_->setColWidth(i, vb::roundHalfEven(element(lsb_, i).toDouble() * ui::TwipsPerMm)); });
-        g([&] { flx_->setFixedAlignment(i, ui::FlexGrid::flexAlignCenterCenter); });
+        g([&] { grid()->setColWidth(i, vb::roundHalfEven(element(lsb_, i).toDouble() * ui::TwipsPerMm)); });
+        g([&] { grid()->setFixedAlignment(i, ui::FlexGrid::flexAlignCenterCenter); });
     }
     g([&] { resetColumns(); });
     g([&] { setELST1(lst1_); });
@@ -209,7 +224,7 @@ void clsFLX::setELST1(const vb::Variant& titles)
     auto g = flx::guard(QStringLiteral("MSFlexGrid / LST1"));
     g([&] { lst1_ = titles; });
     for (int i = 0; i < cols() && !g.cancelled(); ++i)
-        g([&] { flx_->setTextMatrix(0, i, elementText(lst1_, i)); });
+        g([&] { grid()->setTextMatrix(0, i, elementText(lst1_, i)); });
 }
 
 void clsFLX::setELST2(const vb::Variant& titles)
@@ -239,7 +254,7 @@ void clsFLX::setELSTYP(const vb::Variant& types)
         });
     g([&] {
         const int fixed = typCol_[1] < 0 ? 0 : typCol_[2] < 0 ? 1 : typCol_[3] < 0 ? 2 : 3;
-        flx_->setFixedCols(fixed);
+        grid()->setFixedCols(fixed);
     });
     g([&] { start_[0] = start_[1] = start_[2] = 0; });
     g([&] { setELINDEXMAX(vb::Variant(int32_t(0))); });
@@ -273,12 +288,12 @@ void clsFLX::setELA(const vb::Variant& alignments)
     auto g = flx::guard(QStringLiteral("MSFlexGrid / LA "));
     g([&] { la_ = alignments; });
     for (int i = 0; i < cols() && !g.cancelled(); ++i) {
-        g([&] { flx_->setFixedAlignment(i, ui::FlexGrid::flexAlignCenterCenter); });
+        g([&] { grid()->setFixedAlignment(i, ui::FlexGrid::flexAlignCenterCenter); });
         g([&] {
             switch (code(element(la_, i))) {
-            case 0: flx_->setColAlignment(i, ui::FlexGrid::flexAlignLeftCenter); break;
-            case 1: flx_->setColAlignment(i, ui::FlexGrid::flexAlignCenterCenter); break;
-            case 2: flx_->setColAlignment(i, ui::FlexGrid::flexAlignRightCenter); break;
+            case 0: grid()->setColAlignment(i, ui::FlexGrid::flexAlignLeftCenter); break;
+            case 1: grid()->setColAlignment(i, ui::FlexGrid::flexAlignCenterCenter); break;
+            case 2: grid()->setColAlignment(i, ui::FlexGrid::flexAlignRightCenter); break;
             default: break;
             }
         });
@@ -327,14 +342,14 @@ void clsFLX::setELINDEXMAX(const vb::Variant& ends)
         // Row counts are worked out in 64 bits: a product of two level
         // ranges beyond the grid's limit is refused, not wrapped.
         auto setRows = [&](int64_t dataRows) {
-            const int64_t rows = int64_t(flx_->FixedRows()) + dataRows;
+            const int64_t rows = int64_t(grid()->FixedRows()) + dataRows;
             if (rows < 0 || rows > INT32_MAX / 64)
                 vb::raise(vb::errOverflow);
-            flx_->setRows(int(rows));
+            grid()->setRows(int(rows));
         };
         if (ends.isEmpty()) {
             end_[1] = end_[2] = 0;
-            flx_->setRows(flx_->FixedRows() + 1);
+            grid()->setRows(grid()->FixedRows() + 1);
         } else if (ends.type() == vb::VType::Integer) {
             end_[1] = ends.toInteger();
             end_[2] = 0;
@@ -358,14 +373,14 @@ QString clsFLX::EMATRIX(int SPALTENR, int ZEILENR) const
 {
     QString text;
     auto g = flx::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
-    g([&] { text = flx_->TextMatrix(SPALTENR, ZEILENR); });
+    g([&] { text = grid()->TextMatrix(SPALTENR, ZEILENR); });
     return text;
 }
 
 void clsFLX::setEMATRIX(int SPALTENR, int ZEILENR, const vb::Variant& matrix)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
-    g([&] { flx_->setTextMatrix(SPALTENR, ZEILENR, element(element(matrix, SPALTENR), ZEILENR).toString()); });
+    g([&] { grid()->setTextMatrix(SPALTENR, ZEILENR, element(element(matrix, SPALTENR), ZEILENR).toString()); });
 }
 
 void clsFLX::setEBOH(bool on)
@@ -388,20 +403,20 @@ void clsFLX::NUMMERIEREN()
         return;
     // 32-bit counters: long series number on past 32,767.
     int c1 = start_[0], c2 = start_[1], c3 = start_[2];
-    const int last = flx_->Rows() - 1;
-    const bool redraw = flx_->Redraw();
-    flx_->setRedraw(false);
-    for (int r = flx_->FixedRows(); r <= last; ++r) {
+    const int last = grid()->Rows() - 1;
+    const bool redraw = grid()->Redraw();
+    grid()->setRedraw(false);
+    for (int r = grid()->FixedRows(); r <= last; ++r) {
         if (typCol_[2] < 0) {
-            flx_->setTextMatrix(r, typCol_[1], QString::number(c1));
+            grid()->setTextMatrix(r, typCol_[1], QString::number(c1));
             ++c1;
         } else if (typCol_[3] < 0) {
             if (c2 > end_[1]) {
                 c2 = start_[1];
                 ++c1;
             }
-            flx_->setTextMatrix(r, typCol_[1], QString::number(c1));
-            flx_->setTextMatrix(r, typCol_[2], QString::number(c2));
+            grid()->setTextMatrix(r, typCol_[1], QString::number(c1));
+            grid()->setTextMatrix(r, typCol_[2], QString::number(c2));
             ++c2;
         } else {
             if (c3 > end_[2]) {
@@ -412,13 +427,13 @@ void clsFLX::NUMMERIEREN()
                     ++c1;
                 }
             }
-            flx_->setTextMatrix(r, typCol_[1], QString::number(c1));
-            flx_->setTextMatrix(r, typCol_[2], QString::number(c2));
-            flx_->setTextMatrix(r, typCol_[3], QString::number(c3));
+            grid()->setTextMatrix(r, typCol_[1], QString::number(c1));
+            grid()->setTextMatrix(r, typCol_[2], QString::number(c2));
+            grid()->setTextMatrix(r, typCol_[3], QString::number(c3));
             ++c3;
         }
     }
-    flx_->setRedraw(redraw);
+    grid()->setRedraw(redraw);
 }
 
 // ---- editing ---------------------------------------------------------------------------
@@ -438,10 +453,14 @@ void clsFLX::BEARBEITEN(int BOB, float X)
 void clsFLX::openEditors(int bob)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
-    if (txt_ && txt_->isHidden() && spaltenTyp(flx_->Col()) < 7) {
+    int col = 0;
+    g([&] { col = grid()->Col(); });
+    if (g.cancelled())
+        return;
+    if (txt_ && txt_->isHidden() && spaltenTyp(col) < 7) {
         g([&] {
-            ui::placeTwips(txt_, ui::leftTwips(flx_) + flx_->CellLeft(), ui::topTwips(flx_) + flx_->CellTop(),
-                           flx_->CellWidth(), flx_->CellHeight());
+            ui::placeTwips(txt_, ui::leftTwips(flx_) + grid()->CellLeft(), ui::topTwips(flx_) + grid()->CellTop(),
+                           grid()->CellWidth(), grid()->CellHeight());
         });
         g([&] {
             txt_->show();
@@ -449,12 +468,12 @@ void clsFLX::openEditors(int bob)
             txt_->setFocus();
         });
         g([&] {
-            const bool number = vb::isNumeric(vb::Variant(flx_->Text()));
+            const bool number = vb::isNumeric(vb::Variant(grid()->Text()));
             txt_->setAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         });
         g([&] {
             if (bob == 0) {
-                txt_->setText(flx_->Text());
+                txt_->setText(grid()->Text());
                 txt_->setCursorPosition(0);
                 txt_->selectAll();
             } else {
@@ -463,23 +482,23 @@ void clsFLX::openEditors(int bob)
             }
         });
         g([&] {
-            znr_ = flx_->Row();
-            snr_ = flx_->Col();
+            znr_ = grid()->Row();
+            snr_ = grid()->Col();
         });
     }
     if (g.cancelled())
         return;
-    if (cbo_ && cbo_->isHidden() && spaltenTyp(flx_->Col()) == 7) {
+    if (cbo_ && cbo_->isHidden() && spaltenTyp(col) == 7) {
         g([&] {
             cbo_->clear();
-            const vb::Variant choices = ELCBO(flx_->Col());
+            const vb::Variant choices = ELCBO(grid()->Col());
             if (choices.isArray())
                 for (const vb::Variant& c : choices.list())
                     cbo_->addItem(c.isEmpty() || c.isNull() ? QString() : c.toString());
         });
         g([&] {
-            ui::placeTwips(cbo_, ui::leftTwips(flx_) + flx_->CellLeft(), ui::topTwips(flx_) + flx_->CellTop(),
-                           flx_->CellWidth(), ui::heightTwips(cbo_));
+            ui::placeTwips(cbo_, ui::leftTwips(flx_) + grid()->CellLeft(), ui::topTwips(flx_) + grid()->CellTop(),
+                           grid()->CellWidth(), ui::heightTwips(cbo_));
         });
         g([&] {
             cbo_->show();
@@ -488,18 +507,18 @@ void clsFLX::openEditors(int bob)
         });
         g([&] {
             if (bob == 0) {
-                cbo_->setEditText(flx_->Text());
+                cbo_->setEditText(grid()->Text());
                 if (cbo_->lineEdit())
                     cbo_->lineEdit()->selectAll();
             } else {
-                cbo_->setEditText(flx_->Text() + typedChar(bob));
+                cbo_->setEditText(grid()->Text() + typedChar(bob));
                 if (cbo_->lineEdit())
                     cbo_->lineEdit()->end(false);
             }
         });
         g([&] {
-            znr_ = flx_->Row();
-            snr_ = flx_->Col();
+            znr_ = grid()->Row();
+            snr_ = grid()->Col();
         });
     }
 }
@@ -508,13 +527,13 @@ void clsFLX::appendRow()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     bool last = false;
-    g([&] { last = flx_->Col() == flx_->Cols() - 1 && flx_->Row() == flx_->Rows() - 1 && boh_; });
+    g([&] { last = grid()->Col() == grid()->Cols() - 1 && grid()->Row() == grid()->Rows() - 1 && boh_; });
     if (!last)
         return;
-    g([&] { flx_->setRows(flx_->Rows() + 1); });
-    g([&] { flx_->setRow(flx_->Rows() - 1); });
-    g([&] { flx_->setCol(flx_->FixedCols()); });
-    g([&] { flx_->setLeftCol(flx_->FixedCols()); });
+    g([&] { grid()->setRows(grid()->Rows() + 1); });
+    g([&] { grid()->setRow(grid()->Rows() - 1); });
+    g([&] { grid()->setCol(grid()->FixedCols()); });
+    g([&] { grid()->setLeftCol(grid()->FixedCols()); });
     if (linked()) {
         ui::FlexGrid* k = flxk_->flx_;
         g([&] { k->setRows(k->Rows() + 1); });
@@ -529,16 +548,16 @@ void clsFLX::copySelection()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     g([&] { sys::clearClipboard(); });
-    g([&] { sys::setClipboardText(flx_->Clip()); });
+    g([&] { sys::setClipboardText(grid()->Clip()); });
 }
 
 void clsFLX::armFill(float x)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     g([&] {
-        const double left = flx_->CellLeft(), width = flx_->CellWidth();
+        const double left = grid()->CellLeft(), width = grid()->CellWidth();
         const float handle = float(left) + 0.85f * float(width);
-        flx_->setMousePointer(handle < x && x < left + width ? 2 : 0);
+        grid()->setMousePointer(handle < x && x < left + width ? 2 : 0);
     });
 }
 
@@ -570,10 +589,10 @@ void clsFLX::commit()
             if (!t.isEmpty())
                 setText(vb::Format(t, elementText(lformat_, snr_)));
         });
-        g([&] { flx_->setTextMatrix(znr_, snr_, getText()); });
+        g([&] { grid()->setTextMatrix(znr_, snr_, getText()); });
         g([&] { setText(QString()); });
         g([&] { editor->hide(); });
-        g([&] { flx_->setFocus(); });
+        g([&] { grid()->setFocus(); });
     };
 
     if (txt_ && !txt_->isHidden() && spaltenTyp(snr_) < 7) {
@@ -662,7 +681,7 @@ void clsFLX::paste()
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Einfügen"));
     g([&] {
         if (sys::clipboardHasText())
-            flx_->setClip(sys::clipboardText());
+            grid()->setClip(sys::clipboardText());
     });
 }
 
@@ -670,31 +689,33 @@ void clsFLX::fill()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Einfügen"));
     g([&] {
-        if (flx_->MousePointer() != 2)
+        if (grid()->MousePointer() != 2)
             return;
         // A drag that ends above or left of its anchor fills the rectangle
         // it spans, as the selection shows it.
-        const QString text = flx_->Text();
-        const int r0 = std::min(flx_->Row(), flx_->RowSel()), r1 = std::max(flx_->Row(), flx_->RowSel());
-        const int c0 = std::min(flx_->Col(), flx_->ColSel()), c1 = std::max(flx_->Col(), flx_->ColSel());
+        const QString text = grid()->Text();
+        const int r0 = std::min(grid()->Row(), grid()->RowSel()), r1 = std::max(grid()->Row(), grid()->RowSel());
+        const int c0 = std::min(grid()->Col(), grid()->ColSel()), c1 = std::max(grid()->Col(), grid()->ColSel());
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                flx_->setTextMatrix(r, c, text);
-        flx_->setMousePointer(0);
+                grid()->setTextMatrix(r, c, text);
+        grid()->setMousePointer(0);
     });
 }
 
 void clsFLX::ZEILEEINFUEGEN()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeile einfügen"));
-    if (!flx_)
+    bool on = true;
+    g([&] { on = grid()->Enabled(); });
+    if (g.cancelled())
         return;
-    if (!flx_->Enabled()) {
-        g([&] { flx_->setBackColor(ui::vbWindowBackground); });
-        g([&] { flx_->setEnabled(true); });
+    if (!on) {
+        g([&] { grid()->setBackColor(ui::vbWindowBackground); });
+        g([&] { grid()->setEnabled(true); });
         g([&] { NUMMERIEREN(); });
     } else {
-        g([&] { flx_->AddItem(QString(), flx_->Row()); });
+        g([&] { grid()->AddItem(QString(), grid()->Row()); });
         g([&] { NUMMERIEREN(); });
     }
     if (!g.cancelled() && linked())
@@ -704,19 +725,21 @@ void clsFLX::ZEILEEINFUEGEN()
 void clsFLX::ZEILEENTFERNEN()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeile eintfernen"));
-    if (!flx_)
+    bool several = false;
+    g([&] { several = grid()->Rows() > grid()->FixedRows() + 1; });
+    if (g.cancelled())
         return;
-    if (flx_->Rows() > flx_->FixedRows() + 1) {
-        g([&] { flx_->RemoveItem(flx_->Row()); });
+    if (several) {
+        g([&] { grid()->RemoveItem(grid()->Row()); });
         g([&] { NUMMERIEREN(); });
     } else {
         g([&] {
-            const int r = flx_->FixedRows();
-            for (int c = 0; c < flx_->Cols(); ++c)
-                flx_->setTextMatrix(r, c, QString());
+            const int r = grid()->FixedRows();
+            for (int c = 0; c < grid()->Cols(); ++c)
+                grid()->setTextMatrix(r, c, QString());
         });
-        g([&] { flx_->setBackColor(flx_->BackColorFixed()); });
-        g([&] { flx_->setEnabled(false); });
+        g([&] { grid()->setBackColor(grid()->BackColorFixed()); });
+        g([&] { grid()->setEnabled(false); });
     }
     if (!g.cancelled() && linked())
         g([&] { flxk_->ZEILEENTFERNEN(); });
@@ -728,16 +751,16 @@ void clsFLX::TOOLTIP(float X, float)
     g([&] {
         double width = 0;
         QString tip;
-        for (int c = 0; c < flx_->Cols(); ++c) {
-            if (!flx_->ColIsVisible(c))
+        for (int c = 0; c < grid()->Cols(); ++c) {
+            if (!grid()->ColIsVisible(c))
                 continue;
-            width += flx_->ColWidth(c);
+            width += grid()->ColWidth(c);
             if (width > X) {
                 tip = elementText(lsttt_, c);
                 break;
             }
         }
-        flx_->setToolTipText(tip);
+        grid()->setToolTipText(tip);
         if (pic_)
             pic_->setToolTip(tip);
     });

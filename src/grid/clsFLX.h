@@ -123,6 +123,7 @@ private:
     bool PRUEFEN(QString& text, float lower, float upper, bool whole, bool date, const QString& suffix);
     void TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical);
 
+    ui::FlexGrid* grid() const;          // the bound grid; error 91 while none is bound
     void resetColumns();
     void applyTitles();
     void applyTypes();

@@ -46,37 +46,37 @@ void clsFLX::AKTUALISIEREN()
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Aktulisieren"));
     if (!flx_)
         return;
-    const bool redraw = flx_->Redraw();
-    flx_->setRedraw(false);
+    const bool redraw = grid()->Redraw();
+    grid()->setRedraw(false);
     g([&] { NUMMERIEREN(); });
-    const int rows = flx_->Rows(), fixed = flx_->FixedRows();
-    for (int c = 0; c < flx_->Cols() && !g.cancelled(); ++c)
+    const int rows = grid()->Rows(), fixed = grid()->FixedRows();
+    for (int c = 0; c < grid()->Cols() && !g.cancelled(); ++c)
         g([&] {
             const QString pattern = flx::elementText(lformat_, c);
             if (pattern.isEmpty())
                 return;
             for (int r = fixed; r < rows; ++r) {
-                const QString t = flx_->TextMatrix(r, c);
+                const QString t = grid()->TextMatrix(r, c);
                 if (!t.isEmpty())
-                    flx_->setTextMatrix(r, c, vb::Format(t, pattern));
+                    grid()->setTextMatrix(r, c, vb::Format(t, pattern));
             }
         });
     const int dateCol = typCol_[4], timeCol = typCol_[5], elapsedCol = typCol_[6];
     if (elapsedCol >= 0 && rows > fixed && !g.cancelled()) {
-        g([&] { flx_->setTextMatrix(fixed, elapsedCol, QStringLiteral("0")); });
+        g([&] { grid()->setTextMatrix(fixed, elapsedCol, QStringLiteral("0")); });
         QString pattern;
         g([&] { pattern = flx::elementText(lformat_, elapsedCol); });
-        auto text = [&](int r, int c) { return c >= 0 ? flx_->TextMatrix(r, c) : QString(); };
+        auto text = [&](int r, int c) { return c >= 0 ? grid()->TextMatrix(r, c) : QString(); };
         for (int z = fixed + 1; z < rows && !g.cancelled(); ++z)
             g([&] {
                 int r = z - 1;
                 if (det_ == 0) {
                     r = 1;
                 } else if (det_ > 0) {
-                    const QString own = flx_->TextMatrix(z, det_);
+                    const QString own = grid()->TextMatrix(z, det_);
                     r = 1;
                     for (int i = z - 1; i >= 0; --i)
-                        if (flx_->TextMatrix(i, det_) != own) {
+                        if (grid()->TextMatrix(i, det_) != own) {
                             r = i == 0 ? 1 : i;
                             break;
                         }
@@ -104,16 +104,16 @@ void clsFLX::AKTUALISIEREN()
                 } else {
                     t = ZEITDIFFERENZ(dr, QString(), dz, QString());
                 }
-                flx_->setTextMatrix(z, elapsedCol, pattern.isEmpty() ? vb::numberToText(t, 7) : vb::Format(t, pattern));
+                grid()->setTextMatrix(z, elapsedCol, pattern.isEmpty() ? vb::numberToText(t, 7) : vb::Format(t, pattern));
             });
     }
-    flx_->setRedraw(redraw);
+    grid()->setRedraw(redraw);
 }
 
 void clsFLX::ZEILENFILTER()
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeilenfilter"));
-    if (!flx_ || !flx_->Enabled())
+    if (!flx_ || !grid()->Enabled())
         return;
     const QString title = QStringLiteral("Zeilenfilter");
     const QString msgTitle = QStringLiteral("MSFlexGrid / Zeilenfilter");
@@ -136,7 +136,7 @@ void clsFLX::ZEILENFILTER()
     if (!ask(QStringLiteral("Erste Zeile: "), 1, QStringLiteral("Ungültige Angabe für die Nummer der ersten Zeile!"),
              &first))
         return;
-    if (!ask(QStringLiteral("Letzte Zeile: "), flx_->Rows() - 1,
+    if (!ask(QStringLiteral("Letzte Zeile: "), grid()->Rows() - 1,
              QStringLiteral("Ungültige Angabe für die Nummer der letzten Zeile!"), &last))
         return;
     const QString countMessage = QStringLiteral("Ungültige Angabe für die reduzierte Zeilenanzahl!");
@@ -153,29 +153,29 @@ void clsFLX::ZEILENFILTER()
     }
     // From the last row up, so that the rows still to visit keep their
     // numbers; the first row and every step-th row after it stay.
-    const bool redraw = flx_->Redraw();
-    flx_->setRedraw(false);
+    const bool redraw = grid()->Redraw();
+    grid()->setRedraw(false);
     // Rows inside the grid go in one pass; a row outside it is refused by
     // the grid, reported and skipped.
     std::vector<int> drop;
     auto flush = [&] {
-        g([&] { flx_->RemoveItems(drop); });
+        g([&] { grid()->RemoveItems(drop); });
         drop.clear();
     };
     for (long long z = last; z >= first && !g.cancelled(); --z) {
         if ((z - first) % step == 0)
             continue;
-        if (z >= flx_->FixedRows() && z < flx_->Rows()) {
+        if (z >= grid()->FixedRows() && z < grid()->Rows()) {
             drop.push_back(int(z));
             continue;
         }
-        if (z < flx_->FixedRows())
+        if (z < grid()->FixedRows())
             flush();
-        g([&] { flx_->RemoveItem(int(z)); });
+        g([&] { grid()->RemoveItem(int(z)); });
     }
     if (!g.cancelled())
         flush();
-    flx_->setRedraw(redraw);
+    grid()->setRedraw(redraw);
     if (g.cancelled())
         return;
     g([&] { AKTUALISIEREN(); });

@@ -49,30 +49,30 @@ void clsFLX::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int SCHRIFTGROESSE,
     vb::Guard g(QStringLiteral("MSFlexGrid / Schrifteinstellungen"), vb::errorPrefix(true, vb::PrefixForm::Colon));
     if (!flx_)
         return;
-    QFont f = flx_->font();
+    QFont f = grid()->font();
     g([&] { f.setFamily(SCHRIFTART.isEmpty() ? QStringLiteral("Arial") : SCHRIFTART); });
     g([&] { f.setPointSizeF(SCHRIFTGROESSE < 1 ? 11 : SCHRIFTGROESSE); });
     g([&] {
         f.setBold(FETT);
         f.setItalic(KURSIV);
         f.setUnderline(UNTERSTRICHEN);
-        flx_->setFont(f);
+        grid()->setFont(f);
     });
-    g([&] { flx_->setForeColor(FARBE < 1 ? 0 : FARBE); });
+    g([&] { grid()->setForeColor(FARBE < 1 ? 0 : FARBE); });
     g([&] {
         if (lst2_.isEmpty())
-            flx_->setRowHeight(0, flx_->CellHeight());
+            grid()->setRowHeight(0, grid()->CellHeight());
         else if (lst2_.isArray())
-            flx_->setRowHeight(0, 2 * flx_->CellHeight());
+            grid()->setRowHeight(0, 2 * grid()->CellHeight());
     });
     g([&] {
         if (txt_)
-            takeFont(txt_, flx_->font(), flx_->ForeColor());
+            takeFont(txt_, grid()->font(), grid()->ForeColor());
         if (cbo_)
-            takeFont(cbo_, flx_->font(), flx_->ForeColor());
+            takeFont(cbo_, grid()->font(), grid()->ForeColor());
     });
     g([&] {
-        const QFont gf = flx_->font();
+        const QFont gf = grid()->font();
         const double size = gf.pointSizeF();
         const double small = vb::roundHalfEven(size / 1.175);
         fonts_.normal = derivedFont(gf, gf.family(), size);
@@ -88,25 +88,25 @@ void clsFLX::BESCHRIFTEN()
         return;
     const double gridWidth = ui::widthTwips(flx_);
     double width = 0;
-    for (int c = 0; c < flx_->Cols(); ++c) {
-        if (!flx_->ColIsVisible(c))
+    for (int c = 0; c < grid()->Cols(); ++c) {
+        if (!grid()->ColIsVisible(c))
             continue;
-        width += flx_->ColWidth(c);
+        width += grid()->ColWidth(c);
         if (width > gridWidth) {
-            const bool allRows = flx_->RowIsVisible(flx_->Rows() - 1) && flx_->RowIsVisible(flx_->FixedRows());
+            const bool allRows = grid()->RowIsVisible(grid()->Rows() - 1) && grid()->RowIsVisible(grid()->FixedRows());
             width = gridWidth - (allRows ? 56.7 : 311.85);
             break;
         }
     }
     pic_->setWidth(width);
-    const double height = flx_->RowHeight(0);
+    const double height = grid()->RowHeight(0);
     pic_->setHeight(height);
     pic_->Cls();
     double left = 56.7;
-    for (int c = 0; c < flx_->Cols(); ++c) {
-        if (!flx_->ColIsVisible(c))
+    for (int c = 0; c < grid()->Cols(); ++c) {
+        if (!grid()->ColIsVisible(c))
             continue;
-        const double w = flx_->ColWidth(c);
+        const double w = grid()->ColWidth(c);
         float x = float(left + w / 2), y = 0;
         TEXT(x, y, flx::element(lst1_, c), 1, 0);
         if (lst2_.isArray()) {

@@ -270,3 +270,24 @@ TEST(ClsFlxModel, LongGridsAreNumberedPast32767)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClsFlxModel, MembersWithoutABoundGridReportObjectNotSet)
+{
+    clsFLX e;
+    Responder::get().errorBox("MSFlexGrid / LSB", "Run-time error: 91", false);
+    e.setELSB(L({15}));
+    Responder::get().errorBox("MSFlexGrid / Bearbeiten", "Run-time error: 91", false);
+    e.BEARBEITEN(0);
+    Responder::get().errorBox("MSFlexGrid / Zeile einfügen", "Run-time error: 91", false);
+    e.ZEILEEINFUEGEN();
+    Responder::get().errorBox("MSFlexGrid / PIC", "Run-time error: 91", false);
+    e.setEPIC(nullptr);
+    e.NUMMERIEREN();
+    e.AKTUALISIEREN();
+    e.BESCHRIFTEN();
+    EXPECT_FALSE(e.enabled());
+}
+
+} // namespace
