@@ -416,3 +416,45 @@ TEST(ClsFlxEdit, RealKeysThroughTheEventContract)
 }
 
 } // namespace
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The record input window's routing of the mouse: press arms the handle,
+// release fills; a press elsewhere in the cell fills nothing.
+TEST(ClsFlxEdit, FillHandleDraggedWithTheRealMouse)
+{
+    EditGrid g;
+    QObject::connect(g.msgFLX, &ui::FlexGrid::MouseDown,
+                     [&](int, int, double x, double) { g.engine.BEARBEITEN(-2, float(x)); });
+    QObject::connect(g.msgFLX, &ui::FlexGrid::MouseUp, [&](int, int, double, double) { g.engine.EINFUEGEN(-2); });
+    QObject::connect(g.msgFLX, &ui::FlexGrid::Click, [&] { g.engine.EINFUEGEN(0); });
+    QWidget* vp = g.msgFLX->viewport();
+    const QRect anchor = g.msgFLX->cellRect(1, 1);
+    const QRect end = g.msgFLX->cellRect(3, 1);
+
+    // Pressed in the middle of the cell: no fill.
+    mouse(vp, QEvent::MouseButtonPress, anchor.center(), Qt::LeftButton);
+    EXPECT_EQ(g.msgFLX->MousePointer(), 0);
+    mouse(vp, QEvent::MouseMove, end.center(), Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, end.center(), Qt::NoButton);
+    EXPECT_EQ(g.msgFLX->TextMatrix(3, 1), QStringLiteral("3,1"));
+
+    // Pressed in the right 15 %: the anchor's text fills the dragged rows.
+    const QPoint handle(anchor.left() + anchor.width() * 95 / 100, anchor.center().y());
+    mouse(vp, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    EXPECT_EQ(g.msgFLX->MousePointer(), 2);
+    mouse(vp, QEvent::MouseMove, QPoint(handle.x(), end.center().y()), Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, QPoint(handle.x(), end.center().y()), Qt::NoButton);
+    EXPECT_EQ(g.msgFLX->MousePointer(), 0);
+    EXPECT_EQ(g.column(1), QStringList({"1,1", "1,1", "1,1"}));
+    EXPECT_EQ(g.column(0), QStringList({"1,0", "2,0", "3,0"}));
+}
+
+} // namespace
