@@ -46,36 +46,40 @@ TEST_F(LeitlinienTest, SamplesShowTheirMethodInTheBoxLeftOfTheAxis)
     const int verfahren[] = {0, 1, 2, 3, -1};
     for (int i = 0; i < 5; ++i)
         probe(i, 1.0 + i, verfahren[i], "P", "GK 1");
-    log();
-    profil->PROBEN(tabelle(QStringLiteral("E4")), int16_t(6), X0);
-    for (const char* s : {"Proben", "Bez.", "Güte"})
-        EXPECT_EQ(text(QString::fromUtf8(s)).size(), 1u) << s;
-    EXPECT_EQ(text(QStringLiteral("GK 1")).size(), 5u);
-    EXPECT_EQ(text(QStringLiteral("P")).size(), 5u);
-    // Every row: the label line with its notch at the sample's depth.
-    for (int i = 0; i < 5; ++i) {
-        const float y = pt(1.0f + float(i));
-        EXPECT_TRUE(linie(X0 + 1.5f, y, X0, y)) << i;
-        EXPECT_TRUE(linie(X0 - 5, y, X0 - 1.5f, y)) << i;
+    // The same page picture whether the picture's y axis points up or down.
+    for (int oy : {1, -1}) {
+        SCOPED_TRACE(oy);
+        log(oy);
+        profil->PROBEN(tabelle(QStringLiteral("E4")), int16_t(6), X0);
+        for (const char* s : {"Proben", "Bez.", "Güte"})
+            EXPECT_EQ(text(QString::fromUtf8(s)).size(), 1u) << s;
+        EXPECT_EQ(text(QStringLiteral("GK 1")).size(), 5u);
+        EXPECT_EQ(text(QStringLiteral("P")).size(), 5u);
+        // Every row: the label line with its notch at the sample's depth.
+        for (int i = 0; i < 5; ++i) {
+            const float y = pt(1.0f + float(i));
+            EXPECT_TRUE(linie(X0 + 1.5f, y, X0, y)) << i;
+            EXPECT_TRUE(linie(X0 - 5, y, X0 - 1.5f, y)) << i;
+        }
+        // Open box 2 mm wide, 3.5 mm high on the label line, for methods 0 and 2.
+        for (float y : {pt(1), pt(3)}) {
+            EXPECT_TRUE(linie(X0 - 2, y, X0 - 2, y - 3.5f)) << linienText().toStdString();
+            EXPECT_TRUE(linie(X0 - 2, y - 3.5f, X0 - 4, y - 3.5f));
+            EXPECT_TRUE(linie(X0 - 4, y - 3.5f, X0 - 4, y));
+        }
+        EXPECT_FALSE(linie(X0 - 2, pt(4), X0 - 2, pt(4) - 3.5f));
+        EXPECT_FALSE(linie(X0 - 2, pt(5), X0 - 2, pt(5) - 3.5f));
+        // Method 2 closes the notch and draws the slant from 5 mm right.
+        EXPECT_TRUE(linie(X0 + 1.5f, pt(3), X0 - 1.5f, pt(3)));
+        EXPECT_TRUE(linie(X0 + 5, pt(3), X0, pt(3)));
+        // Method 1: one black box.
+        const auto b = gefuellt();
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_NEAR(std::min(b[0].ux1, b[0].ux2), X0 - 4, 0.05);
+        EXPECT_NEAR(std::max(b[0].uy1, b[0].uy2), pt(2), 0.05);
+        EXPECT_NEAR(std::fabs(b[0].uy1 - b[0].uy2), 3.5, 0.05);
+        EXPECT_TRUE(boxen.boxes.isEmpty()) << boxen.summary().toStdString();
     }
-    // Open box 2 mm wide, 3.5 mm high on the label line, for methods 0 and 2.
-    for (float y : {pt(1), pt(3)}) {
-        EXPECT_TRUE(linie(X0 - 2, y, X0 - 2, y - 3.5f)) << linienText().toStdString();
-        EXPECT_TRUE(linie(X0 - 2, y - 3.5f, X0 - 4, y - 3.5f));
-        EXPECT_TRUE(linie(X0 - 4, y - 3.5f, X0 - 4, y));
-    }
-    EXPECT_FALSE(linie(X0 - 2, pt(4), X0 - 2, pt(4) - 3.5f));
-    EXPECT_FALSE(linie(X0 - 2, pt(5), X0 - 2, pt(5) - 3.5f));
-    // Method 2 closes the notch and draws the slant from 5 mm right.
-    EXPECT_TRUE(linie(X0 + 1.5f, pt(3), X0 - 1.5f, pt(3)));
-    EXPECT_TRUE(linie(X0 + 5, pt(3), X0, pt(3)));
-    // Method 1: one black box.
-    const auto b = gefuellt();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_NEAR(std::min(b[0].ux1, b[0].ux2), X0 - 4, 0.05);
-    EXPECT_NEAR(std::max(b[0].uy1, b[0].uy2), pt(2), 0.05);
-    EXPECT_NEAR(std::fabs(b[0].uy1 - b[0].uy2), 3.5, 0.05);
-    EXPECT_TRUE(boxen.boxes.isEmpty()) << boxen.summary().toStdString();
 }
 
 TEST_F(LeitlinienTest, SampleLabelsShiftAndShowLevelOrDepth)
