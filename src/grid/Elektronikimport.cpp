@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -219,7 +220,8 @@ int64_t kopfLaenge(const QString& KENZ1NR)
         vb::raise(vb::errTypeMismatch);
     if (n < 0)
         vb::raise(vb::errInvalidCall);
-    return n;
+    // No readable file has a longer header; keeps the line count in range.
+    return std::min<int64_t>(n, INT32_MAX);
 }
 
 class Import {

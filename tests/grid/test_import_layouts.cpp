@@ -253,3 +253,26 @@ TEST_F(ImportTest, ColumnKeysPickTheLastMatchOrColumnZero)
 }
 
 } // namespace
+
+namespace {
+
+// A preset value or entry that does not convert to its type ends the import
+// (the accessor leaves conversions to its caller).
+TEST_F(ImportTest, PresetValuesOfTheWrongType)
+{
+    const int idk = preset({QStringLiteral("Geraet"), 3, QStringLiteral(";")});
+    cnn->execute(QStringLiteral("UPDATE VELDRANO_VE1 SET ZL='drei' WHERE IDK=%1").arg(idk));
+    EXPECT_FALSE(importiere(QStringLiteral("Geraet"), temp("a;b;c\r")));
+
+    cnn->execute(QStringLiteral("UPDATE VELDRANO_VE1 SET ZL=3 WHERE IDK=%1").arg(idk));
+    cnn->execute(QStringLiteral("UPDATE VELDRANO_VE2 SET FAKTOR='zehn' WHERE IDK=%1 AND MNR=2").arg(idk));
+    EXPECT_FALSE(importiere(QStringLiteral("Geraet"), temp("a;b;c\r")));
+    EXPECT_EQ(zeilen(), QStringList{"||"});
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    cnn->execute(QStringLiteral("UPDATE VELDRANO_VE2 SET FAKTOR=1 WHERE IDK=%1 AND MNR=2").arg(idk));
+    EXPECT_TRUE(importiere(QStringLiteral("Geraet"), temp("a;b;c\r")));
+    EXPECT_EQ(zeilen(), QStringList{"a|b|c"});
+}
+
+} // namespace
