@@ -44,7 +44,7 @@ public:
     }
     static void TIEFENPFEIL(clsPROFIL& p, float x, int16_t size) { p.TIEFENPFEIL(x, size); }
     static float MSKALA(clsPROFIL& p, float x, float y, float TIEF, float HOCH, float STEP, float LAENGE,
-                        int16_t& SG, const QString& TITEL, float YTICK)
+                        ByRef<int16_t> SG, const QString& TITEL, float YTICK)
     {
         return p.MSKALA(x, y, TIEF, HOCH, STEP, LAENGE, SG, TITEL, YTICK);
     }
@@ -111,6 +111,13 @@ protected:
                      {vb::Variant(int32_t(1)), vb::Variant(kBild), vb::Variant(xmin), vb::Variant(xmax),
                       vb::Variant(ymin), vb::Variant(ymax), vb::Variant(rand), vb::Variant(rand), vb::Variant(rand),
                       vb::Variant(rand), vb::Variant(oy), vb::Variant(mx), vb::Variant(my)});
+        return neuesBild(breite, hoehe);
+    }
+
+    // A new picture box of breite x hoehe mm with its surface on the picture
+    // whose G0 row is stored.
+    clsGRAFIK& neuesBild(float breite, float hoehe)
+    {
         pic = std::make_unique<ui::PictureBox>();
         pic->resize(int(std::lround(breite * 56.7 / 15)), int(std::lround(hoehe * 56.7 / 15)));
         pic->setScaleMode(ui::vbMillimeters);

@@ -155,13 +155,7 @@ TEST_F(LogGalerie, EveryBoreholeAsAFullLogToPngAndPdf)
         for (int16_t farben : {int16_t(1), int16_t(2)}) {
             const float hoeheMm = hoehe(b);
             bildsatz(b, kLinks, kBreite, hoeheMm);
-            pic = std::make_unique<ui::PictureBox>();
-            pic->resize(int(std::lround(kBreite * 56.7 / 15)), int(std::lround(hoeheMm * 56.7 / 15)));
-            pic->setScaleMode(ui::vbMillimeters);
-            bild = std::make_unique<clsGRAFIK>();
-            bild->EIDOBJEKT(kBild);
-            bild->EOBJEKT(pic.get());
-            surface(*bild, kBreite, hoeheMm);
+            neuesBild(kBreite, hoeheMm);
             logZeichnen(*bild, b, farben, kStart);
             EXPECT_TRUE(boxen.boxes.isEmpty()) << b.ken.toStdString() << ": " << boxen.summary().toStdString();
             boxen.boxes.clear();
