@@ -1,0 +1,313 @@
+// Saving and opening a record through the real window on the sample project.
+
+#include "InputFixture.h"
+
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+class OkTest : public InputTest {
+protected:
+    // A record with something in every grid, as a user enters it.
+    void enterRecord(mdiEINGABE& w)
+    {
+        w.txtKEN->setText(QStringLiteral("O'B"));
+        w.txtKOM->setText(QStringLiteral("Rundgang mit allem"));
+        w.txtRWMIN->setText(QStringLiteral("4512290"));
+        w.txtRWMAX->setText(QStringLiteral("4512440"));
+        w.txtHWMIN->setText(QStringLiteral("5345740"));
+        w.txtHWMAX->setText(QStringLiteral("5345860"));
+        w.cboBOS->setListIndex(1);
+        fill(w, 0,
+             {"0\tA-A\t\t4512300\t5345850\t312,5", "\t\t\t4512375\t5345835\t311,5",
+              "1\tB-B\t\t4512300\t5345772\t310,75", "\t\t\t4512440\t5345760\t309,5"});
+        // Coordinates of seven significant digits: the columns are single
+        // precision and come back as such.
+        fill(w, 1, {"\tB1\tKernbohrung\t4512310\t5345842\t312,25", "\tB3\t\t4512398\t5345829\t311"});
+        fill(w, 2, {"\tDPH1\t\t4512331\t5345840\t311,5", "\tDPH2\tam Hang\t4512412\t5345820\t310,25"});
+        fill(w, 3, {"\tINK1\t1\tHangbewegung\t4512362\t5345833\t311,5"});
+        fill(w, 5,
+             {"\tGWM1\tWasserstand\t0\tPegel DN 50\t4512300\t5345800\t305,5\t304\t300",
+              "\tGWM2\tPorenwasserdruck\t1\t\t4512350\t5345790\t306\t302\t298"});
+        fill(w, 6, {"\tPM1\tSchacht\t4512330\t5345810\t311", "\tO'B\t\t4512331\t5345811\t311,25"});
+        fill(w, 4,
+             {"A-A\t0\t\tTESKARO\tB3", "A-A\t1\t\tVUNO\tDPH2", "B-B\t0\t\tZEP\tINK1",
+              "B-B\t0\t\tMILVANE\tGWM2, Porenwasserdruck", "A-A\t0\t\tPunktmarken\tO'B"});
+        for (int i : {1, 2, 3, 5, 6})
+            w.engine(i).NUMMERIEREN();
+        w.ERGAENZEN();
+    }
+
+    static void expectSameWindow(mdiEINGABE& a, mdiEINGABE& b)
+    {
+        EXPECT_EQ(a.txtKEN->text(), b.txtKEN->text());
+        EXPECT_EQ(a.txtKOM->text(), b.txtKOM->text());
+        EXPECT_EQ(a.txtRWMIN->text(), b.txtRWMIN->text());
+        EXPECT_EQ(a.txtRWMAX->text(), b.txtRWMAX->text());
+        EXPECT_EQ(a.txtHWMIN->text(), b.txtHWMIN->text());
+        EXPECT_EQ(a.txtHWMAX->text(), b.txtHWMAX->text());
+        EXPECT_EQ(a.cboBOS->ListIndex(), b.cboBOS->ListIndex());
+        for (int i = 0; i < mdiEINGABE::kGrids; ++i) {
+            const ui::FlexGrid& ga = *a.msgFLX[i];
+            const ui::FlexGrid& gb = *b.msgFLX[i];
+            ASSERT_EQ(ga.Rows(), gb.Rows()) << "grid " << i;
+            EXPECT_EQ(ga.Enabled(), gb.Enabled()) << "grid " << i;
+            for (int r = 1; r < ga.Rows(); ++r)
+                for (int c = 0; c < ga.Cols(); ++c)
+                    EXPECT_EQ(ga.TextMatrix(r, c), gb.TextMatrix(r, c))
+                        << "grid " << i << " row " << r << " col " << c;
+        }
+    }
+};
+
+TEST_F(OkTest, ARecordInEveryGridSavesAndOpensCellByCell)
+{
+    mdiEINGABE& w = window();
+    enterRecord(w);
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 3), QStringLiteral("4512310,000"));
+
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(rows("SELECT [KEN],[KOM],[AKT] FROM [E1] WHERE [ID]=4"),
+              QStringList{"O'B|Rundgang mit allem|True"});
+    EXPECT_EQ(rows("SELECT [I1],[KEN],[I2] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"),
+              (QStringList{"0|A-A|0", "0|A-A|1", "1|B-B|0", "1|B-B|1"}));
+    // Projections as codes: section number, side, running number, kind, row number.
+    EXPECT_EQ(rows("SELECT [I1],[I2],[I3],[KEN],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
+              (QStringList{"0|0|0|0|1", "0|1|1|1|1", "1|0|2|2|0", "1|0|3|3|1", "0|0|4|4|1"}));
+    // The window still shows names, not codes.
+    EXPECT_EQ(column(*w.msgFLX[4], 3),
+              (QStringList{"TESKARO", "VUNO", "ZEP", "MILVANE", "Punktmarken"}));
+
+    mdiEINGABE& w2 = window();
+    w2.OEFFNEN(4);
+    expectSameWindow(w, w2);
+}
+
+TEST_F(OkTest, ASecondSaveOfTheSameWindowStoresTheSame)
+{
+    mdiEINGABE& w = window();
+    enterRecord(w);
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    const QStringList first = snapshot();
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(OkTest, ProjectionsConvertBothWaysAndWhatMatchesNothingIsNull)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("PROJ"));
+    w.cboBOS->setListIndex(1);
+    // Two sections with the same label: the upper one's number counts.
+    fill(w, 0, {"0\tA-A\t\t1\t1\t1", "\t\t\t2\t2\t2", "3\tA-A\t\t5\t5\t5", "\t\t\t6\t6\t6"});
+    fill(w, 1, {"\tB1\t\t1\t1\t1", "\tB2\t\t2\t2\t2"});
+    fill(w, 5, {"\tGWM1\tWasserstand\t0\t\t1\t1\t1\t1\t1"});
+    w.engine(1).NUMMERIEREN();
+    w.engine(5).NUMMERIEREN();
+    fill(w, 4,
+         {"A-A\t0\t\tTESKARO\tB2", "A-A\t0\t\tKeine\tB1", "X-X\t0\t\tTESKARO\tB9", "A-A\t1\t\t\t",
+          "A-A\t0\t\tMILVANE\tGWM1", "A-A\t0\t\tMILVANE\tGWM1, Wasserstand"});
+    w.ERGAENZEN();
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [I1],[I2],[I3],[KEN],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
+              (QStringList{"0|0|0|0|1", "0|0|1|<N>|<N>", "<N>|0|2|0|<N>", "0|1|3|<N>|<N>", "0|0|4|3|<N>",
+                           "0|0|5|3|0"}));
+
+    // Stored codes come back as names and labels; a kind stored without a
+    // match keeps its name, the unmatched row stays empty.
+    mdiEINGABE& w2 = window();
+    w2.OEFFNEN(4);
+    EXPECT_EQ(column(*w2.msgFLX[4], 0), (QStringList{"A-A", "A-A", "", "A-A", "A-A", "A-A"}));
+    EXPECT_EQ(column(*w2.msgFLX[4], 3), (QStringList{"TESKARO", "", "TESKARO", "", "MILVANE", "MILVANE"}));
+    EXPECT_EQ(column(*w2.msgFLX[4], 4), (QStringList{"B2", "", "", "", "", "GWM1, Wasserstand"}));
+}
+
+TEST_F(OkTest, OpeningTurnsStoredCodesIntoNamesAlsoForAMissingSiblingTab)
+{
+    build({.withZep = false});
+    mdiEINGABE& w = window();
+    w.OEFFNEN(1);
+    EXPECT_EQ(w.txtKEN->text(), QStringLiteral("GESAMT"));
+    // The output kind "Grundriß und Schnitt" switches the ZEP tab on again.
+    EXPECT_TRUE(w.SSTab->TabEnabled(4));
+    const QStringList kinds = column(*w.msgFLX[4], 3);
+    EXPECT_TRUE(kinds.contains(QStringLiteral("ZEP")));
+    for (const QString& k : kinds)
+        EXPECT_TRUE(QStringList({"TESKARO", "VUNO", "ZEP", "MILVANE", "Punktmarken"}).contains(k)) << k.toStdString();
+    // Section labels in column 0, not numbers.
+    for (const QString& s : column(*w.msgFLX[4], 0))
+        EXPECT_TRUE(s == QStringLiteral("A-A") || s == QStringLiteral("B-B")) << s.toStdString();
+}
+
+TEST_F(OkTest, ARefusedWriteRollsBackEverythingAndKeepsTheInput)
+{
+    mdiEINGABE& w = window();
+    w.OEFFNEN(1);
+    w.txtKOM->setText(QStringLiteral("geändert"));
+    // Point marks are written late: earlier tables have been written by then.
+    w.msgFLX[6]->setTextMatrix(1, 3, QStringLiteral("kein Rechtswert"));
+    const QStringList before = snapshot();
+    const QStringList kinds = column(*w.msgFLX[4], 3);
+
+    // The column's box answered with OK is still a failure.
+    Responder::get()
+        .message("Datenfehler", "Werte der Spalte RW der Tabelle E10", ui::vbOK)
+        .message("OK", "nicht gespeichert", ui::vbOK);
+    int32_t id = 1;
+    EXPECT_FALSE(w.OK(id));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(w.txtKOM->text(), QStringLiteral("geändert"));
+    EXPECT_EQ(w.msgFLX[6]->TextMatrix(1, 3), QStringLiteral("kein Rechtswert"));
+    EXPECT_EQ(column(*w.msgFLX[4], 3), kinds);
+
+    // The database itself refuses a row; Cancel in the box.
+    cnn->execute("CREATE TRIGGER [NEIN] BEFORE UPDATE ON [E7] BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    w.msgFLX[6]->setTextMatrix(1, 3, QStringLiteral("4512330"));
+    Responder::get()
+        .message("Datenfehler", "Werte der Spalte I1 der Tabelle E7", ui::vbCancel)
+        .message("OK", "nicht gespeichert", ui::vbOK);
+    EXPECT_FALSE(w.OK(id));
+    EXPECT_EQ(snapshot(), before);
+
+    // Once the obstacle is gone the same window saves.
+    cnn->execute("DROP TRIGGER [NEIN]");
+    EXPECT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [KOM] FROM [E1] WHERE [ID]=1"), QStringList{"geändert"});
+}
+
+TEST_F(OkTest, TheSaveRunsInsideTheCallersTransaction)
+{
+    mdiEINGABE& w = window();
+    enterRecord(w);
+    const QStringList before = snapshot();
+    {
+        db::Transaction outer(*cnn);
+        int32_t id = 4;
+        ASSERT_TRUE(w.OK(id));
+        // The caller gives up: nothing of the save remains.
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(OkTest, DisplayOptionsGetDefaultsOnlyWhenTheRecordHasNone)
+{
+    cnn->execute("INSERT INTO [E9_1] ([ID],[BOKEN],[VV],[SYMBOLE]) VALUES (4,0,0,1)");
+    mdiEINGABE& w = window();
+    enterRecord(w);
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [BOKEN],[VV],[GWV],[SYMBOLE] FROM [E9_1] WHERE [ID]=4"),
+              QStringList{"0|0|<N>|1"});
+    EXPECT_EQ(rows("SELECT [BOKEN],[SM] FROM [E9_2] WHERE [ID]=4"), QStringList{"1|1"});
+    EXPECT_EQ(rows("SELECT [BOKEN],[VMH],[VMV] FROM [E9_3] WHERE [ID]=4"), QStringList{"1|10|10"});
+    EXPECT_EQ(rows("SELECT [BOKEN] FROM [E9_4] WHERE [ID]=4"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT [BODAT],[BOMG],[BOMS] FROM [E9_5] WHERE [ID]=4"), QStringList{"1|1|0"});
+    // A later change by a settings dialog survives the next save.
+    cnn->execute("UPDATE [E9_3] SET [VMH]=25 WHERE [ID]=4");
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [VMH] FROM [E9_3] WHERE [ID]=4"), QStringList{"25"});
+}
+
+TEST_F(OkTest, AValueStillInTheEditorIsSavedWithItsRowCompleted)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("OFFEN"));
+    ui::FlexGrid& g = *w.msgFLX[1];
+    ASSERT_FALSE(g.Enabled());
+    w.cmdH_Click(1);
+    ASSERT_TRUE(g.Enabled());
+    g.setRow(1);
+    g.setCol(1);
+    w.msgFLX_DblClick(1);
+    ASSERT_FALSE(w.cboFLX[1]->isHidden());
+    w.cboFLX[1]->setEditText(QStringLiteral("B2"));
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_TRUE(w.cboFLX[1]->isHidden());
+    EXPECT_EQ(rows("SELECT [KEN],[RW]-4512352,[HW]-5345836,[H] FROM [E4] WHERE [ID]=4"),
+              QStringList{"B2|0|0,5|311,75"});
+}
+
+TEST_F(OkTest, AnEmptyLabelIsRefusedAndNothingIsWritten)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("   "));
+    const QStringList before = snapshot();
+    Responder::get().message("Datenfehler", "Datensatzkennzeichnung fehlt!", ui::vbOK);
+    int32_t id = 4;
+    EXPECT_FALSE(w.OK(id));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(OkTest, NoInputReachesTheWindowWhileASaveRuns)
+{
+    mdiEINGABE& w = window();
+    w.OEFFNEN(1);
+    w.msgFLX[6]->setTextMatrix(1, 3, QStringLiteral("kein Rechtswert"));
+    int panelClicks = 0;
+    data::runState().stbMAIN_PanelClick = [&](int) { ++panelClicks; };
+    bool again = true;
+    int boxes = 0;
+    // While the save's box is up, the user presses Ctrl+S in the grid and
+    // the save is called once more.
+    ui::setDialogHandler([&](const ui::DialogRequest&) {
+        ++boxes;
+        QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+        QCoreApplication::sendEvent(w.msgFLX[0], &ctrlS);
+        int32_t other = 7;
+        again = w.OK(other);
+        ui::DialogAnswer a;
+        a.button = ui::vbOK;
+        return a;
+    });
+    int32_t id = 1;
+    EXPECT_FALSE(w.OK(id));
+    Responder::get().hook();
+    EXPECT_EQ(boxes, 2);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(panelClicks, 0);
+    EXPECT_TRUE(rows("SELECT [ID] FROM [E1] WHERE [ID]=7").isEmpty());
+    EXPECT_FALSE(w.saving());
+    // Afterwards keys work again.
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+    QCoreApplication::sendEvent(w.msgFLX[0], &ctrlS);
+    EXPECT_EQ(panelClicks, 1);
+}
+
+TEST_F(OkTest, ALabelWithAnApostropheSavesAndOpens)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("O'B"));
+    w.txtKOM->setText(QStringLiteral("it's"));
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    mdiEINGABE& w2 = window();
+    w2.OEFFNEN(4);
+    EXPECT_EQ(w2.txtKEN->text(), QStringLiteral("O'B"));
+    EXPECT_EQ(w2.txtKOM->text(), QStringLiteral("it's"));
+}
+
+TEST_F(OkTest, SectionsTypedOutOfOrderAreStoredInOrder)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("REIHE"));
+    fill(w, 0, {"0\tA\t\t1\t1\t1", "2\tC\t\t3\t3\t3", "\t\t\t4\t4\t4", "1\tB\t\t2\t2\t2"});
+    w.ERGAENZEN();
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [I1],[KEN],[I2],[RW] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"),
+              (QStringList{"0|A|0|1", "1|B|0|2", "2|C|0|3", "2|C|1|4"}));
+    // The window keeps the user's order.
+    EXPECT_EQ(column(*w.msgFLX[0], 1), (QStringList{"A", "C", "C", "B"}));
+}
+
+} // namespace
