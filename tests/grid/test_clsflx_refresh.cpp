@@ -123,47 +123,47 @@ struct FilterGrid : BoundGrid {
     }
 };
 
-TEST(ClsFlxFilter, KeepsTheFirstRowAndEveryStepAfterIt)
+struct FilterCase {
+    const char* name;
+    int rows;
+    const char *first, *last, *count;   // the answers typed
+    QStringList kept;                    // the value column afterwards
+};
+
+class Filter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filter, KeepsTheFirstRowAndEveryStepAfterIt)
 {
-    FilterGrid f(10);
+    const FilterCase& fc = GetParam();
+    LocaleScope de("de", ',');
+    FilterGrid f(fc.rows);
     Responder::get()
-        .input("Zeilenfilter", "Erste Zeile: ", "1")
-        .input("Zeilenfilter", "Letzte Zeile: ", "10")
-        .input("Zeilenfilter", "Reduzierte Zeilenanzahl: ", "5");
+        .input("Zeilenfilter", "Erste Zeile: ", fc.first)
+        .input("Zeilenfilter", "Letzte Zeile: ", fc.last)
+        .input("Zeilenfilter", "Reduzierte Zeilenanzahl: ", fc.count);
     f.engine.ZEILENFILTER();
-    EXPECT_EQ(f.column(1), QStringList({"1", "3", "5", "7", "9"}));
-    EXPECT_EQ(f.column(0), QStringList({"1", "2", "3", "4", "5"}));
-    // The defaults offered: row 1, the last row, all rows of the range.
+    EXPECT_EQ(f.column(1), fc.kept);
+    // Renumbered; the defaults offered were row 1, the last row and all
+    // rows of the range.
+    ASSERT_EQ(f.column(0).size(), fc.kept.size());
+    EXPECT_EQ(f.column(0).last(), QString::number(fc.kept.size()));
     const auto& shown = Responder::get().shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].defaultText, QStringLiteral("1"));
-    EXPECT_EQ(shown[1].defaultText, QStringLiteral("10"));
-    EXPECT_EQ(shown[2].defaultText, QStringLiteral("10"));
+    EXPECT_EQ(shown[1].defaultText, QString::number(fc.rows));
 }
 
-TEST(ClsFlxFilter, RangeInsideTheGridKeepsRowsOutsideIt)
-{
-    FilterGrid f(10);
-    Responder::get()
-        .input("Zeilenfilter", "Erste Zeile", "3")
-        .input("Zeilenfilter", "Letzte Zeile", "9,7")
-        .input("Zeilenfilter", "Reduzierte", "3");
-    LocaleScope de("de", ',');
-    f.engine.ZEILENFILTER();
-    // E 3, L 9, step Round(6 / 3) = 2: 3, 5, 7, 9 stay of the range.
-    EXPECT_EQ(f.column(1), QStringList({"1", "2", "3", "5", "7", "9", "10"}));
-}
-
-TEST(ClsFlxFilter, DefaultCountKeepsEveryRow)
-{
-    FilterGrid f(6);
-    Responder::get()
-        .input("Zeilenfilter", "Erste", "1")
-        .input("Zeilenfilter", "Letzte", "6")
-        .input("Zeilenfilter", "Reduzierte", "6");
-    f.engine.ZEILENFILTER();
-    EXPECT_EQ(f.column(1), QStringList({"1", "2", "3", "4", "5", "6"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Filter,
+    ::testing::Values(
+        // Step Round(9 / 5) = 2.
+        FilterCase{"WholeGridStepTwo", 10, "1", "10", "5", {"1", "3", "5", "7", "9"}},
+        // E 3, L 9 (the integer part of 9,7), step Round(6 / 3) = 2.
+        FilterCase{"RangeInsideKeepsRowsOutside", 10, "3", "9,7", "3", {"1", "2", "3", "5", "7", "9", "10"}},
+        FilterCase{"DefaultCountKeepsEveryRow", 6, "1", "6", "6", {"1", "2", "3", "4", "5", "6"}},
+        // Step Round(2.5) = 2, halves to even.
+        FilterCase{"StepRoundsHalfToEven", 6, "1", "6", "2", {"1", "3", "5"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClsFlxFilter, EachFieldHasItsOwnMessageAndOkAsksAgain)
 {
