@@ -6,11 +6,11 @@
 
 #include "common/Responder.h"
 #include "data/RunState.h"
+#include "fixtures/ProjectCopy.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,17 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const fixtures::SampleLayout& v = layoutVorlage();
-        projektDir = dir.filePath(QStringLiteral("PROJEKTE/") + v.project);
-        ASSERT_TRUE(QDir().mkpath(projektDir));
-        for (const QString& f : QDir(v.projectDir).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(v.projectDir + u'/' + f, projektDir + u'/' + f));
-        cnn = std::make_unique<db::Connection>();
-        cnn->open(projektDir + QStringLiteral("/VELDRANO.mdb"));
-        data::RunState& rs = data::runState();
-        rs.cnnX = cnn.get();
-        rs.PROJEKTSPFAD = dir.filePath(QStringLiteral("PROJEKTE"));
-        rs.PROJEKT = v.project;
+        projektDir = fixtures::useProjectCopy(layoutVorlage(), dir.path(), cnn);
     }
     void TearDown() override
     {
