@@ -201,8 +201,9 @@ TEST_F(RecordsetTest, PositionBofEofAndNoCurrentRecord)
     EXPECT_EQ(failureOf([&] { rs.RecordCount(); }).number, db::errDbClosed);
 }
 
-// Text is compared and sorted without regard to case, umlauts included, and
-// rows with equal sort keys keep the order in which they were added.
+// Text is compared and sorted without regard to case, umlauts included (Ä
+// beside A), and rows with equal sort keys keep the order in which they were
+// added.
 TEST_F(RecordsetTest, CaseInsensitiveTextAndStableOrder)
 {
     addRows({{1, 0, QStringLiteral("b")}, {2, 0, QStringLiteral("A")}, {3, 0, QStringLiteral("Ärger")},
@@ -215,9 +216,9 @@ TEST_F(RecordsetTest, CaseInsensitiveTextAndStableOrder)
     EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] WHERE [KEN]<>'B'"), QStringLiteral("ID")),
               QStringList({"2", "3", "5", "6", "7", "8"}));
     EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [KEN]"), QStringLiteral("KEN")),
-              QStringList({"A", "a", "b", "B", "B1", "c", "Ärger", "ärger"}));
+              QStringList({"A", "a", "Ärger", "ärger", "b", "B", "B1", "c"}));
     EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [KEN] DESC"), QStringLiteral("KEN")),
-              QStringList({"Ärger", "ärger", "c", "B1", "b", "B", "A", "a"}));
+              QStringList({"c", "B1", "b", "B", "Ärger", "ärger", "A", "a"}));
     // all sort keys equal: the order of insertion
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM [E4] ORDER BY [I1]"), QStringLiteral("ID")),
               QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));

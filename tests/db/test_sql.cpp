@@ -54,7 +54,8 @@ TEST(Sql, DialectTranslation)
         {"UPDATE [E1] SET [DAT]=#2023-12-31 18:00#", "UPDATE [E1] SET [DAT]=45291.75"},
         {"UPDATE [E1] SET [DAT]=#1/2/2024 6:00 PM#", "UPDATE [E1] SET [DAT]=45293.75"},
         // & joins texts
-        {"UPDATE [E1] SET [KOM]=[KEN] & '-' & [KOM]", "UPDATE [E1] SET [KOM]=[KEN] || '-' || [KOM]"},
+        {"UPDATE [E1] SET [KOM]=[KEN] & '-' & [KOM]",
+         "UPDATE [E1] SET [KOM]=VBCONCAT(VBCONCAT([KEN] , '-') , [KOM]) COLLATE VBTEXT"},
         // LIKE wildcards, a literal % escaped
         {"DELETE FROM [E1] WHERE [KEN] LIKE 'B*'", "DELETE FROM [E1] WHERE [KEN] LIKE 'B%'"},
         {"DELETE FROM [E1] WHERE [KEN] LIKE '?1'", "DELETE FROM [E1] WHERE [KEN] LIKE '_1'"},

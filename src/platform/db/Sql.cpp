@@ -1,5 +1,6 @@
 #include "platform/db/Sql.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
@@ -234,6 +235,21 @@ bool isKeyword(const QString& s, const Token& t, const char* kw)
     return t.kind == Tok::Word && QStringView(s).mid(t.begin, t.end - t.begin).compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
 }
 
+// Words that end an operand of &: the statement's own, not names or values.
+bool isStructuralKeyword(const QString& s, const Token& t)
+{
+    static const char* words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "XOR", "EQV", "IMP", "AS",
+                                  "LIKE", "IN", "BETWEEN", "IS", "ORDER", "BY", "GROUP", "HAVING", "ON", "SET",
+                                  "VALUES", "INTO", "DESC", "ASC", "MOD", "DISTINCT", "DISTINCTROW", "TOP",
+                                  "UNION", "ALL", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "UPDATE", "DELETE",
+                                  "INSERT", "CASE", "WHEN", "THEN", "ELSE", "END", "ESCAPE", "EXISTS", "COLLATE",
+                                  "LIMIT"};
+    for (const char* w : words)
+        if (isKeyword(s, t, w))
+            return true;
+    return false;
+}
+
 bool isAggregate(const QString& s, const Token& t)
 {
     static const char* names[] = {"COUNT", "SUM", "MIN", "MAX", "AVG", "FIRST", "LAST", "STDEV", "VAR"};
@@ -347,6 +363,122 @@ SqlTranslation translateJet(const QString& jetSql)
         result.simpleSelect = simple;
     }
 
+    // a & b & c -> VBCONCAT(VBCONCAT(a, b), c) COLLATE VBTEXT: & takes a single
+    // Null as empty text, and its result compares as text does. An operand is
+    // a sum or product of primaries, since & binds weaker than + - * / but
+    // stronger than comparisons. An & without operands is left to SQLite.
+    const int nSig = int(sig.size());
+    auto kindAt = [&](int k) { return toks[sig[k]].kind; };
+    auto isNameLike = [&](int k) {
+        return k >= 0 && k < nSig
+            && (kindAt(k) == Tok::Name || (kindAt(k) == Tok::Word && !isStructuralKeyword(s, toks[sig[k]])));
+    };
+    auto isArith = [&](int k) {
+        return punct(k, '+') || punct(k, '-') || punct(k, '*') || punct(k, '/') || punct(k, '\\') || punct(k, '^')
+            || kw(k, "MOD");
+    };
+    auto endsPrimary = [&](int k) {
+        return k >= 0 && k < nSig
+            && (isNameLike(k) || kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date
+                || punct(k, ')'));
+    };
+    auto matchingClose = [&](int open) {
+        for (int m = open + 1; m < nSig; ++m)
+            if (depth[m] == depth[open] && punct(m, ')'))
+                return m;
+        return -1;
+    };
+    auto matchingOpen = [&](int close) {
+        for (int m = close - 1; m >= 0; --m)
+            if (depth[m] == depth[close] && punct(m, '('))
+                return m;
+        return -1;
+    };
+    // The last token of the primary that begins at k, or -1.
+    auto primaryEnd = [&](int k) {
+        if (k < 0 || k >= nSig)
+            return -1;
+        if (kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date)
+            return k;
+        if (punct(k, '('))
+            return matchingClose(k);
+        if (!isNameLike(k))
+            return -1;
+        if (kindAt(k) == Tok::Word && punct(k + 1, '('))
+            return matchingClose(k + 1);
+        while (punct(k + 1, '.') && isNameLike(k + 2))
+            k += 2;
+        return k;
+    };
+    // The first token of the primary that ends at k, or -1.
+    auto primaryStart = [&](int k) {
+        if (k < 0 || k >= nSig)
+            return -1;
+        if (kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date)
+            return k;
+        if (punct(k, ')')) {
+            const int open = matchingOpen(k);
+            return open > 0 && kindAt(open - 1) == Tok::Word && isNameLike(open - 1) ? open - 1 : open;
+        }
+        if (!isNameLike(k))
+            return -1;
+        while (punct(k - 1, '.') && isNameLike(k - 2))
+            k -= 2;
+        return k;
+    };
+    // The last token of the operand that begins at k, or -1.
+    auto operandEnd = [&](int k) {
+        while (punct(k, '+') || punct(k, '-'))
+            ++k;
+        int end = primaryEnd(k);
+        while (end >= 0 && isArith(end + 1)) {
+            int next = end + 2;
+            while (punct(next, '+') || punct(next, '-'))
+                ++next;
+            const int e = primaryEnd(next);
+            if (e < 0)
+                break;
+            end = e;
+        }
+        return end;
+    };
+    // The first token of the operand that ends at k, or -1.
+    auto operandStart = [&](int k) {
+        int start = primaryStart(k);
+        while (start >= 0) {
+            while ((punct(start - 1, '+') || punct(start - 1, '-')) && !endsPrimary(start - 2))
+                --start; // a sign
+            if (!isArith(start - 1) || !endsPrimary(start - 2))
+                break;
+            const int st = primaryStart(start - 2);
+            if (st < 0)
+                break;
+            start = st;
+        }
+        return start;
+    };
+    std::vector<int> callsBefore(toks.size(), 0), closesAfter(toks.size(), 0);
+    std::vector<bool> concatComma(toks.size(), false), collateAfter(toks.size(), false);
+    for (int k = 0; k < nSig; ++k) {
+        if (!punct(k, '&') || concatComma[sig[k]])
+            continue;
+        const int start = operandStart(k - 1);
+        int end = operandEnd(k + 1);
+        if (start < 0 || end < 0)
+            continue;
+        std::vector<int> ands{k}, ends{end};
+        while (punct(end + 1, '&') && (end = operandEnd(end + 2)) >= 0) {
+            ands.push_back(ends.back() + 1);
+            ends.push_back(end);
+        }
+        callsBefore[sig[start]] += int(ands.size());
+        for (int a : ands)
+            concatComma[sig[a]] = true;
+        for (int e : ends)
+            ++closesAfter[sig[e]];
+        collateAfter[sig[ends.back()]] = true;
+    }
+
     // Rebuild the statement token by token.
     QString out;
     out.reserve(s.size() + 32);
@@ -377,6 +509,8 @@ SqlTranslation translateJet(const QString& jetSql)
             out += QStringLiteral(",rowid ");
         }
 
+        for (int c = 0; c < callsBefore[i]; ++c)
+            out += QLatin1String(kConcatFunction) + QLatin1Char('(');
         switch (t.kind) {
         case Tok::Date:
             out += dateLiteral(text(i));
@@ -392,7 +526,9 @@ SqlTranslation translateJet(const QString& jetSql)
             }
             break;
         case Tok::Punct:
-            if (s[t.begin] == QLatin1Char('&'))
+            if (concatComma[i])
+                out += QLatin1Char(',');
+            else if (s[t.begin] == QLatin1Char('&'))
                 out += QStringLiteral("||");
             else
                 out += s[t.begin];
@@ -400,6 +536,9 @@ SqlTranslation translateJet(const QString& jetSql)
         default:
             out += QStringView(s).mid(t.begin, t.end - t.begin);
         }
+        out += QString(closesAfter[i], QLatin1Char(')'));
+        if (collateAfter[i])
+            out += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
         if (significant)
             afterLike = isKeyword(s, t, "LIKE");
     }

@@ -21,7 +21,9 @@ struct SqlTranslation {
 
 // Translates only what SQLite lacks, outside quoted strings and [names]:
 //  #m/d/yyyy[ h:mm[:ss]]# and #yyyy-mm-dd[ hh:mm[:ss]]#  -> day number (days since 30.12.1899)
-//  &                                   -> ||
+//  a & b & c                           -> VBCONCAT(VBCONCAT(a,b),c) COLLATE VBTEXT
+//                                         (a single Null taken as ""; & binds
+//                                         weaker than + - * /, stronger than =)
 //  LIKE 'a*b?'                         -> LIKE 'a%b_' (a literal % or _ escaped)
 //  SELECT TOP n ...                    -> SELECT ... LIMIT n
 // A selection from one table gets ",rowid" after its column list and ",rowid"
