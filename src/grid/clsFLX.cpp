@@ -340,10 +340,12 @@ void clsFLX::setELINDEXMAX(const vb::Variant& ends)
     g([&] { lindexmax_ = ends; });
     g([&] {
         // Row counts are worked out in 64 bits: a product of two level
-        // ranges beyond the grid's limit is refused, not wrapped.
+        // ranges beyond what a grid holds is refused with the overflow
+        // error, never wrapped or allocated.
         auto setRows = [&](int64_t dataRows) {
+            constexpr int64_t kMostRows = 2'000'000;
             const int64_t rows = int64_t(grid()->FixedRows()) + dataRows;
-            if (rows < 0 || rows > INT32_MAX / 64)
+            if (rows < 0 || rows > kMostRows)
                 vb::raise(vb::errOverflow);
             grid()->setRows(int(rows));
         };

@@ -267,6 +267,12 @@ TEST(ClsFlxModel, LongGridsAreNumberedPast32767)
     b.engine.NUMMERIEREN();
     EXPECT_EQ(b.msgFLX->TextMatrix(64000, 0), QStringLiteral("1"));
     EXPECT_EQ(b.msgFLX->TextMatrix(64000, 1), QStringLiteral("32000"));
+    // Ranges whose product no grid holds fail with the overflow box and
+    // leave the rows as they were.
+    b.engine.setELINDEXMIN(L({I(-32000), I(-32000)}));
+    Responder::get().errorBox("MSFlexGrid / ELINDEXMAX", "Run-time error: 6\nOverflow");
+    b.engine.setELINDEXMAX(L({I(32000), I(32000)}));
+    EXPECT_EQ(b.msgFLX->Rows(), 1 + 64000);
 }
 
 } // namespace
