@@ -600,9 +600,16 @@ int mdiEINGABE::focusedGrid() const
 
 void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
 {
+    // Quit and save unload this window: they run once the key has been
+    // handled, not from inside its handling.
     if (KeyCode == 81 && (Shift & 4)) {
-        if (data::runState().mnuBEENDEN_Click)
-            data::runState().mnuBEENDEN_Click();
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                if (data::runState().mnuBEENDEN_Click)
+                    data::runState().mnuBEENDEN_Click();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (!(Shift & 2))
@@ -612,8 +619,13 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
         if (grid >= 0)
             FLX_.at(grid)->BEARBEITEN(-1);
     } else if (KeyCode == 83) {
-        if (data::runState().stbMAIN_PanelClick)
-            data::runState().stbMAIN_PanelClick(8);
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                if (data::runState().stbMAIN_PanelClick)
+                    data::runState().stbMAIN_PanelClick(8);
+            },
+            Qt::QueuedConnection);
     } else if (KeyCode == 86) {
         if (grid >= 0)
             FLX_.at(grid)->EINFUEGEN(-1);
@@ -666,7 +678,7 @@ bool mdiEINGABE::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         // A key that a child did not take goes on to its parent: it is the
         // same key, seen once.
-        if (k == lastKey_ && lastKeyReceiver_ && w->isAncestorOf(lastKeyReceiver_))
+        if (k == lastKey_ && lastKeyReceiver_ && w != lastKeyReceiver_ && w->isAncestorOf(lastKeyReceiver_))
             return QWidget::eventFilter(watched, event);
         lastKey_ = k;
         lastKeyReceiver_ = w;

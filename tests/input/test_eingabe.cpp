@@ -358,12 +358,23 @@ TEST_F(WindowTest, KeysOfTheWindow)
     press(w.txtRWMIN, Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","));
     EXPECT_EQ(w.txtRWMIN->text(), QStringLiteral("12,.."));
 
+    // Save and quit come after the key has been handled (they unload the
+    // window the key is in).
     press(w.txtKOM, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+    EXPECT_EQ(panel, 0);
+    QApplication::processEvents();
     EXPECT_EQ(panel, 8);
     press(w.msgFLX[2], Qt::Key_Q, Qt::AltModifier, QStringLiteral("q"));
+    QApplication::processEvents();
     EXPECT_EQ(quits, 1);
     press(w.msgFLX[2], Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QApplication::processEvents();
     EXPECT_EQ(quits, 1);
+    // A save by key that closes the window leaves nothing dangling.
+    data::runState().stbMAIN_PanelClick = [&](int) { windows.clear(); };
+    press(w.txtKOM, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+    QApplication::processEvents();
+    EXPECT_TRUE(windows.empty());
 }
 
 TEST_F(WindowTest, CopyAndPasteKeysActOnTheFocusedGridOnly)

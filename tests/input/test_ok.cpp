@@ -272,6 +272,7 @@ TEST_F(OkTest, NoInputReachesTheWindowWhileASaveRuns)
     int32_t id = 1;
     EXPECT_FALSE(w.OK(id));
     Responder::get().hook();
+    QApplication::processEvents();
     EXPECT_EQ(boxes, 2);
     EXPECT_FALSE(again);
     EXPECT_EQ(panelClicks, 0);
@@ -280,6 +281,7 @@ TEST_F(OkTest, NoInputReachesTheWindowWhileASaveRuns)
     // Afterwards keys work again.
     QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
     QCoreApplication::sendEvent(w.msgFLX[0], &ctrlS);
+    QApplication::processEvents();
     EXPECT_EQ(panelClicks, 1);
 }
 
