@@ -1,7 +1,7 @@
 #include "grid/Elektronikimport.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
-#include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FontObject.h"
@@ -114,7 +114,7 @@ namespace {
 
 const QString kTitel = QStringLiteral("MSFlexGrid / Importieren");
 
-bool englisch() { return sys::localeLanguage() == QLatin1String("en"); }
+bool englisch() { return data::runState().SPRACHE == 1; }
 
 // The cycle and record checks: OK goes on, Cancel ends the import.
 bool weiter(const QString& text)

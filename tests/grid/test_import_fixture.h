@@ -59,8 +59,17 @@ protected:
         sys::clearLocaleOverride();
     }
 
-    static void englisch() { sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.')); }
-    static void deutsch() { sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(',')); }
+    // The run's language and the locale's decimal separator go together here.
+    static void englisch()
+    {
+        sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        data::runState().SPRACHE = 1;
+    }
+    static void deutsch()
+    {
+        sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+        data::runState().SPRACHE = 3;
+    }
 
     // A preset with the entries DATUM, UHRZEIT, WERT (and BEM when positions
     // has four elements) at the given positions; -1 leaves an entry without one.
