@@ -7,6 +7,7 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 #include "sections/Darstellungsoptionen.h"
+#include "sections/Projektionen.h"
 
 #include <memory>
 
@@ -36,11 +37,11 @@ struct Zugriffe {
     clsDATEN* objekte(int16_t kind)
     {
         switch (kind) {
-        case 0: return &E4;
-        case 1: return &E5;
-        case 2: return &E6;
-        case 3: return &E7;
-        case 4: return &E10;
+        case sections::Bohrung: return &E4;
+        case sections::Sondierung: return &E5;
+        case sections::Inklinometer: return &E6;
+        case sections::Pegel: return &E7;
+        case sections::Punktmarke: return &E10;
         default: return nullptr;
         }
     }
@@ -55,26 +56,17 @@ bool neuAufbauen(Zugriffe& z)
     if (!z.A2.LOESCHEN() || !z.A3.LOESCHEN())
         return false;
 
-    // The projection numbers that have a row, ascending.
-    vb::VariantList nummern;
-    if (!z.E8.DTVCOL(I3, nummern, I3))
+    QList<int16_t> nummern;
+    if (!sections::projektionsnummern(z.E8, nummern))
         return false;
     int16_t n = 0; // gauge counter: the A3 key I4
-    int16_t vorige = 0;
-    for (qsizetype k = 0; k < nummern.size(); ++k) {
-        const int16_t i3 = nummern.at(k).toInteger();
-        if (k > 0 && i3 == vorige)
-            continue; // a doubled number is one projection
-        vorige = i3;
-
-        int16_t seitenschnitt = 0, seite = 0, art = 0, nr = 0;
-        if (!z.E8.DTVI(I1, seitenschnitt, I3, i3) || !z.A2.DVTI(I1, seitenschnitt, I3, i3))
+    for (const int16_t i3 : nummern) {
+        sections::E8Zeile p;
+        if (!sections::projektionLesen(z.E8, i3, p))
             return false;
-        if (!z.E8.DTVI(I2, seite, I3, i3) || !z.A2.DVTI(I2, seite, I3, i3))
-            return false;
-        if (!z.E8.DTVI(KEN, art, I3, i3) || !z.A2.DVTI(QStringLiteral("KENEL"), art, I3, i3))
-            return false;
-        if (!z.E8.DTVI(QStringLiteral("NR"), nr, I3, i3))
+        const int16_t seitenschnitt = p.I1, seite = p.I2, art = p.KEN, nr = p.NR;
+        if (!z.A2.DVTI(I1, seitenschnitt, I3, i3) || !z.A2.DVTI(I2, seite, I3, i3) ||
+            !z.A2.DVTI(QStringLiteral("KENEL"), art, I3, i3))
             return false;
 
         // A missing object row gives an empty label.
@@ -82,15 +74,15 @@ bool neuAufbauen(Zugriffe& z)
         if (clsDATEN* obj = z.objekte(art)) {
             if (!obj->DTVT(KEN, label, I1, nr))
                 return false;
-            if (art == 3 && !obj->DTVT(KENMG, reihe, I1, nr))
+            if (art == sections::Pegel && !obj->DTVT(KENMG, reihe, I1, nr))
                 return false;
         }
-        const QString kenm = art == 3 ? label + QStringLiteral(", ") + reihe : label;
+        const QString kenm = art == sections::Pegel ? label + QStringLiteral(", ") + reihe : label;
         if (!z.A2.DVTT(QStringLiteral("KENM"), kenm, I3, i3) || !z.A2.DVTS(QStringLiteral("VTH"), 0.0f, I3, i3) ||
             !z.A2.DVTS(QStringLiteral("VTV"), 0.0f, I3, i3) || !z.A2.DVTS(QStringLiteral("VP"), 0.0f, I3, i3))
             return false;
 
-        if (art == 3) {
+        if (art == sections::Pegel) {
             int16_t gtyp = 0;
             if (!z.A3.DVTI(I3, i3, I4, n) || !z.A3.DVTI(I1, seitenschnitt, I4, n) || !z.A3.DVTI(I2, seite, I4, n) ||
                 !z.A3.DVTT(KEN, label, I4, n) || !z.A3.DVTT(KENMG, reihe, I4, n) ||

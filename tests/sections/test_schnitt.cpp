@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "sections/Darstellungsoptionen.h"
+#include "sections/Projektionen.h"
 #include "sections/Schnittgeometrie.h"
 
 #include <cmath>
@@ -82,4 +83,32 @@ TEST_F(SectionTest, DisplayOptionsReadWithTheirDefaults)
     EXPECT_EQ(zurueck.PRV, 1);
     EXPECT_EQ(sections::OptionenE9_2().SM, 1.0f);
     EXPECT_EQ(sections::OptionenE9_5().BODAT, 1);
+}
+
+TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
+{
+    cnn->execute(QStringLiteral("DELETE FROM [E8] WHERE [ID]=1"));
+    cnn->execute(QStringLiteral("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES "
+                                "(1,4,0,1,0,2),(1,2,1,0,4,1),(1,2,1,0,4,1),(2,0,0,0,0,0)"));
+    clsDATEN d;
+    QList<int16_t> nummern;
+    ASSERT_TRUE(sections::projektionsnummern(d, nummern));
+    EXPECT_EQ(nummern, (QList<int16_t>{2, 4}));
+    sections::E8Zeile z;
+    ASSERT_TRUE(sections::projektionLesen(d, 4, z));
+    EXPECT_EQ(z.I2, 1);
+    EXPECT_EQ(z.NR, 2);
+
+    struct Fall { int16_t art, nr; bool vorhanden; double rw; };
+    // B3, PM2, a borehole row that does not exist, an unknown kind, a mark without coordinates.
+    cnn->execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN]) VALUES (1,5,'PM9')"));
+    const Fall faelle[] = {{0, 2, true, 4512398.5}, {4, 1, true, 4512428.5}, {0, 9, false, 0},
+                           {7, 0, false, 0},        {4, 5, false, 0}};
+    for (const Fall& f : faelle) {
+        double rw = -1, hw = -1;
+        bool da = true;
+        ASSERT_TRUE(sections::objektLage(d, f.art, f.nr, rw, hw, da)) << f.art << "/" << f.nr;
+        EXPECT_EQ(da, f.vorhanden) << f.art << "/" << f.nr;
+        EXPECT_DOUBLE_EQ(rw, f.rw) << f.art << "/" << f.nr;
+    }
 }
