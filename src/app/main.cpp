@@ -1,3 +1,4 @@
+#include "app/EingabeFenster.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/Product.h"
 #include "shell/frmMAIN.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(product::productName());
     ui::installErrorBoxHook();
 
+    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
     frmMAIN main;
     if (!main.Form_Load() || main.ended())
         return main.exitCode();
