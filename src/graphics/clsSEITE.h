@@ -1,0 +1,40 @@
+#pragma once
+
+#include "graphics/clsBILD.h"
+
+#include <cstdint>
+
+// The page protocol: what every output page window offers, so that the main
+// window, the dialogs, the tools and the CAD export redraw, print, export and
+// restyle the active page without knowing which page it is. A page window
+// derives from its widget class and from this; a caller reaches it with a
+// dynamic_cast of the active child's widget (a window that is not a page does
+// not answer).
+class clsSEITE {
+public:
+    virtual ~clsSEITE() = default;
+
+    // The page's redraw (BILD11 on the plan pages, BILD21 on the section
+    // page). OBJ 0 the screen picture, cleared first; 1 the printer, the
+    // picture shifted by XDL, YDO mm against its place on the screen page;
+    // 2 the CAD document AutoCADDatei.
+    virtual void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) = 0;
+    // Prints the page on one A4 landscape sheet.
+    virtual void DRUCKEN() = 0;
+    // Draws the page picture into the CAD document DATEI; BOGR True: only
+    // the part visible on screen.
+    virtual void SEITEA(BildZiel DATEI, bool BOGR) = 0;
+    // Applies a page layout: header/footer on or off, page numbering on or
+    // off, page colour, picture colour.
+    virtual void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) = 0;
+    // Redraw after a drawing tool changed the stored annotations; only when
+    // the active control's Tag is this page's picture number.
+    virtual void WERKZEUG() = 0;
+
+    // The page's number in the header and footer (site plan and input page
+    // 1, section page 2).
+    virtual int16_t SEITE() const = 0;
+    // Header and footer drawn; page numbering in the footer.
+    virtual bool BOKF() const = 0;
+    virtual bool BOKFS() const = 0;
+};
