@@ -112,6 +112,25 @@ TEST_F(EngineImport, DisabledGridReadsNothing)
     EXPECT_EQ(zeile(1), (QStringList{"0", "", "", "", ""}));   // numbered at set-up only
 }
 
+// Beyond the 16-bit row range: every reading gets its row and its number.
+TEST_F(EngineImport, MoreRowsThanA16BitCounterHolds)
+{
+    // No elapsed time or formats: the refresh of those has its own benchmark.
+    engine.setELSTYP(liste({int16_t(1), int16_t(4), int16_t(5), int16_t(0), int16_t(0)}));
+    engine.setELFORMAT(liste({"", "", "", "", ""}));
+    QByteArray bytes("Datenlogger 7\r\n");
+    for (int k = 0; k < 40000; ++k)
+        bytes += "12.03.04;10:15:00;" + QByteArray::number(k) + ",5\r\n";
+    QFile f(work.filePath(QStringLiteral("gross.csv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(engine.IMPORTIEREN(QStringLiteral("Datenlogger CSV"), f.fileName()));
+    ASSERT_EQ(grid.Rows(), 40001);
+    EXPECT_EQ(zeile(32769).mid(0, 4), (QStringList{"32768", "12.03.04", "10:15:00", "32768,5"}));
+    EXPECT_EQ(zeile(40000).mid(0, 4), (QStringList{"39999", "12.03.04", "10:15:00", "39999,5"}));
+}
+
 // The hourglass stands while the import runs and is gone however it ends.
 TEST_F(EngineImport, HourglassWhileImporting)
 {
