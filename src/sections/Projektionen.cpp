@@ -16,29 +16,26 @@ QString objekttabelle(int16_t art)
     }
 }
 
-bool projektionsnummern(clsDATEN& E8, QList<int16_t>& nummern)
+bool projektionenLesen(clsDATEN& E8, QList<E8Zeile>& zeilen)
 {
-    nummern.clear();
+    zeilen.clear();
     E8.ETABELLE(QStringLiteral("E8"));
     const QString I3 = QStringLiteral("I3");
-    vb::VariantList werte;
-    if (!E8.DTVCOL(I3, werte, I3))
+    int16_t mini = 0, maxi = 0, an = 0;
+    E8.INDEX(mini, maxi, an, I3);
+    if (an < 1)
+        return true;
+    // Every column read in the same row order (by I3, then as stored).
+    QList<int16_t> i3(an, 0), i1(an, 0), i2(an, 0), ken(an, 0), nr(an, 0);
+    if (!E8.DTVIF(I3, i3, I3) || !E8.DTVIF(QStringLiteral("I1"), i1, I3) || !E8.DTVIF(QStringLiteral("I2"), i2, I3) ||
+        !E8.DTVIF(QStringLiteral("KEN"), ken, I3) || !E8.DTVIF(QStringLiteral("NR"), nr, I3))
         return false;
-    for (const vb::Variant& v : werte) {
-        const int16_t n = v.toInteger();
-        if (nummern.isEmpty() || nummern.constLast() != n)
-            nummern.append(n);
+    for (int k = 0; k < an; ++k) {
+        if (!zeilen.isEmpty() && zeilen.constLast().I3 == i3.at(k))
+            continue;
+        zeilen.append({i3.at(k), i1.at(k), i2.at(k), ken.at(k), nr.at(k)});
     }
     return true;
-}
-
-bool projektionLesen(clsDATEN& E8, int16_t I3, E8Zeile& z)
-{
-    E8.ETABELLE(QStringLiteral("E8"));
-    const QString sI3 = QStringLiteral("I3");
-    z.I3 = I3;
-    return E8.DTVI(QStringLiteral("I1"), z.I1, sI3, I3) && E8.DTVI(QStringLiteral("I2"), z.I2, sI3, I3) &&
-           E8.DTVI(QStringLiteral("KEN"), z.KEN, sI3, I3) && E8.DTVI(QStringLiteral("NR"), z.NR, sI3, I3);
 }
 
 bool zeileVorhanden(clsDATEN& d, const QString& tabelle, int16_t nr)

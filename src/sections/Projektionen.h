@@ -28,12 +28,9 @@ struct E8Zeile {
     int16_t NR = 0;  // the object's I1 in its table
 };
 
-// The projection numbers I3 that have a row for the accessor's record,
-// ascending, each once. The accessor's table is set to "E8".
-bool projektionsnummern(clsDATEN& E8, QList<int16_t>& nummern);
-
-// Reads projection I3; the accessor's table is set to "E8".
-bool projektionLesen(clsDATEN& E8, int16_t I3, E8Zeile& z);
+// The record's projection rows in ascending I3; of rows sharing a number
+// the first counts. The accessor's table is set to "E8".
+bool projektionenLesen(clsDATEN& E8, QList<E8Zeile>& zeilen);
 
 // Whether the record's table has a row I1 = nr (error box "Index" on a failed query).
 bool zeileVorhanden(clsDATEN& d, const QString& tabelle, int16_t nr);

@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/vb/Errors.h"
@@ -51,45 +52,51 @@ struct Zugriffe {
 // write that fails.
 bool neuAufbauen(Zugriffe& z)
 {
-    const QString I1 = QStringLiteral("I1"), I2 = QStringLiteral("I2"), I3 = QStringLiteral("I3"),
-                  I4 = QStringLiteral("I4"), KEN = QStringLiteral("KEN"), KENMG = QStringLiteral("KENMG");
+    const QString I1 = QStringLiteral("I1"), KEN = QStringLiteral("KEN"), KENMG = QStringLiteral("KENMG");
     if (!z.A2.LOESCHEN() || !z.A3.LOESCHEN())
         return false;
 
-    QList<int16_t> nummern;
-    if (!sections::projektionsnummern(z.E8, nummern))
+    QList<sections::E8Zeile> projektionen;
+    if (!sections::projektionenLesen(z.E8, projektionen))
         return false;
+    // The new rows are appended whole, one insert each; a value the column
+    // refuses is a run-time error.
+    db::Connection& cnn = *z.A2.connection();
+    const vb::Variant id(z.A2.ESPIDW());
+    db::Recordset a2, a3;
+    a2.open(QStringLiteral("SELECT [ID],[I3],[I1],[I2],[KENEL],[KENM],[VTH],[VTV],[VP] FROM [A2] WHERE [ID]=?"), cnn,
+            {id});
+    a3.open(QStringLiteral("SELECT [ID],[I4],[I3],[I1],[I2],[KEN],[KENMG],[GTYP],[ZM],[QM] FROM [A3] WHERE [ID]=?"),
+            cnn, {id});
+    auto zeile = [](db::Recordset& rs, const vb::VariantList& werte) {
+        rs.AddNew();
+        for (int i = 0; i < werte.size(); ++i)
+            rs.setField(i, werte.at(i));
+        rs.Update();
+    };
+    const vb::Variant null0(0.0f);
     int16_t n = 0; // gauge counter: the A3 key I4
-    for (const int16_t i3 : nummern) {
-        sections::E8Zeile p;
-        if (!sections::projektionLesen(z.E8, i3, p))
-            return false;
-        const int16_t seitenschnitt = p.I1, seite = p.I2, art = p.KEN, nr = p.NR;
-        if (!z.A2.DVTI(I1, seitenschnitt, I3, i3) || !z.A2.DVTI(I2, seite, I3, i3) ||
-            !z.A2.DVTI(QStringLiteral("KENEL"), art, I3, i3))
-            return false;
+    for (const sections::E8Zeile& p : projektionen) {
+        const vb::Variant i3(p.I3);
 
         // A missing object row gives an empty label.
         QString label, reihe;
-        if (clsDATEN* obj = z.objekte(art)) {
-            if (!obj->DTVT(KEN, label, I1, nr))
+        if (clsDATEN* obj = z.objekte(p.KEN)) {
+            if (!obj->DTVT(KEN, label, I1, p.NR))
                 return false;
-            if (art == sections::Pegel && !obj->DTVT(KENMG, reihe, I1, nr))
+            if (p.KEN == sections::Pegel && !obj->DTVT(KENMG, reihe, I1, p.NR))
                 return false;
         }
-        const QString kenm = art == sections::Pegel ? label + QStringLiteral(", ") + reihe : label;
-        if (!z.A2.DVTT(QStringLiteral("KENM"), kenm, I3, i3) || !z.A2.DVTS(QStringLiteral("VTH"), 0.0f, I3, i3) ||
-            !z.A2.DVTS(QStringLiteral("VTV"), 0.0f, I3, i3) || !z.A2.DVTS(QStringLiteral("VP"), 0.0f, I3, i3))
-            return false;
+        const QString kenm = p.KEN == sections::Pegel ? label + QStringLiteral(", ") + reihe : label;
+        zeile(a2, {id, i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(p.KEN), vb::Variant(kenm),
+                   null0, null0, null0});
 
-        if (art == sections::Pegel) {
+        if (p.KEN == sections::Pegel) {
             int16_t gtyp = 0;
-            if (!z.A3.DVTI(I3, i3, I4, n) || !z.A3.DVTI(I1, seitenschnitt, I4, n) || !z.A3.DVTI(I2, seite, I4, n) ||
-                !z.A3.DVTT(KEN, label, I4, n) || !z.A3.DVTT(KENMG, reihe, I4, n) ||
-                !z.E7.DTVI(QStringLiteral("GTYP"), gtyp, I1, nr) || !z.A3.DVTI(QStringLiteral("GTYP"), gtyp, I4, n) ||
-                !z.A3.DVTS(QStringLiteral("ZM"), 10.0f, I4, n) ||
-                !z.A3.DVTS(QStringLiteral("QM"), gtyp == 2 ? 10.0f : 0.0f, I4, n))
+            if (!z.E7.DTVI(QStringLiteral("GTYP"), gtyp, I1, p.NR))
                 return false;
+            zeile(a3, {id, vb::Variant(n), i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(label),
+                       vb::Variant(reihe), vb::Variant(gtyp), vb::Variant(10.0f), vb::Variant(gtyp == 2 ? 10.0f : 0.0f)});
             if (n == 32767)
                 vb::raise(vb::errOverflow);
             ++n;

@@ -156,8 +156,7 @@ TEST_F(BerechnenTest, FailureMidwayKeepsTheOldRows)
     const QString e91Vorher = e91();
     ASSERT_EQ(e91Vorher, "1 1 1 1 1 1 1 1 1 1 0 1");
 
-    Responder::get().message(QStringLiteral("Datenfehler"), QStringLiteral("der Tabelle A3 gespeichert werden"),
-                             ui::vbOK);
+    Responder::get().errorBox(QStringLiteral("Auswerten/Neuberechnen"), QStringLiteral("disk full"));
     EXPECT_FALSE(clsBERECHNEN().BERECHNUNG());
 
     EXPECT_EQ(anzahl(QStringLiteral("[A2]")), a2Vorher);

@@ -89,15 +89,16 @@ TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
 {
     cnn->execute(QStringLiteral("DELETE FROM [E8] WHERE [ID]=1"));
     cnn->execute(QStringLiteral("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES "
-                                "(1,4,0,1,0,2),(1,2,1,0,4,1),(1,2,1,0,4,1),(2,0,0,0,0,0)"));
+                                "(1,4,0,1,0,2),(1,2,1,0,4,1),(1,2,0,0,0,0),(2,0,0,0,0,0)"));
     clsDATEN d;
-    QList<int16_t> nummern;
-    ASSERT_TRUE(sections::projektionsnummern(d, nummern));
-    EXPECT_EQ(nummern, (QList<int16_t>{2, 4}));
-    sections::E8Zeile z;
-    ASSERT_TRUE(sections::projektionLesen(d, 4, z));
-    EXPECT_EQ(z.I2, 1);
-    EXPECT_EQ(z.NR, 2);
+    QList<sections::E8Zeile> zeilen;
+    ASSERT_TRUE(sections::projektionenLesen(d, zeilen));
+    ASSERT_EQ(zeilen.size(), 2);
+    EXPECT_EQ(zeilen.at(0).I3, 2);
+    EXPECT_EQ(zeilen.at(0).KEN, 4);
+    EXPECT_EQ(zeilen.at(1).I3, 4);
+    EXPECT_EQ(zeilen.at(1).I2, 1);
+    EXPECT_EQ(zeilen.at(1).NR, 2);
 
     struct Fall { int16_t art, nr; bool vorhanden; double rw; };
     // B3, PM2, a borehole row that does not exist, an unknown kind, a mark without coordinates.
