@@ -56,7 +56,8 @@ void clsPROFIL::EclsBILD(clsBILD* v)
 
 vb::Guard clsPROFIL::waechter(const QString& name)
 {
-    return vb::Guard(QStringLiteral("clsPROFIL, ") + name, vb::errorPrefix());
+    static const QString prefix = vb::errorPrefix();
+    return vb::Guard(QStringLiteral("clsPROFIL, ") + name, prefix);
 }
 
 float clsPROFIL::standardX() const

@@ -154,7 +154,9 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
 
 void clsPROFIL::SYMBOLOENORM(float XP, float YP, const QString& BODENART, float GROESSE, const QString& KORNFORM)
 {
-    vb::Guard g = waechter(QStringLiteral("SYMBOLOENORM"));
+    // One symbol per cell: the box title is made once.
+    static const vb::Guard vorlage = waechter(QStringLiteral("SYMBOLOENORM"));
+    vb::Guard g = vorlage;
     const float X = XP, Y = YP, C = GROESSE;
     const int art = symbolArt(BODENART);
     auto strich = [&](float x1, float y1, float x2, float y2) { g([&] { bild_->LINIE(x1, y1, x2, y2); }); };
