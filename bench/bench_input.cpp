@@ -151,6 +151,12 @@ int main(int argc, char** argv)
     t0 = Uhr::now();
     w2->OEFFNEN(id);
     const double open = ms(Uhr::now() - t0);
+    // What every click in a grid costs afterwards: the commit and completion.
+    w2->msgFLX[6]->setRow(500);
+    w2->msgFLX[6]->setCol(2);
+    t0 = Uhr::now();
+    w2->msgFLX_Click(6);
+    const double click = ms(Uhr::now() - t0);
 
     bool same = true;
     for (int i = 0; i < mdiEINGABE::kGrids && same; ++i)
@@ -169,6 +175,7 @@ int main(int argc, char** argv)
     std::printf("save, new rows:          %8.1f ms (%s; target < 1000)\n", save1, first ? "saved" : "FAILED");
     std::printf("save, over stored rows:  %8.1f ms (%s; target < 1000)\n", save2, second ? "saved" : "FAILED");
     std::printf("open into a new window:  %8.1f ms (target < 1000); the same cells: %s\n", open, same ? "yes" : "NO");
+    std::printf("click in a grid (completion): %5.1f ms\n", click);
     std::printf("boxes shown: %d\n", boxes);
     w2.reset();
     w.reset();

@@ -619,9 +619,13 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
         if (grid >= 0)
             FLX_.at(grid)->BEARBEITEN(-1);
     } else if (KeyCode == 83) {
+        // A save already running (a second Ctrl+S queued behind the first)
+        // is not started again.
         QMetaObject::invokeMethod(
             qApp,
-            [] {
+            [self = QPointer<mdiEINGABE>(this)] {
+                if (self && self->saving())
+                    return;
                 if (data::runState().stbMAIN_PanelClick)
                     data::runState().stbMAIN_PanelClick(8);
             },
