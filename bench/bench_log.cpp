@@ -10,6 +10,7 @@
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
 #include "graphics/clsGRAFIK.h"
+#include "logs/VollesProfil.h"
 #include "logs/clsPROFIL.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/PictureBox.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,43 +37,9 @@ constexpr double kPxProMm = 56.7 / 15;       // 96 dpi
 using Uhr = std::chrono::steady_clock;
 double ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Spalte {
-    const char* tabelle;
-    float abstand; // paper mm from the soil column
-    void (clsPROFIL::*glied)(clsDATEN&, ByRef<int16_t>, const data::Opt&);
-};
-const Spalte kSpalten[] = {
-    {"E4", -25, &clsPROFIL::PROBEN},
-    {"E3", -50, &clsPROFIL::GRUNDWASSER},
-    {"E7", -75, &clsPROFIL::VERROHRUNG},
-    {"E6", 40, &clsPROFIL::STANDARDSONDE},
-    {"E5", 80, &clsPROFIL::TASCHENPENETROMETER},
-    {"E4", 120, &clsPROFIL::KORNVERTEILUNG},
-    {"E9", 180, &clsPROFIL::BILDSAMKEIT},
-    {"E11", 220, &clsPROFIL::FLACHDILATOMETER},
-    {"E10", 335, &clsPROFIL::PRESSIOMETER},
-};
-
 struct Zeit {
     double vorbereiten = 0, zeichnen = 0, malen = 0;
     double summe() const { return zeichnen + malen; }
-};
-
-// The accessors of the log's tables, bound to borehole 8 as the section page
-// binds them once per borehole; they stay the caller's.
-struct Zugriffe {
-    std::map<QString, std::unique_ptr<clsDATEN>> tabellen;
-    clsDATEN& operator[](const char* name)
-    {
-        auto& d = tabellen[QString::fromLatin1(name)];
-        if (!d) {
-            d = std::make_unique<clsDATEN>();
-            d->EMDB(QStringLiteral("TESKARO"));
-            d->ETABELLE(QString::fromLatin1(name));
-            d->ESPIDW(8);
-        }
-        return *d;
-    }
 };
 
 // The picture as the section page prepares it once before its logs.
@@ -92,7 +58,7 @@ void bildVorbereiten(ui::PictureBox& pic, clsGRAFIK& g)
 }
 
 // The log of borehole 8 (ground 309.25 m) as the section page draws one.
-QImage ueberProfil(ui::PictureBox& pic, Zugriffe& dat, Zeit& z)
+QImage ueberProfil(ui::PictureBox& pic, vollesprofil::Zugriffe& dat, Zeit& z)
 {
     const auto tv = Uhr::now();
     clsGRAFIK g;
@@ -104,14 +70,7 @@ QImage ueberProfil(ui::PictureBox& pic, Zugriffe& dat, Zeit& z)
     p.EH(309.25f);
     p.EYB(309.25f);
     p.EROK(0.75f);
-    int16_t sg = 6, farben = 1;
-    for (const Spalte& s : kSpalten)
-        if (s.abstand < 0)
-            (p.*s.glied)(dat[s.tabelle], sg, s.abstand);
-    p.PROFIL(dat["E2"], 0, farben, 0, 0, 0, 0, false, sg, 0.0f);
-    for (const Spalte& s : kSpalten)
-        if (s.abstand > 0)
-            (p.*s.glied)(dat[s.tabelle], sg, s.abstand);
+    vollesprofil::zeichnen(p, dat, {});
     const auto t1 = Uhr::now();
     QImage bild = pic.renderToImage();
     const auto t2 = Uhr::now();
@@ -223,7 +182,7 @@ int main(int argc, char** argv)
     pic.setScaleMode(ui::vbMillimeters);
 
     Zeit z;
-    Zugriffe dat;
+    vollesprofil::Zugriffe dat(8);
     ueberProfil(pic, dat, z); // warm-up: fonts, caches, database pages
     const std::vector<ui::Primitive> prims = pic.primitives();
     direkt(pic, prims);

@@ -5,6 +5,7 @@
 // look at: <build>/gallery/logs/B1_natur.png, B1_oenorm.png, ..., logs.pdf.
 
 #include "LogFixture.h"
+#include "VollesProfil.h"
 
 #include "graphics/PdfWoerter.h"
 #include "platform/ui/Printer.h"
@@ -19,25 +20,6 @@ struct Bohrung {
     QString ken;
     float h = 0, rok = 0, tiefe = 0;
     int schichten = 0;
-};
-
-// The columns beside the soil column: their table and their offset from the
-// soil column in paper mm (as the section page places them, all switched on).
-struct Seitenspalte {
-    const char* tabelle;
-    float abstand;
-    void (clsPROFIL::*glied)(clsDATEN&, ByRef<int16_t>, const data::Opt&);
-};
-const Seitenspalte kSpalten[] = {
-    {"E4", -25, &clsPROFIL::PROBEN},
-    {"E3", -50, &clsPROFIL::GRUNDWASSER},
-    {"E7", -75, &clsPROFIL::VERROHRUNG},
-    {"E6", 40, &clsPROFIL::STANDARDSONDE},
-    {"E5", 80, &clsPROFIL::TASCHENPENETROMETER},
-    {"E4", 120, &clsPROFIL::KORNVERTEILUNG},
-    {"E9", 180, &clsPROFIL::BILDSAMKEIT},
-    {"E11", 220, &clsPROFIL::FLACHDILATOMETER},
-    {"E10", 335, &clsPROFIL::PRESSIOMETER},
 };
 
 // The picture of one log, world x in paper mm from the soil column, world y
@@ -78,28 +60,18 @@ void logZeichnen(clsBILD& flaeche, const Bohrung& b, int16_t farben, uint32_t st
     p.EYB(b.h);
     p.EROK(b.rok);
 
-    auto tabelle = [&](const char* name) {
-        auto d = std::make_unique<clsDATEN>();
-        d->EMDB(QStringLiteral("TESKARO"));
-        d->ETABELLE(QString::fromLatin1(name));
-        d->ESPIDW(b.id);
-        return d;
-    };
-    int16_t sg = kSG;
-    for (const Seitenspalte& s : kSpalten)
-        if (s.abstand < 0)
-            (p.*s.glied)(*tabelle(s.tabelle), sg, s.abstand);
     // The showcase borehole B7 shows every option of the soil column too:
     // unit numbers with their legend, remarks, colour names, state marks.
-    const int16_t alles = allesZeigen(b) ? 1 : 0;
-    if (alles)
+    vollesprofil::Optionen o;
+    o.farben = farben;
+    if (allesZeigen(b)) {
+        o.buv = o.bemv = o.bfv = o.bzsv = 1;
         p.ELBU(vb::Variant(vb::VariantList{"Deckschicht", "Hangschutt", "Talfüllung", "", "Auffüllung"}));
-    int16_t f = farben;
-    p.PROFIL(*tabelle("E2"), 0, f, alles, alles, alles, alles, false, sg, 0.0f);
-    for (const Seitenspalte& s : kSpalten)
-        if (s.abstand > 0)
-            (p.*s.glied)(*tabelle(s.tabelle), sg, s.abstand);
-    p.BESCHRIFTUNG(*tabelle("E1"), 0, farben, sg, 180, -95.0f, b.h + (kOben - 4) * p.MY());
+    }
+    vollesprofil::Zugriffe dat(b.id);
+    int16_t sg = kSG;
+    vollesprofil::zeichnen(p, dat, o, sg);
+    p.BESCHRIFTUNG(dat["E1"], 0, farben, sg, 180, -95.0f, b.h + (kOben - 4) * p.MY());
 
     flaeche.SCHRIFTEINSTELLUNGEN(QString(), 10, true);
     flaeche.TEXT(100, b.h + (kOben - 4) * p.MY(),
