@@ -5,7 +5,10 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace sections {
@@ -91,30 +94,71 @@ Inklinometermessungen::Ergebnis Inklinometermessungen::lesen(const QString& KEN,
     for (clsDATEN* d : {&e2, &e3, &e5, &a2})
         d->ESPIDW(id);
 
+    auto fehler = [&] {
+        leeren();
+        return Ergebnis::Fehler;
+    };
+
+    // Each table is read column by column over all rows of the record, in
+    // the order of its keys, and joined here.
     // The measurements in LFDMNR order, as far as they have rows.
     int16_t mini = 0, maxi = 0, an = 0;
     e5.INDEX(mini, maxi, an, sLFDMNR);
     QList<int16_t> mnr(an, 0);
     if (an > 0 && !e5.DTVIF(sMNR, mnr, sLFDMNR))
-        return Ergebnis::Fehler;
+        return fehler();
+
+    // E3: group and date of each measurement number (its first row).
+    int16_t n3 = 0;
+    e3.INDEX(mini, maxi, n3, sMNR);
+    QList<int16_t> e3mnr(n3, 0), abschnitt(n3, 0);
+    QList<double> datum(n3, 0.0);
+    if (n3 > 0 && (!e3.DTVIF(sMNR, e3mnr, sMNR) || !e3.DTVIF(QStringLiteral("ABSCHNITT"), abschnitt, sMNR) ||
+                   !e3.DTVAF(QStringLiteral("DATUM"), datum, sMNR)))
+        return fehler();
+    QHash<int16_t, int> e3zeile;
+    for (int k = n3 - 1; k >= 0; --k)
+        e3zeile.insert(e3mnr.at(k), k);
+
+    // A2: every reading of the record, by measurement and reading number.
+    int32_t nMin = 0, nMax = 0, na = 0;
+    a2.INDEXL(nMin, nMax, na, sMNR);
+    if (na > 32767)
+        na = 32767; // the list readers count rows in 16 bits
+    QList<int16_t> a2mnr(na, 0), lfdnr(na, 0);
+    QList<float> z(na, 0.0f), wert(na, 0.0f), ri(na, 0.0f);
+    if (na > 0) {
+        bool ok = a2.DTVIF(sMNR, a2mnr, sMNR, {}, sLFDNR) && a2.DTVIF(sLFDNR, lfdnr, sMNR, {}, sLFDNR) &&
+                  a2.DTVSF(QStringLiteral("Z"), z, sMNR, {}, sLFDNR);
+        if (ok && ITYP == 1)
+            ok = a2.DTVSF(QStringLiteral("R"), wert, sMNR, {}, sLFDNR) &&
+                 a2.DTVSF(QStringLiteral("ALHV"), ri, sMNR, {}, sLFDNR);
+        else if (ok && ITYP == 0)
+            ok = a2.DTVSF(QStringLiteral("U"), wert, sMNR, {}, sLFDNR);
+        if (!ok)
+            return fehler();
+    }
+    // Where the readings of each measurement number begin and end.
+    QHash<int16_t, std::pair<int, int>> bereich;
+    for (int k = 0; k < na;) {
+        int e = k + 1;
+        while (e < na && a2mnr.at(e) == a2mnr.at(k))
+            ++e;
+        bereich.insert(a2mnr.at(k), {k, e});
+        k = e;
+    }
 
     double al = 0; // tube direction of a horizontal inclinometer
     bool alGelesen = false;
-    auto fehler = [&] {
-        leeren();
-        return Ergebnis::Fehler;
-    };
     for (int16_t m : mnr) {
+        const auto zeile = e3zeile.constFind(m);
+        const auto lesungen = bereich.constFind(m);
+        if (zeile == e3zeile.cend() || lesungen == bereich.cend())
+            continue; // no E3 row or no readings: a broken measurement
         InkMessung mess;
         mess.MNR = m;
-        vb::VariantList gibt;
-        if (!e3.DTVCOL(sMNR, gibt, sMNR, m))
-            return fehler();
-        if (gibt.isEmpty())
-            continue; // no E3 row: a broken measurement
-        if (!e3.DTVI(QStringLiteral("ABSCHNITT"), mess.ABSCHNITT, sMNR, m) ||
-            !e3.DTVA(QStringLiteral("DATUM"), mess.DATUM, sMNR, m))
-            return fehler();
+        mess.ABSCHNITT = abschnitt.at(*zeile);
+        mess.DATUM = datum.at(*zeile);
         if (ITYP == 0 && !alGelesen) {
             float w = 0;
             if (!e3.DTVS(QStringLiteral("AL"), w, sMNR, m))
@@ -122,24 +166,7 @@ Inklinometermessungen::Ergebnis Inklinometermessungen::lesen(const QString& KEN,
             al = w;
             alGelesen = true;
         }
-
-        int16_t j0 = 0, j1 = 0, n = 0;
-        a2.INDEX(j0, j1, n, sMNR, m, sLFDNR);
-        if (n < 1)
-            continue; // no readings
-        QList<int16_t> lfdnr(n, 0);
-        QList<float> z(n, 0.0f), wert(n, 0.0f), ri(n, 0.0f);
-        if (!a2.DTVIF(sLFDNR, lfdnr, sMNR, m, sLFDNR) || !a2.DTVSF(QStringLiteral("Z"), z, sMNR, m, sLFDNR))
-            return fehler();
-        if (ITYP == 1) {
-            if (!a2.DTVSF(QStringLiteral("R"), wert, sMNR, m, sLFDNR) ||
-                !a2.DTVSF(QStringLiteral("ALHV"), ri, sMNR, m, sLFDNR))
-                return fehler();
-        } else if (ITYP == 0) {
-            if (!a2.DTVSF(QStringLiteral("U"), wert, sMNR, m, sLFDNR))
-                return fehler();
-        }
-        for (int j = 0; j < n; ++j) {
+        for (int j = lesungen->first; j < lesungen->second; ++j) {
             if (!mess.ablesungen.isEmpty() && mess.ablesungen.constLast().LFDNR == lfdnr.at(j))
                 continue; // a doubled reading number is one reading
             InkAblesung a;
