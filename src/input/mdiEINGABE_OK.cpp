@@ -265,8 +265,8 @@ bool mdiEINGABE::OK(int32_t& AKTID)
 
 void mdiEINGABE::saveFailed()
 {
-    ui::MsgBox(SPRACHE_ == 1 ? QStringLiteral("The record was not saved; the project database is unchanged.")
-                             : QStringLiteral("Der Datensatz wurde nicht gespeichert, die Projektdatenbank ist "
+    ui::MsgBox(SPRACHE_ == 1 ? QStringLiteral("The record was not saved; the stored data are unchanged.")
+                             : QStringLiteral("Der Datensatz wurde nicht gespeichert; die gespeicherten Daten sind "
                                               "unverändert."),
                ui::vbOKOnly | ui::vbExclamation, QStringLiteral("OK"));
 }

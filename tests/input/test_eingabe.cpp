@@ -113,7 +113,7 @@ TEST_F(WindowTest, AMissingSiblingSwitchesOffItsTabKindAndCompletion)
 
 TEST_F(WindowTest, ASiblingThatCannotBeReadCountsAsMissingAndIsReportedOnce)
 {
-    // VUNO.mdb without its E1, MILVANE.mdb not a database at all.
+    // VUNO.mdb without its E1, MILVANE.mdb not a database at all, ZEP.mdb empty.
     {
         db::Connection c;
         c.open(L.sibling("VUNO"));
@@ -124,17 +124,23 @@ TEST_F(WindowTest, ASiblingThatCannotBeReadCountsAsMissingAndIsReportedOnce)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
+    {
+        QFile f(L.sibling("ZEP"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
     Responder::get()
         .message("Datenzugriff - Datenbank VUNO", "", ui::vbOK)
+        .message("Datenzugriff - Datenbank ZEP", "", ui::vbOK)
         .message("Datenzugriff - Datenbank MILVANE", "", ui::vbOK);
     mdiEINGABE& w = window();
-    EXPECT_EQ(Responder::get().shown().size(), 2);
+    EXPECT_EQ(Responder::get().shown().size(), 3);
     EXPECT_FALSE(w.verfuegbar(mdiEINGABE::VUNO));
     EXPECT_FALSE(w.verfuegbar(mdiEINGABE::MILVANE));
     EXPECT_FALSE(w.SSTab->TabEnabled(3));
     EXPECT_FALSE(w.SSTab->TabEnabled(6));
+    EXPECT_FALSE(w.SSTab->TabEnabled(4));
     EXPECT_TRUE(w.SSTab->TabEnabled(2));
-    EXPECT_EQ(w.artListe(), (QStringList{"Keine", "TESKARO", "ZEP", "Punktmarken"}));
+    EXPECT_EQ(w.artListe(), (QStringList{"Keine", "TESKARO", "Punktmarken"}));
     // Nothing breaks later: completion and the series list do nothing.
     fill(w, 2, {"\tDPH1\t\t\t\t"});
     fill(w, 5, {"\tGWM1\t\t0\t\t\t\t\t\t"});
