@@ -310,3 +310,29 @@ TEST_F(SchichtTest, AMissingBoreholeDatabaseIsSaidOnceAndNothingIsDrawn)
     EXPECT_EQ(boxen.boxes[0].title, QStringLiteral("HINWEIS"));
     EXPECT_TRUE(boxen.boxes[0].text.contains(QStringLiteral("TESKARO.mdb")));
 }
+
+TEST_F(SchichtTest, CentredDescriptionsAndColumnsWithoutLabelsOrLeaders)
+{
+    schichten({{0, 1.0f, "U", "", "", "", "", "RAL1002", "", 0},
+               {1, 1.1f, "T", "", "", "", "", "", "", 0},
+               {2, 1.2f, "S", "", "", "", "", "", "", 0},
+               {3, 3.0f, "G", "", "", "", "", "", "", 0}});
+    // ARV: one text height above the middle of the space between leaders.
+    clsPROFIL& p = aufbauen(1, true);
+    auto dat = table(QStringLiteral("E2"), kId);
+    int16_t sg = 6, farben = 0;
+    p.PROFIL(*dat, 0, farben, 0, 0, 0, 0, true, sg, 50.0f);
+    EXPECT_NEAR(textOben("U"), 70 - 2.4 - 5, 0.3);
+    EXPECT_NEAR(textOben("G"), 90 - 2.4 - (90 - 78.16) / 2, 0.3);
+
+    // BOKOT: no arrow, no ground or depth labels; BOBKEN: no leaders and no
+    // description line, the colour name still where it would follow it.
+    leeren();
+    p.PROFIL(*dat, 0, farben, 0, 0, 1, 0, false, sg, 50.0f, 1, 1);
+    const QStringList t = texte();
+    EXPECT_EQ(t, QStringList({QStringLiteral("sandgelb (RAL1002)")})) << t.join(" | ").toStdString();
+    EXPECT_NEAR(textOben("sandgelb (RAL1002)"), 62.4, 0.3);
+    // Only the four box outlines remain: 4 x 4 sides plus the symbols.
+    for (const auto& l : nur(Kind::Line))
+        EXPECT_TRUE(l.ux1 >= 59.9f && l.ux2 <= 65.1f) << l.ux1 << " " << l.ux2;
+}
