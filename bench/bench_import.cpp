@@ -5,10 +5,12 @@
 #include "data/RunState.h"
 #include "data/Schema.h"
 #include "grid/Elektronikimport.h"
+#include "grid/clsFLX.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,6 +96,29 @@ double importOnce(const Layout& l, int* rows)
     return ms;
 }
 
+// The same through the engine: the import, then refresh (formats, elapsed
+// time) and numbering of the whole grid.
+double engineOnce(const Layout& l, int* rows)
+{
+    ui::FlexGrid grid;
+    ui::TextBox txt;
+    clsFLX engine;
+    engine.setEFLX(&grid);
+    engine.setETXT(&txt);
+    auto list = [](std::initializer_list<vb::Variant> v) { return vb::Variant(vb::VariantList(v)); };
+    engine.setELSB(list({15.0, 20.0, 20.0, 15.0, 15.0, 15.0}));
+    engine.setELSTYP(list({int16_t(1), int16_t(4), int16_t(5), int16_t(0), int16_t(0), int16_t(6)}));
+    engine.setELFORMAT(list({"", "", "", "0.000", "", "0"}));
+    engine.setELSELEK(list({"", "DATUM", "UHRZEIT", "WERT", "BEM", ""}));
+    QElapsedTimer t;
+    t.start();
+    if (!engine.IMPORTIEREN(QString::fromLatin1(l.name), l.path))
+        std::fprintf(stderr, "%s: engine import failed\n", l.name);
+    const double ms = t.nsecsElapsed() / 1e6;
+    *rows = grid.Rows() - 1;
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +166,12 @@ int main(int argc, char** argv)
             best = std::min(best, importOnce(l, &rows));
         std::printf("%-13s %7d lines  %6d rows  %8.1f ms  %s\n", l.name, l.lines, rows, best,
                     best < 1000 ? "ok" : "SLOW");
+    }
+    std::printf("\nthrough clsFLX::IMPORTIEREN (with refresh and numbering)\n");
+    for (const Layout& l : gLayouts) {
+        int rows = 0;
+        const double ms = engineOnce(l, &rows);
+        std::printf("%-13s %6d rows  %8.1f ms\n", l.name, rows, ms);
     }
     benchmark::Shutdown();
     return 0;
