@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 
 namespace {
 
@@ -402,6 +404,50 @@ TEST_F(WindowTest, CopyAndPasteKeysActOnTheFocusedGridOnly)
     QKeyEvent v(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QCoreApplication::sendEvent(w.msgFLX[6], &v);
     EXPECT_EQ(w.msgFLX[6]->TextMatrix(2, 1), QStringLiteral("PM1"));
+}
+
+TEST_F(WindowTest, MouseKeysAndButtonsReachTheGridEngines)
+{
+    mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("X"));
+    auto mouse = [](ui::FlexGrid* g, QEvent::Type t, int row, int col) {
+        const QPoint p = g->cellRect(row, col).center();
+        QMouseEvent e(t, QPointF(p), QPointF(g->viewport()->mapToGlobal(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &e);
+    };
+    auto key = [](QWidget* to, int k, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    // Point marks: "Zeile einfügen" switches the empty grid on; a typed key
+    // opens the editor with it, Enter writes the cell.
+    w.SSTab->setTab(7);
+    QApplication::processEvents();
+    static_cast<QPushButton*>(w.cmdH[6])->click();
+    ASSERT_TRUE(w.msgFLX[6]->Enabled());
+    mouse(w.msgFLX[6], QEvent::MouseButtonPress, 1, 1);
+    mouse(w.msgFLX[6], QEvent::MouseButtonRelease, 1, 1);
+    EXPECT_EQ(w.msgFLX[6]->Col(), 1);
+    key(w.msgFLX[6], Qt::Key_P, QStringLiteral("P"));
+    ASSERT_FALSE(w.txtFLX[6]->isHidden());
+    w.txtFLX[6]->end(false);
+    key(w.txtFLX[6], Qt::Key_1, QStringLiteral("1"));
+    key(w.txtFLX[6], Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(w.txtFLX[6]->isHidden());
+    EXPECT_EQ(w.msgFLX[6]->TextMatrix(1, 1), QStringLiteral("P1"));
+
+    // Projections: a double click on the record column of a row without a
+    // kind asks for the kind first.
+    fill(w, 4, {"\t\t\t\t"});
+    w.SSTab->setTab(5);
+    QApplication::processEvents();
+    mouse(w.msgFLX[4], QEvent::MouseButtonPress, 1, 4);
+    mouse(w.msgFLX[4], QEvent::MouseButtonRelease, 1, 4);
+    Responder::get().message("HINWEIS", "Treffen Sie zuerst", ui::vbOK);
+    mouse(w.msgFLX[4], QEvent::MouseButtonDblClick, 1, 4);
+    EXPECT_EQ(Responder::get().pending(), 0);
+    EXPECT_FALSE(w.cboFLX[4]->isHidden());
 }
 
 TEST_F(WindowTest, TheTabControlStaysCentredBelowTheHeader)
