@@ -79,7 +79,7 @@ void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, in
     const QList<float> L = labelLagen(y, hoeheH);
     const QList<float> M = labelLagen(y, block);
 
-    g([&] { bild_->SCHRIFTEINSTELLUNGEN(QString(), *SG); });
+    g([&] { spalteSchrift(*SG); });
     if (BOKOT == 0) {
         g([&] { linie({{x + mmX(15), EYB_}, {x - mmX(10), EYB_}, {x - mmX(10), EYB_ + mmTiefer(5)}}, 1); });
         g([&] { bild_->TEXT(x - mmX(11), EYB_, tiefenKennung(), 1, 0, 2, 1); });
