@@ -28,7 +28,7 @@ inline constexpr int kHinweis = ui::vbOKOnly | ui::vbExclamation;
 struct Preset {
     QString AKVK;
     int ZL = 0;
-    QString TZS, TZZ, KENZ1NR, KENZ1KZ, DATUM, UHRZEIT;
+    QString TZS = {}, TZZ = {}, KENZ1NR = {}, KENZ1KZ = {}, DATUM = {}, UHRZEIT = {};
 };
 
 class ImportTest : public ::testing::Test {
