@@ -53,6 +53,13 @@ protected:
         rs.DEZIMALPUNKT = QStringLiteral(",");
     }
 
+    static fixtures::SampleOptions ohneZep()
+    {
+        fixtures::SampleOptions o;
+        o.withZep = false;
+        return o;
+    }
+
     void TearDown() override
     {
         windows.clear();

@@ -92,7 +92,7 @@ TEST_F(WindowTest, EnglishCaptionsOnlyOnTheTabs)
 
 TEST_F(WindowTest, AMissingSiblingSwitchesOffItsTabKindAndCompletion)
 {
-    build({.withZep = false});
+    build(ohneZep());
     mdiEINGABE& w = window();
     EXPECT_FALSE(w.verfuegbar(mdiEINGABE::ZEP));
     EXPECT_FALSE(w.SSTab->TabEnabled(4));
@@ -289,7 +289,7 @@ TEST_F(WindowTest, ChoiceListsOfTheProjectionAndHydrographGrids)
 
 TEST_F(WindowTest, TheOutputKindSwitchesTheSectionTabs)
 {
-    build({.withZep = false});
+    build(ohneZep());
     mdiEINGABE& w = window();
     w.cboBOS->setListIndex(0);
     for (int t = 0; t < 8; ++t)

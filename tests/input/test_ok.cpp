@@ -133,7 +133,7 @@ TEST_F(OkTest, ProjectionsConvertBothWaysAndWhatMatchesNothingIsNull)
 
 TEST_F(OkTest, OpeningTurnsStoredCodesIntoNamesAlsoForAMissingSiblingTab)
 {
-    build({.withZep = false});
+    build(ohneZep());
     mdiEINGABE& w = window();
     w.OEFFNEN(1);
     EXPECT_EQ(w.txtKEN->text(), QStringLiteral("GESAMT"));
