@@ -145,6 +145,15 @@ TEST_F(SymbolTest, NaturalColoursOnTheCadSurfaceLeaveEveryLayerUnfilled)
     EXPECT_EQ(farben, 0);
     EXPECT_TRUE(nur(Kind::Box).empty());
     EXPECT_FALSE(nur(Kind::Line).empty()); // the rest of the column is there
+
+    // Group colours reach the CAD surface as CAD colour numbers.
+    leeren();
+    farben = 2;
+    p.PROFIL(*dat, 0, farben, 0, 0, 0, 0, false, sg, 50.0f);
+    const auto boxes = nur(Kind::Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].color, 6);
+    EXPECT_EQ(boxes[1].color, 224);
 }
 
 TEST_F(SymbolTest, StaggeredLayoutsByBoxHeight)
