@@ -120,7 +120,7 @@ TEST_F(LogGalerie, EveryBoreholeAsAFullLogToPngAndPdf)
     ASSERT_TRUE(QDir().mkpath(ordner));
     const QList<Bohrung> alle = bohrungen();
     ASSERT_EQ(alle.size(), 8);
-    constexpr float kBreite = 480;
+    constexpr float kBreite = 520;
 
     // Screen: one picture per borehole and colour mode.
     for (const Bohrung& b : alle) {
