@@ -5,6 +5,7 @@
 #include "graphics/clsGRAFIK.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -90,8 +91,10 @@ bool clsPROFIL::bohrdatenbank(clsDATEN& DAT)
         if (!fehlendGemeldet_) {
             fehlendGemeldet_ = true;
             const QString name = DAT.EMDB().isEmpty() ? QStringLiteral("TESKARO") : DAT.EMDB();
-            ui::MsgBox(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; "
-                                      "aus ihr wird nichts gezeichnet.")
+            ui::MsgBox(vb::text(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; "
+                                               "aus ihr wird nichts gezeichnet."),
+                                QStringLiteral("The database %1.mdb is missing from the project folder; "
+                                               "nothing is drawn from it."))
                            .arg(name),
                        ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
         }
