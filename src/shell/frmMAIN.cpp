@@ -189,6 +189,10 @@ frmMAIN::~frmMAIN()
     if (runLock_)
         sys::onTerminationRequest({});
     data::RunState& rs = data::runState();
+    if (rs.cnnX == cnnX_.get()) {
+        rs.mnuBEENDEN_Click = nullptr;
+        rs.stbMAIN_PanelClick = nullptr;
+    }
     if (rs.cnnX == cnnX_.get())
         rs.cnnX = nullptr;
     if (rs.cnnX_V == cnnX_V_.get())
@@ -508,6 +512,11 @@ bool frmMAIN::Form_Load()
         rs.cnnX_V = developer ? nullptr : cnnX_V_.get();
         rs.PROJEKTSPFAD = projektspfad_;
         rs.PROJEKT = projekt_;
+        rs.SPRACHE = sprache_;
+        rs.DEZIMALPUNKT = dezimalpunkt_;
+        // child windows reach these two commands without knowing the main window
+        rs.mnuBEENDEN_Click = [this] { mnuBEENDEN_Click(); };
+        rs.stbMAIN_PanelClick = [this](int panel) { stbMAIN_PanelClick(panel); };
     });
     g([&] { DATENSATZANZEIGE(); });
 
@@ -775,8 +784,11 @@ void frmMAIN::Form_Unload()
     if (!g.cancelled()) {
         g([&] {
             data::RunState& rs = data::runState();
-            if (rs.cnnX == cnnX_.get())
+            if (rs.cnnX == cnnX_.get()) {
                 rs.cnnX = nullptr;
+                rs.mnuBEENDEN_Click = nullptr;
+                rs.stbMAIN_PanelClick = nullptr;
+            }
             if (rs.cnnX_V == cnnX_V_.get())
                 rs.cnnX_V = nullptr;
             cnnX_->close();
@@ -1009,9 +1021,16 @@ bool frmMAIN::showInputWindow()
     if (!input_)
         return false;
     QWidget* w = input_->window();
-    QMdiSubWindow* sub = mdiArea_->addSubWindow(w, Qt::SubWindow | Qt::WindowTitleHint);
+    // Maximised and without a close box (panels 8 and 9 end the input), and
+    // maximised before the window is put in: maximising a window that holds
+    // it moves the focus through its boxes, which runs the label check on a
+    // label not yet filled.
+    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
+    mdiArea_->addSubWindow(sub);
+    sub->setWindowState(Qt::WindowMaximized);
+    sub->setWidget(w);
+    sub->show();
     return true;
 }
 
