@@ -1,6 +1,8 @@
 #include "SectionFixture.h"
 
 #include "platform/ui/ProgressBar.h"
+
+#include <QRegularExpression>
 #include "sections/clsBERECHNEN.h"
 
 namespace {
@@ -158,6 +160,10 @@ TEST_F(BerechnenTest, FailureMidwayKeepsTheOldRows)
 
     Responder::get().errorBox(QStringLiteral("Auswerten/Neuberechnen"), QStringLiteral("disk full"));
     EXPECT_FALSE(clsBERECHNEN().BERECHNUNG());
+    // The prefix runs straight into the error number.
+    ASSERT_FALSE(Responder::get().shown().isEmpty());
+    EXPECT_TRUE(Responder::get().shown().constLast().text.contains(QRegularExpression(QStringLiteral("^Laufzeitfehler:\\d+\n"))))
+        << Responder::get().shown().constLast().text.toStdString();
 
     EXPECT_EQ(anzahl(QStringLiteral("[A2]")), a2Vorher);
     EXPECT_EQ(anzahl(QStringLiteral("[A3]")), a3Vorher);
