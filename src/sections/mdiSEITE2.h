@@ -1,0 +1,204 @@
+#pragma once
+
+// The section page: output page 2 of an evaluation. One cross-section of the
+// active record (picture 21) with every object projected onto it, between a
+// page header and footer drawn on the window itself.
+//
+// The drawing is split over several files, one per kind of projected object:
+//   mdiSEITE2.cpp              window, page protocol, keys and mouse
+//   mdiSEITE2_BILD21.cpp       the section picture and the projection loop
+//   mdiSEITE2_TESKARO.cpp      boreholes with their logs and side columns
+//   mdiSEITE2_SONDIERUNG.cpp   probings (VUNO)
+//   mdiSEITE2_INKLINOMETER.cpp inclinometers (VINC and its drawings)
+//   mdiSEITE2_GANGLINIEN.cpp   hydrograph gauges
+//   mdiSEITE2_PUNKTMARK.cpp    point marks
+
+#include "graphics/clsBILD.h"
+#include "graphics/clsSEITE.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/vb/Variant.h"
+#include "sections/Inklinometer.h"
+#include "sections/Schnittgeometrie.h"
+#include "sections/Skalentabellen.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QScrollBar;
+class clsDATEN;
+class clsKOPFFUSS;
+
+class mdiSEITE2 : public ui::PictureBox, public clsSEITE {
+    Q_OBJECT
+public:
+    // What the page needs of windows of other subsystems (main window, site
+    // plan, dialogs, drawing tools, CAD export). The sections library does
+    // not link them: each registers its side here; an unset entry does
+    // nothing. The main window's status-bar commands and File/Beenden go
+    // through data::runState().
+    struct Anschluss {
+        // frmMAIN.BEARBEITER.
+        std::function<QString()> BEARBEITER;
+        // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
+        std::function<QString()> werkzeugTag;
+        // The open tool's MAUSKOORD (tool named by the Tag) and the polygon tool's KLICK.
+        std::function<void(const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> MAUSKOORD;
+        std::function<void(float X, float Y, int16_t SKTX, int16_t SKTY)> KLICK;
+        // frmKONTEXT21 shown modal over the page; it leaves "OK" in the page's Tag after its OK.
+        std::function<void(mdiSEITE2&)> frmKONTEXT21;
+        // frmKONTEXT (page layout), shown modeless, with the page's switches and colours.
+        std::function<void(mdiSEITE2&, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)> frmKONTEXT;
+        // PageDown: show the site plan mdiSEITE1 maximised.
+        std::function<void(mdiSEITE2&)> seite1Zeigen;
+        // Makes the CAD surface for target 2 (set up with EIDOBJEKT and
+        // EBOGRENZEN before the document is bound). Unset: target 2 draws nothing.
+        std::function<std::unique_ptr<clsBILD>(BildZiel datei, bool BOGRENZEN)> cadFlaeche;
+        // frmACAD.EXPORTINFO.
+        std::function<void(const QString&)> EXPORTINFO;
+        // The start screen's progress bar (may be null).
+        std::function<ui::ProgressBar*()> pgbBERECHNEN;
+        // Activate: the main window shows status-bar panel 14.
+        std::function<void()> aktiviert;
+    };
+    static Anschluss& anschluss();
+
+    explicit mdiSEITE2(QWidget* parent = nullptr);
+    ~mdiSEITE2() override;
+
+    // ---- page protocol ---------------------------------------------------------
+    void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) override
+    {
+        BILD21(OBJ, XDL, YDO, AutoCADDatei);
+    }
+    // Draws picture 21: OBJ 0 the screen, 1 the printer (shifted XDL, YDO mm
+    // against the screen picture), 2 the CAD document. A request that comes
+    // while a drawing runs is kept and drawn once that drawing has ended.
+    void BILD21(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
+    void DRUCKEN() override;
+    void SEITEA(BildZiel DATEI, bool BOGR) override;
+    void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
+    void WERKZEUG() override;
+    int16_t SEITE() const override { return 2; }
+    bool BOKF() const override { return BOKF_; }
+    bool BOKFS() const override { return BOKFS_; }
+
+    // ---- events ------------------------------------------------------------------
+    void Form_Load();
+    void Form_Activate();
+    void Form_Click();
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_Unload();
+    void picBILD21_MouseMove(int Button, int Shift, float X, float Y);
+    void picBILD21_MouseDown(int Button, int Shift, float X, float Y);
+    void picBILD21_MouseUp(int Button, int Shift, float X, float Y);
+    void hscBILD21_Change();
+    void vscBILD21_Change();
+
+    // ---- controls ----------------------------------------------------------------
+    ui::PictureBox* picBILD21 = nullptr;
+    QScrollBar* hscBILD21 = nullptr;
+    QScrollBar* vscBILD21 = nullptr;
+
+    // ---- page state (shared by the drawing routines) -------------------------
+    int32_t ID = 0;
+    QString KEN, KOM;
+    bool BONEU = false; // new-evaluation flag, as read at load; cleared after the first drawing
+    bool BOGR = true;   // export flag: the last SEITEA's visible-part switch
+
+    // One accessor per project table, bound to the active record.
+    std::unique_ptr<clsDATEN> E1, E2, E3, E4, E5, E6, E7, E8, E9_1, E9_2, E9_3, E9_4, E9_5, E10, A1, A2, A3, G0;
+
+    // The surface of the latest drawing (null before the first one).
+    clsBILD* BILDOBJEKT() const { return bild_.get(); }
+    std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
+    sections::SchnittSkalen skalen;
+
+    // Window and scales of picture 21 as the drawing in progress read them back from G0.
+    float MX = 0, MY = 0, XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
+    // The drawn section.
+    sections::SCHNITTPOLYGON schnitt;
+    // The inclinometer reading set: rebuilt by every VINC, read by its drawings.
+    sections::Inklinometermessungen messungen;
+
+    // ---- shared by the drawing routines ------------------------------------------
+    // Line colour of colour-cycle index n (the surface's LINIENEINSTELLUNGEN
+    // with the colour alone).
+    void LINIENFARBE(int16_t n);
+    // Tells the user about a missing sibling database once per drawing
+    // (TESKARO, VUNO, ZEP, MILVANE); its objects are skipped.
+    sections::FehlendeDatenbanken fehlendeDatenbanken;
+    // A scale that is not above 0 cannot be drawn with: true when M <= 0; the
+    // user is told once per drawing and scale name, and the caller skips the object.
+    bool massstabUngueltig(float M, const QString& name);
+    // Opens an accessor on a sibling database: false (and the user told once
+    // per drawing) when its file is missing, so nothing is read from the
+    // project's own tables of the same name.
+    bool geschwisterOeffnen(clsDATEN& d, const QString& datenbank, const QString& tabelle);
+    // Finds the record of a sibling database by its label in the accessor
+    // opened on that database's E1, and binds the accessor to its ID. False
+    // when no row carries the label (an unknown label is not ID 0).
+    bool geschwisterSuchen(clsDATEN& e1, const QString& KEN, int32_t& ID);
+    // What the projected probings, inclinometers, gauges and point marks draw
+    // alike (mdiSEITE2_OBJEKTE.cpp), in world coordinates:
+    // a one-point mark, symbol PSTYP in the colour of cycle index FARBE;
+    void objektMarke(float X, float Y, int16_t PSTYP, int16_t FARBE);
+    // a 0.4 mm line with an arrowhead at its end;
+    void objektPfeil(float X1, float Y1, float X2, float Y2);
+    // the label, 2 mm beside station L and 5 mm below the plot's top, moved
+    // by VTH and VTV mm, with a leader when moved more than 1 mm sideways;
+    void objektKennung(float L, float VTH, float VTV, const QString& text);
+    // a further line under the label, abstand mm below the plot's top, VTH
+    // mm beside the station.
+    void objektZeile(float L, float VTH, float VTV, float abstand, const QString& text);
+
+    // ---- the projected objects (one file each) -------------------------------
+    // I3 projection number, L station, NR the object's I1, FARBE colour-cycle index.
+    void TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ);
+    void VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM);
+    void VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, int16_t ITYP, float VMH, float VMV);
+    void GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t GTYP);
+    void PUNKTMARK(int16_t I3, float L, int16_t NR, int16_t FARBE, const vb::Variant& H);
+    // The inclinometer drawings that VINC hands over to.
+    void LAGE_VINC(float X0, float s, int16_t ITYP, int16_t FARBE, const QString& BEZPKT);
+    void VERSCH_HINC(float X0, float s, int16_t FARBE);
+    void VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZPKT);
+
+    // ---- for tests and the gallery ---------------------------------------------
+    // Number of drawings of picture 21 run so far.
+    int zeichnungen() const { return zeichnungen_; }
+    // The legend column's rows as drawn (scale rows "s:label", item rows "t:name").
+    const QStringList& legende() const { return legende_; }
+
+protected:
+    // Key preview: the window sees every key of its controls first.
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void KOPFFUSSZEILE(int16_t MODE);
+    // The two halves of BILD21 (mdiSEITE2_BILD21.cpp).
+    void zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei);
+    bool schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei, float& s, float& t);
+    void projektionen(int16_t OBJ, float& s, float& t);
+    void massstabZeile(float s, const QString& text, const QString& wert, float versatz = 0);
+    void elementZeile(float t, int16_t PSTYP, const QString& name);
+    void fortschritt(float wert);
+    void neuZeichnen(); // hourglass, BILD21(0), pending messages
+
+    std::unique_ptr<clsBILD> bild_;
+    bool BOKF_ = true, BOKFS_ = true;
+    bool zeichnetGerade_ = false;
+    bool nachholen_ = false;
+    int zeichnungen_ = 0;
+    QSet<QString> gemeldet_;
+    QStringList legende_;
+    QPointer<ui::ProgressBar> pgb_;
+};

@@ -1,0 +1,185 @@
+// A borehole on the section: its log with the side columns that the
+// borehole-log options switch on, the station mark, the arrow to a shifted
+// log and the label.
+
+#include "sections/mdiSEITE2.h"
+
+#include "data/RunState.h"
+#include "data/clsDATEN.h"
+#include "logs/clsPROFIL.h"
+#include "platform/vb/Errors.h"
+#include "sections/Darstellungsoptionen.h"
+
+#include <array>
+
+namespace {
+
+const QString kI1 = QStringLiteral("I1");
+const QString kI3 = QStringLiteral("I3");
+
+// The tables of the borehole database that the log and its columns read.
+enum Tabelle { tE1, tE2, tE3, tE4, tE5, tE6, tE7, tE9, tE10, tE11, tAnzahl };
+const char* const kTabellen[tAnzahl] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E9", "E10", "E11"};
+
+} // namespace
+
+void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
+{
+    vb::Guard g(QStringLiteral("Sub TESKARO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
+    if (!bild_)
+        return;
+    clsBILD& b = *bild_;
+
+    // 1. accessors on the borehole database; without it the borehole is left out
+    std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
+    for (int i = 0; i < tAnzahl; ++i)
+        t[i] = std::make_unique<clsDATEN>();
+    bool da = false;
+    g([&] { da = geschwisterOeffnen(*t[tE1], QStringLiteral("TESKARO"), QStringLiteral("E1")); });
+    if (!da)
+        return;
+    for (int i = 1; i < tAnzahl; ++i)
+        g([&] {
+            bool offen = false;
+            t[i]->EMDB(QStringLiteral("TESKARO"), offen);
+            t[i]->ETABELLE(QString::fromLatin1(kTabellen[i]));
+        });
+
+    // 2. the borehole there by its label; a label it does not know has no log
+    QString ken;
+    g([&] {
+        E4->ETABELLE(QStringLiteral("E4"));
+        E4->DTVT(QStringLiteral("KEN"), ken, kI1, NR);
+    });
+    vb::Variant idWert;
+    g([&] {
+        clsDATEN& e1 = *t[tE1];
+        e1.ESPID(QString());
+        e1.ESPK1(QStringLiteral("KEN"));
+        e1.ESPK1W(ken);
+        e1.DTVV(QStringLiteral("ID"), idWert);
+        e1.ESPK1(QString());
+        e1.ESPID(QStringLiteral("ID"));
+    });
+    const bool gefunden = !ken.isEmpty() && !idWert.isEmpty() && !idWert.isNull();
+    const int32_t idT = gefunden ? idWert.toLong() : 0;
+    for (auto& d : t)
+        d->ESPIDW(idT);
+
+    // 3.
+    float VP = 0, H = 0, mx = MX;
+    g([&] {
+        A2->ETABELLE(QStringLiteral("A2"));
+        A2->DTVS(QStringLiteral("VP"), VP, kI3, I3);
+    });
+    g([&] { G0->DTVS(QStringLiteral("MX"), mx, QStringLiteral("IDOBJEKT"), int16_t(21)); });
+    g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
+
+    sections::OptionenE9_1 o;
+    g([&] { o.lesen(*E9_1); });
+    const float x0 = L + VP * mx;
+
+    if (gefunden) {
+        // 4. the log object
+        clsPROFIL profil;
+        float ROK = 0;
+        g([&] { t[tE1]->DTVS(QStringLiteral("ROK"), ROK); });
+        g([&] { profil.EBOACAD(OBJ == 2); });
+        g([&] { profil.EclsBILD(&b); });
+        g([&] { profil.EH(H); });
+        g([&] { profil.ETAV(false); });
+        g([&] { profil.EOPTH(false); });
+        g([&] { profil.EYB(H); });
+        g([&] { profil.EROK(ROK); });
+        // No pending messages here: the drawing must not be re-entered.
+
+        // 5. left of the log: samples, groundwater, casing
+        float D = -25;
+        const auto spalte = [&](void (clsPROFIL::*glied)(clsDATEN&, ByRef<int16_t>, const data::Opt&), Tabelle tab) {
+            g([&] { (profil.*glied)(*t[tab], int16_t(6), data::Opt(float(x0 + D * mx))); });
+        };
+        if (o.PROV == 1 && !g.cancelled()) {
+            spalte(&clsPROFIL::PROBEN, tE4);
+            D -= 25;
+        }
+        if (o.GWV == 1 && !g.cancelled()) {
+            spalte(&clsPROFIL::GRUNDWASSER, tE3);
+            D -= 25;
+        }
+        if (o.VV == 1 && !g.cancelled())
+            spalte(&clsPROFIL::VERROHRUNG, tE7);
+
+        // 6. soil-layer column
+        g([&] {
+            int16_t farben = o.FARBEN;
+            profil.PROFIL(*t[tE2], o.SYMBOLE, farben, 0, 0, 0, 0, false, int16_t(6), data::Opt(float(x0)), 0, 0);
+        });
+
+        // 7. right of the log
+        D = 40;
+        const std::tuple<int16_t, void (clsPROFIL::*)(clsDATEN&, ByRef<int16_t>, const data::Opt&), Tabelle, float>
+            rechts[] = {{o.STSV, &clsPROFIL::STANDARDSONDE, tE6, 40},
+                        {o.TPV, &clsPROFIL::TASCHENPENETROMETER, tE5, 40},
+                        {o.KVV, &clsPROFIL::KORNVERTEILUNG, tE4, 60},
+                        {o.BILDV, &clsPROFIL::BILDSAMKEIT, tE9, 40},
+                        {o.FDV, &clsPROFIL::FLACHDILATOMETER, tE11, 115},
+                        {o.PRV, &clsPROFIL::PRESSIOMETER, tE10, 0}};
+        for (const auto& [flag, glied, tab, weiter] : rechts) {
+            if (flag != 1 || g.cancelled())
+                continue;
+            spalte(glied, tab);
+            D += weiter;
+        }
+    }
+    if (g.cancelled())
+        return;
+
+    // 8. station mark
+    g([&] {
+        LINIENFARBE(FARBE);
+        SingleFeld X{L}, Y{YMAX - 5 * MY};
+        b.POLYGON(X, Y, 1, 3);
+        b.LINIENEINSTELLUNGEN();
+    });
+
+    // 9. the true place and an arrow to the shifted log
+    if (VP != 0) {
+        g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
+        g([&] {
+            LINIENFARBE(FARBE);
+            SingleFeld X{L}, Y{H};
+            b.POLYGON(X, Y, 1, 3);
+            b.LINIENEINSTELLUNGEN();
+        });
+        g([&] {
+            b.LINIENEINSTELLUNGEN(0, 0.4f);
+            SingleFeld X{L, x0}, Y{H, H};
+            b.POLYGON(X, Y, 0, 0, 0, QString(), 0, 1);
+            b.LINIENEINSTELLUNGEN();
+        });
+    }
+
+    // 10. label
+    float VTH = 0, VTV = 0;
+    g([&] {
+        A2->DTVS(QStringLiteral("VTH"), VTH, kI3, I3);
+        A2->DTVS(QStringLiteral("VTV"), VTV, kI3, I3);
+    });
+    if (o.BOKEN == 1) {
+        g([&] {
+            b.SCHRIFTEINSTELLUNGEN(QString(), 7);
+            const float y = YMAX + (VTV - 5) * MY;
+            if (VTH >= 0)
+                b.TEXT(L + (VTH + 2) * MX, y, ken, 1, 0, 0, 1);
+            else
+                b.TEXT(L + (VTH - 2) * MX, y, ken, 1, 0, 2, 1);
+        });
+        if (VTH < -1 || VTH > 1)
+            g([&] {
+                b.LINIENEINSTELLUNGEN(0, 0.4f);
+                SingleFeld X{L, L + VTH * MX}, Y{YMAX - 5 * MY, YMAX - 5 * MY};
+                b.POLYGON(X, Y, 0, 0, 0, QString(), 0, 1);
+                b.LINIENEINSTELLUNGEN();
+            });
+    }
+}
