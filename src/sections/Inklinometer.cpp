@@ -1,9 +1,7 @@
 #include "sections/Inklinometer.h"
 
 #include "data/clsDATEN.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
-#include "platform/vb/Language.h"
 
 #include <QHash>
 
@@ -17,15 +15,8 @@ namespace {
 
 constexpr double kGrad = std::numbers::pi / 180.0;
 
-// An accessor on a table of ZEP.mdb; false when the file is missing (the
-// accessor would fall back on the project's own tables of the same name).
-bool zep(clsDATEN& d, const QString& tabelle)
-{
-    bool da = false;
-    d.EMDB(QStringLiteral("ZEP"), da);
-    d.ETABELLE(tabelle);
-    return da;
-}
+// An accessor on a table of ZEP.mdb; false when the file is missing.
+bool zep(clsDATEN& d, const QString& tabelle) { return geschwisterTabelle(d, QStringLiteral("ZEP"), tabelle); }
 
 } // namespace
 
@@ -75,17 +66,12 @@ Inklinometermessungen::Ergebnis Inklinometermessungen::lesen(const QString& KEN,
                   sLFDMNR = QStringLiteral("LFDMNR");
 
     // The record by its label: no row with that label is "not found".
-    clsDATEN e1;
-    if (!zep(e1, QStringLiteral("E1")))
-        return Ergebnis::KeineDatenbank;
-    e1.ESPID(QString());
-    e1.ESPK1(QStringLiteral("KEN"));
-    e1.ESPK1W(KEN);
-    int32_t idMin = 0, idMax = 0, treffer = 0;
-    e1.INDEXL(idMin, idMax, treffer, QStringLiteral("ID"));
-    if (treffer < 1 || KEN.isEmpty())
-        return Ergebnis::NichtGefunden;
-    const int32_t id = idMin;
+    int32_t id = 0;
+    switch (geschwisterId(QStringLiteral("ZEP"), KEN, id)) {
+    case Suche::KeineDatenbank: return Ergebnis::KeineDatenbank;
+    case Suche::NichtGefunden: return Ergebnis::NichtGefunden;
+    case Suche::Gefunden: break;
+    }
 
     clsDATEN e2, e3, e5, a2;
     if (!zep(e2, QStringLiteral("E2")) || !zep(e3, QStringLiteral("E3")) || !zep(e5, QStringLiteral("E5")) ||
@@ -202,19 +188,6 @@ Inklinometermessungen::Ergebnis Inklinometermessungen::lesen(const QString& KEN,
         return Ergebnis::Fehler;
     }
     return Ergebnis::Gelesen;
-}
-
-void FehlendeDatenbanken::melden(const QString& name)
-{
-    if (gemeldet_.contains(name))
-        return;
-    gemeldet_.insert(name);
-    ui::MsgBox(vb::text(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; ihre Objekte werden im "
-                                       "Schnitt nicht dargestellt."),
-                        QStringLiteral("The database %1.mdb is missing from the project folder; its objects are "
-                                       "not shown on the section."))
-                   .arg(name),
-               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
 }
 
 } // namespace sections

@@ -5,8 +5,9 @@
 // inclinometer drawing reads. Every container is bounds-checked; only rows
 // that exist take part (a gap in the reading numbers is no reading).
 
+#include "sections/Geschwister.h"
+
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -70,16 +71,6 @@ private:
 
     QList<InkMessung> messungen_;
     QList<int> gruppenStart_;
-};
-
-// Tells the user once per name that a sibling database is missing from the
-// project folder, so its objects are not drawn. One per drawing.
-class FehlendeDatenbanken {
-public:
-    void melden(const QString& name);
-
-private:
-    QSet<QString> gemeldet_;
 };
 
 } // namespace sections

@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "sections/Darstellungsoptionen.h"
+#include "sections/Geschwister.h"
 #include "sections/Projektionen.h"
 #include "sections/Schnittgeometrie.h"
 
@@ -112,4 +113,29 @@ TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
         EXPECT_EQ(da, f.vorhanden) << f.art << "/" << f.nr;
         EXPECT_DOUBLE_EQ(rw, f.rw) << f.art << "/" << f.nr;
     }
+}
+
+TEST_F(SectionTest, SiblingRecordsFoundByTheirLabels)
+{
+    using sections::Suche;
+    struct Fall { const char* db; const char* ken; Suche suche; int32_t id; };
+    const Fall faelle[] = {
+        {"TESKARO", "B4", Suche::Gefunden, 4},      {"VUNO", "dph2", Suche::Gefunden, 2},
+        {"MILVANE", "GWM2", Suche::Gefunden, 2},    {"ZEP", "VORLAGE", Suche::Gefunden, 0},
+        {"TESKARO", "B99", Suche::NichtGefunden, 0}, {"VUNO", "", Suche::NichtGefunden, 0},
+        {"MILVANE", "x' OR 'a'='a", Suche::NichtGefunden, 0},
+    };
+    for (const Fall& f : faelle) {
+        int32_t id = -1;
+        EXPECT_EQ(sections::geschwisterId(QString::fromLatin1(f.db), QString::fromLatin1(f.ken), id), f.suche)
+            << f.db << " " << f.ken;
+        EXPECT_EQ(id, f.id) << f.db << " " << f.ken;
+    }
+    // Without VUNO.mdb the project's own E1 (which knows "GESAMT") is not read.
+    ASSERT_TRUE(QFile::remove(sibling(QStringLiteral("VUNO"))));
+    int32_t id = -1;
+    EXPECT_EQ(sections::geschwisterId(QStringLiteral("VUNO"), QStringLiteral("GESAMT"), id), Suche::KeineDatenbank);
+    clsDATEN d;
+    EXPECT_FALSE(sections::geschwisterTabelle(d, QStringLiteral("VUNO"), QStringLiteral("E2")));
+    EXPECT_TRUE(sections::geschwisterTabelle(d, QStringLiteral("TESKARO"), QStringLiteral("E2")));
 }
