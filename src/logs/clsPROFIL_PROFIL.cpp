@@ -65,9 +65,9 @@ void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, in
         !lesen(DAT, QStringLiteral("BS"), bs, n))
         return;
 
-    QList<float> y(n), hoeheH(n), block(n);
+    const QList<float> y = tiefenY(tuks);
+    QList<float> hoeheH(n), block(n);
     for (int i = 0; i < n; ++i) {
-        y[i] = yTiefe(tuks[i]);
         hoeheH[i] = h;
         float b = 1.7f * h;
         if (BFV == 1 && !farbe[i].isEmpty())
@@ -130,10 +130,7 @@ void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, in
         });
         if (BOKOT == 0) {
             g([&] { linie({{x, y[i]}, {x - mmX(1.5f), L[i]}, {x - mmX(9), L[i]}}); });
-            g([&] {
-                const float tiefe = (y[i] - EYB_) * float(s_);
-                bild_->TEXT(x - mmX(2.5f), L[i], zahl(ETAV_ ? tiefe : EH_ - tiefe), 1, 0, 2);
-            });
+            g([&] { bild_->TEXT(x - mmX(2.5f), L[i], tiefenText(y[i], QStringLiteral("#0.00")), 1, 0, 2); });
         }
 
         // The description starts below the previous leader (or in the middle
