@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kLaeufe = 21;
 constexpr int16_t kBild = 61;
-constexpr float kBreite = 480, kHoehe = 230; // mm
+constexpr float kBreite = 520, kHoehe = 230; // mm
 constexpr double kPxProMm = 56.7 / 15;       // 96 dpi
 
 using Uhr = std::chrono::steady_clock;
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     rs.PROJEKT = l.project;
     // World x in paper mm from the soil column, heights at 1:200.
     cnn.execute(QStringLiteral("INSERT INTO [G0] ([ID],[IDOBJEKT],[XMIN],[XMAX],[YMIN],[YMAX],[RL],[RR],[RO],[RU],"
-                               "[OX],[OY],[MX],[MY],[MYMX]) VALUES (1,%1,-105,375,268.25,314.25,0,0,0,0,1,1,1,0.2,0)")
+                               "[OX],[OY],[MX],[MY],[MYMX]) VALUES (1,%1,-105,415,268.25,314.25,0,0,0,0,1,1,1,0.2,0)")
                     .arg(kBild));
 
     ui::PictureBox pic;
