@@ -1,0 +1,218 @@
+// A hydrograph gauge on the section: its measured series from the hydrograph
+// database MILVANE.mdb as a small time diagram standing at its station.
+
+#include "sections/mdiSEITE2.h"
+
+#include "data/clsDATEN.h"
+#include "platform/sys/Sys.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Format.h"
+#include "sections/Darstellungsoptionen.h"
+
+#include <algorithm>
+#include <cmath>
+
+void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t GTYP)
+{
+    clsBILD* b = BILDOBJEKT();
+    if (!b)
+        return;
+    vb::Guard g(QStringLiteral("Sub GANGLINIEN, mdiSEITE2"), vb::errorPrefix());
+    const QString sI1 = QStringLiteral("I1"), sI2 = QStringLiteral("I2"), sI3 = QStringLiteral("I3");
+    QString KEN, KENMG;
+    float KOTEP = 0, KOTEFO = 0, KOTEFU = 0, VP = 0, VTH = 0, VTV = 0, ZM = 0, QM = 0;
+    g([&] {
+        E7->ETABELLE(QStringLiteral("E7"));
+        E7->DTVT(QStringLiteral("KEN"), KEN, sI1, NR);
+        E7->DTVT(QStringLiteral("KENMG"), KENMG, sI1, NR);
+        E7->DTVS(QStringLiteral("KOTEP"), KOTEP, sI1, NR);
+        E7->DTVS(QStringLiteral("KOTEFO"), KOTEFO, sI1, NR);
+        E7->DTVS(QStringLiteral("KOTEFU"), KOTEFU, sI1, NR);
+    });
+    // The scales of this projection's hydrograph: its A3 row by projection
+    // number (two projections of one series each have their own).
+    g([&] {
+        A3->ETABELLE(QStringLiteral("A3"));
+        A3->DTVS(QStringLiteral("ZM"), ZM, sI3, I3);
+        if (GTYP == 2)
+            A3->DTVS(QStringLiteral("QM"), QM, sI3, I3);
+    });
+    if (g.cancelled() || massstabUngueltig(ZM, QStringLiteral("ZM")) ||
+        (GTYP == 2 && massstabUngueltig(QM, QStringLiteral("QM"))))
+        return;
+
+    clsDATEN e1, e3, e9;
+    if (!geschwisterOeffnen(e1, QStringLiteral("MILVANE"), QStringLiteral("E1")) ||
+        !geschwisterOeffnen(e3, QStringLiteral("MILVANE"), QStringLiteral("E3")) ||
+        !geschwisterOeffnen(e9, QStringLiteral("MILVANE"), QStringLiteral("E9")))
+        return;
+
+    // The gauge's record, its series and the values that have rows, in the
+    // order of their numbers. A gauge, series or value that is not there
+    // leaves the gauge out.
+    QList<float> WERT;
+    QList<double> DATUM;
+    g([&] {
+        int32_t id = 0;
+        if (!geschwisterSuchen(e1, KEN, id))
+            return;
+        e3.ESPIDW(id);
+        e9.ESPIDW(id);
+        e9.ESPK1(QStringLiteral("KENMG"));
+        e9.ESPK1W(KENMG);
+        int16_t serie = 0, maxi = 0, an = 0;
+        e9.INDEX(serie, maxi, an, sI2);
+        e9.ESPK1(QString());
+        if (an < 1 || KENMG.isEmpty())
+            return;
+        int16_t mini = 0;
+        e3.INDEX(mini, maxi, an, sI2, serie, sI3);
+        if (an < 1)
+            return;
+        QList<float> w(an, 0.0f);
+        QList<double> d(an, 0.0);
+        if (e3.DTVSF(QStringLiteral("WERT"), w, sI2, serie, sI3) &&
+            e3.DTVAF(QStringLiteral("DATUM"), d, sI2, serie, sI3)) {
+            WERT = w;
+            DATUM = d;
+        }
+    });
+    if (WERT.isEmpty() || g.cancelled())
+        return;
+    g([&] {
+        A2->ETABELLE(QStringLiteral("A2"));
+        A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
+        A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
+        A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
+    });
+
+    // Values to heights; time to the right from the station shifted by VP,
+    // 1 mm of paper for ZM calendar days.
+    const int n = int(WERT.size()) - 1;
+    SingleFeld X, W;
+    X.ReDim(0, n);
+    W.ReDim(0, n);
+    const double tag0 = std::floor(DATUM.at(0));
+    for (int k = 0; k <= n; ++k) {
+        float w = WERT.at(k);
+        if (GTYP == 1)
+            w = w / 10 + KOTEP;
+        else if (GTYP == 2)
+            w = w / QM * MY + KOTEP;
+        W(k) = w;
+        X(k) = L + VP * MX + float(std::floor(DATUM.at(k)) - tag0) / ZM * MX;
+    }
+    sys::doEvents();
+
+    const float x0 = X(0), w0 = W(0), xn = X(n);
+    const float wMax = *std::max_element(W.werte().cbegin(), W.werte().cend());
+    const float wMin = *std::min_element(W.werte().cbegin(), W.werte().cend());
+    auto linie = [&](float x1, float y1, float x2, float y2, int16_t PSIT = 0, int16_t PSTYP = 0,
+                     int16_t LAGEPFEIL = 0) {
+        SingleFeld A{x1, x2}, B{y1, y2};
+        b->POLYGON(A, B, PSIT, PSTYP, 0, QString(), 0, LAGEPFEIL);
+    };
+
+    g([&] { b->SCHRIFTEINSTELLUNGEN(QString(), 7); });
+    g([&] { b->POLYGON(X, W, 0, FARBE, 0, QString(), 0, 0, true); });
+    // The value axis at the first value's time.
+    switch (GTYP) {
+    case 0:
+        // Pipe from its top to the filter, then the filter dotted.
+        g([&] { linie(x0, KOTEP, x0, KOTEFO, -1, 2, 2); });
+        g([&] { b->TEXT(x0, KOTEP + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
+        g([&] { b->LINIENEINSTELLUNGEN(2); });
+        g([&] { linie(x0, KOTEFU, x0, KOTEFO); });
+        g([&] { b->LINIENEINSTELLUNGEN(); });
+        break;
+    case 1: {
+        g([&] {
+            SingleFeld A{x0}, B{KOTEP};
+            b->POLYGON(A, B, 1, 6);
+        });
+        const float oben = std::max(KOTEP, wMax), unten = std::min(KOTEP, wMin);
+        g([&] { linie(x0, oben, x0, unten, 0, 0, 2); });
+        g([&] { b->TEXT(x0, oben + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
+        break;
+    }
+    case 2: {
+        // Zero flow at the pipe top, 5 mm of paper per 5 QM.
+        const float oben = std::max(KOTEP, wMax) + 5 * MY;
+        g([&] { linie(x0, KOTEP, x0, oben, -1, 1, 1); });
+        g([&] { b->TEXT(x0, oben + 1 * MY, QStringLiteral("[l/s]"), 1, 0, 1, 2); });
+        g([&] {
+            for (int m = 1;; ++m) {
+                const float h = KOTEP + 5 * m * MY;
+                if (!(h <= oben - 2 * MY))
+                    break;
+                linie(x0, h, x0 - 0.7f * MX, h);
+            }
+        });
+        break;
+    }
+    default:
+        break;
+    }
+    // The time axis at the first value's height, a tick every 5 mm.
+    g([&] { linie(x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
+    g([&] { b->TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
+    g([&] {
+        for (int m = 1;; ++m) {
+            const float x = x0 + 5 * m * MX;
+            if (!(x <= xn + 2 * MX))
+                break;
+            linie(x, w0, x, w0 - 0.7f * MY);
+        }
+    });
+
+    const int16_t marke = GTYP == 0 || GTYP == 1 ? 2 : GTYP == 2 ? 1 : -1;
+    g([&] {
+        if (marke >= 0)
+            objektMarke(L, YMAX - 5 * MY, marke, FARBE);
+    });
+    if (VP != 0) {
+        g([&] {
+            if (marke >= 0)
+                objektMarke(L, KOTEP, marke, FARBE);
+        });
+        g([&] { objektPfeil(L, KOTEP, L + VP * MX, KOTEP); });
+    }
+
+    sections::OptionenE9_4 opt;
+    g([&] { opt.lesen(*E9_4); });
+    if (opt.BOKEN != 1)
+        return;
+    g([&] { objektKennung(L, VTH, VTV, KEN + QStringLiteral(", ") + KENMG); });
+    if (opt.BODAT != 1)
+        return;
+    g([&] { objektZeile(L, VTH, VTV, 8, vb::dateToText(DATUM.at(0))); });
+    g([&] { objektZeile(L, VTH, VTV, 11, vb::dateToText(DATUM.at(n))); });
+    // Scale bars under the dates: 5 mm of time, for kind 2 also 5 mm of quantity.
+    const float a = L + VTH * MX;
+    const float xb = VTH >= 0 ? a : a - 10 * MX;
+    const float yb = YMAX + (VTV - 13) * MY;
+    g([&] {
+        linie(xb, yb, xb, yb - 0.7f * MY);
+        linie(xb, yb, xb + 5 * MX, yb);
+        linie(xb + 5 * MX, yb, xb + 5 * MX, yb - 0.7f * MY);
+    });
+    g([&] {
+        const QString zahl = vb::Format(5.0 * ZM, QStringLiteral("#0"));
+        if (VTH >= 0)
+            b->TEXT(xb + 0.5f * MX, yb - 1.5f * MY, zahl + QStringLiteral("   Tage"), 1, 0, 0, 1);
+        else
+            b->TEXT(xb + 11 * MX, yb - 1.5f * MY, zahl + QStringLiteral(" Tage"), 1, 0, 2, 1);
+    });
+    if (GTYP != 2)
+        return;
+    const float yq = YMAX + (VTV - 16) * MY;
+    g([&] {
+        linie(xb, yq, xb + 0.7f * MX, yq);
+        linie(xb, yq, xb, yq - 5 * MY);
+        linie(xb, yq - 5 * MY, xb + 0.7f * MX, yq - 5 * MY);
+    });
+    g([&] {
+        b->TEXT(xb + 0.5f * MX, yq - 2.5f * MY, vb::Format(5.0 * QM, QStringLiteral("#0")) + QStringLiteral(" [l/s]"),
+                1, 0, 0, 1);
+    });
+}

@@ -1,0 +1,112 @@
+// A dynamic probing on the section: its blow counts as a staircase beside
+// its station, read from the probing database VUNO.mdb.
+
+#include "sections/mdiSEITE2.h"
+
+#include "data/clsDATEN.h"
+#include "platform/sys/Sys.h"
+#include "platform/vb/Errors.h"
+#include "sections/Darstellungsoptionen.h"
+
+void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
+{
+    clsBILD* b = BILDOBJEKT();
+    if (!b)
+        return;
+    // Every blow count is divided by the scale.
+    if (massstabUngueltig(SM, QStringLiteral("SM")))
+        return;
+    clsDATEN e1, e2;
+    if (!geschwisterOeffnen(e1, QStringLiteral("VUNO"), QStringLiteral("E1")) ||
+        !geschwisterOeffnen(e2, QStringLiteral("VUNO"), QStringLiteral("E2")))
+        return;
+
+    const QString I1 = QStringLiteral("I1");
+    vb::Guard g(QStringLiteral("Sub VUNO, mdiSEITE2"), vb::errorPrefix());
+    QString KEN, RSTYP;
+    float VP = 0, VTH = 0, VTV = 0, H = 0, UF = 0;
+    bool gefunden = false;
+    QList<float> Z, N10;
+    g([&] {
+        E5->ETABELLE(QStringLiteral("E5"));
+        E5->DTVT(QStringLiteral("KEN"), KEN, I1, NR);
+        E5->DTVS(QStringLiteral("H"), H, I1, NR);
+    });
+    g([&] {
+        int32_t id = 0;
+        gefunden = geschwisterSuchen(e1, KEN, id);
+        e2.ESPIDW(id);
+    });
+    g([&] {
+        A2->ETABELLE(QStringLiteral("A2"));
+        const QString sI3 = QStringLiteral("I3");
+        A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
+        A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
+        A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
+    });
+    // The readings that have rows, in the order of their numbers: a gap in
+    // the numbering is no reading at depth 0.
+    g([&] {
+        if (!gefunden)
+            return;
+        e1.DTVT(QStringLiteral("RSTYP"), RSTYP);
+        e1.DTVS(QStringLiteral("UF"), UF);
+        int16_t mini = 0, maxi = 0, an = 0;
+        e2.INDEX(mini, maxi, an, I1);
+        Z = QList<float>(an, 0.0f);
+        N10 = QList<float>(an, 0.0f);
+        if (an > 0 && !(e2.DTVSF(QStringLiteral("Z"), Z, I1) && e2.DTVSF(QStringLiteral("N10"), N10, I1))) {
+            Z.clear();
+            N10.clear();
+        }
+        sys::doEvents();
+    });
+    if (g.cancelled())
+        return;
+
+    const float x0 = L + VP * MX;
+    g([&] {
+        b->SCHRIFTEINSTELLUNGEN(QString(), 7);
+        b->LINIENEINSTELLUNGEN();
+    });
+    if (!Z.isEmpty()) {
+        // Element -1 is the anchor: the axis at the probing's top.
+        const int n = int(Z.size()) - 1;
+        SingleFeld x, h;
+        g([&] {
+            x.ReDim(-1, n);
+            h.ReDim(-1, n);
+            x(-1) = x0;
+            h(-1) = H;
+            for (int i = 0; i <= n; ++i) {
+                h(i) = H - Z.at(i);
+                x(i) = x0 + (UF * N10.at(i) / SM) * MX;
+            }
+        });
+        g([&] {
+            b->EPTYP(5);
+            b->POLYGON(x, h, 0, FARBE, 0, QString(), 0, 0, true);
+        });
+        g([&] { b->EPTYP(0); });
+        g([&] {
+            SingleFeld ax{x0, x0}, ay{h(0), h(n)};
+            b->POLYGON(ax, ay);
+        });
+    }
+    g([&] { objektMarke(L, YMAX - 5 * MY, 4, FARBE); });
+    if (VP != 0) {
+        g([&] { objektMarke(L, H, 4, FARBE); });
+        g([&] { objektPfeil(L, H, x0, H); });
+    }
+    int16_t BOKEN = 0, BODAT = 0;
+    g([&] {
+        E9_2->ETABELLE(QStringLiteral("E9_2"));
+        E9_2->DTVI(QStringLiteral("BOKEN"), BOKEN);
+        E9_2->DTVI(QStringLiteral("BODAT"), BODAT);
+    });
+    if (BOKEN != 1)
+        return;
+    g([&] { objektKennung(L, VTH, VTV, KEN); });
+    if (BODAT == 1)
+        g([&] { objektZeile(L, VTH, VTV, 8, RSTYP); });
+}
