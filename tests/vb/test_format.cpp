@@ -77,3 +77,26 @@ TEST(FormatNumber, SingleValuesAndDatePatternTest)
 }
 
 } // namespace
+
+// The quick date reader gives what the general reader gives, for every form
+// it takes itself (device files write two-digit years).
+TEST(ReadDate, QuickFormsAgreeWithTheGeneralReader)
+{
+    const char* cases[] = {"12.03.04", "1.1.30", "31.12.29", "28.02.00", "12.03.2004", "3/4/2010", "7:05", "23:59:59",
+                           "31.02.04", "12.13.04", "1.1.2", "12/03/04", "24:00"};
+    for (const char* c : cases) {
+        const QString text = QString::fromLatin1(c);
+        double quick = -1, general = -1;
+        const bool q = vb::readDate(text, &quick);
+        const bool g = vb::parseDate(text, &general);
+        EXPECT_EQ(q, g) << c;
+        if (q && g)
+            EXPECT_DOUBLE_EQ(quick, general) << c;
+    }
+    double v = 0;
+    ASSERT_TRUE(vb::readDate(QStringLiteral("12.03.04"), &v));
+    EXPECT_DOUBLE_EQ(v, 38058); // 12 March 2004
+    // 2000 was a leap year, whatever century a two-digit year is first read in
+    ASSERT_TRUE(vb::readDate(QStringLiteral("29.02.00"), &v));
+    EXPECT_DOUBLE_EQ(v, 36585);
+}

@@ -147,7 +147,7 @@ QString formatNumber(double value, const NumberPattern& p)
 }
 
 // The common forms without the general reader: d.M.yyyy or d/M/yyyy
-// (four-digit year), H:mm or H:mm:ss. No: not one of them (the general
+// (four-digit year), d.M.yy (device files), H:mm or H:mm:ss. No: not one of them (the general
 // reader decides).
 enum class Quick { Yes, No };
 
@@ -169,7 +169,13 @@ Quick quickDate(const QString& text, double* out)
     int a = 0, b = 0, c = 0;
     if (number(2, &a) && i < n && (p[i] == QLatin1Char('.') || p[i] == QLatin1Char('/'))) {
         const QChar sep = p[i++];
-        if (number(2, &b) && i < n && p[i] == sep && (++i, number(4, &c) == 4) && i == n) {
+        int yearDigits = 0;
+        if (number(2, &b) && i < n && p[i] == sep && (++i, yearDigits = number(4, &c),
+                                                      yearDigits == 4 || (yearDigits == 2 && sep == QLatin1Char('.'))) &&
+            i == n) {
+            // d.M.yy as the general reader takes it: 30..99 the 1900s, 00..29 the 2000s
+            if (yearDigits == 2)
+                c += c < 30 ? 2000 : 1900;
             if (b < 1 || b > 12 || a < 1 || a > QDate(c, b, 1).daysInMonth())
                 return Quick::No;
             *out = dateSerial(c, b, a);
