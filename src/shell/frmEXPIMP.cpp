@@ -100,7 +100,7 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
 
 frmEXPIMP::~frmEXPIMP() { Form_Unload(); }
 
-db::Connection* frmEXPIMP::external() const { return open_ ? cnnEXP_.get() : nullptr; }
+db::Connection* frmEXPIMP::external() const { return cnnEXP_ && cnnEXP_->isOpen() ? cnnEXP_.get() : nullptr; }
 
 QString frmEXPIMP::message(const QString& german, const QString& english) const
 {
@@ -155,8 +155,15 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
     vb::Guard g(product::kProgramTitle, product::errorPrefix());
     lstEXP->Clear();
     const QString candidate = folder + QLatin1Char('/') + product::kProgramTitle + QStringLiteral(".mdb");
-    if (!sys::fileExists(candidate))
+    if (!sys::fileExists(candidate)) {
+        // No project here: the arrows must not copy into a project the list
+        // no longer shows.
+        if (cnnEXP_)
+            cnnEXP_->close();
+        fraEXP->setTitle(message(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                         QStringLiteral(": ") + message(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
         return;
+    }
     // Neither the open project's own database nor its working copy: a copy
     // into the first would be overwritten by the next save, and the second
     // is the open project itself.

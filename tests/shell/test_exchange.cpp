@@ -149,6 +149,28 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     // the working copy's folder: nothing opens
     d.dirEXP_Change(sys::parentFolder(L.workingCopy));
     EXPECT_EQ(d.external()->path(), otherDb);
+    // a folder without a project: none is open, the arrows copy nothing
+    d.dirEXP_Change(L.projectsDir);
+    EXPECT_EQ(d.external(), nullptr);
+    EXPECT_TRUE(d.fraEXP->title().contains("kein Projekt"));
+    select(d.lstIMP, {"NORD"});
+    d.cmdEXP_Click();
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+    d.Form_Unload();
+    EXPECT_EQ(main->Tag, "OK"); // a project was open during the showing
+}
+
+TEST_F(ExchangeTest, ReadOnlyTargetIsReportedAndKeepsWholeRecordsOnly)
+{
+    ASSERT_TRUE(QFile::setPermissions(otherDb, QFile::ReadOwner | QFile::ReadGroup));
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    select(d.lstIMP, {"NORD"});
+    Responder::get().errorBox("Export/Import", "schreibgeschützt");
+    d.cmdEXP_Click();
+    QFile::setPermissions(otherDb, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
 TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
