@@ -65,12 +65,14 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         e9.ESPK1(QString());
         if (an < 1 || KENMG.isEmpty())
             return;
-        int16_t mini = 0;
-        e3.INDEX(mini, maxi, an, sI2, serie, sI3);
-        if (an < 1)
+        // Value numbers are 32-bit; the list readers take at most 32767 rows.
+        int32_t mini = 0, hoechste = 0, werte = 0;
+        e3.INDEXL(mini, hoechste, werte, sI2, serie, sI3);
+        werte = std::min<int32_t>(werte, 32767);
+        if (werte < 1)
             return;
-        QList<float> w(an, 0.0f);
-        QList<double> d(an, 0.0);
+        QList<float> w(werte, 0.0f);
+        QList<double> d(werte, 0.0);
         if (e3.DTVSF(QStringLiteral("WERT"), w, sI2, serie, sI3) &&
             e3.DTVAF(QStringLiteral("DATUM"), d, sI2, serie, sI3)) {
             WERT = w;
