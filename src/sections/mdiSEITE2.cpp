@@ -398,14 +398,30 @@ void mdiSEITE2::Form_KeyDown(int16_t KeyCode, int16_t Shift)
     }
 }
 
+namespace {
+
+// The keys the page acts on (PageUp is the page's too: it does nothing).
+bool seitenTaste(int code, int shift)
+{
+    if (code == 33 || code == 34)
+        return true;
+    if ((shift & 4) && code == 81)
+        return true;
+    return (shift & 2) && (code == 83 || code == 80 || code == 67 || code == 87 || code == 65);
+}
+
+} // namespace
+
 bool mdiSEITE2::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
+        // Key preview: the page sees the key before its control. Its own keys
+        // stay with it; the picture box has no use for any key. A key a scroll
+        // bar does not use comes back through the picture box and does nothing.
         auto* k = static_cast<QKeyEvent*>(e);
-        Form_KeyDown(int16_t(ui::keyCode(k)), int16_t(ui::shiftState(int(k->modifiers()))));
-        // The control still gets the key, but the page keys are the page's.
-        const int code = ui::keyCode(k);
-        return code == 33 || code == 34;
+        const int code = ui::keyCode(k), shift = ui::shiftState(int(k->modifiers()));
+        Form_KeyDown(int16_t(code), int16_t(shift));
+        return seitenTaste(code, shift) || o == picBILD21;
     }
     if (e->type() == QEvent::WindowActivate && o == parentWidget())
         Form_Activate();

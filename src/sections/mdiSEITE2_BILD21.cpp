@@ -408,6 +408,7 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
                                     : o3.BOV == 1 ? QStringLiteral("Verschiebungen")
                                                   : QStringLiteral("V. oder H.inklinometer");
                 g([&] { b.TEXT(x0 + 4 * MX, YMAX - t * MY, art, 1, 0, 0, 1); });
+                legende_.append(QStringLiteral("t%1:%2").arg(t).arg(art));
             }
             if (ITYP == 0 && !inkH) {
                 inkH = true;
