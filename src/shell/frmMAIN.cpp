@@ -19,7 +19,10 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/office/Word.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/ProgressBar.h"
+#include "graphics/clsSEITE.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
@@ -36,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +70,18 @@ std::function<std::unique_ptr<RecordInput>()>& inputFactory()
 {
     static std::function<std::unique_ptr<RecordInput>()> f;
     return f;
+}
+
+QHash<QString, frmMAIN::PageLoader>& pageLoaders()
+{
+    static QHash<QString, frmMAIN::PageLoader> map;
+    return map;
+}
+
+frmMAIN::Evaluation& evaluation()
+{
+    static frmMAIN::Evaluation e;
+    return e;
 }
 
 QHash<QString, frmMAIN::WindowOpener>& openers()
@@ -209,6 +225,9 @@ frmANZEIGEN* frmMAIN::pageSwitcher() const { return switcher_; }
 
 void frmMAIN::setWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
 
+void frmMAIN::setPageLoader(const QString& name, PageLoader loader) { pageLoaders().insert(name, std::move(loader)); }
+void frmMAIN::setEvaluation(Evaluation e) { evaluation() = std::move(e); }
+
 void frmMAIN::setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory)
 {
     inputFactory() = std::move(factory);
@@ -256,6 +275,10 @@ void frmMAIN::buildMenus()
     on("mnuREADME", &frmMAIN::mnuREADME_Click);
     on("mnuHINWEISE", &frmMAIN::mnuHINWEISE_Click);
     on("mnuINFO", &frmMAIN::mnuINFO_Click);
+    on("mnuEINGABEGRAFIK", &frmMAIN::mnuEINGABEGRAFIK_Click);
+    on("mnuBERECHNEN", &frmMAIN::mnuBERECHNEN_Click);
+    on("mnuNEUBERECHNEN", &frmMAIN::mnuNEUBERECHNEN_Click);
+    connect(menu(QStringLiteral("mnuAUSWERTEN")), &QMenu::aboutToShow, this, &frmMAIN::mnuAUSWERTEN_Click);
     connect(menu(QStringLiteral("mnuEXTRAS")), &QMenu::aboutToShow, this, &frmMAIN::mnuEXTRAS_Click);
     connect(menu(QStringLiteral("mnuFRAGEZEICHEN")), &QMenu::aboutToShow, this, &frmMAIN::mnuFRAGEZEICHEN_Click);
 }
@@ -993,6 +1016,15 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
             switcher_->activateWindow();
         });
         break;
+    case 11:
+        g([&] { printPages(); });
+        break;
+    case 12:
+        g([&] { saveScreenshot(); });
+        break;
+    case 13:
+        g([&] { sendToDocument(); });
+        break;
     case 15:
         g([&] { closePages(); });
         break;
@@ -1268,4 +1300,275 @@ void frmMAIN::mnuEXPIMP_Click()
     if (Tag == QLatin1String("OK"))
         bogeaendert_ = true;
     setRecordMenus(true);
+}
+
+// ---- evaluation commands -----------------------------------------------------
+
+void frmMAIN::mnuAUSWERTEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuAUSWERTEN")), product::errorPrefix());
+    WaitCursor wait;
+    int n = 0;
+    int32_t id = 0;
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX_);
+        if (!rs.isEOF()) {
+            rs.MoveLast();
+            n = rs.RecordCount();
+            if (n == 1)
+                id = rs.field(QStringLiteral("ID")).toLong();
+        }
+        rs.close();
+    });
+    if (g.cancelled())
+        return;
+    auto enable = [this](const char* name, bool on) { menuItem(QString::fromLatin1(name))->setEnabled(on); };
+    if (n != 1) {
+        for (const char* m : {"mnuEINGABEGRAFIK", "mnuBERECHNEN", "mnuFBERECHNEN", "mnuNEUBERECHNEN"})
+            enable(m, false);
+        if (n == 0)
+            enable("mnuMBERECHNEN", false);
+        return;
+    }
+    enable("mnuEINGABEGRAFIK", true);
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[BONEU] FROM [A1] WHERE [ID]=") + QString::number(id), *cnnX_);
+        if (rs.isEOF()) {
+            rs.AddNew();
+            rs.setField(QStringLiteral("ID"), id);
+            rs.setField(QStringLiteral("BONEU"), true);
+            rs.Update();
+        }
+        const bool pending = rs.field(QStringLiteral("BONEU")).toBool();
+        enable("mnuBERECHNEN", !pending);
+        if (pending)
+            enable("mnuFBERECHNEN", false);
+        rs.close();
+        enable("mnuMBERECHNEN", false);
+        enable("mnuNEUBERECHNEN", true);
+    });
+}
+
+QMdiSubWindow* frmMAIN::loadPage(const QString& name)
+{
+    // a page that is loaded already is not loaded again
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (shell::windowName(sub) == name)
+            return sub;
+    const auto it = pageLoaders().constFind(name);
+    if (it == pageLoaders().constEnd() || !*it)
+        vb::raise(vb::errObjectNotSet);
+    return (*it)(*this);
+}
+
+void frmMAIN::showPage(QMdiSubWindow* page)
+{
+    if (!page)
+        return;
+    page->showMaximized();
+    mdiArea_->setActiveSubWindow(page);
+}
+
+void frmMAIN::showPagePanels()
+{
+    for (int i = 10; i <= 15; ++i) {
+        stbMAIN->Panels(i)->show();
+        stbMAIN->Panels(i)->setBevel(ui::StatusPanel::sbrRaised);
+    }
+}
+
+void frmMAIN::progress(bool visible, float value)
+{
+    if (!startScreen_ || !startScreen_->pgbBERECHNEN)
+        return;
+    startScreen_->pgbBERECHNEN->setValue(value);
+    startScreen_->pgbBERECHNEN->setVisible(visible);
+}
+
+void frmMAIN::mnuEINGABEGRAFIK_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuEINGABEGRAFIK")), product::errorPrefix());
+    WaitCursor wait;
+    QMdiSubWindow* page = nullptr;
+    g([&] { progress(true); });
+    g([&] { page = loadPage(QStringLiteral("mdiESEITE1")); });
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+    });
+    g([&] { progress(false, 0); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    if (g.cancelled() || !page)
+        return;
+    bogeaendert_ = true;
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
+
+void frmMAIN::mnuBERECHNEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuBERECHNEN")), product::errorPrefix());
+    WaitCursor wait;
+    QMdiSubWindow* page = nullptr;
+    g([&] {
+        progress(true);
+        sys::doEvents();
+    });
+    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+        progress(false, 0);
+    });
+    if (g.cancelled() || !page)
+        return;
+    bogeaendert_ = true;
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
+
+void frmMAIN::mnuNEUBERECHNEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuNEUBERECHNEN")), product::errorPrefix());
+    int32_t id = 0;
+    g([&] { progress(true); });
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX_);
+        if (!rs.isEOF())
+            id = rs.field(QStringLiteral("ID")).toLong();
+        rs.close();
+    });
+    if (g.cancelled())
+        return;
+    // The new evaluation state, the evaluation and the pages' first drawing
+    // reach the working copy together, or not at all.
+    std::unique_ptr<db::Transaction> tx;
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX_); });
+    g([&] {
+        cnnX_->execute(QStringLiteral("DELETE FROM [A1] WHERE [ID]=") + QString::number(id));
+        cnnX_->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (%1,true)").arg(id));
+    });
+    if (g.cancelled() || !tx)
+        return;
+    g([&] { sys::doEvents(); });
+    WaitCursor wait;
+    bool ok = false;
+    g([&] { ok = evaluation() && evaluation()(*this); });
+    if (!ok || g.failed()) {
+        tx.reset(); // rolled back; the evaluation has said why
+        progress(false);
+        return;
+    }
+    QMdiSubWindow* page = nullptr;
+    g([&] { sys::doEvents(); });
+    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    g([&] {
+        cnnX_->execute(QStringLiteral("UPDATE [A1] SET [BONEU]=false WHERE [ID]=") + QString::number(id));
+        tx->commit();
+    });
+    if (g.cancelled() || !page || (tx && tx->active()))
+        return;
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+        progress(false, 0);
+    });
+    bogeaendert_ = true;
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
+
+// ---- page output -------------------------------------------------------------
+
+void frmMAIN::printPages()
+{
+    const QList<QMdiSubWindow*> pages = shell::pageList(mdiArea_);
+    const int active = shell::activePageNumber(pages, mdiArea_);
+    cdlDRUCKEN->CancelError = true;
+    cdlDRUCKEN->Flags = ui::cdlPDNoSelection | ui::cdlPDCollate | ui::cdlPDDisablePrintToFile;
+    cdlDRUCKEN->Min = 1;
+    cdlDRUCKEN->Max = int(pages.size());
+    cdlDRUCKEN->FromPage = cdlDRUCKEN->ToPage = active;
+    cdlDRUCKEN->ShowPrinter();
+    WaitCursor wait;
+    // The range the dialog returns, not one guessed from its flags.
+    int from = 1, to = int(pages.size());
+    if (cdlDRUCKEN->Flags & ui::cdlPDPageNums) {
+        from = std::max(1, cdlDRUCKEN->FromPage);
+        to = std::min(int(pages.size()), cdlDRUCKEN->ToPage);
+    }
+    for (int k = from; k <= to; ++k)
+        if (auto* page = dynamic_cast<clsSEITE*>(pages.at(k - 1)->widget()))
+            page->DRUCKEN();
+}
+
+void frmMAIN::saveScreenshot()
+{
+    const QString folder = joinPath(joinPath(projektspfad_, stbMAIN->Panels(2)->text()), QStringLiteral("JPG"));
+    if (!sys::folderExists(folder))
+        QDir().mkpath(folder);
+    const QString preset = stbMAIN->Panels(6)->text() + QStringLiteral("-1");
+    QString name = ui::InputBox(QStringLiteral("Bitte bestätigen oder ändern Sie den Dateinamen. Vorgabe: ") +
+                                    QDir::toNativeSeparators(joinPath(folder, preset + QStringLiteral(".bmp"))),
+                                QStringLiteral("KOPIE"), preset);
+    if (name.isEmpty())
+        return;
+    // A name, not a path: the file stays in the screenshot folder.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    bool bad = name == QLatin1String(".") || name.contains(QLatin1String("..")) || name.trimmed().isEmpty();
+    for (QChar c : name)
+        bad = bad || forbidden.contains(c) || c.unicode() < 32;
+    if (bad) {
+        ui::MsgBox(sprache_ == 1 ? QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")
+                                 : QStringLiteral("Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("KOPIE"));
+        return;
+    }
+    const QString file = joinPath(folder, name + QStringLiteral(".bmp"));
+    if (sys::fileExists(file) &&
+        ui::MsgBox(sprache_ == 1 ? QStringLiteral("The file ") + name + QStringLiteral(".bmp exists. Replace it?")
+                                 : QStringLiteral("Die Datei ") + name + QStringLiteral(".bmp existiert bereits. Ersetzen?"),
+                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("KOPIE")) != ui::vbYes)
+        return;
+    WaitCursor wait;
+    sys::doEvents();
+    // What the Print Screen key copied: the main window with menus and status bar.
+    const QImage shot = grab().toImage();
+    if (!shot.save(file, "BMP"))
+        vb::raise(75, QDir::toNativeSeparators(file));
+    sys::doEvents();
+}
+
+void frmMAIN::sendToDocument()
+{
+    WaitCursor wait;
+    office::Application word;
+    word.Documents_Add();
+    word.Visible = true;
+    word.WindowState = 1;
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (!active || !active->widget())
+        return;
+    for (ui::PictureBox* pic : active->widget()->findChildren<ui::PictureBox*>()) {
+        if (!pic->isVisible())
+            continue;
+        office::Selection* sel = word.getSelection();
+        sel->TypeText(pic->objectName());
+        sel->TypeParagraph();
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setImage(pic->renderToImage());
+        sel->Paste();
+        sel->TypeParagraph();
+    }
 }

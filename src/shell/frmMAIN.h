@@ -85,6 +85,14 @@ public:
     // they are shown; the menu items call them by name.
     using WindowOpener = std::function<void(frmMAIN&)>;
     static void setWindowOpener(const QString& name, WindowOpener opener);
+    // The output pages of later subsystems, loaded by name ("mdiESEITE1",
+    // "mdiSEITE1"): the loader builds the page as a hidden child window, draws
+    // it and returns it (null when it cannot). The program registers them.
+    using PageLoader = std::function<QMdiSubWindow*(frmMAIN&)>;
+    static void setPageLoader(const QString& name, PageLoader loader);
+    // The evaluation of the selected record (true when every write succeeded).
+    using Evaluation = std::function<bool(frmMAIN&)>;
+    static void setEvaluation(Evaluation evaluation);
     // How the record input window is made (File/Neu, File/Öffnen).
     static void setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory);
     // The open record input window (null when none).
@@ -108,6 +116,10 @@ public:
     void mnuSPEICHERN_Click();
     void mnuSCHLIESSEN_Click();
     void mnuBEENDEN_Click();
+    void mnuAUSWERTEN_Click();
+    void mnuEINGABEGRAFIK_Click();
+    void mnuBERECHNEN_Click();
+    void mnuNEUBERECHNEN_Click();
     void mnuEXTRAS_Click();
     void mnuTEXT_Click();
     void mnuPOLYGON_Click();
@@ -140,6 +152,13 @@ private:
     void endInput();
     void saveRecord(const QString& title);
     void closePages();
+    QMdiSubWindow* loadPage(const QString& name);
+    void showPage(QMdiSubWindow* page);
+    void showPagePanels();
+    void progress(bool visible, float value = 0);
+    void printPages();
+    void saveScreenshot();
+    void sendToDocument();
     void setRecordMenus(bool enabled);
     void buildMenus();
     void buildStatusBar();
