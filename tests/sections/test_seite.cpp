@@ -388,3 +388,51 @@ TEST_F(SeiteTest, FirstDrawingAfterAnEvaluationFitsTheWindowToTheSection)
     seite->BILD21(0);
     EXPECT_FLOAT_EQ(seite->YMAX, 320);
 }
+
+// Printing: one A4 landscape sheet with header and footer, the picture 3 mm
+// further left and 5 mm lower than on the window (12 mm / 40 mm).
+TEST_F(SeiteTest, PrintsToPdfAndRestoresTheWindow)
+{
+    laden();
+    const QString pdf = dir.filePath(QStringLiteral("seite2.pdf"));
+    ui::printer().setOutputFileName(pdf);
+    const int vorher = seite->zeichnungen();
+    seite->DRUCKEN();
+    EXPECT_EQ(seite->zeichnungen(), vorher + 2); // the sheet, then the window again
+    const std::vector<Wort> w = pdfWoerter(pdf);
+    ASSERT_FALSE(w.empty());
+    const auto ken = wort(w, QStringLiteral("A-A"));
+    ASSERT_TRUE(ken);
+    // The label: 3 mm right of the plot's left edge (margin RL 25 mm), 1 mm below its top (RO 30 mm).
+    EXPECT_NEAR(ken->x0, 12 + 25 + 3, 1.0);
+    EXPECT_NEAR((ken->y0 + ken->y1) / 2, 40 + 30 + 1, 1.0);
+    EXPECT_TRUE(wort(w, QStringLiteral("Veldrano")));
+    EXPECT_TRUE(wort(w, QStringLiteral("L-Skala")));
+    EXPECT_TRUE(wort(w, QStringLiteral("GESAMT")));
+    for (const Wort& x : w)
+        EXPECT_EQ(x.seite, 1);
+    // The window has its header again and a screen surface.
+    EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
+    EXPECT_EQ(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD21);
+}
+
+// Header and footer switched off: none on paper, and none back on the window.
+TEST_F(SeiteTest, PrintingWithoutHeaderLeavesItOffOnTheWindow)
+{
+    laden();
+    seite->KONTEXT(false, true, 0xC0C0C0, 0xFFFFFF);
+    EXPECT_FALSE(seite->BOKF());
+    EXPECT_TRUE(fensterTexte().isEmpty());
+    EXPECT_EQ(seite->BackColor(), 0xC0C0C0);
+    const QString pdf = dir.filePath(QStringLiteral("ohne.pdf"));
+    ui::printer().setOutputFileName(pdf);
+    seite->DRUCKEN();
+    const std::vector<Wort> w = pdfWoerter(pdf);
+    EXPECT_TRUE(wort(w, QStringLiteral("A-A")));
+    EXPECT_FALSE(wort(w, QStringLiteral("Veldrano")));
+    EXPECT_FALSE(wort(w, QStringLiteral("GESAMT")));
+    EXPECT_TRUE(fensterTexte().isEmpty());
+    // Switched on again.
+    seite->KONTEXT(true, true, 0xFFFFFF, 0xFFFFFF);
+    EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
+}

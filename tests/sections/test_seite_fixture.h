@@ -4,6 +4,7 @@
 // own copy of the sample, with the main window's hooks answered by the test.
 
 #include "SectionFixture.h"
+#include "graphics/PdfWoerter.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -55,6 +56,15 @@ protected:
     {
         QStringList r;
         for (const ui::Primitive& p : bild())
+            if (p.kind == ui::Primitive::Kind::Text)
+                r << p.text;
+        return r;
+    }
+    // Texts drawn on the window itself (header and footer).
+    QStringList fensterTexte() const
+    {
+        QStringList r;
+        for (const ui::Primitive& p : seite->primitives())
             if (p.kind == ui::Primitive::Kind::Text)
                 r << p.text;
         return r;
