@@ -1,0 +1,423 @@
+#include "plan/mdiSEITE1.h"
+
+#include "data/RunState.h"
+#include "data/clsDATEN.h"
+#include "graphics/VersionInfo.h"
+#include "graphics/clsKOPFFUSS.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Printer.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Format.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace {
+
+QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
+
+void nachrichten() { QCoreApplication::processEvents(); }
+
+// Days since 30 Dec 1899 (date and time of day as its fraction).
+double heute() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
+double jetzt() { return QTime(0, 0).msecsTo(QTime::currentTime()) / 86400000.0; }
+
+// The leading number of a text, rounded to a whole number; 0 when there is none.
+long fuehrendeZahl(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?))"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return 0;
+    return long(vb::roundHalfEven(m.captured(1).toDouble()));
+}
+
+QMdiArea* mdiBereich(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QMdiArea*>(w))
+            return area;
+    return nullptr;
+}
+
+} // namespace
+
+mdiSEITE1::Anschluss& mdiSEITE1::anschluss()
+{
+    static Anschluss a;
+    return a;
+}
+
+mdiSEITE1::mdiSEITE1(QWidget* parent) : ui::PictureBox(parent)
+{
+    setObjectName(QStringLiteral("mdiSEITE1"));
+    setWindowTitle(QStringLiteral("mdiSEITE1"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    QWidget::setFont(f);
+    // An A4 landscape sheet until the main window maximises the page.
+    resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
+
+    picBILD11 = new ui::PictureBox(this);
+    picBILD11->setObjectName(QStringLiteral("picBILD11"));
+    picBILD11->setScaleMode(ui::vbMillimeters);
+    picBILD11->setTag(QStringLiteral("11"));
+    picBILD11->setBackColor(0xFFFFFF);
+    picBILD11->setMouseTracking(true);
+
+    hscBILD11 = new QScrollBar(Qt::Horizontal, picBILD11);
+    hscBILD11->setObjectName(QStringLiteral("hscBILD11"));
+    hscBILD11->hide();
+    vscBILD11 = new QScrollBar(Qt::Vertical, picBILD11);
+    vscBILD11->setObjectName(QStringLiteral("vscBILD11"));
+    vscBILD11->hide();
+
+    connect(hscBILD11, &QScrollBar::valueChanged, this, [this] { hscBILD11_Change(); });
+    connect(vscBILD11, &QScrollBar::valueChanged, this, [this] { vscBILD11_Change(); });
+    connect(picBILD11, &ui::PictureBox::MouseMove, this,
+            [this](int b, int s, double x, double y) { picBILD11_MouseMove(b, s, float(x), float(y)); });
+    connect(picBILD11, &ui::PictureBox::MouseDown, this,
+            [this](int b, int s, double x, double y) { picBILD11_MouseDown(b, s, float(x), float(y)); });
+    connect(picBILD11, &ui::PictureBox::MouseUp, this,
+            [this](int b, int s, double x, double y) { picBILD11_MouseUp(b, s, float(x), float(y)); });
+    connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
+
+    for (QWidget* w : {static_cast<QWidget*>(picBILD11), static_cast<QWidget*>(hscBILD11),
+                       static_cast<QWidget*>(vscBILD11)})
+        w->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+mdiSEITE1::~mdiSEITE1()
+{
+    // The surface refers to the picture box and its scroll bars: release it first.
+    bild_.reset();
+}
+
+// ---- load and unload ----------------------------------------------------------------
+
+void mdiSEITE1::Form_Load()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->installEventFilter(this);
+        sub->showMaximized();
+    }
+    picBILD11->Move(850.5, 1984.5, 13608, 7087.5);
+    BOKF_ = true;
+    BOKFS_ = true;
+    pgb_ = anschluss().pgbBERECHNEN ? anschluss().pgbBERECHNEN() : nullptr;
+    fortschritt(17);
+
+    const std::pair<std::unique_ptr<clsDATEN>*, const char*> tabellen[] = {
+        {&E1, "E1"}, {&A1, "A1"}, {&E2, "E2"}, {&E3, "E3"},     {&E4, "E4"},   {&E5, "E5"},
+        {&E6, "E6"}, {&E7, "E7"}, {&E9_5, "E9_5"}, {&E10, "E10"}, {&G0, "G0"}};
+    for (const auto& [zeiger, name] : tabellen) {
+        *zeiger = std::make_unique<clsDATEN>();
+        (*zeiger)->ETABELLE(QString::fromLatin1(name));
+    }
+
+    E1->DTVL(QStringLiteral("ID"), ID);
+    E1->DTVT(QStringLiteral("KEN"), KEN);
+    E1->DTVT(QStringLiteral("KOM"), KOM);
+    A1->DTVB(QStringLiteral("BONEU"), BONEU);
+    E2->DTVS(QStringLiteral("RWMIN"), RWMIN);
+    E2->DTVS(QStringLiteral("RWMAX"), RWMAX);
+    E2->DTVS(QStringLiteral("HWMIN"), HWMIN);
+    E2->DTVS(QStringLiteral("HWMAX"), HWMAX);
+    E2->DTVI(QStringLiteral("BOS"), BOS);
+
+    skalen = plan::planSkalen();
+
+    KOPFFUSSZEILE(0);
+    nachrichten();
+    BILD11(0);
+    nachrichten();
+    if (BOS == 1 && anschluss().seite2Laden)
+        anschluss().seite2Laden(*this);
+    fortschritt(95);
+    BONEU = false;
+}
+
+void mdiSEITE1::Form_Unload()
+{
+    pgb_ = nullptr;
+    for (auto* d : {&E1, &A1, &E2, &E3, &E4, &E5, &E6, &E7, &E9_5, &E10, &G0})
+        d->reset();
+    bild_.reset();
+}
+
+void mdiSEITE1::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    ui::PictureBox::closeEvent(e);
+}
+
+void mdiSEITE1::fortschritt(float wert)
+{
+    if (pgb_)
+        pgb_->setValue(wert);
+}
+
+// ---- header and footer ---------------------------------------------------------------
+
+void mdiSEITE1::KOPFFUSSZEILE(int16_t MODE)
+{
+    vb::Guard g(QStringLiteral("Kopffusszeile"), prefix());
+    if (MODE == 0)
+        g([&] { Cls(); });
+    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
+    clsKOPFFUSS& k = *KOPFFUSS;
+    // On the window the page itself is the frame: maximised in the main
+    // window it spans the main window's width.
+    g([&] {
+        if (MODE == 0)
+            k.AUSGABEOBJEKT(this, this);
+        else
+            k.AUSGABEOBJEKT(&ui::printer(), &ui::printer());
+    });
+    g([&] { k.BEARBEITER(anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString()); });
+    g([&] { k.COPYRIGHT(versioninfo::kLegalCopyright); });
+    g([&] { k.EBOKFS(BOKFS_); });
+    g([&] { k.KENNZEICHNUNG(vb::Variant(KEN)); });
+    g([&] { k.DATUM(heute()); });
+    g([&] { k.KOMMENTAR(KOM); });
+    g([&] { k.RANDABSTAND(15); });
+    if (MODE == 0) {
+        g([&] { k.RANDABSTAND(QStringLiteral("oben"), 7.5f); });
+        g([&] { k.RANDABSTAND(QStringLiteral("unten"), 7.5f); });
+    }
+    g([&] { k.SEITE(1); });
+    g([&] { k.SEITENANZAHL(BOS != 0 ? 2 : 1); });
+    g([&] { k.PROGRAMMIERER(versioninfo::kLegalTrademarks); });
+    g([&] { k.PROJEKT(data::runState().PROJEKT); });
+    g([&] { k.UEBERSCHRIFT(versioninfo::kProductName); });
+    g([&] { k.UHRZEIT(jetzt()); });
+    g([&] { k.KOPFFUSSZEILE(); });
+}
+
+// ---- page protocol -------------------------------------------------------------------
+
+void mdiSEITE1::DRUCKEN()
+{
+    vb::Guard g(QStringLiteral("Drucken von Seite 1"), prefix());
+    ui::Printer& p = ui::printer();
+    g([&] { p.setScaleMode(ui::vbMillimeters); });
+    g([&] { p.setPaperSize(9); });
+    g([&] { p.setOrientation(2); });
+    if (BOKF_)
+        g([&] { KOPFFUSSZEILE(1); });
+    g([&] {
+        nachrichten();
+        BILD11(1, -3, 5);
+    });
+    g([&] {
+        nachrichten();
+        p.EndDoc();
+    });
+    if (g.cancelled()) {
+        p.KillDoc();
+        return;
+    }
+    // Back on the window: header and footer only when they are on.
+    if (BOKF_)
+        KOPFFUSSZEILE(0);
+    else
+        Cls();
+    BILD11(0);
+    nachrichten();
+}
+
+void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
+{
+    vb::Guard g(QStringLiteral("Sub SEITEA, mdiSEITE1"), prefix());
+    const auto info = [](const QString& t) {
+        if (anschluss().EXPORTINFO)
+            anschluss().EXPORTINFO(t);
+    };
+    g([&] { BOGR = BOGR_; });
+    g([&] { info(QStringLiteral("Der Lageplan wird gezeichnet.....")); });
+    g([&] { BILD11(2, 0, 0, DATEI); });
+    g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
+    g([&] {
+        if (BOKF_)
+            KOPFFUSSZEILE(0);
+        else
+            Cls();
+    });
+    g([&] { BILD11(0); });
+    g([&] { nachrichten(); });
+}
+
+void mdiSEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
+{
+    setBackColor(FARBEMDI);
+    for (ui::PictureBox* p : findChildren<ui::PictureBox*>())
+        p->setBackColor(FARBEPIC);
+    BOKF_ = HBOKF;
+    BOKFS_ = HBOKFS;
+    Cls();
+    if (BOKF_)
+        KOPFFUSSZEILE(0);
+    BILD11(0);
+    nachrichten();
+}
+
+void mdiSEITE1::WERKZEUG()
+{
+    // The active control of the main window's active child window.
+    QWidget* kind = nullptr;
+    if (QMdiArea* area = mdiBereich(parentWidget()))
+        if (QMdiSubWindow* sub = area->activeSubWindow())
+            kind = sub->widget();
+    if (!kind)
+        kind = this;
+    const QWidget* steuerelement = kind->focusWidget();
+    if (!steuerelement)
+        steuerelement = QApplication::focusWidget();
+    if (!steuerelement)
+        return;
+    if (fuehrendeZahl(ui::tag(steuerelement)) == 11)
+        BILD11(0);
+}
+
+// ---- events --------------------------------------------------------------------------
+
+void mdiSEITE1::hscBILD11_Change()
+{
+    // The surface itself moves the bars while it draws; it reads their value then.
+    if (!zeichnetGerade_)
+        BILD11(0);
+}
+
+void mdiSEITE1::vscBILD11_Change()
+{
+    if (!zeichnetGerade_)
+        BILD11(0);
+}
+
+void mdiSEITE1::picBILD11_MouseMove(int Button, int Shift, float X, float Y)
+{
+    if (Button != 1) {
+        if (!bild_)
+            return;
+        float RW = 0, HW = 0;
+        bild_->KOORDTRANSINV(X, Y, RW, HW);
+        picBILD11->setToolTip(QStringLiteral("RW = ") + vb::Format(RW, QStringLiteral("0.00")) +
+                              QStringLiteral(" m, HW = ") + vb::Format(HW, QStringLiteral("0.00")) +
+                              QStringLiteral(" m"));
+        return;
+    }
+    const QString werkzeug = anschluss().werkzeugTag ? anschluss().werkzeugTag() : QString();
+    if (!bild_ || !anschluss().MAUSKOORD)
+        return;
+    if (werkzeug == QLatin1String("TEXT") || werkzeug == QLatin1String("POLYGON"))
+        anschluss().MAUSKOORD(werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
+    else if (werkzeug == QLatin1String("KREIS"))
+        anschluss().MAUSKOORD(werkzeug, X, Y, 0, 0);
+}
+
+void mdiSEITE1::picBILD11_MouseDown(int Button, int Shift, float X, float Y)
+{
+    if (Button == 2 && anschluss().frmKONTEXT11)
+        anschluss().frmKONTEXT11(*this);
+}
+
+void mdiSEITE1::picBILD11_MouseUp(int Button, int Shift, float X, float Y)
+{
+    if (Button != 1 || !bild_)
+        return;
+    const QString werkzeug = anschluss().werkzeugTag ? anschluss().werkzeugTag() : QString();
+    if (werkzeug == QLatin1String("POLYGON") && anschluss().KLICK)
+        anschluss().KLICK(X, Y, bild_->ESKTX(), bild_->ESKTY());
+}
+
+void mdiSEITE1::Form_Click()
+{
+    if (anschluss().frmKONTEXT)
+        anschluss().frmKONTEXT(*this, BOKF_, BOKFS_, BackColor(), picBILD11->BackColor());
+}
+
+void mdiSEITE1::Form_Activate()
+{
+    if (anschluss().aktiviert)
+        anschluss().aktiviert();
+}
+
+void mdiSEITE1::seiteZeigen(const QString& name)
+{
+    QMdiArea* area = mdiBereich(parentWidget());
+    if (!area)
+        return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (!sub->widget() || sub->widget()->objectName() != name)
+            continue;
+        if (auto* eigenes = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            eigenes->hide();
+        else
+            hide();
+        sub->showMaximized();
+        sub->widget()->show();
+        area->setActiveSubWindow(sub);
+        return;
+    }
+}
+
+void mdiSEITE1::Form_KeyDown(int16_t KeyCode, int16_t Shift)
+{
+    const auto panel = [](int n) {
+        if (data::runState().stbMAIN_PanelClick)
+            data::runState().stbMAIN_PanelClick(n);
+    };
+    const bool strg = (Shift & 2) != 0;
+    const bool alt = (Shift & 4) != 0;
+    if (KeyCode == 33 && BOS == 1)
+        seiteZeigen(QStringLiteral("mdiSEITE2"));
+    if (KeyCode == 34)
+        seiteZeigen(QStringLiteral("mdiESEITE1"));
+    if (KeyCode == 27)
+        panel(15);
+    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
+        data::runState().mnuBEENDEN_Click();
+    if (strg) {
+        switch (KeyCode) {
+        case 65: panel(14); break;
+        case 67: panel(12); break;
+        case 80: panel(11); break;
+        case 83: panel(10); break;
+        case 87: panel(13); break;
+        default: break;
+        }
+    }
+}
+
+bool mdiSEITE1::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // Key preview: the page sees every key of its controls first.
+        Form_KeyDown(int16_t(ui::keyCode(k)), int16_t(ui::shiftState(int(k->modifiers()))));
+        // The page's own keys stop there; other keys go on to the control.
+        const int code = ui::keyCode(k);
+        return code == 33 || code == 34 || code == 27 || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+    if (e->type() == QEvent::WindowActivate && o == parentWidget())
+        Form_Activate();
+    return ui::PictureBox::eventFilter(o, e);
+}
+
+void mdiSEITE1::keyPressEvent(QKeyEvent* e)
+{
+    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
+}
+
+void mdiSEITE1::showEvent(QShowEvent* e)
+{
+    ui::PictureBox::showEvent(e);
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Form_Activate();
+}
