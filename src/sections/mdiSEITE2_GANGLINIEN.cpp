@@ -4,7 +4,6 @@
 #include "sections/mdiSEITE2.h"
 
 #include "data/clsDATEN.h"
-#include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 #include "sections/Darstellungsoptionen.h"
@@ -104,7 +103,6 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         W(k) = w;
         X(k) = L + VP * MX + float(std::floor(DATUM.at(k)) - tag0) / ZM * MX;
     }
-    sys::doEvents();
 
     const float x0 = X(0), w0 = W(0), xn = X(n);
     const float wMax = *std::max_element(W.werte().cbegin(), W.werte().cend());

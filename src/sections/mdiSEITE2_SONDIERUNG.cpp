@@ -4,7 +4,6 @@
 #include "sections/mdiSEITE2.h"
 
 #include "data/clsDATEN.h"
-#include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
 
@@ -59,8 +58,7 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
             Z.clear();
             N10.clear();
         }
-        sys::doEvents();
-    });
+        });
     if (g.cancelled())
         return;
 

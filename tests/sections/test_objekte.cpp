@@ -299,3 +299,21 @@ TEST_F(GanglinieTest, GaugesThatCannotBeDrawnAreLeftOut)
     seite->GANGLINIEN(15, 60, 2, 3, 2);
     EXPECT_TRUE(bild().empty());
 }
+
+TEST_F(ObjektTest, MarkWhoseFootLiesBeforeItsSideStandsBeforeThatPoint)
+{
+    // PM2 projected onto side 1 of A-A, its foot 11.3 m before point 1 and
+    // 4 m beside the side: its station lies 11.3 m before point 1, not after it.
+    const double p1x = 4512375, p1y = 5345835, dx = 55, dy = -13, len = std::hypot(dx, dy);
+    const double rw = p1x - 11.3 * dx / len + 4 * dy / len, hw = p1y - 11.3 * dy / len - 4 * dx / len;
+    cnn->execute(QStringLiteral("UPDATE [E10] SET [RW]=?,[HW]=?,[H]=305 WHERE [ID]=1 AND [I1]=1"),
+                 {vb::Variant(rw), vb::Variant(hw)});
+    sql(QStringLiteral("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES (1,16,0,1,4,1)"));
+    sql(QStringLiteral("INSERT INTO [A2] ([ID],[I3],[I1],[I2],[KENEL],[KENM],[VTH],[VTV],[VP]) "
+                       "VALUES (1,16,0,1,4,'PM2',0,0,0)"));
+    seite->BILD21(0);
+    const float L = float(std::hypot(75.0, 15.0) - 11.3);
+    const ui::Primitive* k = text(QStringLiteral("PM2"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_NEAR(k->ux1, mm(L, 0).x() + 2, 0.05);
+}
