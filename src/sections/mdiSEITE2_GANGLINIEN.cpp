@@ -3,6 +3,7 @@
 
 #include "sections/mdiSEITE2.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
@@ -16,7 +17,7 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     clsBILD* b = BILDOBJEKT();
     if (!b)
         return;
-    vb::Guard g(QStringLiteral("Sub GANGLINIEN, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub GANGLINIEN, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     const QString sI1 = QStringLiteral("I1"), sI2 = QStringLiteral("I2"), sI3 = QStringLiteral("I3");
     QString KEN, KENMG;
     float KOTEP = 0, KOTEFO = 0, KOTEFU = 0, VP = 0, VTH = 0, VTV = 0, ZM = 0, QM = 0;

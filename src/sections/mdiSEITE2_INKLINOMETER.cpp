@@ -5,6 +5,7 @@
 
 #include "sections/mdiSEITE2.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
@@ -100,7 +101,7 @@ void mdiSEITE2::VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, in
     clsBILD* b = BILDOBJEKT();
     if (!b)
         return;
-    vb::Guard g(QStringLiteral("VINC, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     const QString sI1 = QStringLiteral("I1"), sI3 = QStringLiteral("I3");
     float VTH = 0, VTV = 0, VP = 0, H = 0;
     QString KEN;
@@ -168,7 +169,7 @@ void mdiSEITE2::LAGE_VINC(float X0, float s, int16_t ITYP, int16_t FARBE, const 
     clsBILD* b = BILDOBJEKT();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
-    vb::Guard g(QStringLiteral("Sub LAGE_VINC, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub LAGE_VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     for (int i = 0; i < messungen.AN() && !g.cancelled(); ++i) {
         g([&] {
             const InkMessung& m = messungen.messung(i);
@@ -193,7 +194,7 @@ void mdiSEITE2::VERSCH_HINC(float X0, float s, int16_t FARBE)
     clsBILD* b = BILDOBJEKT();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
-    vb::Guard g(QStringLiteral("Sub VERSCH_HINC, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub VERSCH_HINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     const float KOV = messungen.KOV;
     // Readings of m from reading number j on, relative to reference r, as far
     // as both reach; j ends on the last reading taken, where the next piece begins.
@@ -243,7 +244,7 @@ void mdiSEITE2::VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZ
     clsBILD* b = BILDOBJEKT();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
-    vb::Guard g(QStringLiteral("Sub VERSCH_VINC, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub VERSCH_VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     for (int i = 0; i < messungen.AN() && !g.cancelled(); ++i) {
         g([&] {
             const InkMessung& m = messungen.messung(i);

@@ -3,6 +3,7 @@
 
 #include "sections/mdiSEITE2.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 
@@ -10,7 +11,7 @@ void mdiSEITE2::PUNKTMARK(int16_t I3, float L, int16_t NR, int16_t FARBE, const 
 {
     if (!BILDOBJEKT())
         return;
-    vb::Guard g(QStringLiteral("Sub PUNKTMARK, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub PUNKTMARK, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     const QString sI1 = QStringLiteral("I1"), sI3 = QStringLiteral("I3");
     g([&] { objektMarke(L, YMAX - 5 * MY, 5, FARBE); });
     g([&] { objektMarke(L, H.toSingle(), 5, FARBE); });

@@ -3,6 +3,7 @@
 
 #include "sections/mdiSEITE2.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
@@ -21,7 +22,7 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
         return;
 
     const QString I1 = QStringLiteral("I1");
-    vb::Guard g(QStringLiteral("Sub VUNO, mdiSEITE2"), vb::errorPrefix());
+    vb::Guard g(QStringLiteral("Sub VUNO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     QString KEN, RSTYP;
     float VP = 0, VTH = 0, VTV = 0, H = 0, UF = 0;
     bool gefunden = false;

@@ -317,3 +317,12 @@ TEST_F(ObjektTest, MarkWhoseFootLiesBeforeItsSideStandsBeforeThatPoint)
     ASSERT_NE(k, nullptr);
     EXPECT_NEAR(k->ux1, mm(L, 0).x() + 2, 0.05);
 }
+
+TEST_F(ObjektTest, RunTimeErrorInAPointMarkIsReportedAndTheRestDrawn)
+{
+    // A height that is no number: the error box of the routine, OK goes on.
+    Responder::get().errorBox(QStringLiteral("Sub PUNKTMARK, mdiSEITE2"), QStringLiteral("13"), true);
+    seite->PUNKTMARK(7, 40, 0, 4, vb::Variant(QStringLiteral("hoch")));
+    EXPECT_NE(text(QStringLiteral("PM1")), nullptr);
+    EXPECT_GE(endenBei(linienIn(zyklus(4)), mm(40, oben(5))), 2);
+}
