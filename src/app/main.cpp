@@ -1,5 +1,5 @@
-#include "app/EingabeFenster.h"
 #include "platform/ui/Dialogs.h"
+#include "program/Programm.h"
 #include "shell/Product.h"
 #include "shell/frmMAIN.h"
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(product::productName());
     ui::installErrorBoxHook();
 
-    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
+    program::verbinden();
     frmMAIN main;
     if (!main.Form_Load() || main.ended())
         return main.exitCode();

@@ -2,7 +2,7 @@
 
 #include "ShellFixture.h"
 
-#include "app/EingabeFenster.h"
+#include "program/EingabeFenster.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmAUSWAHL.h"

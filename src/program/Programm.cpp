@@ -1,0 +1,100 @@
+#include "program/Programm.h"
+
+#include "program/EingabeFenster.h"
+#include "plan/mdiSEITE1.h"
+#include "sections/clsBERECHNEN.h"
+#include "sections/mdiSEITE2.h"
+#include "shell/PageList.h"
+#include "shell/frmMAIN.h"
+#include "shell/mdiAUTOSTART.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace program {
+
+namespace {
+
+// The open child window holding the page of that name.
+QMdiSubWindow* seitenFenster(frmMAIN& main, const QString& name)
+{
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+        if (shell::windowName(sub) == name)
+            return sub;
+    return nullptr;
+}
+
+// A page as a hidden, maximised child window: it is shown by the command
+// that loaded it once every page is drawn.
+template <class Seite>
+QMdiSubWindow* laden(frmMAIN& main, const QString& name)
+{
+    if (QMdiSubWindow* open = seitenFenster(main, name))
+        return open;
+    auto* page = new Seite;
+    page->setObjectName(name);
+    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    main.mdiArea()->addSubWindow(sub);
+    sub->setWindowState(Qt::WindowMaximized);
+    sub->setWidget(page);
+    sub->hide();
+    page->Form_Load();
+    return sub;
+}
+
+ui::ProgressBar* fortschritt()
+{
+    frmMAIN* main = frmMAIN::instance();
+    return main && main->startScreen() ? main->startScreen()->pgbBERECHNEN : nullptr;
+}
+
+QString bearbeiter()
+{
+    frmMAIN* main = frmMAIN::instance();
+    return main ? main->BEARBEITER() : QString();
+}
+
+QString werkzeug()
+{
+    frmMAIN* main = frmMAIN::instance();
+    return main ? main->toolTag() : QString();
+}
+
+} // namespace
+
+void verbinden()
+{
+    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
+
+    frmMAIN::setPageLoader(QStringLiteral("mdiSEITE1"),
+                           [](frmMAIN& main) { return laden<mdiSEITE1>(main, QStringLiteral("mdiSEITE1")); });
+    frmMAIN::setEvaluation([](frmMAIN&) {
+        clsBERECHNEN berechnen;
+        berechnen.pgbBERECHNEN(fortschritt());
+        return berechnen.BERECHNUNG();
+    });
+
+    mdiSEITE1::Anschluss& plan = mdiSEITE1::anschluss();
+    plan.BEARBEITER = bearbeiter;
+    plan.werkzeugTag = werkzeug;
+    plan.pgbBERECHNEN = fortschritt;
+    plan.seite2Laden = [](mdiSEITE1&) {
+        if (frmMAIN* main = frmMAIN::instance())
+            laden<mdiSEITE2>(*main, QStringLiteral("mdiSEITE2"));
+    };
+
+    mdiSEITE2::Anschluss& schnitt = mdiSEITE2::anschluss();
+    schnitt.BEARBEITER = bearbeiter;
+    schnitt.werkzeugTag = werkzeug;
+    schnitt.pgbBERECHNEN = fortschritt;
+    schnitt.seite1Zeigen = [](mdiSEITE2&) {
+        frmMAIN* main = frmMAIN::instance();
+        if (QMdiSubWindow* sub = main ? seitenFenster(*main, QStringLiteral("mdiSEITE1")) : nullptr) {
+            sub->showMaximized();
+            main->mdiArea()->setActiveSubWindow(sub);
+        }
+    };
+}
+
+} // namespace program
