@@ -238,12 +238,14 @@ void frmKONTEXT21::aufbauen()
     auto* weitere = new QGroupBox(QStringLiteral("Weitere Elemente"), p);
     weitere->setObjectName(QStringLiteral("fraWEITERE"));
     ui::placeTwips(weitere, 120, 2040, 4260, 3200);
+    // Only the frames' titles are bold.
+    QFont fett = font(), normal = font();
+    fett.setBold(true);
+    normal.setBold(false);
     for (QGroupBox* g : {vorgaben, weitere}) {
-        QFont fett = g->font();
-        fett.setBold(true);
         g->setFont(fett);
         for (QWidget* c : g->findChildren<QWidget*>())
-            c->setFont(font());
+            c->setFont(normal);
     }
     const struct {
         const char* name;
@@ -259,7 +261,7 @@ void frmKONTEXT21::aufbauen()
     double top = 330;
     for (const auto& e : elemente) {
         *e.box = haken(weitere, utf8(e.name), e.caption, 120, top, 3900);
-        (*e.box)->setFont(font());
+        (*e.box)->setFont(normal);
         top += 310;
     }
 
@@ -377,6 +379,8 @@ void frmKONTEXT21::rasterAufbauen(int Index)
     e.setELFORMAT(liste(spalten, [](const Spalte& s) { return Variant(utf8(s.format)); }));
     e.setELA(liste(spalten, [](const Spalte& s) { return Variant(int16_t(s.a)); }));
     e.SCHRIFTEINSTELLUNGEN(QStringLiteral("Arial"), 7, false, false, false, 0);
+    // Without fixed columns the grid starts at its first column.
+    msgFLX[size_t(Index)]->setLeftCol(0);
     e.BESCHRIFTEN();
 }
 

@@ -147,6 +147,7 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     EXPECT_EQ(g1.TextMatrix(3, 4), QStringLiteral("GWM2,Wassermenge"));
     EXPECT_EQ(g1.TextMatrix(1, 4), text(QStringLiteral("SELECT [KEN] & ',' & [KENMG] FROM [A3] WHERE [ID]=1 AND [I4]=0")));
     EXPECT_EQ(d.engine(0)->ELST1().list().at(5).toString(), QStringLiteral("VTH"));
+    EXPECT_EQ(g0.LeftCol(), 0);
     EXPECT_FALSE(d.engine(0)->EBOH());
 }
 
