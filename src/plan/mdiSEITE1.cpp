@@ -221,6 +221,8 @@ void mdiSEITE1::DRUCKEN()
     });
     if (g.cancelled()) {
         p.KillDoc();
+        // The mouse handlers convert on the latest surface: the screen's again.
+        BILD11(0);
         return;
     }
     // Back on the window: header and footer only when they are on.
