@@ -46,12 +46,7 @@ protected:
     }
 
     // A world point in picture millimetres.
-    QPointF mm(float x, float y) const
-    {
-        float xp = 0, yp = 0;
-        seite->BILDOBJEKT()->KOORDTRANS(x, y, xp, yp);
-        return {xp, yp};
-    }
+    QPointF mm(float x, float y) const { return seitenpunkt(x, y); }
     float MX() const { return seite->MX; }
     float MY() const { return seite->MY; }
     float oben(float abstandMm) const { return seite->YMAX - abstandMm * seite->MY; }
