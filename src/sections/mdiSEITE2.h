@@ -194,6 +194,10 @@ private:
     void neuZeichnen(); // hourglass, BILD21(0), pending messages
 
     std::unique_ptr<clsBILD> bild_;
+    // The accessors on the borehole database, opened once per drawing and
+    // bound to one borehole after the other (mdiSEITE2_TESKARO.cpp).
+    struct TeskaroZugriffe;
+    std::shared_ptr<TeskaroZugriffe> teskaro_;
     bool BOKF_ = true, BOKFS_ = true;
     bool zeichnetGerade_ = false;
     bool nachholen_ = false;

@@ -56,10 +56,11 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
 {
     ++zeichnungen_;
     legende_.clear();
+    teskaro_.reset();
     float s = 3, t = 60;
-    if (!schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t))
-        return;
-    projektionen(OBJ, s, t);
+    if (schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t))
+        projektionen(OBJ, s, t);
+    teskaro_.reset();
 }
 
 bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei, float& s, float& t)

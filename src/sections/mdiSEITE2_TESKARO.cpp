@@ -23,6 +23,13 @@ const char* const kTabellen[tAnzahl] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7"
 
 } // namespace
 
+// One accessor per table of the borehole database; da is false when the
+// database is missing from the project folder.
+struct mdiSEITE2::TeskaroZugriffe {
+    std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
+    bool da = false;
+};
+
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
 {
     vb::Guard g(QStringLiteral("Sub TESKARO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -30,20 +37,20 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         return;
     clsBILD& b = *bild_;
 
-    // 1. accessors on the borehole database; without it the borehole is left out
-    std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
-    for (int i = 0; i < tAnzahl; ++i)
-        t[i] = std::make_unique<clsDATEN>();
-    bool da = false;
-    g([&] { da = geschwisterOeffnen(*t[tE1], QStringLiteral("TESKARO"), QStringLiteral("E1")); });
-    if (!da)
+    // 1. accessors on the borehole database, opened at the drawing's first
+    // borehole; without the database the boreholes are left out
+    if (!teskaro_) {
+        auto z = std::make_shared<TeskaroZugriffe>();
+        for (int i = 0; i < tAnzahl; ++i)
+            z->t[i] = std::make_unique<clsDATEN>();
+        g([&] { z->da = geschwisterOeffnen(*z->t[tE1], QStringLiteral("TESKARO"), QStringLiteral("E1")); });
+        for (int i = 1; i < tAnzahl && z->da; ++i)
+            g([&] { z->da = geschwisterOeffnen(*z->t[i], QStringLiteral("TESKARO"), QString::fromLatin1(kTabellen[i])); });
+        teskaro_ = z;
+    }
+    if (!teskaro_->da)
         return;
-    for (int i = 1; i < tAnzahl; ++i)
-        g([&] {
-            bool offen = false;
-            t[i]->EMDB(QStringLiteral("TESKARO"), offen);
-            t[i]->ETABELLE(QString::fromLatin1(kTabellen[i]));
-        });
+    auto& t = teskaro_->t;
 
     // 2. the borehole there by its label; a label it does not know has no log
     QString ken;
@@ -51,18 +58,9 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         E4->ETABELLE(QStringLiteral("E4"));
         E4->DTVT(QStringLiteral("KEN"), ken, kI1, NR);
     });
-    vb::Variant idWert;
-    g([&] {
-        clsDATEN& e1 = *t[tE1];
-        e1.ESPID(QString());
-        e1.ESPK1(QStringLiteral("KEN"));
-        e1.ESPK1W(ken);
-        e1.DTVV(QStringLiteral("ID"), idWert);
-        e1.ESPK1(QString());
-        e1.ESPID(QStringLiteral("ID"));
-    });
-    const bool gefunden = !ken.isEmpty() && !idWert.isEmpty() && !idWert.isNull();
-    const int32_t idT = gefunden ? idWert.toLong() : 0;
+    int32_t idT = 0;
+    bool gefunden = false;
+    g([&] { gefunden = geschwisterSuchen(*t[tE1], ken, idT); });
     for (auto& d : t)
         d->ESPIDW(idT);
 
@@ -135,28 +133,13 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         return;
 
     // 8. station mark
-    g([&] {
-        LINIENFARBE(FARBE);
-        SingleFeld X{L}, Y{YMAX - 5 * MY};
-        b.POLYGON(X, Y, 1, 3);
-        b.LINIENEINSTELLUNGEN();
-    });
+    g([&] { objektMarke(L, YMAX - 5 * MY, 3, FARBE); });
 
     // 9. the true place and an arrow to the shifted log
     if (VP != 0) {
         g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
-        g([&] {
-            LINIENFARBE(FARBE);
-            SingleFeld X{L}, Y{H};
-            b.POLYGON(X, Y, 1, 3);
-            b.LINIENEINSTELLUNGEN();
-        });
-        g([&] {
-            b.LINIENEINSTELLUNGEN(0, 0.4f);
-            SingleFeld X{L, x0}, Y{H, H};
-            b.POLYGON(X, Y, 0, 0, 0, QString(), 0, 1);
-            b.LINIENEINSTELLUNGEN();
-        });
+        g([&] { objektMarke(L, H, 3, FARBE); });
+        g([&] { objektPfeil(L, H, x0, H); });
     }
 
     // 10. label
@@ -165,21 +148,6 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         A2->DTVS(QStringLiteral("VTH"), VTH, kI3, I3);
         A2->DTVS(QStringLiteral("VTV"), VTV, kI3, I3);
     });
-    if (o.BOKEN == 1) {
-        g([&] {
-            b.SCHRIFTEINSTELLUNGEN(QString(), 7);
-            const float y = YMAX + (VTV - 5) * MY;
-            if (VTH >= 0)
-                b.TEXT(L + (VTH + 2) * MX, y, ken, 1, 0, 0, 1);
-            else
-                b.TEXT(L + (VTH - 2) * MX, y, ken, 1, 0, 2, 1);
-        });
-        if (VTH < -1 || VTH > 1)
-            g([&] {
-                b.LINIENEINSTELLUNGEN(0, 0.4f);
-                SingleFeld X{L, L + VTH * MX}, Y{YMAX - 5 * MY, YMAX - 5 * MY};
-                b.POLYGON(X, Y, 0, 0, 0, QString(), 0, 1);
-                b.LINIENEINSTELLUNGEN();
-            });
-    }
+    if (o.BOKEN == 1)
+        g([&] { objektKennung(L, VTH, VTV, ken); });
 }
