@@ -240,6 +240,15 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     g([&] { G0->DTVS(QStringLiteral("MY"), MY, kIDO, kBild); });
     g([&] { G0->DTVS(QStringLiteral("XMAX"), XMAX, kIDO, kBild); });
     g([&] { G0->DTVS(QStringLiteral("YMIN"), YMIN, kIDO, kBild); });
+    // A stored window whose range is no candidate is drawn widened to one,
+    // which the picture record does not hear of: the legend keeps to the
+    // window drawn.
+    g([&] {
+        if (const auto* grafik = dynamic_cast<const clsGRAFIK*>(&b); grafik && grafik->bildVorhanden()) {
+            XMAX = grafik->bildsatz().XMAX + ZMIN;
+            YMIN = grafik->bildsatz().YMIN + ZMAX;
+        }
+    });
     int16_t BOSCHNR = 0, BOPKTNR = 0, BOSNR = 0;
     g([&] { E2->DTVI(QStringLiteral("BOSCHNR"), BOSCHNR); });
     g([&] { E2->DTVI(QStringLiteral("BOPKTNR"), BOPKTNR); });

@@ -118,8 +118,12 @@ TEST_F(Lageplan, EveryElementStandsWithItsSymbolColourAndLabel)
     EXPECT_EQ(text(QStringLiteral("B-B")).size(), 1u);
     EXPECT_LT(text(QStringLiteral("A-A"))[0].ux1, seitenpunkt(4512300, 5345850).x() - 2);
     EXPECT_EQ(linie(seitenpunkt(4512300, 5345850), seitenpunkt(4512375, 5345835)), kSchwarz);
-    EXPECT_EQ(beim(Kind::Text, seitenpunkt(4512430, 5345822) + QPointF(1, -1), 3), 1); // point number 2
-    EXPECT_TRUE(texte().contains(QStringLiteral("2")));
+    // point number 2 beside its point
+    const QPointF p2 = seitenpunkt(4512430, 5345822) + QPointF(1, -1);
+    bool nummer2 = false;
+    for (const ui::Primitive& q : text(QStringLiteral("2")))
+        nummer2 = nummer2 || std::hypot(q.ux1 - p2.x(), q.uy1 - p2.y()) < 3;
+    EXPECT_TRUE(nummer2);
 }
 
 TEST_F(Lageplan, ArrowsOfBothInclinometerKinds)
