@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <ostream>
 
@@ -476,4 +477,36 @@ TEST_F(Kontext21Test, RightClickOnThePageOpensTheDialog)
     s.picBILD21_MouseDown(2, 0, 10, 10);
     EXPECT_EQ(s.zeichnungen(), vorher + 1);
     EXPECT_EQ(s.Tag(), QString());
+}
+
+TEST_F(Kontext21Test, CodesOutsideTheirListsAreKept)
+{
+    laden();
+    sql(QStringLiteral("UPDATE [A1] SET [SAKT]=5 WHERE [ID]=1"));
+    sql(QStringLiteral("UPDATE [E9_1] SET [SYMBOLE]=1, [FARBEN]=7 WHERE [ID]=1"));
+    // A stored DIN choice is named and set back to ÖNORM while loading.
+    Responder::get().message(QStringLiteral("HINWEIS!"), QStringLiteral("ÖNorm B4401"), ui::vbOK);
+    frmKONTEXT21& d = oeffnen();
+    EXPECT_EQ(d.cboSAKT->ListIndex(), -1);
+    EXPECT_EQ(d.cboFARBEN->ListIndex(), -1);
+    EXPECT_EQ(d.cboSYMBOLE->ListIndex(), 0);
+    d.cmdOK_Click();
+    EXPECT_EQ(text(QStringLiteral("SELECT [SAKT] FROM [A1] WHERE [ID]=1")), QStringLiteral("5"));
+    EXPECT_EQ(text(QStringLiteral("SELECT [SYMBOLE] & '|' & [FARBEN] FROM [E9_1] WHERE [ID]=1")), QStringLiteral("0|7"));
+}
+
+TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfCentre)
+{
+    data::runState().SPRACHE = 1;
+    frmKONTEXT21& d = oeffnen();
+    d.txtSM->setText(QStringLiteral("0"));
+    Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("The blow scale must be a number greater than 0"),
+                             ui::vbOK);
+    d.cmdOK_Click();
+    EXPECT_EQ(seite->Tag(), QString());
+    data::runState().SPRACHE = 3;
+
+    const QRect r = d.screen()->geometry();
+    d.Form_Resize();
+    EXPECT_EQ(d.pos(), QPoint(r.x() + int(r.width() * 0.6), r.y() + int(r.height() * 0.1)));
 }
