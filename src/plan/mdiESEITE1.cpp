@@ -1,0 +1,308 @@
+#include "plan/mdiESEITE1.h"
+
+#include "data/RunState.h"
+#include "data/clsDATEN.h"
+#include "graphics/VersionInfo.h"
+#include "graphics/clsKOPFFUSS.h"
+#include "plan/frmKONTEXT.h"
+#include "plan/mdiSEITE1.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Printer.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+void nachrichten() { QCoreApplication::processEvents(); }
+
+// Days since 30 Dec 1899 (date and time of day as its fraction).
+double heute() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
+double jetzt() { return QTime(0, 0).msecsTo(QTime::currentTime()) / 86400000.0; }
+
+} // namespace
+
+mdiESEITE1::Anschluss& mdiESEITE1::anschluss()
+{
+    static Anschluss a;
+    return a;
+}
+
+mdiESEITE1::mdiESEITE1(QWidget* parent) : ui::PictureBox(parent)
+{
+    setObjectName(QStringLiteral("mdiESEITE1"));
+    setWindowTitle(QStringLiteral("mdiESEITE1"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    QWidget::setFont(f);
+    // An A4 landscape sheet until the main window maximises the page.
+    resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
+
+    picBILD11 = new ui::PictureBox(this);
+    picBILD11->setObjectName(QStringLiteral("picBILD11"));
+    picBILD11->setScaleMode(ui::vbMillimeters);
+    picBILD11->setTag(QStringLiteral("11"));
+    picBILD11->setBackColor(ui::vbWindowBackground);
+    picBILD11->installEventFilter(this);
+    connect(picBILD11, &ui::PictureBox::DblClick, this, [this] { picBILD11_DblClick(); });
+    connect(picBILD11, &ui::PictureBox::MouseDown, this,
+            [this](int b, int s, double x, double y) { picBILD11_MouseDown(b, s, float(x), float(y)); });
+    connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
+    setFocusPolicy(Qt::StrongFocus);
+
+    // The drawing engine: never shown, drawing into this page's picture.
+    plan_ = std::make_unique<mdiSEITE1>();
+    plan_->setObjectName(QStringLiteral("mdiESEITE1_plan"));
+    plan_->picBILD11 = picBILD11;
+}
+
+mdiESEITE1::~mdiESEITE1()
+{
+    // The engine's surface refers to this page's picture box: release it first.
+    plan_.reset();
+}
+
+clsBILD* mdiESEITE1::BILDOBJEKT() const { return plan_ ? plan_->BILDOBJEKT() : nullptr; }
+
+// ---- load and unload ----------------------------------------------------------------
+
+void mdiESEITE1::Form_Load()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->installEventFilter(this);
+        sub->showMaximized();
+    }
+    picBILD11->Move(850.5, 1984.5, 13608, 7087.5);
+    BOKF_ = true;
+    BOKFS_ = true;
+
+    mdiSEITE1& p = *plan_;
+    const std::pair<std::unique_ptr<clsDATEN>*, const char*> tabellen[] = {
+        {&p.E1, "E1"}, {&p.E2, "E2"}, {&p.E3, "E3"},     {&p.E4, "E4"},   {&p.E5, "E5"}, {&p.E6, "E6"},
+        {&p.E7, "E7"}, {&p.E9_5, "E9_5"}, {&p.E10, "E10"}, {&p.A1, "A1"}, {&p.G0, "G0"}};
+    for (const auto& [zeiger, name] : tabellen) {
+        *zeiger = std::make_unique<clsDATEN>();
+        (*zeiger)->ETABELLE(QString::fromLatin1(name));
+    }
+
+    p.E1->DTVL(QStringLiteral("ID"), ID);
+    p.E1->DTVT(QStringLiteral("KEN"), KEN);
+    p.E1->DTVT(QStringLiteral("KOM"), KOM);
+    p.A1->DTVB(QStringLiteral("BONEU"), BONEU);
+    p.E2->DTVS(QStringLiteral("RWMIN"), RWMIN);
+    p.E2->DTVS(QStringLiteral("RWMAX"), RWMAX);
+    p.E2->DTVS(QStringLiteral("HWMIN"), HWMIN);
+    p.E2->DTVS(QStringLiteral("HWMAX"), HWMAX);
+
+    skalen = plan::planSkalen();
+    p.skalen = skalen;
+
+    KOPFFUSSZEILE(0);
+    nachrichten();
+    BILD11(0, 0, 0);
+    nachrichten();
+    BONEU = false;
+}
+
+void mdiESEITE1::Form_Unload()
+{
+    mdiSEITE1& p = *plan_;
+    for (auto* d : {&p.E1, &p.A1, &p.E2, &p.E3, &p.E4, &p.E5, &p.E6, &p.E7, &p.E9_5, &p.E10, &p.G0})
+        d->reset();
+    p.Form_Unload();
+}
+
+void mdiESEITE1::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    ui::PictureBox::closeEvent(e);
+}
+
+// ---- header and footer ---------------------------------------------------------------
+
+void mdiESEITE1::KOPFFUSSZEILE(int16_t MODE)
+{
+    vb::Guard g(QStringLiteral("Kopffusszeile"), vb::errorPrefix(data::runState().SPRACHE == 1));
+    if (MODE == 0)
+        g([&] { Cls(); });
+    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
+    clsKOPFFUSS& k = *KOPFFUSS;
+    g([&] {
+        if (MODE == 0)
+            k.AUSGABEOBJEKT(this, this);
+        else
+            k.AUSGABEOBJEKT(&ui::printer(), &ui::printer());
+    });
+    g([&] { k.BEARBEITER(anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString()); });
+    g([&] { k.COPYRIGHT(versioninfo::kLegalCopyright); });
+    g([&] { k.EBOKFS(BOKFS_); });
+    g([&] { k.KENNZEICHNUNG(vb::Variant(KEN)); });
+    g([&] { k.DATUM(heute()); });
+    g([&] { k.KOMMENTAR(KOM); });
+    g([&] { k.RANDABSTAND(15); });
+    if (MODE == 0) {
+        g([&] { k.RANDABSTAND(QStringLiteral("oben"), 7.5f); });
+        g([&] { k.RANDABSTAND(QStringLiteral("unten"), 7.5f); });
+    }
+    g([&] { k.SEITE(1); });
+    g([&] { k.SEITENANZAHL(1); });
+    g([&] { k.PROGRAMMIERER(versioninfo::kLegalTrademarks); });
+    g([&] { k.PROJEKT(data::runState().PROJEKT); });
+    g([&] { k.UEBERSCHRIFT(versioninfo::kProductName); });
+    g([&] { k.UHRZEIT(jetzt()); });
+    g([&] { k.KOPFFUSSZEILE(); });
+}
+
+// ---- page protocol -------------------------------------------------------------------
+
+void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
+{
+    if (OBJ == 2 || !plan_->G0)
+        return;
+    mdiSEITE1& p = *plan_;
+    p.ID = ID;
+    p.KEN = KEN;
+    p.KOM = KOM;
+    p.BONEU = BONEU;
+    p.RWMIN = RWMIN;
+    p.RWMAX = RWMAX;
+    p.HWMIN = HWMIN;
+    p.HWMAX = HWMAX;
+    p.BILD11(OBJ, XDL, YDO);
+}
+
+void mdiESEITE1::DRUCKEN()
+{
+    vb::Guard g(QStringLiteral("Drucken von Eingabeseite 1"), vb::errorPrefix(data::runState().SPRACHE == 1));
+    ui::Printer& drucker = ui::printer();
+    g([&] { drucker.setScaleMode(ui::vbMillimeters); });
+    g([&] { drucker.setPaperSize(9); });
+    g([&] { drucker.setOrientation(2); });
+    if (BOKF_)
+        g([&] { KOPFFUSSZEILE(1); });
+    g([&] {
+        nachrichten();
+        BILD11(1, -3, 5);
+    });
+    // The screen keeps its header and footer (or their absence): only the
+    // picture is drawn again.
+    g([&] {
+        nachrichten();
+        BILD11(0, 0, 0);
+    });
+    g([&] { drucker.EndDoc(); });
+    if (g.cancelled())
+        drucker.KillDoc();
+}
+
+void mdiESEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
+{
+    setBackColor(FARBEMDI);
+    for (ui::PictureBox* bild : findChildren<ui::PictureBox*>())
+        bild->setBackColor(FARBEPIC);
+    BOKF_ = HBOKF;
+    BOKFS_ = HBOKFS;
+    Cls();
+    if (BOKF_)
+        KOPFFUSSZEILE(0);
+    BILD11(0, 0, 0);
+    nachrichten();
+}
+
+// ---- events --------------------------------------------------------------------------
+
+void mdiESEITE1::picBILD11_DblClick()
+{
+    if (anschluss().mdiEGRAFIK)
+        anschluss().mdiEGRAFIK(*this);
+}
+
+void mdiESEITE1::picBILD11_MouseDown(int Button, int, float, float)
+{
+    if (Button == 2 && anschluss().frmKONTEXT11)
+        anschluss().frmKONTEXT11(*this);
+}
+
+void mdiESEITE1::Form_Click()
+{
+    frmKONTEXT::ZEIGEN(*this, BOKF_, BOKFS_, BackColor(), picBILD11->BackColor());
+}
+
+void mdiESEITE1::Form_Activate()
+{
+    if (anschluss().aktiviert)
+        anschluss().aktiviert();
+}
+
+void mdiESEITE1::Form_KeyDown(int16_t KeyCode, int16_t Shift)
+{
+    const auto panel = [](int n) {
+        if (data::runState().stbMAIN_PanelClick)
+            data::runState().stbMAIN_PanelClick(n);
+    };
+    const bool strg = (Shift & 2) != 0;
+    const bool alt = (Shift & 4) != 0;
+    if (KeyCode == 33)
+        seitePlan();
+    if (KeyCode == 27)
+        panel(15);
+    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
+        data::runState().mnuBEENDEN_Click();
+    if (strg) {
+        switch (KeyCode) {
+        case 65: panel(14); break;
+        case 67: panel(12); break;
+        case 80: panel(11); break;
+        case 83: panel(10); break;
+        case 87: panel(13); break;
+        default: break;
+        }
+    }
+}
+
+void mdiESEITE1::seitePlan()
+{
+    auto* eigenes = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = eigenes ? eigenes->mdiArea() : nullptr;
+    if (!area)
+        return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (!sub->widget() || sub->widget()->objectName() != QLatin1String("mdiSEITE1"))
+            continue;
+        eigenes->hide();
+        sub->showMaximized();
+        sub->widget()->show();
+        area->setActiveSubWindow(sub);
+        return;
+    }
+}
+
+bool mdiESEITE1::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && o == picBILD11) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // Key preview: the page sees the keys of its picture first.
+        Form_KeyDown(int16_t(ui::keyCode(k)), int16_t(ui::shiftState(int(k->modifiers()))));
+        return true;
+    }
+    if (e->type() == QEvent::WindowActivate && o == parentWidget())
+        Form_Activate();
+    return ui::PictureBox::eventFilter(o, e);
+}
+
+void mdiESEITE1::keyPressEvent(QKeyEvent* e)
+{
+    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
+}
+
+void mdiESEITE1::showEvent(QShowEvent* e)
+{
+    ui::PictureBox::showEvent(e);
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Form_Activate();
+}
