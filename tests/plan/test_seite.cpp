@@ -231,12 +231,13 @@ TEST_F(Seite, LayoutDialogAndToolRedraw)
     seite->activateWindow();
     seite->picBILD11->setFocus();
     QApplication::processEvents();
+    ASSERT_EQ(seite->focusWidget(), seite->picBILD11);
     const int n = seite->zeichnungen();
-    seite->WERKZEUG();
-    EXPECT_EQ(seite->zeichnungen(), n + (seite->focusWidget() == seite->picBILD11 ? 1 : 0));
+    seite->WERKZEUG(); // the tool worked on picture 11: redrawn
+    EXPECT_EQ(seite->zeichnungen(), n + 1);
     seite->picBILD11->setTag(QStringLiteral("21"));
-    seite->WERKZEUG();
-    EXPECT_EQ(seite->zeichnungen(), n + (seite->focusWidget() == seite->picBILD11 ? 1 : 0));
+    seite->WERKZEUG(); // another page's picture: left alone
+    EXPECT_EQ(seite->zeichnungen(), n + 1);
 }
 
 // The drawing tools get the picture positions; the right button opens the settings dialog.
