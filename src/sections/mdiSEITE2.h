@@ -56,9 +56,10 @@ public:
         std::function<void(mdiSEITE2&, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)> frmKONTEXT;
         // PageDown: show the site plan mdiSEITE1 maximised.
         std::function<void(mdiSEITE2&)> seite1Zeigen;
-        // Makes the CAD surface for target 2 (set up with EIDOBJEKT and
-        // EBOGRENZEN before the document is bound). Unset: target 2 draws nothing.
-        std::function<std::unique_ptr<clsBILD>(BildZiel datei, bool BOGRENZEN)> cadFlaeche;
+        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
+        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
+        // Unset: target 2 draws nothing.
+        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
         // frmACAD.EXPORTINFO.
         std::function<void(const QString&)> EXPORTINFO;
         // The start screen's progress bar (may be null).

@@ -82,7 +82,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         // The CAD surface comes with the export; without it nothing is drawn.
         if (!anschluss().cadFlaeche)
             return false;
-        bild_ = anschluss().cadFlaeche(AutoCADDatei, BOGR);
+        bild_ = anschluss().cadFlaeche(BOGR);
         break;
     default:
         break;
@@ -130,6 +130,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
             b.ELY(hoehe);
             break;
         case 2:
+            b.EOBJEKT(AutoCADDatei);
             b.EXBALKEN(hscBILD21);
             b.EYBALKEN(vscBILD21);
             b.EXDL(XDL);

@@ -1,5 +1,6 @@
 #include "test_seite_fixture.h"
 
+#include "logs/clsPROFIL.h"
 #include "platform/ui/ProgressBar.h"
 
 #include <QCoreApplication>
@@ -435,4 +436,71 @@ TEST_F(SeiteTest, PrintingWithoutHeaderLeavesItOffOnTheWindow)
     // Switched on again.
     seite->KONTEXT(true, true, 0xFFFFFF, 0xFFFFFF);
     EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
+}
+
+// Stands in for the CAD surface: draws like the screen surface and counts the
+// soil symbols that the logs hand to the CAD surface's own member.
+struct CadAttrappe : clsGRAFIK, SymbolFlaeche {
+    int* symbole = nullptr;
+    void SYMBOLE(float, float, int16_t, float) override { ++*symbole; }
+};
+
+// The CAD export: the picture drawn into the document through the surface the
+// export provides, the logs set up for it, the progress texts, then the window
+// drawn again.
+TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
+{
+    laden();
+    ui::PictureBox dokument;
+    dokument.resize(1000, 600);
+    dokument.setScaleMode(ui::vbMillimeters);
+    bool grenzen = true;
+    int symbole = 0;
+    QStringList infos;
+    mdiSEITE2::anschluss().cadFlaeche = [&](bool BOGRENZEN) {
+        grenzen = BOGRENZEN;
+        auto f = std::make_unique<CadAttrappe>();
+        f->symbole = &symbole;
+        return std::unique_ptr<clsBILD>(std::move(f));
+    };
+    mdiSEITE2::anschluss().EXPORTINFO = [&](const QString& t) { infos << t; };
+    const int vorher = seite->zeichnungen();
+    seite->SEITEA(&dokument, false);
+    EXPECT_FALSE(seite->BOGR);
+    EXPECT_FALSE(grenzen);
+    EXPECT_EQ(infos, (QStringList{QStringLiteral("Der Schnitt wird gezeichnet....."),
+                                  QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")}));
+    EXPECT_EQ(seite->zeichnungen(), vorher + 2);
+    bool ken = false;
+    for (const ui::Primitive& p : dokument.primitives())
+        ken = ken || (p.kind == ui::Primitive::Kind::Text && p.text == QLatin1String("A-A"));
+    EXPECT_TRUE(ken);
+    EXPECT_GT(symbole, 0); // the logs were drawn for the CAD surface
+    EXPECT_EQ(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD21);
+    EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
+
+    // Without a CAD surface the export draws nothing and the window stays.
+    mdiSEITE2::anschluss().cadFlaeche = nullptr;
+    seite->SEITEA(&dokument, true);
+    EXPECT_TRUE(seite->BOGR);
+}
+
+TEST_F(SeiteTest, ClickOutsideThePictureOffersThePageLayout)
+{
+    laden();
+    bool kf = false, kfs = false;
+    int32_t seitenfarbe = -1, bildfarbe = -1;
+    mdiSEITE2::anschluss().frmKONTEXT = [&](mdiSEITE2&, bool BOKF, bool BOKFS, int32_t a, int32_t b) {
+        kf = BOKF;
+        kfs = BOKFS;
+        seitenfarbe = a;
+        bildfarbe = b;
+    };
+    seite->KONTEXT(true, false, 0xE0E0E0, 0xF0F0F0);
+    seite->Form_Click();
+    EXPECT_TRUE(kf);
+    EXPECT_FALSE(kfs);
+    EXPECT_EQ(seitenfarbe, 0xE0E0E0);
+    EXPECT_EQ(bildfarbe, 0xF0F0F0);
+    EXPECT_EQ(seite->picBILD21->BackColor(), 0xF0F0F0);
 }
