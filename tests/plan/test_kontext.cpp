@@ -6,6 +6,8 @@
 #include "platform/ui/Twips.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -20,7 +22,18 @@ TEST_F(KontextTest, OpensWithThePageLayout)
     mdiESEITE1& s = laden();
     s.KONTEXT(true, true, kGruen, kRot);
     EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
-    s.Form_Click();
+    // A click on the picture is no click on the page.
+    const auto klick = [](QWidget* w, QPoint p) {
+        QMouseEvent druck(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent los(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &druck);
+        QCoreApplication::sendEvent(w, &los);
+    };
+    klick(s.picBILD11, QPoint(20, 20));
+    EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
+    klick(&s, QPoint(5, 5));
     frmKONTEXT* f = frmKONTEXT::geladen();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->isVisible());
@@ -90,7 +103,10 @@ TEST_F(KontextTest, HeaderOffNumberingOnPassesBothAsTheyWere)
     EXPECT_EQ(f.chkBOKF->Value(), 0);
     EXPECT_EQ(f.chkBOKFS->Value(), 1);
     EXPECT_FALSE(f.chkBOKFS->isEnabled());
-    f.cmdOK_Click();
+    // Enter is OK.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &enter);
+    EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
     EXPECT_FALSE(s.BOKF());
     EXPECT_TRUE(s.BOKFS());
     EXPECT_EQ(s.BackColor(), kGruen);
@@ -121,7 +137,8 @@ TEST_F(KontextTest, AbbrechenAppliesNothing)
     Responder::get().color(QStringLiteral("Seitenfarbe"), kRot);
     f.cmdFARBEN_Click(0);
     f.chkBOKF->setValue(0);
-    f.cmdABBRECHEN->click();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &esc);
     EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
     EXPECT_TRUE(s.BOKF());
     EXPECT_EQ(s.BackColor(), farbe);
