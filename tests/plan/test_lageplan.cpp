@@ -2,6 +2,8 @@
 
 #include "platform/ui/Twips.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -241,6 +243,17 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
         else
             EXPECT_EQ(panels, std::vector<int>{f.panel}) << f.key;
     }
+    // real key events on the picture reach the page once (key preview)
+    const auto taste = [&](int key, Qt::KeyboardModifiers mod) {
+        panels.clear();
+        QKeyEvent e(QEvent::KeyPress, key, mod);
+        QApplication::sendEvent(seite1->picBILD11, &e);
+        return panels;
+    };
+    EXPECT_EQ(taste(Qt::Key_P, Qt::ControlModifier), std::vector<int>{11});
+    EXPECT_EQ(taste(Qt::Key_Escape, Qt::NoModifier), std::vector<int>{15});
+    EXPECT_TRUE(taste(Qt::Key_A, Qt::NoModifier).empty());
+
     seite1->Form_KeyDown(81, 4);
     EXPECT_EQ(beendet, 1);
     seite1->Form_KeyDown(81, 6); // Ctrl+Alt+Q quits too
