@@ -10,7 +10,10 @@
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
 
+#include <QHash>
+
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -28,6 +31,7 @@ const char* const kTabellen[tAnzahl] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7"
 struct mdiSEITE2::TeskaroZugriffe {
     std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
     bool da = false;
+    QHash<QString, std::optional<int32_t>> ids; // labels looked up in this drawing
 };
 
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
@@ -60,7 +64,13 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     });
     int32_t idT = 0;
     bool gefunden = false;
-    g([&] { gefunden = geschwisterSuchen(*t[tE1], ken, idT); });
+    if (const auto it = teskaro_->ids.constFind(ken); it != teskaro_->ids.constEnd()) {
+        gefunden = it->has_value();
+        idT = it->value_or(0);
+    } else {
+        g([&] { gefunden = geschwisterSuchen(*t[tE1], ken, idT); });
+        teskaro_->ids.insert(ken, gefunden ? std::optional<int32_t>(idT) : std::nullopt);
+    }
     for (auto& d : t)
         d->ESPIDW(idT);
 
