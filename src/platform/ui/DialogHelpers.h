@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QKeyEvent;
+class QObject;
+class QWidget;
+
+// Small pieces of behaviour that several dialogs share.
+namespace ui {
+
+// The keypad's decimal key types the given separator (empty: the locale's)
+// instead of its own character: the replacing key goes to receiver, and the
+// answer is true. Any other key is left alone (false).
+bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator = {});
+
+// Moves a top-level window so that its top-left corner stands at the given
+// fractions of its screen's width and height.
+void moveToScreenFraction(QWidget& window, double fx, double fy);
+
+} // namespace ui
