@@ -123,7 +123,10 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     } ende{zeichnetGerade_};
 
     legende_.clear();
-    if (!fensterGueltig()) {
+    vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
+    bool gueltig = false;
+    g([&] { gueltig = fensterGueltig(); });
+    if (!gueltig) {
         if (OBJ == 0) {
             picBILD11->Cls();
             hscBILD11->hide();
@@ -134,8 +137,6 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     }
     fensterGemeldet_ = false;
     ++zeichnungen_;
-
-    vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
 
     // The inclinometer database: only when its file is there.
     std::unique_ptr<clsDATEN> zE1, zE3, zA2;

@@ -267,3 +267,33 @@ TEST_F(Seite, MouseRoutesToTheToolsAndTheSettingsDialog)
 }
 
 } // namespace
+
+namespace {
+
+// A fault in the drawing shows the box "Bild 11": OK goes on with the next
+// step, Cancel leaves the rest of the picture undrawn.
+TEST_F(Seite, DrawingFaultsShowTheBild11Box)
+{
+    ui::ProgressBar pgb;
+    mdiSEITE1::anschluss().pgbBERECHNEN = [&] { return &pgb; };
+    sql(QStringLiteral("UPDATE [E2] SET [BOINC]='ja' WHERE [ID]=1"));
+    Responder::get().errorBox(QStringLiteral("Bild 11"), QString(), true);
+    laden();
+    Responder::get().verify();
+    // OK: the flag stays off, the inclinometers are left out, the rest is drawn
+    EXPECT_TRUE(seite->legende().contains(QStringLiteral("22:hydr. H. / Porenw.dr.")))
+        << seite->legende().join(u'|').toStdString();
+    EXPECT_TRUE(seite->legende().contains(QStringLiteral("25:Punktmarkierungen")));
+    EXPECT_TRUE(text(QStringLiteral("INK1")).empty());
+    EXPECT_EQ(pgb.Value(), 95);
+
+    Responder::get().errorBox(QStringLiteral("Bild 11"), QString(), false);
+    seite->BILD11(0);
+    Responder::get().verify();
+    EXPECT_FALSE(seite->legende().join(u'|').contains(QStringLiteral("Punktmarkierungen")));
+    EXPECT_EQ(pgb.Value(), 32); // left before the inclinometers' end
+    EXPECT_TRUE(text(QStringLiteral("PM1")).empty());
+    EXPECT_EQ(text(QStringLiteral("B1")).size(), 1u);
+}
+
+} // namespace
