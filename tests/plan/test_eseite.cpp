@@ -246,3 +246,18 @@ TEST_F(ESeiteTest, SamePictureRecordAsTheSitePlan)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ESeiteTest, RecordWithoutPictureRecordSaysSoOnceAndDrawsNothing)
+{
+    // Record 3 was never evaluated: no picture record of picture 11.
+    aktiv(3);
+    Responder::get().message(QStringLiteral("Skalen"), QStringLiteral("keine Bildeinstellungen"), ui::vbOK);
+    mdiESEITE1& s = laden();
+    EXPECT_TRUE(texte(s.picBILD11->primitives()).isEmpty());
+    EXPECT_TRUE(texte(s.primitives()).contains(QStringLiteral("Datensatz LAGEPLAN")));
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM [G0] WHERE [ID]=3")).toLong(), 0) << "nothing written";
+}
+
+} // namespace
