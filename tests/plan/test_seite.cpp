@@ -297,3 +297,25 @@ TEST_F(Seite, DrawingFaultsShowTheBild11Box)
 }
 
 } // namespace
+
+namespace {
+
+// The export run: its progress texts, nothing drawn into the document yet,
+// and the window redrawn on screen; a scroll bar's change redraws too.
+TEST_F(Seite, ExportRunAndScrollBarsRedrawTheScreen)
+{
+    QStringList info;
+    mdiSEITE1::anschluss().EXPORTINFO = [&](const QString& t) { info << t; };
+    laden();
+    const int n = seite->zeichnungen();
+    seite->SEITEA(BildZiel(), false);
+    EXPECT_FALSE(seite->BOGR);
+    EXPECT_EQ(info, (QStringList{"Der Lageplan wird gezeichnet.....", "Die Bildschirmansicht wird aktualisiert....."}));
+    EXPECT_EQ(seite->zeichnungen(), n + 1);
+    EXPECT_EQ(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD11);
+    seite->hscBILD11_Change();
+    seite->vscBILD11_Change();
+    EXPECT_EQ(seite->zeichnungen(), n + 3);
+}
+
+} // namespace
