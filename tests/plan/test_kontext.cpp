@@ -1,6 +1,7 @@
 #include "test_eseite_fixture.h"
 
 #include "plan/mdiSEITE1.h"
+#include "sections/mdiSEITE2.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
@@ -207,17 +208,25 @@ TEST_F(KontextTest, EnglishTexts)
     EXPECT_EQ(f.cdlFARBEN[1]->Color, kRot);
 }
 
-TEST_F(KontextTest, SitePlanClickOpensItOnceRegistered)
+TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenItOnceRegistered)
 {
     mdiSEITE1::anschluss() = {};
+    mdiSEITE2::anschluss() = {};
     mdiSEITE1 plan;
+    mdiSEITE2 schnitt;
     plan.Form_Click();
+    schnitt.Form_Click();
     EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
     frmKONTEXT::anmelden();
     plan.Form_Click();
     ASSERT_NE(frmKONTEXT::geladen(), nullptr);
     EXPECT_EQ(frmKONTEXT::geladen()->chkBOKF->Tag(), QStringLiteral("1"));
+    delete frmKONTEXT::geladen();
+    schnitt.Form_Click();
+    ASSERT_NE(frmKONTEXT::geladen(), nullptr);
+    EXPECT_EQ(frmKONTEXT::geladen()->cdlFARBEN[1]->Color, schnitt.picBILD21->BackColor());
     mdiSEITE1::anschluss() = {};
+    mdiSEITE2::anschluss() = {};
 }
 
 } // namespace
