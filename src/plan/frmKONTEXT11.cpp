@@ -146,7 +146,11 @@ void frmKONTEXT11::aufbauen()
     SSTab1->addTab(fraREITER, QStringLiteral("Skalen"));
     SSTab1->addTab(fraELEMENTE, QStringLiteral("Elemente"));
     // The controls inside the bold frames keep the dialog's plain type.
-    auto plain = [this](QWidget* w) { w->setFont(font()); };
+    auto plain = [this](QWidget* w) {
+        QFont f = font();
+        f.setBold(false); // stated, so that it is not taken from the frame
+        w->setFont(f);
+    };
 
     QWidget* p = fraREITER;
     const QString delta = ui::symbolToUnicode(QStringLiteral("D"));
