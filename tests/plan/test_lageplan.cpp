@@ -3,6 +3,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,9 +53,12 @@ protected:
     {
         const auto t = text(ken);
         ASSERT_EQ(t.size(), 1u) << ken.toStdString();
-        EXPECT_LT(t[0].ux1, p.x()) << ken.toStdString();
-        EXPECT_GT(t[0].ux1 + 2 * (p.x() - t[0].ux1), p.x());
-        EXPECT_LT(p.x() - t[0].ux1, 0.3 * ken.size() * 2.5 + 1) << ken.toStdString();
+        // its width in the font it was written in, pixels to mm
+        const ui::TextFont& tf = seite->picBILD11->textFont(t[0].font);
+        QFont f(tf.name);
+        f.setPixelSize(std::max(1, tf.pixelSize));
+        const double breite = QFontMetricsF(f).horizontalAdvance(ken) * 15 / 56.7;
+        EXPECT_NEAR(t[0].ux1 + breite / 2, p.x(), 0.5) << ken.toStdString();
         EXPECT_LT(t[0].uy1, p.y()) << ken.toStdString();
         EXPECT_GT(t[0].uy1, p.y() - 6) << ken.toStdString();
     }
