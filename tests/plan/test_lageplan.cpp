@@ -280,6 +280,15 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
     seite1->Form_KeyDown(33, 0);
     EXPECT_TRUE(s1->isVisible());
     EXPECT_FALSE(s2->isVisible());
+    // PageDown with the input page loaded shows it
+    auto* stand1 = new QWidget;
+    stand1->setObjectName(QStringLiteral("mdiESEITE1"));
+    auto* se = bereich.addSubWindow(stand1);
+    se->hide();
+    seite1->Form_KeyDown(34, 0);
+    EXPECT_FALSE(s1->isVisible());
+    EXPECT_TRUE(se->isVisible());
+    EXPECT_TRUE(se->isMaximized());
 }
 
 TEST_F(Lageplan, LoadDrawsReadsTheRecordAndLoadsTheSectionPageForScopeOne)
