@@ -1,7 +1,12 @@
 #include "program/Programm.h"
 
 #include "program/EingabeFenster.h"
+#include "plan/frmKONTEXT.h"
+#include "plan/frmKONTEXT11.h"
+#include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
+#include "platform/ui/StatusBar.h"
+#include "sections/frmKONTEXT21.h"
 #include "sections/clsBERECHNEN.h"
 #include "sections/mdiSEITE2.h"
 #include "shell/PageList.h"
@@ -36,6 +41,9 @@ QMdiSubWindow* laden(frmMAIN& main, const QString& name)
     auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     main.mdiArea()->addSubWindow(sub);
+    // Its normal size is the whole area too: when another page is maximised
+    // in front, this one keeps the size it draws its header and footer on.
+    sub->setGeometry(main.mdiArea()->viewport()->rect());
     sub->setWindowState(Qt::WindowMaximized);
     sub->setWidget(page);
     sub->hide();
@@ -55,6 +63,13 @@ QString bearbeiter()
     return main ? main->BEARBEITER() : QString();
 }
 
+// An active page offers the CAD export: panel 14 appears.
+void aktiviert()
+{
+    if (frmMAIN* main = frmMAIN::instance())
+        main->stbMAIN->Panels(14)->show();
+}
+
 QString werkzeug()
 {
     frmMAIN* main = frmMAIN::instance();
@@ -67,6 +82,8 @@ void verbinden()
 {
     frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
 
+    frmMAIN::setPageLoader(QStringLiteral("mdiESEITE1"),
+                           [](frmMAIN& main) { return laden<mdiESEITE1>(main, QStringLiteral("mdiESEITE1")); });
     frmMAIN::setPageLoader(QStringLiteral("mdiSEITE1"),
                            [](frmMAIN& main) { return laden<mdiSEITE1>(main, QStringLiteral("mdiSEITE1")); });
     frmMAIN::setEvaluation([](frmMAIN&) {
@@ -84,7 +101,18 @@ void verbinden()
             laden<mdiSEITE2>(*main, QStringLiteral("mdiSEITE2"));
     };
 
+    plan.aktiviert = aktiviert;
+
+    mdiESEITE1::Anschluss& eingabe = mdiESEITE1::anschluss();
+    eingabe.BEARBEITER = bearbeiter;
+
+    // the settings dialogs of the pages and the page-layout dialog
+    frmKONTEXT::anmelden();
+    frmKONTEXT11::anmelden();
+    frmKONTEXT21::anmelden();
+
     mdiSEITE2::Anschluss& schnitt = mdiSEITE2::anschluss();
+    schnitt.aktiviert = aktiviert;
     schnitt.BEARBEITER = bearbeiter;
     schnitt.werkzeugTag = werkzeug;
     schnitt.pgbBERECHNEN = fortschritt;

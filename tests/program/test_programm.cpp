@@ -1,0 +1,86 @@
+// The whole road: a record of the sample project evaluated, its pages shown
+// and printed, in the program as the user runs it.
+
+#include "shell/ShellFixture.h"
+
+#include "platform/ui/Printer.h"
+#include "platform/ui/StatusBar.h"
+#include "program/Programm.h"
+#include "shell/PageList.h"
+#include "shell/mdiAUTOSTART.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+
+class ProgramTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program::verbinden();
+        sys::setSleepHook([](int) {});
+        build();
+        start();
+    }
+    void TearDown() override
+    {
+        sys::setSleepHook({});
+        ShellTest::TearDown();
+    }
+    QStringList pages() const
+    {
+        QStringList out;
+        for (QMdiSubWindow* sub : shell::pageList(main->mdiArea()))
+            out << shell::windowName(sub);
+        return out;
+    }
+};
+
+TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsBoth)
+{
+    main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
+    main->mnuAUSWERTEN_Click();
+    ASSERT_TRUE(main->menuItem("mnuNEUBERECHNEN")->isEnabled());
+    main->mnuNEUBERECHNEN_Click();
+    EXPECT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
+    ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(shell::windowName(main->mdiArea()->activeSubWindow()), "mdiSEITE1");
+    EXPECT_FALSE(main->stbMAIN->Panels(11)->isHidden());
+    EXPECT_TRUE(main->BOGEAENDERT());
+
+    // the evaluation is stored: Berechnen is offered now
+    main->stbMAIN_PanelClick(15);
+    main->mnuAUSWERTEN_Click();
+    EXPECT_TRUE(main->menuItem("mnuBERECHNEN")->isEnabled());
+    main->mnuBERECHNEN_Click();
+    EXPECT_EQ(pages().size(), 2);
+
+    // print the section page (page 2 of 2) to a PDF file
+    const QString pdf = tmp.filePath("seiten.pdf");
+    ui::printer().setOutputFileName(pdf);
+    Responder::get().printerPages("", 2, 2);
+    main->stbMAIN_PanelClick(11);
+    ui::printer().setOutputFileName({});
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(L.project)) << words.left(400).toStdString();
+}
+
+TEST_F(ProgramTest, EingabegrafikShowsTheInputPage)
+{
+    main->mnuAUSWERTEN_Click();
+    ASSERT_TRUE(main->menuItem("mnuEINGABEGRAFIK")->isEnabled());
+    main->mnuEINGABEGRAFIK_Click();
+    EXPECT_EQ(pages(), QStringList({"mdiESEITE1"}));
+    ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(shell::windowName(main->mdiArea()->activeSubWindow()), "mdiESEITE1");
+    EXPECT_FALSE(main->menuItem("mnuDATEI")->isEnabled());
+    main->stbMAIN_PanelClick(15);
+    EXPECT_TRUE(pages().isEmpty());
+    EXPECT_TRUE(main->menuItem("mnuDATEI")->isEnabled());
+}
