@@ -4,10 +4,10 @@
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/db/Transaction.h"
-#include "platform/sys/Sys.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Label.h"
@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include <functional>
 
@@ -793,20 +792,6 @@ bool frmKONTEXT21::Form_KeyDown(int KeyCode, int Shift)
     return false;
 }
 
-bool frmKONTEXT21::keypadDezimal(QObject* receiver, QKeyEvent* e)
-{
-    if (!(e->modifiers() & Qt::KeypadModifier) || (e->key() != Qt::Key_Period && e->key() != Qt::Key_Comma))
-        return false;
-    QString sep = data::runState().DEZIMALPUNKT;
-    if (sep.isEmpty())
-        sep = QString(sys::decimalSeparator());
-    // The key types the locale's separator, whatever its own character.
-    const int key = sep == QStringLiteral(",") ? Qt::Key_Comma : Qt::Key_Period;
-    QKeyEvent ersatz(e->type(), key, e->modifiers() & ~Qt::KeypadModifier, sep, e->isAutoRepeat(), e->count());
-    QCoreApplication::sendEvent(receiver, &ersatz);
-    return true;
-}
-
 bool frmKONTEXT21::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -821,7 +806,8 @@ bool frmKONTEXT21::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     letzteTaste_ = k;
     letzterEmpfaenger_ = w;
-    if (keypadDezimal(watched, k))
+    // The keypad's decimal key types the locale's separator, whatever its own character.
+    if (ui::keypadDecimal(watched, k, data::runState().DEZIMALPUNKT))
         return true;
     bool erledigt = false;
     geschuetzt([&] { erledigt = Form_KeyDown(ui::keyCode(k), ui::shiftState(int(k->modifiers()))); });
@@ -830,13 +816,8 @@ bool frmKONTEXT21::eventFilter(QObject* watched, QEvent* event)
 
 void frmKONTEXT21::Form_Resize()
 {
-    if (isMinimized())
-        return;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect r = s->geometry();
-    move(r.x() + int(r.width() * 0.6), r.y() + int(r.height() * 0.1));
+    if (!isMinimized())
+        ui::moveToScreenFraction(*this, 0.6, 0.1);
 }
 
 void frmKONTEXT21::resizeEvent(QResizeEvent* e)

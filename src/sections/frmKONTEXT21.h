@@ -136,7 +136,6 @@ private:
     bool massstaebePruefen();
     // Writes everything; false when a write failed (the accessor has said why).
     bool speichern();
-    bool keypadDezimal(QObject* receiver, QKeyEvent* e);
 
     mdiSEITE2& seite_;
     // G0, E3, E9_1 .. E9_5, A1, A2, A3.
