@@ -510,3 +510,13 @@ TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfC
     d.Form_Resize();
     EXPECT_EQ(d.pos(), QPoint(r.x() + int(r.width() * 0.6), r.y() + int(r.height() * 0.1)));
 }
+
+TEST_F(Kontext21Test, PointerOverAColumnShowsItsTooltip)
+{
+    frmKONTEXT21& d = oeffnen();
+    // 10 + 10 + 10 + 15 + 15 mm lie left of the shifts grid's VTH column.
+    d.msgFLX_MouseMove(0, float(62 * 56.7), 100);
+    EXPECT_EQ(d.msgFLX[0]->ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
+    d.picFLX_MouseMove(1, float(3 * 56.7), 100);
+    EXPECT_EQ(d.msgFLX[1]->ToolTipText(), QStringLiteral("Lfd. Nr. aller projizierten Ganglinien"));
+}
