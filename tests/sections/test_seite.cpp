@@ -504,3 +504,20 @@ TEST_F(SeiteTest, ClickOutsideThePictureOffersThePageLayout)
     EXPECT_EQ(bildfarbe, 0xF0F0F0);
     EXPECT_EQ(seite->picBILD21->BackColor(), 0xF0F0F0);
 }
+
+// An object whose foot lies before the section's first point stands before
+// it (here outside the picture), not mirrored forward onto the section.
+TEST_F(SeiteTest, FootBeforeTheSideIsNotMirroredForward)
+{
+    pruefDatensatz(0);
+    bohrung(0, 0, -10);
+    bohrung(1, 1, 30);
+    laden();
+    const float yMarke = float(seitenpunkt(0, 310).y()) + 5;
+    std::vector<float> xs;
+    for (const Kreis& k : volleKreise(bild()))
+        if (std::abs(k.y - yMarke) < 0.2f)
+            xs.push_back(k.x);
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_NEAR(xs[0], seitenpunkt(30, 310).x(), 0.05);
+}
