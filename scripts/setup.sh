@@ -7,7 +7,7 @@ PKGS=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-urw-base35 fontconfig
-  python3 python3-ezdxf poppler-utils
+  python3 python3-ezdxf python3-matplotlib poppler-utils
   xvfb xauth
 )
 missing=()
