@@ -372,3 +372,20 @@ TEST_F(GridFixture, PaintingVisitsOnlyTheCellsInView)
 }
 
 } // namespace
+
+// Clearing the fixed columns (or rows) shows the first column (row) again,
+// not the one after it.
+TEST_F(GridFixture, FewerFixedColumnsKeepTheScrollOffset)
+{
+    fill(20, 6);
+    grid->setFixedCols(1);
+    grid->setFixedRows(1);
+    EXPECT_EQ(grid->LeftCol(), 1);
+    EXPECT_EQ(grid->TopRow(), 1);
+    grid->setFixedCols(0);
+    grid->setFixedRows(0);
+    EXPECT_EQ(grid->LeftCol(), 0);
+    EXPECT_EQ(grid->TopRow(), 0);
+    grid->setFixedCols(2);
+    EXPECT_EQ(grid->LeftCol(), 2);
+}

@@ -88,6 +88,9 @@ void FlexGrid::setFixedRows(int n)
 {
     if (n < 0 || n > rows_)
         raiseControlError(errInvalidPropertyValue);
+    // the view keeps its scroll offset: with fewer fixed rows the first
+    // scrolling row shows, not the one after it
+    topRow_ = n + std::max(0, topRow_ - fixedRows_);
     fixedRows_ = n;
     if (row_ < n && n < rows_) {
         setCurrent(n, col_);
@@ -101,6 +104,7 @@ void FlexGrid::setFixedCols(int n)
 {
     if (n < 0 || n > cols_)
         raiseControlError(errInvalidPropertyValue);
+    leftCol_ = n + std::max(0, leftCol_ - fixedCols_);
     fixedCols_ = n;
     if (col_ < n && n < cols_) {
         setCurrent(row_, n);
