@@ -6,6 +6,7 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
@@ -94,6 +95,10 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     // 2. the picture's defaults after an evaluation
     if (BONEU) {
         g([&] {
+            // One write for the whole row rather than one per column.
+            std::unique_ptr<db::Transaction> tx;
+            if (db::Connection* c = G0->connection())
+                tx = std::make_unique<db::Transaction>(*c);
             for (const char* c : {"OX", "OY"})
                 G0->DVTI(QString::fromLatin1(c), 1, kIDOBJEKT, kBild);
             const std::pair<const char*, float> werte[] = {{"RL", 20}, {"RR", 10}, {"RO", 10}, {"RU", 12},
@@ -101,6 +106,8 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
                                                           {"MYMX", 0}, {"MX", 0},   {"MY", 0}};
             for (const auto& [c, w] : werte)
                 G0->DVTS(QString::fromLatin1(c), w, kIDOBJEKT, kBild);
+            if (tx)
+                tx->commit();
         });
     }
 
