@@ -12,6 +12,7 @@
 //   mdiSEITE2_INKLINOMETER.cpp inclinometers (VINC and its drawings)
 //   mdiSEITE2_GANGLINIEN.cpp   hydrograph gauges
 //   mdiSEITE2_PUNKTMARK.cpp    point marks
+//   mdiSEITE2_OBJEKTE.cpp      what the projected kinds draw alike
 
 #include "graphics/clsBILD.h"
 #include "graphics/clsSEITE.h"
