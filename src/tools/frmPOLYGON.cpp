@@ -54,7 +54,7 @@ void fuellen(ui::ComboBox* cbo, const char* const (&eintraege)[N])
         cbo->AddItem(QString::fromUtf8(e));
 }
 
-Variant liste(std::initializer_list<Variant> v) { return Variant(VariantList(v)); }
+Variant spalten(std::initializer_list<Variant> v) { return Variant(VariantList(v)); }
 Variant i16(int v) { return Variant(int16_t(v)); }
 
 } // namespace
@@ -198,13 +198,13 @@ void frmPOLYGON::gitterEinrichten()
     e.setEFLX(msgFLX);
     e.setETXT(txtFLX);
     e.setEPIC(picFLX);
-    e.setELSB(liste({12.5, 15.0, 15.0}));
-    e.setELST1(liste({QStringLiteral("Nr"), QStringLiteral("X"), QStringLiteral("Y")}));
-    e.setELST2(liste({QString(), QStringLiteral("[m]"), QStringLiteral("[m]")}));
-    e.setELSTTT(liste({QStringLiteral("Punktnummer"), QStringLiteral("X-Koordinate"), QStringLiteral("Y-Koordinate")}));
-    e.setELSTYP(liste({i16(1), i16(0), i16(0)}));
-    e.setELFORMAT(liste({QStringLiteral("#0"), QStringLiteral("#0.00#"), QStringLiteral("#0.00#")}));
-    e.setELA(liste({i16(1), i16(2), i16(2)}));
+    e.setELSB(spalten({12.5, 15.0, 15.0}));
+    e.setELST1(spalten({QStringLiteral("Nr"), QStringLiteral("X"), QStringLiteral("Y")}));
+    e.setELST2(spalten({QString(), QStringLiteral("[m]"), QStringLiteral("[m]")}));
+    e.setELSTTT(spalten({QStringLiteral("Punktnummer"), QStringLiteral("X-Koordinate"), QStringLiteral("Y-Koordinate")}));
+    e.setELSTYP(spalten({i16(1), i16(0), i16(0)}));
+    e.setELFORMAT(spalten({QStringLiteral("#0"), QStringLiteral("#0.00#"), QStringLiteral("#0.00#")}));
+    e.setELA(spalten({i16(1), i16(2), i16(2)}));
     e.SCHRIFTEINSTELLUNGEN(QString(), 8, false, false, false, 0);
     e.BESCHRIFTEN();
 }
