@@ -62,6 +62,7 @@ public:
         BILD();
     }
     int16_t SEITE() const override { return 1; }
+    int32_t id() const { return id_; }
     bool BOKF() const override { return false; }
     bool BOKFS() const override { return false; }
 
@@ -101,6 +102,10 @@ protected:
         Werkzeug::anschluss().aktivesKind = [this]() -> QWidget* { return kind ? kind : seite.get(); };
         Werkzeug::anschluss().tagLeeren = [this] { ++tagGeleert; };
         Werkzeug::anschluss().mnuHILFE_Click = [this] { ++hilfe; };
+        Werkzeug::anschluss().datensatz = [](QWidget* w) {
+            auto* s = dynamic_cast<StandSeite*>(w);
+            return s ? s->id() : -1;
+        };
     }
     void TearDown() override
     {
