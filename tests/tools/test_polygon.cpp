@@ -18,11 +18,6 @@ QStringList zeile(const ui::FlexGrid* g, int r)
 // The boxes of a failed check carry the program's title.
 const QString kTitel = QStringLiteral("VELDRANO");
 
-struct Gebietsschema {
-    Gebietsschema() { sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(',')); }
-    ~Gebietsschema() { sys::clearLocaleOverride(); }
-};
-
 double zahl(const QString& t)
 {
     double v = 0;
@@ -112,16 +107,16 @@ TEST_F(PolygonTest, APlainFirstClickLeavesTheBlankRowAboveAndTheStoreIsRefused)
 
     Responder::get().message(kTitel, QStringLiteral("Eingegebene Koordinaten überprüfen!"), ui::vbOK, ui::vbOKOnly);
     w.cmdUEBERNEHMEN->click();
-    EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=11"), 0);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=11"), 0);
+    EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=11"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=11"), 0);
     EXPECT_EQ(w.LFDNR(), 0);
 
     // Without the blank row the same point is stored.
     w.msgFLX->setRow(1);
     w.cmdW->click();
     w.cmdUEBERNEHMEN->click();
-    EXPECT_EQ(anzahl("G2_1", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 1);
-    EXPECT_EQ(anzahl("G2_2", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=1 AND [PKTNR]=0"), 1);
+    EXPECT_EQ(zaehle("G2_1", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 1);
+    EXPECT_EQ(zaehle("G2_2", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=1 AND [PKTNR]=0"), 1);
 }
 
 TEST_F(PolygonTest, BadWidthOrPointsAreRefusedBeforeAnythingIsWritten)
@@ -147,8 +142,8 @@ TEST_F(PolygonTest, BadWidthOrPointsAreRefusedBeforeAnythingIsWritten)
         w.msgFLX->setTextMatrix(2, 1, QString::fromUtf8(f.x));
         Responder::get().message(kTitel, QString::fromUtf8(f.meldung), ui::vbOK, ui::vbOKOnly);
         w.cmdUEBERNEHMEN->click();
-        EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=11"), 0) << f.breite << "/" << f.x;
-        EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=11"), 0);
+        EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=11"), 0) << f.breite << "/" << f.x;
+        EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=11"), 0);
         EXPECT_EQ(w.LFDNR(), 0);
         EXPECT_EQ(w.txtLB->Text(), QString::fromUtf8(f.breite));
     }
@@ -160,12 +155,11 @@ TEST_F(PolygonTest, BadWidthOrPointsAreRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 4);
     Responder::get().message(kTitel, QStringLiteral("Eingegebene Koordinaten überprüfen!"), ui::vbOK);
     w.cmdUEBERNEHMEN->click();
-    EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=11"), 0);
+    EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=11"), 0);
 }
 
 TEST_F(PolygonTest, StoreWritesOnePolylineRowAndOnePointRowPerGridRowAndDrawsIt)
 {
-    Gebietsschema de;
     frmPOLYGON& w = oeffnen(11);
     geste(40, 30);
     geste(80, 60);
@@ -233,7 +227,7 @@ TEST_F(PolygonTest, StoreWritesOnePolylineRowAndOnePointRowPerGridRowAndDrawsIt)
     EXPECT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 4);
     w.cmdUEBERNEHMEN->click();
     EXPECT_EQ(w.LFDNR(), 2);
-    EXPECT_EQ(anzahl("G2_2", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=2"), 4);
+    EXPECT_EQ(zaehle("G2_2", "[ID]=1 AND [IDOBJEKT]=11 AND [LFDNR]=2"), 4);
 }
 
 TEST_F(PolygonTest, SymbolAndNumberingEntriesAreStoredAsTheirCodes)
@@ -281,7 +275,7 @@ TEST_F(PolygonTest, TypedInsertedAndRemovedRowsGiveThePointsInGridOrder)
     w.msgFLX->setRow(1);
     w.cmdW->click();
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 2);
-    EXPECT_EQ(zeile(w.msgFLX, 1), (QStringList{"0", "20.00", "305.50"}));
+    EXPECT_EQ(zeile(w.msgFLX, 1), (QStringList{"0", "20,00", "305,50"}));
     // A value still in the cell editor is part of the polyline.
     w.msgFLX->setRow(2);
     w.msgFLX->setCol(1);
@@ -292,7 +286,7 @@ TEST_F(PolygonTest, TypedInsertedAndRemovedRowsGiveThePointsInGridOrder)
     ASSERT_EQ(w.LFDNR(), 2);
     EXPECT_TRUE(w.txtFLX->isHidden());
     const QString wo = QStringLiteral("[ID]=1 AND [IDOBJEKT]=21 AND [LFDNR]=2");
-    EXPECT_EQ(anzahl("G2_2", wo), 2);
+    EXPECT_EQ(zaehle("G2_2", wo), 2);
     EXPECT_FLOAT_EQ(wert("SELECT [PX] FROM [G2_2] WHERE " + wo + " AND [PKTNR]=0").toSingle(), 20.0f);
     EXPECT_FLOAT_EQ(wert("SELECT [PY] FROM [G2_2] WHERE " + wo + " AND [PKTNR]=0").toSingle(), 305.5f);
     EXPECT_FLOAT_EQ(wert("SELECT [PX] FROM [G2_2] WHERE " + wo + " AND [PKTNR]=1").toSingle(), 40.0f);
@@ -309,15 +303,15 @@ TEST_F(PolygonTest, AWriteThatFailsMidwayLeavesNoPartOfThePolyline)
     Responder::get().message(QStringLiteral("Datenfehler"), QStringLiteral("PX"), ui::vbOK);
     w.cmdUEBERNEHMEN->click();
     EXPECT_EQ(w.LFDNR(), 0);
-    EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=21"), 1);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 0);
+    EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=21"), 1);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 0);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.speichertGerade());
 
     sql(QStringLiteral("DROP TRIGGER [nein]"));
     w.cmdUEBERNEHMEN->click();
     EXPECT_EQ(w.LFDNR(), 2);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 3);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 3);
 }
 
 TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsThePage)
@@ -327,13 +321,13 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
     w.cmdUEBERNEHMEN->click();
     w.cmdUEBERNEHMEN->click();
     ASSERT_EQ(w.LFDNR(), 3);
-    ASSERT_EQ(anzahl("G2_1", "[ID]=1 AND [IDOBJEKT]=21"), 3);
+    ASSERT_EQ(zaehle("G2_1", "[ID]=1 AND [IDOBJEKT]=21"), 3);
 
     w.cmdRUECKGAENGIG->click();
-    EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 2);
-    EXPECT_EQ(seite->neuGezeichnet, 1);
+    EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 2);
+    EXPECT_EQ(seite->werkzeugAufrufe, 1);
     // The grid is an empty grid: one cleared row, disabled.
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 1);
     EXPECT_EQ(zeile(w.msgFLX, 1), (QStringList{"", "", ""}));
@@ -341,10 +335,10 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
 
     w.cmdRUECKGAENGIG->click();
     w.cmdRUECKGAENGIG->click(); // the sample's own polyline goes too
-    EXPECT_EQ(anzahl("G2_1", "[IDOBJEKT]=21"), 0);
-    EXPECT_EQ(anzahl("G2_2", "[IDOBJEKT]=21"), 0);
+    EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=21"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21"), 0);
     EXPECT_EQ(w.LFDNR(), 0);
-    EXPECT_EQ(seite->neuGezeichnet, 3);
+    EXPECT_EQ(seite->werkzeugAufrufe, 3);
 
     // A release now appends below the cleared row; the grid stays disabled.
     Werkzeug::KLICK(21, 70, 70);
@@ -360,16 +354,16 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
 TEST_F(PolygonTest, RowsGoToThePagesRecordNotTheFirstSelectedOne)
 {
     Werkzeug::anschluss().datensatz = [](QWidget*) { return int32_t(2); };
-    frmPOLYGON& w = oeffnen(11);
+    frmPOLYGON& w = oeffnen(11, 2);
     geste(40, 40);
     w.cmdUEBERNEHMEN->click();
     EXPECT_EQ(w.ID(), 2);
-    EXPECT_EQ(anzahl("G2_1", "[ID]=2 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 1);
-    EXPECT_EQ(anzahl("G2_2", "[ID]=2 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 2);
-    EXPECT_EQ(anzahl("G2_1", "[ID]=1 AND [IDOBJEKT]=11"), 0);
+    EXPECT_EQ(zaehle("G2_1", "[ID]=2 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 1);
+    EXPECT_EQ(zaehle("G2_2", "[ID]=2 AND [IDOBJEKT]=11 AND [LFDNR]=1"), 2);
+    EXPECT_EQ(zaehle("G2_1", "[ID]=1 AND [IDOBJEKT]=11"), 0);
     w.cmdRUECKGAENGIG->click();
-    EXPECT_EQ(anzahl("G2_2", "[ID]=2"), 0);
-    EXPECT_EQ(anzahl("G2_2", "[ID]=1 AND [IDOBJEKT]=21"), 4);
+    EXPECT_EQ(zaehle("G2_2", "[ID]=2"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[ID]=1 AND [IDOBJEKT]=21"), 4);
 }
 
 TEST_F(PolygonTest, KeysActWhateverControlHasTheFocus)

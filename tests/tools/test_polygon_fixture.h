@@ -1,95 +1,21 @@
 #pragma once
 
-// The polyline tool on a copy of the sample project: a page window with a
-// page picture (Tag "11" or "21", millimetres) stands for the active child
-// window of the main window; the tool is opened over it as the menu does.
+// The polyline tool on the tools' sample-project fixture: opened over a
+// page picture as the menu does, with page gestures reported as the pages
+// report them.
 
-#include "common/Responder.h"
-#include "data/RunState.h"
-#include "fixtures/ProjectCopy.h"
-#include "fixtures/SampleBuilder.h"
-#include "graphics/clsSEITE.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
-#include "platform/sys/Sys.h"
-#include "platform/ui/DrawTarget.h"
+#include "WerkzeugFixture.h"
 #include "platform/ui/FlexGrid.h"
-#include "platform/ui/PictureBox.h"
 #include "tools/frmPOLYGON.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QPointF>
 
-#include <cmath>
-#include <memory>
-
-// A page: its picture is the active control; WERKZEUG counts the redraws.
-class PolygonSeite : public QWidget, public clsSEITE {
-public:
-    explicit PolygonSeite(int bildnummer)
-    {
-        resize(900, 700);
-        picBILD = new ui::PictureBox(this);
-        picBILD->setGeometry(10, 10, 760, 640);
-        picBILD->setScaleMode(ui::vbMillimeters);
-        picBILD->setTag(QString::number(bildnummer));
-        picBILD->setFocusPolicy(Qt::StrongFocus);
-        show();
-        picBILD->setFocus();
-    }
-    void BILD(int16_t, float, float, BildZiel) override {}
-    void DRUCKEN() override {}
-    void SEITEA(BildZiel, bool) override {}
-    void KONTEXT(bool, bool, int32_t, int32_t) override {}
-    void WERKZEUG() override { ++neuGezeichnet; }
-    int16_t SEITE() const override { return 1; }
-    bool BOKF() const override { return false; }
-    bool BOKFS() const override { return false; }
-
-    ui::PictureBox* picBILD = nullptr;
-    int neuGezeichnet = 0;
-};
-
-class PolygonTest : public ::testing::Test {
+class PolygonTest : public WerkzeugTest {
 protected:
-    static void TearDownTestSuite() { vorlage().reset(); }
-    static std::unique_ptr<std::pair<QTemporaryDir, fixtures::SampleLayout>>& vorlage()
-    {
-        static std::unique_ptr<std::pair<QTemporaryDir, fixtures::SampleLayout>> v;
-        return v;
-    }
-
-    void SetUp() override
-    {
-        auto& v = vorlage();
-        if (!v) {
-            v = std::make_unique<std::pair<QTemporaryDir, fixtures::SampleLayout>>();
-            v->second = fixtures::buildSample(v->first.path());
-        }
-        ASSERT_TRUE(dir.isValid());
-        const QString projekt = fixtures::useProjectCopy(v->second, dir.path(), cnn);
-        data::runState().PROJEKTSPFAD = QFileInfo(projekt).absolutePath();
-        data::runState().PROJEKT = QFileInfo(projekt).fileName();
-        data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
-        Werkzeug::anschluss() = {};
-        Werkzeug::anschluss().aktivesKind = [this]() -> QWidget* { return seite.get(); };
-        Werkzeug::anschluss().tagLeeren = [this] { ++tagGeleert; };
-    }
-    void TearDown() override
-    {
-        werkzeuge::alleEntfernen();
-        seite.reset();
-        Werkzeug::anschluss() = {};
-        data::runState().stbMAIN_PanelClick = nullptr;
-        data::runState().cnnX = nullptr;
-        cnn.reset();
-    }
-
     // Opens the tool over a page of picture bildnummer.
-    frmPOLYGON& oeffnen(int bildnummer = 11)
+    frmPOLYGON& oeffnen(int bildnummer = 11, int32_t id = 1)
     {
-        seite = std::make_unique<PolygonSeite>(bildnummer);
+        seiteZeigen(bildnummer, id);
         frmPOLYGON* w = frmPOLYGON::zeigen();
         EXPECT_NE(w, nullptr);
         return *w;
@@ -97,15 +23,20 @@ protected:
 
     // World coordinates of a page point by the picture record's ranges,
     // margins and scales (G0 of record 1), as the tool must convert it.
-    QPointF welt(float X, float Y) const
+    QPointF welt(float X, float Y)
     {
         const int ido = seite->picBILD->Tag().toInt();
         const auto g = [&](const char* c) {
-            return wert(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=%2").arg(c).arg(ido)).toDouble();
+            return wert(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=%2").arg(c).arg(ido))
+                .toDouble();
         };
         const double W = seite->picBILD->ScaleWidth(), H = seite->picBILD->ScaleHeight();
-        double MX = (g("XMAX") - g("XMIN")) / (W - g("RL") - g("RR"));
-        double MY = (g("YMAX") - g("YMIN")) / (H - g("RO") - g("RU"));
+        // Stored scales stand; a scale of 0 comes from the extent.
+        double MX = g("MX"), MY = g("MY");
+        if (MX == 0)
+            MX = (g("XMAX") - g("XMIN")) / (W - g("RL") - g("RR"));
+        if (MY == 0)
+            MY = (g("YMAX") - g("YMIN")) / (H - g("RO") - g("RU"));
         if (g("MYMX") > 0) {
             if (MX > MY)
                 MY = g("MYMX") * MX;
@@ -115,7 +46,7 @@ protected:
         return {g("XMIN") + (X - g("RL")) * MX, g("YMAX") - (Y - g("RO")) * MY};
     }
 
-    // One press-move-release gesture on the page picture as the pages report it.
+    // One press-move-release gesture on the page picture.
     void geste(float X, float Y)
     {
         const int16_t ido = int16_t(seite->picBILD->Tag().toInt());
@@ -124,20 +55,8 @@ protected:
     }
 
     void sql(const QString& s) { cnn->execute(s); }
-    vb::Variant wert(const QString& s) const
-    {
-        db::Recordset rs;
-        rs.open(s, *cnn);
-        return rs.isEOF() ? vb::Variant() : rs.field(0);
-    }
-    int anzahl(const QString& tabelle, const QString& wo) const
+    int zaehle(const QString& tabelle, const QString& wo)
     {
         return wert(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE %2").arg(tabelle, wo)).toLong();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<db::Connection> cnn;
-    std::unique_ptr<PolygonSeite> seite;
-    std::vector<int> panels;
-    int tagGeleert = 0;
 };
