@@ -1,0 +1,417 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <memory>
+#include <vector>
+
+// In place of CAD automation: an in-process drawing (application, documents,
+// model space, entities, the layer, line type, text style and UCS tables,
+// header variables) answering the calls the CAD export makes. The drawing is
+// written as a DXF file (AutoCAD 2000 format) by Document::SaveAs.
+//
+// Points are world coordinates in drawing millimetres; angles are radians.
+// Angles handed to AddArc and Rotate are read in the active UCS: a UCS whose
+// z axis points to -z (x right, y down) takes an arc (s, e) as the world arc
+// (pi - e, pi - s) and turns by -a.
+namespace cad {
+
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+// Failing calls raise vb::RuntimeError with one of these numbers.
+enum CadError : int {
+    errInvalidInput = -2145386493,   // a value out of range, an open hatch loop
+    errKeyNotFound = -2145386476,    // a table entry that is not there
+    errDuplicateRecord = -2145386420, // loading a line type that is loaded
+    errObjectErased = -2145386406,   // a call on a deleted entity
+    errFileWrite = 75,               // the DXF file could not be written
+};
+
+// The lineweight codes (hundredths of a millimetre) a drawing takes, and
+// the special values ByLayer -1, ByBlock -2, Default -3.
+bool isLineweight(int code);
+// The lineweight nearest to a width in millimetres (0 for widths <= 0).
+int nearestLineweight(double mm);
+
+class Document;
+class ModelSpace;
+
+// An orthogonal map of the plane: a rotation about a point or a reflection
+// about a line. Entities apply it to their geometry.
+struct Ortho {
+    double a = 1, b = 0, c = 0, d = 1; // linear part [a b; c d]
+    double tx = 0, ty = 0;
+    bool reflects = false;
+    static Ortho rotation(const Point& base, double angle);
+    static Ortho reflection(const Point& p1, const Point& p2);
+    Point map(const Point& p) const;
+    double mapAngle(double angle) const; // direction angle of the mapped direction
+};
+
+class Entity {
+public:
+    enum Kind { Line, LWPolyline, Arc, Circle, PointKind, MText, Hatch };
+    virtual ~Entity() = default;
+    virtual Kind kind() const = 0;
+    QString ObjectName() const;     // "AcDbLine", "AcDbArc", ...
+    unsigned Handle() const { return handle_; }
+
+    QString Layer() const { return layer_; }
+    void setLayer(const QString& name);        // the layer must exist
+    int Color() const { return color_; }        // colour index; 256 ByLayer, 0 ByBlock
+    void setColor(int aci);
+    QString Linetype() const { return linetype_; }
+    void setLinetype(const QString& name);     // loaded line type, "ByLayer" or "ByBlock"
+    int Lineweight() const { return lineweight_; }
+    void setLineweight(int code);
+    void Update() {}
+
+    // Adds the mirror image about the line through p1 and p2 to model space
+    // and returns it; texts stay readable.
+    Entity* Mirror(const Point& p1, const Point& p2);
+    // Turns the entity about base by angle, read in the active UCS.
+    void Rotate(const Point& base, double angle);
+    void Delete();
+    bool erased() const { return erased_; }
+
+protected:
+    explicit Entity(Document* doc);
+    Entity(const Entity&) = default;
+    virtual std::unique_ptr<Entity> clone() const = 0;
+    virtual void transform(const Ortho& t) = 0;
+    void checkAlive() const;
+    Document* doc_;
+
+private:
+    friend class Document;
+    friend class ModelSpace;
+    unsigned handle_ = 0;
+    QString layer_;
+    int color_ = 256;
+    QString linetype_ = QStringLiteral("ByLayer");
+    int lineweight_ = -1;
+    bool erased_ = false;
+};
+
+class LineEntity : public Entity {
+public:
+    Kind kind() const override { return Line; }
+    Point StartPoint, EndPoint;
+    double Length() const;
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<LineEntity>(*this); }
+    void transform(const Ortho& t) override;
+};
+
+class LWPolylineEntity : public Entity {
+public:
+    Kind kind() const override { return LWPolyline; }
+    QVector<double> Coordinates;  // x0, y0, x1, y1, ...
+    QVector<double> Bulges;       // one per vertex
+    bool Closed = false;
+    int vertexCount() const { return int(Coordinates.size() / 2); }
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<LWPolylineEntity>(*this); }
+    void transform(const Ortho& t) override;
+};
+
+class ArcEntity : public Entity {
+public:
+    Kind kind() const override { return Arc; }
+    Point Center;
+    double Radius = 0;
+    double StartAngle() const { return start_; }     // world, 0 .. 2 pi
+    double EndAngle() const;                         // world, 0 .. 2 pi
+    double TotalAngle() const { return span_; }      // counter-clockwise, (0, 2 pi]
+    // Sets the world arc counter-clockwise from start to end; equal angles
+    // (modulo a full turn) make the whole circle.
+    void setWorldAngles(double start, double end);
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<ArcEntity>(*this); }
+    void transform(const Ortho& t) override;
+private:
+    double start_ = 0, span_ = 0;
+};
+
+class CircleEntity : public Entity {
+public:
+    Kind kind() const override { return Circle; }
+    Point Center;
+    double Radius = 0;
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<CircleEntity>(*this); }
+    void transform(const Ortho& t) override;
+};
+
+class PointEntity : public Entity {
+public:
+    Kind kind() const override { return PointKind; }
+    Point Coordinates;
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<PointEntity>(*this); }
+    void transform(const Ortho& t) override;
+};
+
+class MTextEntity : public Entity {
+public:
+    Kind kind() const override { return MText; }
+    QString TextString;        // plain text; the writer escapes it
+    double Width = 0;
+    double Height() const { return height_; }
+    void setHeight(double h);
+    double Rotation = 0;       // world direction of the text, radians
+    int AttachmentPoint() const { return attachment_; }
+    void setAttachmentPoint(int p);   // 1 top left .. 9 bottom right
+    Point InsertionPoint;
+    QString StyleName;
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<MTextEntity>(*this); }
+    void transform(const Ortho& t) override;
+private:
+    double height_ = 2.5;
+    int attachment_ = 1;
+};
+
+// One edge of a hatch boundary: a straight edge, or an arc counter-clockwise
+// from start over span (a full circle has span 2 pi).
+struct HatchEdge {
+    bool isArc = false;
+    Point p1, p2;
+    Point centre;
+    double radius = 0, start = 0, span = 0;
+};
+
+class HatchEntity : public Entity {
+public:
+    Kind kind() const override { return Hatch; }
+    int PatternType = 1;
+    QString PatternName;
+    bool AssociativityRequested = false;
+    bool solid() const { return PatternName.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) == 0; }
+    // Takes the boundary geometry of lines, arcs, circles and polylines that
+    // form one closed chain (in any order and direction).
+    void AppendOuterLoop(const QList<Entity*>& boundary);
+    void Evaluate() { evaluated_ = true; }
+    const QList<QList<HatchEdge>>& loops() const { return loops_; }
+protected:
+    friend class ModelSpace;
+    using Entity::Entity;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<HatchEntity>(*this); }
+    void transform(const Ortho& t) override;
+private:
+    QList<QList<HatchEdge>> loops_;
+    bool evaluated_ = false;
+};
+
+class ModelSpace {
+public:
+    explicit ModelSpace(Document* doc) : doc_(doc) {}
+    int Count() const { return int(items_.size()); }
+    Entity* Item(int index) const;     // from 0
+    LineEntity* AddLine(const Point& start, const Point& end);
+    LWPolylineEntity* AddLightWeightPolyline(const QVector<double>& xy);
+    ArcEntity* AddArc(const Point& centre, double radius, double start, double end);
+    CircleEntity* AddCircle(const Point& centre, double radius);
+    PointEntity* AddPoint(const Point& p);
+    MTextEntity* AddMText(const Point& insertion, double width, const QString& text);
+    HatchEntity* AddHatch(int patternType, const QString& patternName, bool associativity);
+    const std::vector<Entity*>& items() const { return items_; }
+
+private:
+    friend class Entity;
+    template <class T> T* add(std::unique_ptr<T> e);
+    Entity* adopt(std::unique_ptr<Entity> e);
+    void remove(Entity* e);
+    Document* doc_;
+    std::vector<std::unique_ptr<Entity>> store_; // deleted entities stay valid objects
+    std::vector<Entity*> items_;
+};
+
+class LayerRecord {
+public:
+    QString Name;
+    int Color = 7;
+    QString Linetype = QStringLiteral("Continuous");
+    int Lineweight = -3;
+};
+
+class Layers {
+public:
+    int Count() const { return int(items_.size()); }
+    LayerRecord* Item(int index) const;
+    LayerRecord* Item(const QString& name) const;  // nullptr when missing
+    LayerRecord* Add(const QString& name);          // the existing one when there
+    const std::vector<std::unique_ptr<LayerRecord>>& items() const { return items_; }
+private:
+    std::vector<std::unique_ptr<LayerRecord>> items_;
+};
+
+class LinetypeRecord {
+public:
+    QString Name;
+    QString Description;
+    QVector<double> pattern; // dash > 0, gap < 0, dot 0 .. 0.5 (drawing units)
+    double patternLength() const;
+};
+
+class Linetypes {
+public:
+    int Count() const { return int(items_.size()); }
+    LinetypeRecord* Item(int index) const;
+    LinetypeRecord* Item(const QString& name) const; // case-insensitive; nullptr when missing
+    // Loads a line type from one of the line type files the drawing knows
+    // ("acadiso.lin", "acad.lin").
+    void Load(const QString& name, const QString& file);
+    const std::vector<std::unique_ptr<LinetypeRecord>>& items() const { return items_; }
+private:
+    friend class Document;
+    std::vector<std::unique_ptr<LinetypeRecord>> items_;
+};
+
+class TextStyle {
+public:
+    QString Name;
+    double Height = 0;    // 0: texts give their own height
+    void SetFont(const QString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+    QString typeface() const { return typeface_; }
+    bool bold() const { return bold_; }
+    bool italic() const { return italic_; }
+private:
+    QString typeface_ = QStringLiteral("txt");
+    bool bold_ = false, italic_ = false;
+};
+
+class TextStyles {
+public:
+    int Count() const { return int(items_.size()); }
+    TextStyle* Item(int index) const;
+    TextStyle* Item(const QString& name) const; // nullptr when missing
+    TextStyle* Add(const QString& name);         // the existing one when there
+    const std::vector<std::unique_ptr<TextStyle>>& items() const { return items_; }
+private:
+    std::vector<std::unique_ptr<TextStyle>> items_;
+};
+
+class UCS {
+public:
+    QString Name;   // empty: the world coordinate system
+    Point Origin;
+    Point XVector{1, 0, 0};
+    Point YVector{0, 1, 0};
+    bool zDown() const { return XVector.x * YVector.y - XVector.y * YVector.x < 0; }
+    double xAngle() const;
+};
+
+class UserCoordinateSystems {
+public:
+    int Count() const { return int(items_.size()); }
+    UCS* Item(int index) const;
+    UCS* Item(const QString& name) const;
+    // The coordinate system through origin, a point on its x axis and one
+    // on its y axis; a UCS of that name is replaced.
+    UCS* Add(const Point& origin, const Point& xPoint, const Point& yPoint, const QString& name);
+    const std::vector<std::unique_ptr<UCS>>& items() const { return items_; }
+private:
+    std::vector<std::unique_ptr<UCS>> items_;
+};
+
+class Document {
+public:
+    Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    ModelSpace* getModelSpace() { return &modelSpace_; }
+    Layers* getLayers() { return &layers_; }
+    Linetypes* getLinetypes() { return &linetypes_; }
+    TextStyles* getTextStyles() { return &textStyles_; }
+    UserCoordinateSystems* getUserCoordinateSystems() { return &ucss_; }
+    const Layers& getLayersConst() const { return layers_; }
+    const Linetypes& getLinetypesConst() const { return linetypes_; }
+    const TextStyles& getTextStylesConst() const { return textStyles_; }
+    const UserCoordinateSystems& getUcsConst() const { return ucss_; }
+
+    LayerRecord* ActiveLayer() const { return activeLayer_; }
+    void setActiveLayer(LayerRecord* layer);
+    TextStyle* ActiveTextStyle() const { return activeStyle_; }
+    void setActiveTextStyle(TextStyle* style);
+    UCS* ActiveUCS() const { return activeUcs_; }
+    void setActiveUCS(UCS* ucs);           // nullptr: the world coordinate system
+
+    void SetVariable(const QString& name, const vb::Variant& value);
+    vb::Variant GetVariable(const QString& name) const;
+    const QMap<QString, vb::Variant>& variables() const { return variables_; }
+
+    // Drawing limits as the caller gives them (x1, y1, x2, y2); kept as the
+    // lower left and upper right corner whatever the order.
+    void setLimits(const std::array<double, 4>& v);
+    std::array<double, 4> Limits() const { return limits_; }
+    void Regen(int /*viewports*/) {}
+
+    // World extents of model space: min x, min y, max x, max y (all 0 when empty).
+    std::array<double, 4> extents() const;
+
+    // Writes the drawing as a DXF file (AutoCAD 2000). Writes a temporary
+    // file beside it and renames it, so that a failure leaves an existing
+    // file alone. Raises errFileWrite on failure.
+    void SaveAs(const QString& path) const;
+    QByteArray dxf() const;
+
+    unsigned nextHandle() { return nextHandle_++; }
+
+private:
+    friend class Entity;
+    ModelSpace modelSpace_{this};
+    Layers layers_;
+    Linetypes linetypes_;
+    TextStyles textStyles_;
+    UserCoordinateSystems ucss_;
+    UCS world_;
+    LayerRecord* activeLayer_ = nullptr;
+    TextStyle* activeStyle_ = nullptr;
+    UCS* activeUcs_ = nullptr;
+    QMap<QString, vb::Variant> variables_;
+    std::array<double, 4> limits_{0, 0, 420, 297};
+    unsigned nextHandle_ = 0x100;
+};
+
+class Application {
+public:
+    Application() = default;
+    // A new, empty document; it becomes the active one.
+    Document* Documents_Add();
+    // The active document (a new one when there is none).
+    Document* ActiveDocument();
+    bool Visible = false;
+    int WindowState = 0;
+    // Shows the whole drawing when the file is opened.
+    void ZoomAll() { zoomed_ = true; }
+    void ZoomExtents() { zoomed_ = true; }
+    bool zoomed() const { return zoomed_; }
+
+private:
+    std::vector<std::unique_ptr<Document>> docs_;
+    Document* active_ = nullptr;
+    bool zoomed_ = false;
+};
+
+} // namespace cad

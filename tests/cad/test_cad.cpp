@@ -1,0 +1,551 @@
+// The CAD object model, written as DXF and read back with ezdxf.
+#include "platform/cad/Cad.h"
+#include "platform/vb/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <numeric>
+#include <unistd.h>
+#include <QFileInfo>
+
+using namespace cad;
+
+namespace {
+
+const double kPi = M_PI;
+double rad(double deg) { return deg * kPi / 180; }
+
+// Reads the file with the independent reader; with png also renders it.
+QJsonObject readBack(const QString& path, const QString& png = {})
+{
+    QProcess p;
+    QStringList args{QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), path};
+    if (!png.isEmpty())
+        args << png;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(o.value("version").toString(), "AC1015");
+    EXPECT_TRUE(o.value("errors").toArray().isEmpty())
+        << QJsonDocument(o.value("errors").toArray()).toJson().toStdString();
+    return o;
+}
+
+QJsonObject saveAndRead(const Document& doc, const QString& path, const QString& png = {})
+{
+    doc.SaveAs(path);
+    return readBack(path, png);
+}
+
+QList<QJsonObject> entitiesOf(const QJsonObject& o, const QString& type)
+{
+    QList<QJsonObject> r;
+    for (const QJsonValue& v : o.value("entities").toArray())
+        if (v.toObject().value("type").toString() == type)
+            r << v.toObject();
+    return r;
+}
+
+double angleDiff(double a, double b)
+{
+    double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+// The export's set-up: line types, text styles, the layer, the UCS.
+struct ExportDoc {
+    Application app;
+    Document* doc = app.Documents_Add();
+    UCS* world = nullptr;
+
+    ExportDoc()
+    {
+        for (auto n : {"ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"})
+            doc->getLinetypes()->Load(QLatin1String(n), QStringLiteral("acadiso.lin"));
+        doc->getTextStyles()->Add(QStringLiteral("GeoSymbol"))->SetFont("greekC", false, false, 0, 0);
+        TextStyle* arial = doc->getTextStyles()->Add(QStringLiteral("GeoArial"));
+        arial->SetFont("txt", false, false, 0, 0);
+        arial->Height = 1.9;
+        doc->setActiveTextStyle(arial);
+        doc->setActiveLayer(doc->getLayers()->Add(QStringLiteral("BILD21")));
+        doc->SetVariable("PDMODE", vb::Variant(int16_t(0)));
+        doc->SetVariable("PDSIZE", vb::Variant(int16_t(1)));
+        doc->SetVariable("CELTSCALE", vb::Variant(0.35));
+        world = doc->ActiveUCS();
+        doc->setActiveUCS(doc->getUserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, "KELSTOR"));
+    }
+    ModelSpace* ms() { return doc->getModelSpace(); }
+    // A text as the surface writes it: made at the origin, turned, placed.
+    MTextEntity* text(double x, double y, const QString& s, double deg, int attachment)
+    {
+        MTextEntity* t = ms()->AddMText({0, 0, 0}, s.size() * 1.9 + 1, s);
+        t->setHeight(1.9);
+        t->Rotate({0, 0, 0}, rad(deg));
+        t->setAttachmentPoint(attachment);
+        t->InsertionPoint = {x, y, 0};
+        return t;
+    }
+    // What the run does after the page has drawn: mirror about the x axis,
+    // drop the originals, restore the UCS, set the limits.
+    void finish()
+    {
+        std::vector<Entity*> list(ms()->items());
+        for (Entity* e : list)
+            e->Mirror({0, 0, 0}, {1, 0, 0})->Update();
+        for (Entity* e : list)
+            e->Delete();
+        doc->setActiveUCS(world);
+        doc->setLimits({0, 0, 297, -297});
+        app.ZoomAll();
+    }
+};
+
+class CadTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString& name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(CadTest, TablesHeaderAndPropertiesAreWrittenAsSet)
+{
+    ExportDoc x;
+    LineEntity* l = x.ms()->AddLine({10, 10, 0}, {100, 10, 0});
+    l->setColor(104);
+    l->setLineweight(50);
+    l->setLinetype("ACAD_ISO04W100");
+    x.doc->setActiveLayer(x.doc->getLayers()->Add("BILD11"));
+    PointEntity* p = x.ms()->AddPoint({5, 6, 0});
+    p->setColor(255);
+    x.finish();
+    QJsonObject o = saveAndRead(*x.doc, file("tables.dxf"));
+
+    QJsonObject lts = o.value("linetypes").toObject();
+    struct { const char* name; std::vector<double> pattern; } cases[] = {
+        {"ACAD_ISO02W100", {12, -3}},
+        {"ACAD_ISO07W100", {0.5, -3}},
+        {"ACAD_ISO04W100", {24, -3, 0.5, -3}},
+        {"ACAD_ISO12W100", {12, -3, 0.5, -3, 0.5, -3}},
+    };
+    for (auto& c : cases) {
+        QJsonArray got = lts.value(c.name).toObject().value("pattern").toArray();
+        ASSERT_EQ(got.size(), int(c.pattern.size())) << c.name;
+        for (size_t i = 0; i < c.pattern.size(); ++i)
+            EXPECT_NEAR(got[int(i)].toDouble(), c.pattern[i], 1e-9) << c.name;
+    }
+    EXPECT_TRUE(lts.contains("Continuous"));
+
+    QJsonObject styles = o.value("styles").toObject();
+    EXPECT_EQ(styles.value("GeoArial").toObject().value("font").toString(), "txt.shx");
+    EXPECT_DOUBLE_EQ(styles.value("GeoArial").toObject().value("height").toDouble(), 1.9);
+    EXPECT_EQ(styles.value("GeoSymbol").toObject().value("font").toString(), "greekC.shx");
+
+    QJsonObject layers = o.value("layers").toObject();
+    EXPECT_TRUE(layers.contains("BILD21"));
+    EXPECT_TRUE(layers.contains("BILD11"));
+    EXPECT_TRUE(layers.contains("0"));
+
+    QJsonObject ucs = o.value("ucs").toObject().value("KELSTOR").toObject();
+    EXPECT_EQ(ucs.value("yaxis").toArray(), (QJsonArray{0.0, -1.0}));
+
+    QJsonObject h = o.value("header").toObject();
+    EXPECT_EQ(h.value("$PDMODE").toInt(), 0);
+    EXPECT_EQ(h.value("$PDSIZE").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(h.value("$CELTSCALE").toDouble(), 0.35);
+    // Limits (0, 0, 297, -297) come out with the lower left below the upper right.
+    EXPECT_EQ(h.value("$LIMMIN").toArray(), (QJsonArray{0.0, -297.0}));
+    EXPECT_EQ(h.value("$LIMMAX").toArray(), (QJsonArray{297.0, 0.0}));
+    EXPECT_EQ(h.value("$TEXTSTYLE").toString(), "GeoArial");
+
+    auto lines = entitiesOf(o, "LINE");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].value("layer").toString(), "BILD21");
+    EXPECT_EQ(lines[0].value("color").toInt(), 104);
+    EXPECT_EQ(lines[0].value("lineweight").toInt(), 50);
+    EXPECT_EQ(lines[0].value("linetype").toString(), "ACAD_ISO04W100");
+    auto points = entitiesOf(o, "POINT");
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0].value("layer").toString(), "BILD11");
+    EXPECT_EQ(points[0].value("color").toInt(), 255);
+    EXPECT_EQ(points[0].value("lineweight").toInt(), -1); // ByLayer unless set
+    EXPECT_EQ(points[0].value("location").toArray(), (QJsonArray{5.0, -6.0}));
+}
+
+// The page is drawn in page millimetres (y down) with the UCS "KELSTOR"
+// active and then mirrored about the x axis: what the file shows must read
+// as the page does.
+TEST_F(CadTest, ExportedPageStandsRightSideUp)
+{
+    ExportDoc x;
+    // Frame of the page: its top edge at page y 0.
+    x.ms()->AddLine({0, 0, 0}, {297, 0, 0});
+    x.ms()->AddLine({0, 210, 0}, {297, 210, 0});
+    // An arc from 0 to 90 degrees (picture with both axes normal) reaches the
+    // surface as (pi, 3 pi / 2); a full circle as (pi, 3 pi).
+    x.ms()->AddArc({100, 100, 0}, 10, kPi, 1.5 * kPi);
+    x.ms()->AddArc({150, 100, 0}, 5, kPi, 3 * kPi);
+    // Texts: stored at 30 degrees, a polyline label on a side rising at 45
+    // degrees, a vertical one and one hanging below its point.
+    x.text(50, 50, "Text 30", 30, 1);
+    x.text(60, 60, "Label 45", 45, 8);
+    x.text(70, 70, "Achse", 90, 4);
+    x.text(80, 80, "hangs", 0, 2);
+    x.finish();
+    ASSERT_EQ(x.ms()->Count(), 8);
+    QJsonObject o = saveAndRead(*x.doc, file("page.dxf"));
+
+    for (const QJsonValue& v : o.value("entities").toArray()) {
+        for (const char* k : {"start", "end", "insert"}) {
+            if (v.toObject().contains(k)) {
+                EXPECT_LE(v.toObject().value(k).toArray()[1].toDouble(), 1e-9) << k;
+            }
+        }
+    }
+    auto lines = entitiesOf(o, "LINE");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value("start").toArray(), (QJsonArray{0.0, 0.0}));
+    EXPECT_EQ(lines[1].value("start").toArray(), (QJsonArray{0.0, -210.0}));
+
+    auto arcs = entitiesOf(o, "ARC");
+    ASSERT_EQ(arcs.size(), 2);
+    EXPECT_NEAR(angleDiff(arcs[0].value("start_angle").toDouble(), 0), 0, 1e-9);
+    EXPECT_NEAR(angleDiff(arcs[0].value("end_angle").toDouble(), 90), 0, 1e-9);
+    // Upper right quadrant of its centre (100, -100).
+    EXPECT_NEAR(arcs[0].value("start_point").toArray()[0].toDouble(), 110, 1e-9);
+    EXPECT_NEAR(arcs[0].value("end_point").toArray()[1].toDouble(), -90, 1e-9);
+    EXPECT_NEAR(arcs[1].value("span").toDouble(), 360, 1e-9);
+
+    auto texts = entitiesOf(o, "MTEXT");
+    ASSERT_EQ(texts.size(), 4);
+    struct { double rotation; int attachment; double x, y; } want[] = {
+        {30, 1, 50, -50}, {45, 8, 60, -60}, {90, 4, 70, -70}, {0, 2, 80, -80}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(angleDiff(texts[i].value("rotation").toDouble(), want[i].rotation), 0, 1e-6) << i;
+        EXPECT_EQ(texts[i].value("attachment").toInt(), want[i].attachment) << i;
+        EXPECT_EQ(texts[i].value("insert").toArray(), (QJsonArray{want[i].x, want[i].y})) << i;
+        EXPECT_EQ(texts[i].value("style").toString(), "GeoArial");
+        EXPECT_DOUBLE_EQ(texts[i].value("height").toDouble(), 1.9);
+    }
+}
+
+TEST_F(CadTest, MirrorAboutAnInclinedLine)
+{
+    Application app;
+    Document* doc = app.Documents_Add();
+    ModelSpace* ms = doc->getModelSpace();
+    const double phi = rad(30);
+    const Point a{0, 0, 0}, b{std::cos(phi), std::sin(phi), 0};
+    ArcEntity* arc = ms->AddArc({10, 0, 0}, 4, rad(10), rad(100));
+    MTextEntity* t = ms->AddMText({10, 0, 0}, 20, "Text");
+    t->Rotation = rad(20);
+    LWPolylineEntity* pl = ms->AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+    pl->Bulges[0] = 0.5;
+    ArcEntity* ma = static_cast<ArcEntity*>(arc->Mirror(a, b));
+    MTextEntity* mt = static_cast<MTextEntity*>(t->Mirror(a, b));
+    LWPolylineEntity* mp = static_cast<LWPolylineEntity*>(pl->Mirror(a, b));
+    arc->Delete();
+    t->Delete();
+    pl->Delete();
+    EXPECT_EQ(ms->Count(), 3);
+    QJsonObject o = saveAndRead(*doc, file("mirror.dxf"));
+
+    auto arcs = entitiesOf(o, "ARC");
+    ASSERT_EQ(arcs.size(), 1);
+    EXPECT_NEAR(angleDiff(arcs[0].value("start_angle").toDouble(), 60 - 100), 0, 1e-9);
+    EXPECT_NEAR(angleDiff(arcs[0].value("end_angle").toDouble(), 60 - 10), 0, 1e-9);
+    // The centre (10, 0) reflected about the line at 30 degrees.
+    EXPECT_NEAR(arcs[0].value("center").toArray()[0].toDouble(), 10 * std::cos(2 * phi), 1e-9);
+    EXPECT_NEAR(arcs[0].value("center").toArray()[1].toDouble(), 10 * std::sin(2 * phi), 1e-9);
+    EXPECT_NEAR(ma->Center.x, 5, 1e-9);
+
+    auto texts = entitiesOf(o, "MTEXT");
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_NEAR(angleDiff(texts[0].value("rotation").toDouble(), 60 - 20), 0, 1e-6);
+    EXPECT_EQ(texts[0].value("plain").toString(), "Text"); // reads forwards
+    EXPECT_NEAR(mt->InsertionPoint.y, 10 * std::sin(2 * phi), 1e-9);
+
+    auto pls = entitiesOf(o, "LWPOLYLINE");
+    ASSERT_EQ(pls.size(), 1);
+    EXPECT_NEAR(pls[0].value("points").toArray()[0].toArray()[2].toDouble(), -0.5, 1e-9);
+    EXPECT_NEAR(mp->Bulges[0], -0.5, 1e-12);
+}
+
+TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)
+{
+    ExportDoc x;
+    x.doc->setActiveUCS(x.world);
+    ModelSpace* ms = x.ms();
+    LineEntity* l = ms->AddLine({1, 2, 0}, {3, 4, 0});
+    l->setLinetype("ACAD_ISO02W100");
+    l->setLineweight(15);
+    LWPolylineEntity* pl = ms->AddLightWeightPolyline({0, 0, 5, 0, 5, 5});
+    pl->Closed = true;
+    pl->setColor(3);
+    ms->AddArc({20, 20, 0}, 3, rad(45), rad(300))->setLineweight(211);
+    CircleEntity* c = ms->AddCircle({30, 30, 0}, 2);
+    ms->AddPoint({7, 8, 0});
+    MTextEntity* t = ms->AddMText({40, 40, 0}, 30, "Sand, schluffig");
+    t->setAttachmentPoint(5);
+    t->setColor(11);
+    // A rectangle with solid fill from its four edges, and a filled circle.
+    std::vector<Point> r{{50, 50, 0}, {60, 50, 0}, {60, 55, 0}, {50, 55, 0}};
+    QList<Entity*> edges;
+    for (int i = 0; i < 4; ++i)
+        edges << ms->AddLine(r[size_t(i)], r[size_t((i + 1) % 4)]);
+    HatchEntity* h = ms->AddHatch(1, "SOLID", true);
+    h->AppendOuterLoop(edges);
+    h->setColor(1);
+    h->Evaluate();
+    HatchEntity* hc = ms->AddHatch(1, "SOLID", true);
+    hc->AppendOuterLoop({c});
+    hc->Evaluate();
+    QJsonObject o = saveAndRead(*x.doc, file("kinds.dxf"));
+
+    auto one = [&](const char* type) {
+        auto l = entitiesOf(o, type);
+        EXPECT_FALSE(l.isEmpty()) << type;
+        return l.isEmpty() ? QJsonObject() : l[0];
+    };
+    QJsonObject jl = one("LINE");
+    EXPECT_EQ(jl.value("start").toArray(), (QJsonArray{1.0, 2.0}));
+    EXPECT_EQ(jl.value("linetype").toString(), "ACAD_ISO02W100");
+    EXPECT_EQ(jl.value("lineweight").toInt(), 15);
+    QJsonObject jp = one("LWPOLYLINE");
+    EXPECT_TRUE(jp.value("closed").toBool());
+    EXPECT_EQ(jp.value("points").toArray().size(), 3);
+    EXPECT_EQ(jp.value("color").toInt(), 3);
+    QJsonObject ja = one("ARC");
+    EXPECT_NEAR(ja.value("start_angle").toDouble(), 45, 1e-9);
+    EXPECT_NEAR(ja.value("end_angle").toDouble(), 300, 1e-9);
+    EXPECT_EQ(ja.value("lineweight").toInt(), 211);
+    EXPECT_DOUBLE_EQ(one("CIRCLE").value("radius").toDouble(), 2);
+    EXPECT_EQ(one("POINT").value("location").toArray(), (QJsonArray{7.0, 8.0}));
+    QJsonObject jt = one("MTEXT");
+    EXPECT_EQ(jt.value("plain").toString(), "Sand, schluffig");
+    EXPECT_EQ(jt.value("attachment").toInt(), 5);
+    EXPECT_EQ(jt.value("color").toInt(), 11);
+    EXPECT_DOUBLE_EQ(jt.value("width").toDouble(), 30);
+
+    auto hatches = entitiesOf(o, "HATCH");
+    ASSERT_EQ(hatches.size(), 2);
+    EXPECT_EQ(hatches[0].value("pattern").toString(), "SOLID");
+    EXPECT_EQ(hatches[0].value("solid").toInt(), 1);
+    EXPECT_EQ(hatches[0].value("color").toInt(), 1);
+    QJsonArray path = hatches[0].value("paths").toArray()[0].toArray();
+    ASSERT_EQ(path.size(), 4);
+    EXPECT_EQ(path[2].toObject().value("start").toArray(), (QJsonArray{60.0, 55.0}));
+    QJsonArray circ = hatches[1].value("paths").toArray()[0].toArray();
+    ASSERT_EQ(circ.size(), 1);
+    EXPECT_EQ(circ[0].toObject().value("type").toString(), "arc");
+    EXPECT_NEAR(circ[0].toObject().value("end_angle").toDouble()
+                    - circ[0].toObject().value("start_angle").toDouble(), 360, 1e-9);
+
+    // Mirrored with the page, the filled rectangle's boundary is reflected.
+    x.finish();
+    QJsonObject m = saveAndRead(*x.doc, file("kinds_mirrored.dxf"));
+    QJsonArray mpath = entitiesOf(m, "HATCH")[0].value("paths").toArray()[0].toArray();
+    ASSERT_EQ(mpath.size(), 4);
+    for (const QJsonValue& e : mpath)
+        EXPECT_LE(e.toObject().value("start").toArray()[1].toDouble(), -50);
+}
+
+TEST_F(CadTest, MTextKeepsSpecialCharacters)
+{
+    const QString cases[] = {
+        QStringLiteral("C:\\Daten\\{Bohrung}"),
+        QStringLiteral("E{t,1}D [kN/m²]"),
+        QString::fromUtf8("Schluff, tonig, Grußform ä ö ü Ä ß ² ³ ° µ ± αβγΔΩ"),
+        QStringLiteral("Zeile 1\nZeile 2"),
+        QString::fromUtf8("ä").repeated(200) + QStringLiteral("{}\\"),
+    };
+    Application app;
+    Document* doc = app.Documents_Add();
+    for (const QString& s : cases)
+        doc->getModelSpace()->AddMText({0, 0, 0}, 50, s);
+    QJsonObject o = saveAndRead(*doc, file("umlauts.dxf"));
+    auto texts = entitiesOf(o, "MTEXT");
+    ASSERT_EQ(texts.size(), int(std::size(cases)));
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].value("plain").toString(), cases[i]) << i;
+    QFile f(file("umlauts.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.contains("C:\\\\Daten\\\\\\{Bohrung\\}"));
+    // Latin-1 characters as their code page bytes, the others escaped.
+    EXPECT_TRUE(raw.contains("Gru\xDF" "form \xE4"));
+    EXPECT_TRUE(raw.contains("\\U+03B1\\U+03B2"));
+}
+
+TEST_F(CadTest, EveryDocumentStartsEmpty)
+{
+    Application app;
+    Document* first = app.Documents_Add();
+    first->getModelSpace()->AddLine({0, 0, 0}, {1, 1, 0});
+    first->getLayers()->Add("BILD11");
+    Document* second = app.Documents_Add();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(app.ActiveDocument(), second);
+    EXPECT_EQ(second->getModelSpace()->Count(), 0);
+    EXPECT_EQ(second->getLayers()->Item(QStringLiteral("BILD11")), nullptr);
+    EXPECT_EQ(first->getModelSpace()->Count(), 1);
+}
+
+TEST_F(CadTest, TablesAnswerLikeTheAutomationServer)
+{
+    Application app;
+    Document* doc = app.ActiveDocument();
+    // Layers and styles: Add returns the existing entry of that name.
+    LayerRecord* l = doc->getLayers()->Add("BILD21");
+    EXPECT_EQ(doc->getLayers()->Add("bild21"), l);
+    TextStyle* s = doc->getTextStyles()->Add("GeoArial");
+    EXPECT_EQ(doc->getTextStyles()->Add("GeoArial"), s);
+    // A new drawing holds the continuous line type; the ISO ones are loaded.
+    EXPECT_EQ(doc->getLinetypes()->Count(), 3);
+    EXPECT_NE(doc->getLinetypes()->Item(QStringLiteral("Continuous")), nullptr);
+    doc->getLinetypes()->Load("ACAD_ISO02W100", "acadiso.lin");
+    EXPECT_EQ(doc->getLinetypes()->Count(), 4);
+    // The same UCS name twice replaces the first.
+    UCS* u = doc->getUserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, "KELSTOR");
+    EXPECT_TRUE(u->zDown());
+    EXPECT_EQ(doc->getUserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, "KELSTOR"), u);
+    EXPECT_EQ(doc->getUserCoordinateSystems()->Count(), 1);
+    // With KELSTOR active a text turned by a turns by -a in world terms;
+    // Rotate also carries the insertion point about the base point.
+    doc->setActiveUCS(u);
+    MTextEntity* t = doc->getModelSpace()->AddMText({10, 0, 0}, 10, "x");
+    t->Rotate({0, 0, 0}, rad(90));
+    EXPECT_NEAR(t->Rotation, rad(270), 1e-12);
+    EXPECT_NEAR(t->InsertionPoint.y, -10, 1e-12);
+    doc->setActiveUCS(nullptr);
+    t->Rotate({0, 0, 0}, rad(90));
+    EXPECT_NEAR(t->Rotation, 0, 1e-12);
+
+    // Lineweights from millimetres: the nearest step.
+    struct { double mm; int code; } weights[] = {{0, 0}, {0.13, 13}, {0.25, 25}, {0.3, 30}, {0.5, 50},
+                                                 {0.55, 53}, {1.0, 100}, {1.1, 106}, {3.0, 211}, {-1, 0}};
+    for (auto& w : weights)
+        EXPECT_EQ(nearestLineweight(w.mm), w.code) << w.mm;
+}
+
+TEST_F(CadTest, FailingCallsRaiseAndTouchNothing)
+{
+    Application app;
+    Document* doc = app.ActiveDocument();
+    ModelSpace* ms = doc->getModelSpace();
+    LineEntity* l = ms->AddLine({0, 0, 0}, {1, 0, 0});
+    auto raises = [](auto&& f) {
+        try {
+            f();
+        } catch (const vb::RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(raises([&] { l->setLineweight(7); }), errInvalidInput);
+    EXPECT_EQ(raises([&] { l->setColor(257); }), errInvalidInput);
+    EXPECT_EQ(raises([&] { l->setLinetype("ACAD_ISO12W100"); }), errKeyNotFound);
+    EXPECT_EQ(raises([&] { l->setLayer("BILD99"); }), errKeyNotFound);
+    EXPECT_EQ(raises([&] { doc->getLinetypes()->Load("ACAD_ISO99W100", "acadiso.lin"); }), errKeyNotFound);
+    EXPECT_EQ(raises([&] { doc->getLinetypes()->Load("ACAD_ISO02W100", "other.lin"); }), vb::errFileNotFound);
+    doc->getLinetypes()->Load("ACAD_ISO02W100", "acadiso.lin");
+    EXPECT_EQ(raises([&] { doc->getLinetypes()->Load("ACAD_ISO02W100", "acadiso.lin"); }), errDuplicateRecord);
+    EXPECT_EQ(raises([&] { ms->AddArc({0, 0, 0}, 0, 0, 1); }), errInvalidInput);
+    EXPECT_EQ(raises([&] { ms->AddMText({0, 0, 0}, 1, "a")->setAttachmentPoint(10); }), errInvalidInput);
+    // An open boundary makes no hatch loop.
+    HatchEntity* h = ms->AddHatch(1, "SOLID", true);
+    LineEntity* a = ms->AddLine({0, 0, 0}, {5, 0, 0});
+    LineEntity* b = ms->AddLine({5, 0, 0}, {5, 5, 0});
+    EXPECT_EQ(raises([&] { h->AppendOuterLoop({a, b}); }), errInvalidInput);
+    EXPECT_TRUE(h->loops().isEmpty());
+    // A triangle given in any order and direction closes.
+    LineEntity* c = ms->AddLine({0, 0, 0}, {5, 5, 0});
+    h->AppendOuterLoop({c, a, b});
+    EXPECT_EQ(h->loops().size(), 1);
+    // A deleted entity answers no more.
+    l->Delete();
+    EXPECT_EQ(raises([&] { l->setColor(1); }), errObjectErased);
+    EXPECT_EQ(raises([&] { l->Mirror({0, 0, 0}, {1, 0, 0}); }), errObjectErased);
+
+    // Saving where no file can be made raises.
+    EXPECT_EQ(raises([&] { doc->SaveAs(file("missing/folder/page.dxf")); }), errFileWrite);
+    QFile plain(file("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(raises([&] { doc->SaveAs(file("plain/page.dxf")); }), errFileWrite);
+
+    // Saving into a folder that cannot be written raises; an existing file
+    // of that name stays as it was.
+    const QString ro = file("ro");
+    QDir().mkpath(ro);
+    const QString target = ro + "/page.dxf";
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::getuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    EXPECT_EQ(raises([&] { doc->SaveAs(target); }), errFileWrite);
+    QFile back(target);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("old"));
+}
+
+// A drawing with every kind, rendered by the reader's drawing add-on, to be
+// looked at: <build>/gallery/cad/export.png.
+TEST_F(CadTest, GalleryPicture)
+{
+    ExportDoc x;
+    ModelSpace* ms = x.ms();
+    // Frame and a plot box.
+    std::vector<Point> frame{{10, 10, 0}, {287, 10, 0}, {287, 200, 0}, {10, 200, 0}};
+    for (int i = 0; i < 4; ++i)
+        ms->AddLine(frame[size_t(i)], frame[size_t((i + 1) % 4)])->setLineweight(50);
+    const char* types[] = {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"};
+    for (int i = 0; i < 5; ++i) {
+        LineEntity* l = ms->AddLine({20, 30.0 + 10 * i, 0}, {120, 30.0 + 10 * i, 0});
+        l->setLinetype(types[i]);
+        l->setColor(i + 1);
+        l->setLineweight(30);
+        x.text(125, 30.0 + 10 * i, types[i], 0, 4);
+    }
+    // Arcs 0..90 and a full circle, texts at 30 and 45 degrees.
+    x.ms()->AddArc({60, 120, 0}, 20, kPi, 1.5 * kPi)->setColor(1);
+    x.ms()->AddLine({60, 120, 0}, {85, 120, 0});
+    x.ms()->AddLine({60, 120, 0}, {60, 95, 0});
+    x.text(60, 120, "Bogen 0..90", 0, 1);
+    x.ms()->AddArc({120, 120, 0}, 10, kPi, 3 * kPi)->setColor(5);
+    x.text(150, 150, "Text 30 Grad", 30, 7);
+    x.text(150, 170, QString::fromUtf8("Beschriftung 45° ä ß µ αβ {x}"), 45, 7);
+    // A filled rectangle and a filled circle.
+    std::vector<Point> r{{200, 40, 0}, {260, 40, 0}, {260, 70, 0}, {200, 70, 0}};
+    QList<Entity*> edges;
+    for (int i = 0; i < 4; ++i)
+        edges << ms->AddLine(r[size_t(i)], r[size_t((i + 1) % 4)]);
+    HatchEntity* h = ms->AddHatch(1, "SOLID", true);
+    h->AppendOuterLoop(edges);
+    h->setColor(3);
+    CircleEntity* c = ms->AddCircle({230, 120, 0}, 15);
+    HatchEntity* hc = ms->AddHatch(1, "SOLID", true);
+    hc->AppendOuterLoop({c});
+    hc->setColor(140);
+    x.text(230, 140, "hangs below", 0, 2);
+    x.finish();
+
+    const QString gallery = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath("../gallery/cad");
+    QDir().mkpath(gallery);
+    const QString png = gallery + "/export.png";
+    QFile::remove(png);
+    QJsonObject o = saveAndRead(*x.doc, gallery + "/export.dxf", png);
+    EXPECT_GT(o.value("entities").toArray().size(), 20);
+    EXPECT_GT(QFileInfo(png).size(), 10000);
+}
