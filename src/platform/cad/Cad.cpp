@@ -513,53 +513,12 @@ HatchEntity* ModelSpace::AddHatch(int patternType, const QString& patternName, b
 
 // --- tables ------------------------------------------------------------------
 
-LayerRecord* Layers::Item(int index) const
-{
-    if (index < 0 || index >= Count())
-        fail(errInvalidInput, QStringLiteral("Invalid argument index"));
-    return items_[size_t(index)].get();
-}
-
-LayerRecord* Layers::Item(const QString& name) const
-{
-    for (auto& l : items_)
-        if (l->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return l.get();
-    return nullptr;
-}
-
-LayerRecord* Layers::Add(const QString& name)
-{
-    if (name.trimmed().isEmpty())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
-    if (LayerRecord* l = Item(name))
-        return l;
-    items_.push_back(std::make_unique<LayerRecord>());
-    items_.back()->Name = name;
-    return items_.back().get();
-}
-
 double LinetypeRecord::patternLength() const
 {
     double s = 0;
     for (double v : pattern)
         s += std::abs(v);
     return s;
-}
-
-LinetypeRecord* Linetypes::Item(int index) const
-{
-    if (index < 0 || index >= Count())
-        fail(errInvalidInput, QStringLiteral("Invalid argument index"));
-    return items_[size_t(index)].get();
-}
-
-LinetypeRecord* Linetypes::Item(const QString& name) const
-{
-    for (auto& l : items_)
-        if (l->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return l.get();
-    return nullptr;
 }
 
 void Linetypes::Load(const QString& name, const QString& file)
@@ -605,50 +564,9 @@ void TextStyle::SetFont(const QString& typeface, bool bold, bool italic, int, in
     italic_ = italic;
 }
 
-TextStyle* TextStyles::Item(int index) const
-{
-    if (index < 0 || index >= Count())
-        fail(errInvalidInput, QStringLiteral("Invalid argument index"));
-    return items_[size_t(index)].get();
-}
-
-TextStyle* TextStyles::Item(const QString& name) const
-{
-    for (auto& s : items_)
-        if (s->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return s.get();
-    return nullptr;
-}
-
-TextStyle* TextStyles::Add(const QString& name)
-{
-    if (name.trimmed().isEmpty())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
-    if (TextStyle* s = Item(name))
-        return s;
-    items_.push_back(std::make_unique<TextStyle>());
-    items_.back()->Name = name;
-    return items_.back().get();
-}
-
 double UCS::xAngle() const
 {
     return std::atan2(XVector.y, XVector.x);
-}
-
-UCS* UserCoordinateSystems::Item(int index) const
-{
-    if (index < 0 || index >= Count())
-        fail(errInvalidInput, QStringLiteral("Invalid argument index"));
-    return items_[size_t(index)].get();
-}
-
-UCS* UserCoordinateSystems::Item(const QString& name) const
-{
-    for (auto& u : items_)
-        if (u->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return u.get();
-    return nullptr;
 }
 
 UCS* UserCoordinateSystems::Add(const Point& origin, const Point& xPoint, const Point& yPoint,
@@ -661,12 +579,7 @@ UCS* UserCoordinateSystems::Add(const Point& origin, const Point& xPoint, const 
     if (name.trimmed().isEmpty() || lx < 1e-12 || ly < 1e-12
         || std::abs(xv.x * yv.x + xv.y * yv.y) > 1e-9 * lx * ly)
         fail(errInvalidInput, QStringLiteral("Invalid input"));
-    UCS* u = Item(name);
-    if (!u) {
-        items_.push_back(std::make_unique<UCS>());
-        u = items_.back().get();
-        u->Name = name;
-    }
+    UCS* u = addNamed(name);
     u->Origin = origin;
     u->XVector = {xv.x / lx, xv.y / lx, 0};
     u->YVector = {yv.x / ly, yv.y / ly, 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
 #include <QList>
@@ -246,6 +247,41 @@ private:
     std::vector<Entity*> items_;
 };
 
+// A symbol table: entries by index from 0 or by name (without regard to case).
+template <class T>
+class Table {
+public:
+    int Count() const { return int(items_.size()); }
+    T* Item(int index) const
+    {
+        if (index < 0 || index >= Count())
+            vb::raise(errInvalidInput, QStringLiteral("Invalid argument index"));
+        return items_[size_t(index)].get();
+    }
+    T* Item(const QString& name) const // nullptr when missing
+    {
+        for (auto& e : items_)
+            if (e->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return e.get();
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<T>>& items() const { return items_; }
+
+protected:
+    // The entry of that name, made when it is not there.
+    T* addNamed(const QString& name)
+    {
+        if (name.trimmed().isEmpty())
+            vb::raise(errInvalidInput, QStringLiteral("Invalid input"));
+        if (T* e = Item(name))
+            return e;
+        items_.push_back(std::make_unique<T>());
+        items_.back()->Name = name;
+        return items_.back().get();
+    }
+    std::vector<std::unique_ptr<T>> items_;
+};
+
 class LayerRecord {
 public:
     QString Name;
@@ -254,15 +290,9 @@ public:
     int Lineweight = -3;
 };
 
-class Layers {
+class Layers : public Table<LayerRecord> {
 public:
-    int Count() const { return int(items_.size()); }
-    LayerRecord* Item(int index) const;
-    LayerRecord* Item(const QString& name) const;  // nullptr when missing
-    LayerRecord* Add(const QString& name);          // the existing one when there
-    const std::vector<std::unique_ptr<LayerRecord>>& items() const { return items_; }
-private:
-    std::vector<std::unique_ptr<LayerRecord>> items_;
+    LayerRecord* Add(const QString& name) { return addNamed(name); } // the existing one when there
 };
 
 class LinetypeRecord {
@@ -273,18 +303,13 @@ public:
     double patternLength() const;
 };
 
-class Linetypes {
+class Linetypes : public Table<LinetypeRecord> {
 public:
-    int Count() const { return int(items_.size()); }
-    LinetypeRecord* Item(int index) const;
-    LinetypeRecord* Item(const QString& name) const; // case-insensitive; nullptr when missing
     // Loads a line type from one of the line type files the drawing knows
     // ("acadiso.lin", "acad.lin").
     void Load(const QString& name, const QString& file);
-    const std::vector<std::unique_ptr<LinetypeRecord>>& items() const { return items_; }
 private:
     friend class Document;
-    std::vector<std::unique_ptr<LinetypeRecord>> items_;
 };
 
 class TextStyle {
@@ -300,15 +325,9 @@ private:
     bool bold_ = false, italic_ = false;
 };
 
-class TextStyles {
+class TextStyles : public Table<TextStyle> {
 public:
-    int Count() const { return int(items_.size()); }
-    TextStyle* Item(int index) const;
-    TextStyle* Item(const QString& name) const; // nullptr when missing
-    TextStyle* Add(const QString& name);         // the existing one when there
-    const std::vector<std::unique_ptr<TextStyle>>& items() const { return items_; }
-private:
-    std::vector<std::unique_ptr<TextStyle>> items_;
+    TextStyle* Add(const QString& name) { return addNamed(name); } // the existing one when there
 };
 
 class UCS {
@@ -321,17 +340,11 @@ public:
     double xAngle() const;
 };
 
-class UserCoordinateSystems {
+class UserCoordinateSystems : public Table<UCS> {
 public:
-    int Count() const { return int(items_.size()); }
-    UCS* Item(int index) const;
-    UCS* Item(const QString& name) const;
     // The coordinate system through origin, a point on its x axis and one
     // on its y axis; a UCS of that name is replaced.
     UCS* Add(const Point& origin, const Point& xPoint, const Point& yPoint, const QString& name);
-    const std::vector<std::unique_ptr<UCS>>& items() const { return items_; }
-private:
-    std::vector<std::unique_ptr<UCS>> items_;
 };
 
 class Document {
