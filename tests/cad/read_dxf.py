@@ -63,6 +63,7 @@ def main():
     out = {
         "version": doc.dxfversion,
         "errors": [str(x.message) for x in auditor.errors],
+        "fixes": [str(x.message) for x in auditor.fixes],
         "header": {k: (list(hdr[k]) if isinstance(hdr[k], tuple) or hasattr(hdr[k], "x") else hdr[k])
                    for k in ("$LIMMIN", "$LIMMAX", "$PDMODE", "$PDSIZE", "$CELTSCALE",
                              "$CLAYER", "$TEXTSTYLE", "$UCSNAME") if k in hdr},

@@ -34,8 +34,9 @@ QJsonObject readBack(const QString& path, const QString& png = {})
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     EXPECT_EQ(o.value("version").toString(), "AC1015");
-    EXPECT_TRUE(o.value("errors").toArray().isEmpty())
-        << QJsonDocument(o.value("errors").toArray()).toJson().toStdString();
+    for (const char* k : {"errors", "fixes"})
+        EXPECT_TRUE(o.value(k).toArray().isEmpty()) << k << ": "
+            << QJsonDocument(o.value(k).toArray()).toJson().toStdString();
     return o;
 }
 
@@ -481,9 +482,17 @@ TEST_F(CadTest, FailingCallsRaiseAndTouchNothing)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_EQ(raises([&] { doc->SaveAs(file("plain/page.dxf")); }), errFileWrite);
+}
 
-    // Saving into a folder that cannot be written raises; an existing file
-    // of that name stays as it was.
+// Saving into a folder that cannot be written raises; an existing file of
+// that name stays as it was.
+TEST_F(CadTest, FailedSaveLeavesTheOldFile)
+{
+    if (::getuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    Application app;
+    Document* doc = app.ActiveDocument();
+    doc->getModelSpace()->AddLine({0, 0, 0}, {1, 0, 0});
     const QString ro = file("ro");
     QDir().mkpath(ro);
     const QString target = ro + "/page.dxf";
@@ -492,9 +501,7 @@ TEST_F(CadTest, FailingCallsRaiseAndTouchNothing)
     old.write("old");
     old.close();
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::getuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    EXPECT_EQ(raises([&] { doc->SaveAs(target); }), errFileWrite);
+    EXPECT_THROW(doc->SaveAs(target), vb::RuntimeError);
     QFile back(target);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("old"));

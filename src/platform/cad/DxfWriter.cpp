@@ -106,6 +106,7 @@ private:
 
 struct Handles {
     unsigned modelRecord = 0, paperRecord = 0;
+    unsigned modelLayout = 0, paperLayout = 0;
 };
 
 void tableHead(Out& o, const char* name, unsigned handle, int count)
@@ -252,12 +253,16 @@ void writeTables(Out& o, const Document& doc, const Application* /*unused*/, Han
 
     t = o.handle();
     tableHead(o, "BLOCK_RECORD", t, 2);
+    hs.modelLayout = o.handle();
+    hs.paperLayout = o.handle();
     hs.modelRecord = o.peek();
     recordHead(o, "BLOCK_RECORD", t, "AcDbBlockTableRecord");
     o.g(2, "*Model_Space");
+    o.h(340, hs.modelLayout);
     hs.paperRecord = o.peek();
     recordHead(o, "BLOCK_RECORD", t, "AcDbBlockTableRecord");
     o.g(2, "*Paper_Space");
+    o.h(340, hs.paperLayout);
     o.g(0, "ENDTAB");
 
     o.g(0, "ENDSEC");
@@ -287,6 +292,50 @@ void writeBlocks(Out& o, const Handles& hs)
         o.g(100, "AcDbBlockEnd");
     }
     o.g(0, "ENDSEC");
+}
+
+// A layout object: the model tab or the one paper tab.
+void writeLayout(Out& o, unsigned handle, unsigned owner, const char* name, int tab,
+                 unsigned blockRecord, const std::array<double, 4>& limits)
+{
+    o.g(0, "LAYOUT");
+    o.h(5, handle);
+    o.h(330, owner);
+    o.g(100, "AcDbPlotSettings");
+    o.g(1, "");
+    o.g(2, "none_device");
+    o.g(4, "");
+    o.g(6, "");
+    for (int c = 40; c <= 49; ++c)
+        o.d(c, 0);
+    o.d(140, 0);
+    o.d(141, 0);
+    o.d(142, 1);
+    o.d(143, 1);
+    o.i(70, 688);
+    o.i(72, 1);
+    o.i(73, 0);
+    o.i(74, 5);
+    o.g(7, "");
+    o.i(75, 16);
+    o.d(147, 1);
+    o.d(148, 0);
+    o.d(149, 0);
+    o.g(100, "AcDbLayout");
+    o.g(1, name);
+    o.i(70, 1);
+    o.i(71, tab);
+    o.pt2(10, limits[0], limits[1]);
+    o.pt2(11, limits[2], limits[3]);
+    o.pt(12, {});
+    o.pt(14, {});
+    o.pt(15, {});
+    o.d(146, 0);
+    o.pt(13, {});
+    o.pt(16, {1, 0, 0});
+    o.pt(17, {0, 1, 0});
+    o.i(76, 0);
+    o.h(330, blockRecord);
 }
 
 void entityHead(Out& o, const Entity& e, const char* type, unsigned owner)
@@ -433,10 +482,10 @@ QByteArray Document::dxf() const
         writeEntity(body, *e, hs.modelRecord);
     body.g(0, "ENDSEC");
 
-    // Objects: the root dictionary with an empty group dictionary.
+    // Objects: the root dictionary with the group and layout dictionaries.
     body.g(0, "SECTION");
     body.g(2, "OBJECTS");
-    unsigned root = body.handle(), groups = body.handle();
+    unsigned root = body.handle(), groups = body.handle(), layouts = body.handle();
     body.g(0, "DICTIONARY");
     body.h(5, root);
     body.h(330, 0);
@@ -444,11 +493,24 @@ QByteArray Document::dxf() const
     body.i(281, 1);
     body.g(3, "ACAD_GROUP");
     body.h(350, groups);
+    body.g(3, "ACAD_LAYOUT");
+    body.h(350, layouts);
     body.g(0, "DICTIONARY");
     body.h(5, groups);
     body.h(330, root);
     body.g(100, "AcDbDictionary");
     body.i(281, 1);
+    body.g(0, "DICTIONARY");
+    body.h(5, layouts);
+    body.h(330, root);
+    body.g(100, "AcDbDictionary");
+    body.i(281, 1);
+    body.g(3, "Layout1");
+    body.h(350, hs.paperLayout);
+    body.g(3, "Model");
+    body.h(350, hs.modelLayout);
+    writeLayout(body, hs.modelLayout, layouts, "Model", 0, hs.modelRecord, limits_);
+    writeLayout(body, hs.paperLayout, layouts, "Layout1", 1, hs.paperRecord, {0, 0, 420, 297});
     body.g(0, "ENDSEC");
     body.g(0, "EOF");
 
