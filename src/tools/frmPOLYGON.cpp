@@ -91,7 +91,7 @@ frmPOLYGON::frmPOLYGON(QWidget* parent) : Werkzeug(QStringLiteral("POLYGON"), QS
     beschriftung(fraBESCHRIFTUNG, QStringLiteral("Lage d. Beschriftung"), 10, 46);
     cboLAGETEXT = liste(fraBESCHRIFTUNG, QStringLiteral("cboLAGETEXT"), 10, 68, innen);
     beschriftung(fraBESCHRIFTUNG, QStringLiteral("Punktnummerierung"), 10, 96);
-    cboPNR = liste(fraBESCHRIFTUNG, QStringLiteral("cboPNR"), 130, 96, innen - 120);
+    cboPNR = liste(fraBESCHRIFTUNG, QStringLiteral("cboPNR"), 140, 96, innen - 130);
 
     fraSYMBOLE = rahmen(this, QStringLiteral("Symbole"), QStringLiteral("fraSYMBOLE"), 6, 328, kBreite - 12, 100);
     beschriftung(fraSYMBOLE, QStringLiteral("Art"), 10, 20);
@@ -207,6 +207,14 @@ void frmPOLYGON::gitterEinrichten()
     e.setELA(spalten({i16(1), i16(2), i16(2)}));
     e.SCHRIFTEINSTELLUNGEN(QString(), 8, false, false, false, 0);
     e.BESCHRIFTEN();
+}
+
+void frmPOLYGON::showEvent(QShowEvent* e)
+{
+    Werkzeug::showEvent(e);
+    // The titles cover the columns in view, which a hidden grid has none of.
+    if (flx_)
+        werkzeuge::geschuetzt(objectName(), [this] { flx_->BESCHRIFTEN(); });
 }
 
 // ---- grid events ---------------------------------------------------------------

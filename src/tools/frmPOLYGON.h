@@ -89,6 +89,7 @@ protected:
     void mausPosition(float X, float Y, int16_t SKTX, int16_t SKTY) override;
     void mausKlick(float X, float Y, int16_t SKTX, int16_t SKTY) override;
     bool weitereLoeschen(int16_t nr) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void gitterEinrichten();

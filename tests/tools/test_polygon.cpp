@@ -3,6 +3,7 @@
 #include "grid/clsFLX.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,6 +24,19 @@ double zahl(const QString& t)
     double v = 0;
     EXPECT_TRUE(vb::parseNumber(t, &v)) << t.toStdString();
     return v;
+}
+
+// A line of the picture between page points a and b (either way round), among primitives from index ab.
+bool linie(const std::vector<ui::Primitive>& bild, QPointF a, QPointF b, size_t ab = 0)
+{
+    const auto bei = [](float x, float y, QPointF p) { return std::abs(x - p.x()) < 0.6 && std::abs(y - p.y()) < 0.6; };
+    for (size_t i = ab; i < bild.size(); ++i) {
+        const ui::Primitive& q = bild[i];
+        if (q.kind == ui::Primitive::Kind::Line &&
+            ((bei(q.ux1, q.uy1, a) && bei(q.ux2, q.uy2, b)) || (bei(q.ux1, q.uy1, b) && bei(q.ux2, q.uy2, a))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,6 +78,8 @@ TEST_F(PolygonTest, LoadSetsTheWindowTheListsAndAPointGridOfOneBlankRow)
     EXPECT_EQ(w.FLX()->ELST1().list().at(1).toString(), QStringLiteral("X"));
     EXPECT_EQ(w.FLX()->ELST2().list().at(2).toString(), QStringLiteral("[m]"));
     EXPECT_TRUE(w.FLX()->EBOH());
+    // Once shown, the title picture spans the three columns.
+    EXPECT_NEAR(ui::widthTwips(w.picFLX), g->ColWidth(0) + g->ColWidth(1) + g->ColWidth(2), 30);
 
     // A second opening of the loaded tool only brings it forward: the grid stays.
     w.msgFLX->setTextMatrix(1, 1, QStringLiteral("7"));
@@ -213,15 +229,7 @@ TEST_F(PolygonTest, StoreWritesOnePolylineRowAndOnePointRowPerGridRowAndDrawsIt)
     // new polyline's first side runs between the first two release points.
     const auto& bild = seite->picBILD->primitives();
     ASSERT_GT(bild.size(), vorher);
-    bool seite1 = false;
-    for (size_t i = vorher; i < bild.size(); ++i) {
-        const ui::Primitive& q = bild[i];
-        if (q.kind == ui::Primitive::Kind::Line &&
-            ((std::abs(q.ux1 - 40) < 0.6 && std::abs(q.uy1 - 30) < 0.6 && std::abs(q.ux2 - 80) < 0.6) ||
-             (std::abs(q.ux2 - 40) < 0.6 && std::abs(q.uy2 - 30) < 0.6 && std::abs(q.ux1 - 80) < 0.6)))
-            seite1 = true;
-    }
-    EXPECT_TRUE(seite1);
+    EXPECT_TRUE(linie(bild, {40, 30}, {80, 60}, vorher));
 
     // The grid keeps its rows; the unchanged grid stored again is polyline 2.
     EXPECT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 4);
@@ -318,16 +326,21 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
 {
     frmPOLYGON& w = oeffnen(21);
     geste(40, 40);
+    geste(90, 60);
     w.cmdUEBERNEHMEN->click();
     w.cmdUEBERNEHMEN->click();
     ASSERT_EQ(w.LFDNR(), 3);
+    EXPECT_TRUE(linie(seite->picBILD->primitives(), {40, 40}, {90, 60}));
     ASSERT_EQ(zaehle("G2_1", "[ID]=1 AND [IDOBJEKT]=21"), 3);
 
     w.cmdRUECKGAENGIG->click();
     EXPECT_EQ(zaehle("G2_1", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
     EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
-    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 2);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=3"), 0);
+    EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21 AND [LFDNR]=2"), 3);
     EXPECT_EQ(seite->werkzeugAufrufe, 1);
+    // The page redrew with what is stored: the sample's three sides and polyline 2's one.
+    EXPECT_EQ(prims(ui::Primitive::Kind::Line).size(), 4u);
     // The grid is an empty grid: one cleared row, disabled.
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 1);
     EXPECT_EQ(zeile(w.msgFLX, 1), (QStringList{"", "", ""}));
@@ -339,6 +352,7 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
     EXPECT_EQ(zaehle("G2_2", "[IDOBJEKT]=21"), 0);
     EXPECT_EQ(w.LFDNR(), 0);
     EXPECT_EQ(seite->werkzeugAufrufe, 3);
+    EXPECT_TRUE(prims(ui::Primitive::Kind::Line).empty());
 
     // A release now appends below the cleared row; the grid stays disabled.
     Werkzeug::KLICK(21, 70, 70);
@@ -386,3 +400,4 @@ TEST_F(PolygonTest, KeysActWhateverControlHasTheFocus)
     Werkzeug::KLICK(11, 50, 50);
     EXPECT_EQ(w.FLX(), nullptr);
 }
+
