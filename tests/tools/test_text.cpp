@@ -249,3 +249,28 @@ TEST_F(Text, LoadSetsTheDefaults)
 }
 
 } // namespace
+
+namespace {
+
+// An undo whose delete fails is reported by the accessor and keeps its
+// number, so that the next undo deletes that annotation after all.
+TEST_F(Text, AFailedUndoKeepsItsNumber)
+{
+    frmTEXT& w = oeffnen();
+    fuellen(w, QStringLiteral("4512350"), QStringLiteral("5345800"), QStringLiteral("bleibt"));
+    w.cmdUEBERNEHMEN_Click();
+    ASSERT_EQ(w.LFDNR(), 2);
+    cnn->execute(QStringLiteral("CREATE TRIGGER [nein] BEFORE DELETE ON [G1] BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+    Responder::get().errorBox(QStringLiteral("Datenfehler"), QString());
+    w.cmdRUECKGAENGIG_Click();
+    Responder::get().verify();
+    EXPECT_EQ(w.LFDNR(), 2);
+    EXPECT_EQ(anzahl("G1", 1, 11), 2);
+    cnn->execute(QStringLiteral("DROP TRIGGER [nein]"));
+    w.cmdRUECKGAENGIG_Click();
+    EXPECT_EQ(w.LFDNR(), 1);
+    EXPECT_EQ(anzahl("G1", 1, 11), 1);
+    EXPECT_EQ(spalte("G1", "TXT", 1, 11, 1).toString(), QStringLiteral("Baufeld Nord"));
+}
+
+} // namespace
