@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
@@ -203,7 +202,7 @@ void writeTables(Out& o, const Document& doc, const Application* /*unused*/, Han
         o.i(70, 0);
         o.d(40, s->Height);
         o.d(41, 1);
-        o.d(50, s->italic() ? 15 : 0);
+        o.d(50, 0);
         o.i(71, 0);
         o.d(42, s->Height > 0 ? s->Height : 2.5);
         QString font = s->typeface();
@@ -550,27 +549,20 @@ QByteArray Document::dxf() const
     head.pt(10, activeUcs_->XVector);
     head.g(9, "$UCSYDIR");
     head.pt(10, activeUcs_->YVector);
+    // The variables set by name that a DXF header holds, with their group
+    // codes; others stay in the document only.
+    static const QMap<QString, int> codes{
+        {"PDMODE", 70}, {"PDSIZE", 40}, {"CELTSCALE", 40}, {"LTSCALE", 40},
+        {"PSLTSCALE", 70}, {"MIRRTEXT", 70}, {"TEXTSIZE", 40}, {"FILLMODE", 70}};
     for (auto it = variables_.begin(); it != variables_.end(); ++it) {
-        // Names are written as given after checking they are plain words.
-        static const QRegularExpression word(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
-        if (!word.match(it.key()).hasMatch())
+        auto code = codes.find(it.key());
+        if (code == codes.end())
             continue;
         head.g(9, "$" + it.key().toLatin1());
-        const vb::Variant& v = it.value();
-        switch (v.type()) {
-        case vb::VType::Boolean:
-        case vb::VType::Integer:
-            head.i(70, v.toInteger());
-            break;
-        case vb::VType::Long:
-            head.i(90, v.toLong());
-            break;
-        case vb::VType::String:
-            head.s(1, v.toString());
-            break;
-        default:
-            head.d(40, v.toDouble());
-        }
+        if (*code == 70)
+            head.i(70, it.value().toInteger());
+        else
+            head.d(40, it.value().toDouble());
     }
     head.g(9, "$HANDSEED");
     head.h(5, body.peek());
