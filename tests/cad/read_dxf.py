@@ -7,6 +7,7 @@ import math
 import sys
 
 import ezdxf
+import ezdxf.bbox
 
 
 def pt(v):
@@ -41,6 +42,8 @@ def entity(e):
                  # \U+XXXX is decoded by CAD programs; ezdxf's strict loader leaves it.
                  plain=ezdxf.decode_dxf_unicode(e.plain_text()),
                  rotation=e.get_rotation() % 360, style=e.dxf.style)
+        box = ezdxf.bbox.extents([e])
+        d["bbox"] = [box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y] if box.has_data else []
     elif t == "HATCH":
         paths = []
         for p in e.paths:

@@ -236,6 +236,13 @@ TEST_F(CadTest, ExportedPageStandsRightSideUp)
         EXPECT_EQ(texts[i].value("style").toString(), "GeoArial");
         EXPECT_DOUBLE_EQ(texts[i].value("height").toDouble(), 1.9);
     }
+    // The text set to hang below its point lies below it, as the reader lays it out.
+    QJsonArray box = texts[3].value("bbox").toArray();
+    ASSERT_EQ(box.size(), 4);
+    EXPECT_NEAR(box[3].toDouble(), -80, 1e-6);
+    EXPECT_LT(box[1].toDouble(), -81);
+    EXPECT_LT(box[0].toDouble(), 80);
+    EXPECT_GT(box[2].toDouble(), 80);
 }
 
 TEST_F(CadTest, MirrorAboutAnInclinedLine)
