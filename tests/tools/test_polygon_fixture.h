@@ -5,6 +5,8 @@
 // report them.
 
 #include "WerkzeugFixture.h"
+#include "graphics/clsGRAFIK.h"
+#include "plan/mdiSEITE1.h"
 #include "platform/ui/FlexGrid.h"
 #include "tools/frmPOLYGON.h"
 
@@ -52,6 +54,40 @@ protected:
         const int16_t ido = int16_t(seite->picBILD->Tag().toInt());
         Werkzeug::MAUSKOORD(ido, QStringLiteral("POLYGON"), X, Y);
         Werkzeug::KLICK(ido, X, Y);
+    }
+
+    // The real site plan of record 1 as the active child, shown and drawn,
+    // feeding the polyline tool through the hooks the program sets. The
+    // window drawn is stored as the page's settings dialog stores it, so
+    // that the tool and the page share one picture record.
+    std::unique_ptr<mdiSEITE1> lageplan()
+    {
+        mdiSEITE1::anschluss() = {};
+        mdiSEITE1::anschluss().werkzeugTag = [] { return QStringLiteral("POLYGON"); };
+        mdiSEITE1::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
+            Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
+        };
+        mdiSEITE1::anschluss().KLICK = [](float x, float y, int16_t sx, int16_t sy) {
+            Werkzeug::KLICK(11, x, y, sx, sy);
+        };
+        auto plan = std::make_unique<mdiSEITE1>();
+        plan->Form_Load();
+        plan->resize(1100, 800);
+        plan->show();
+        plan->activateWindow();
+        plan->picBILD11->setFocus();
+        QApplication::processEvents();
+        plan->BILD11(0);
+        const auto& b = dynamic_cast<clsGRAFIK*>(plan->BILDOBJEKT())->bildsatz();
+        sql(QStringLiteral("UPDATE [G0] SET [XMAX]=%1, [YMIN]=%2, [YMAX]=%3 WHERE [ID]=1 AND [IDOBJEKT]=11")
+                .arg(double(b.XMAX) + 4512000.0, 0, 'f', 3)
+                .arg(double(b.YMIN) + 5345000.0, 0, 'f', 3)
+                .arg(double(b.YMAX) + 5345000.0, 0, 'f', 3));
+        plan->BILD11(0);
+        mdiSEITE1* p = plan.get();
+        Werkzeug::anschluss().aktivesKind = [p]() -> QWidget* { return p; };
+        Werkzeug::anschluss().datensatz = [p](QWidget* w) { return w == p ? p->ID : -1; };
+        return plan;
     }
 
     void sql(const QString& s) { cnn->execute(s); }
