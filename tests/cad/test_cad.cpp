@@ -1,5 +1,6 @@
 // The CAD object model, written as DXF and read back with ezdxf.
 #include "platform/cad/Cad.h"
+#include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 
 #include <QDir>
@@ -405,6 +406,24 @@ TEST_F(CadTest, EveryDocumentStartsEmpty)
     EXPECT_EQ(second->getModelSpace()->Count(), 0);
     EXPECT_EQ(second->getLayers()->Item(QStringLiteral("BILD11")), nullptr);
     EXPECT_EQ(first->getModelSpace()->Count(), 1);
+}
+
+TEST_F(CadTest, ShowWritesTheFileAndOpensIt)
+{
+    QStringList opened;
+    sys::setOpenDocumentHook([&](const QString& p) { opened << p; return true; });
+    Application app;
+    app.ActiveDocument()->getModelSpace()->AddCircle({0, 0, 0}, 1);
+    app.Show(file("hidden.dxf"));
+    EXPECT_TRUE(opened.isEmpty()); // not visible: written only
+    EXPECT_TRUE(QFileInfo::exists(file("hidden.dxf")));
+    app.Visible = true;
+    app.Show(file("shown.dxf"));
+    EXPECT_EQ(opened, QStringList{file("shown.dxf")});
+    EXPECT_THROW(app.Show(file("missing/shown.dxf")), vb::RuntimeError);
+    EXPECT_EQ(opened.size(), 1);
+    sys::setOpenDocumentHook({});
+    EXPECT_EQ(entitiesOf(readBack(file("shown.dxf")), "CIRCLE").size(), 1);
 }
 
 TEST_F(CadTest, TablesAnswerLikeTheAutomationServer)

@@ -1,5 +1,6 @@
 #include "platform/cad/Cad.h"
 
+#include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 
 #include <algorithm>
@@ -708,6 +709,13 @@ Document* Application::Documents_Add()
 Document* Application::ActiveDocument()
 {
     return active_ ? active_ : Documents_Add();
+}
+
+void Application::Show(const QString& path)
+{
+    ActiveDocument()->SaveAs(path);
+    if (Visible)
+        sys::openDocument(path);
 }
 
 } // namespace cad

@@ -420,6 +420,11 @@ public:
     void ZoomAll() { zoomed_ = true; }
     void ZoomExtents() { zoomed_ = true; }
     bool zoomed() const { return zoomed_; }
+    // Showing the drawing: writes the active document to path and, while
+    // the application is visible, opens the file with the desktop's default
+    // program. Raises errFileWrite when the file cannot be written (then
+    // nothing is opened).
+    void Show(const QString& path);
 
 private:
     std::vector<std::unique_ptr<Document>> docs_;
