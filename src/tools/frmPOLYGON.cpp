@@ -193,8 +193,6 @@ void frmPOLYGON::gitterEinrichten()
 {
     flx_ = std::make_unique<clsFLX>();
     clsFLX& e = *flx_;
-    msgFLX->setRows(2);
-    msgFLX->setTextMatrix(1, 0, QString());
     e.setEFLX(msgFLX);
     e.setETXT(txtFLX);
     e.setEPIC(picFLX);
@@ -207,6 +205,13 @@ void frmPOLYGON::gitterEinrichten()
     e.setELA(spalten({i16(1), i16(2), i16(2)}));
     e.SCHRIFTEINSTELLUNGEN(QString(), 8, false, false, false, 0);
     e.BESCHRIFTEN();
+    // Every load starts with one blank row, taking input, whatever the grid
+    // held when the window was last closed.
+    for (int c = 1; c < msgFLX->Cols(); ++c)
+        msgFLX->setTextMatrix(msgFLX->FixedRows(), c, QString());
+    msgFLX->setBackColor(ui::vbWindowBackground);
+    msgFLX->setEnabled(true);
+    e.NUMMERIEREN();
 }
 
 void frmPOLYGON::showEvent(QShowEvent* e)

@@ -82,9 +82,19 @@ TEST_F(PolygonTest, LoadSetsTheWindowTheListsAndAPointGridOfOneBlankRow)
     EXPECT_NEAR(ui::widthTwips(w.picFLX), g->ColWidth(0) + g->ColWidth(1) + g->ColWidth(2), 30);
 
     // A second opening of the loaded tool only brings it forward: the grid stays.
-    w.msgFLX->setTextMatrix(1, 1, QStringLiteral("7"));
+    geste(50, 50);
     EXPECT_EQ(frmPOLYGON::zeigen(), &w);
-    EXPECT_EQ(w.msgFLX->TextMatrix(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(g->Rows() - g->FixedRows(), 2);
+    // Closed with an empty grid and opened again: one blank row, taking input.
+    w.cmdRUECKGAENGIG->click();
+    ASSERT_FALSE(g->Enabled());
+    geste(60, 60);
+    w.cmdSCHLIESSEN->click();
+    EXPECT_EQ(frmPOLYGON::zeigen(), &w);
+    ASSERT_EQ(g->Rows() - g->FixedRows(), 1);
+    EXPECT_EQ(zeile(g, 1), (QStringList{"0", "", ""}));
+    EXPECT_TRUE(g->Enabled());
+    EXPECT_EQ(g->BackColor(), ui::vbWindowBackground);
 }
 
 TEST_F(PolygonTest, GesturesAppendARowPerReleaseAndTheLastRowFollowsThePointer)
