@@ -264,16 +264,18 @@ bool Werkzeug::eventFilter(QObject* o, QEvent* e)
 
 // ---- positions ----------------------------------------------------------------------
 
-void Werkzeug::weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& x, QString& y)
+bool Werkzeug::weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& x, QString& y)
 {
-    if (!grafik_)
-        return;
+    // The page picture may have gone with its page.
+    if (!grafik_ || !bild_)
+        return false;
     // Nothing is kept between moves: the scales are read anew each time.
     grafik_->SKALEN(0);
     float wx = 0, wy = 0;
     grafik_->KOORDTRANSINV(X, Y, wx, wy, SKTX, SKTY);
     x = vb::numberToText(vb::roundTo(double(wx), 3));
     y = vb::numberToText(vb::roundTo(double(wy), 3));
+    return true;
 }
 
 // ---- store and undo -----------------------------------------------------------------
@@ -322,7 +324,7 @@ bool Werkzeug::speichern(const std::function<bool(int16_t nr)>& schreiben)
     if (!ok)
         return false;
     lfdnr_ = nr;
-    if (grafik_)
+    if (grafik_ && bild_)
         grafik_->SKALEN(3);
     return true;
 }

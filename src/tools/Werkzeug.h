@@ -119,8 +119,9 @@ protected:
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
     // X, Y of the page picture as world coordinates of the bound picture,
-    // rounded to three decimals, as text with the locale's separator.
-    void weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& x, QString& y);
+    // rounded to three decimals, as text with the locale's separator; false
+    // (and x, y untouched) when the picture is gone.
+    bool weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& x, QString& y);
 
     // One store: the next number above the highest stored one of this
     // picture and record, schreiben(nr) writes the annotation's rows, all in

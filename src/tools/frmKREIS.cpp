@@ -107,7 +107,8 @@ void frmKREIS::MAUSKOORD(float X, float Y)
 {
     QString x, y;
     // On a logarithmic axis the centre stays in the axis's logarithmic units.
-    weltpunkt(X, Y, 0, 0, x, y);
+    if (!weltpunkt(X, Y, 0, 0, x, y))
+        return;
     txtMPX->setText(x);
     txtMPY->setText(y);
 }

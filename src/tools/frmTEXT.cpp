@@ -100,7 +100,8 @@ void frmTEXT::felderLaden()
 void frmTEXT::MAUSKOORD(float X, float Y, int16_t SKTX, int16_t SKTY)
 {
     QString x, y;
-    weltpunkt(X, Y, SKTX, SKTY, x, y);
+    if (!weltpunkt(X, Y, SKTX, SKTY, x, y))
+        return;
     txtXP->setText(x);
     txtYP->setText(y);
 }

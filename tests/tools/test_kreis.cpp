@@ -184,3 +184,24 @@ TEST_F(Kreis, UndoRemovesTheArcFromThePage)
 }
 
 } // namespace
+
+namespace {
+
+// The page closed while the tool stays open: a store still writes its row,
+// with nothing left to draw on; positions have nowhere to come from.
+TEST_F(Kreis, StoreAfterThePageWasClosed)
+{
+    frmKREIS& w = oeffnen(11, 2);
+    w.txtMPX->setText(QStringLiteral("4512360"));
+    w.txtMPY->setText(QStringLiteral("5345800"));
+    seite.reset();
+    w.MAUSKOORD(50, 50);
+    EXPECT_EQ(w.txtMPX->Text(), QStringLiteral("4512360"));
+    w.cmdUEBERNEHMEN_Click();
+    EXPECT_EQ(w.LFDNR(), 1);
+    EXPECT_EQ(anzahl("G3", 2, 11), 1);
+    w.cmdRUECKGAENGIG_Click(); // no page to redraw
+    EXPECT_EQ(anzahl("G3", 2, 11), 0);
+}
+
+} // namespace
