@@ -169,6 +169,7 @@ void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
     p.KEN = KEN;
     p.KOM = KOM;
     p.BONEU = BONEU;
+    p.EINGABESEITE = true;
     p.RWMIN = RWMIN;
     p.RWMAX = RWMAX;
     p.HWMIN = HWMIN;

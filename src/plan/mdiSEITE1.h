@@ -98,6 +98,8 @@ public:
     int32_t ID = 0;
     QString KEN, KOM;
     bool BONEU = false; // A1.BONEU as read at load; cleared at the end of the load
+    // Drawn for the input page, whose inclinometer legend differs in two details.
+    bool EINGABESEITE = false;
     bool BOGR = true;   // the last SEITEA's visible-part switch
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     int16_t BOS = 0;

@@ -461,7 +461,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
             return;
         // legend rows
         if (BOALVINC == 1) {
-            legendenText(r, QStringLiteral("      Pfeil = +A -Richtung"));
+            legendenText(r, EINGABESEITE ? QStringLiteral("      Pfeil = +A-Richtung")
+                                         : QStringLiteral("      Pfeil = +A -Richtung"));
             r += 3;
         }
         g([&] { b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(12)); });
@@ -469,7 +470,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         if (BOALVINC == 1)
             g([&] {
                 b.LINIENEINSTELLUNGEN();
-                SingleFeld X{x0, x0 - 2 * MX}, Y{zeileY(r), zeileY(r) - 4 * MY};
+                const float dx = EINGABESEITE ? 4.2f : -2.0f, dy = EINGABESEITE ? -2.2f : -4.0f;
+                SingleFeld X{x0, x0 + dx * MX}, Y{zeileY(r), zeileY(r) + dy * MY};
                 b.POLYGON(X, Y, 0, 0, 0, {}, 0, 1);
             });
         legendenText(r, QStringLiteral("    Vertikalinkl."));

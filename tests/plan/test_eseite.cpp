@@ -58,6 +58,21 @@ TEST_F(ESeiteTest, LoadDrawsHeaderAndPlanOfTheRecord)
     ASSERT_NE(s.BILDOBJEKT(), nullptr);
 }
 
+// The input page's inclinometer legend: "+A-Richtung" without the blank,
+// where the site plan writes "+A -Richtung".
+TEST_F(ESeiteTest, InclinometerLegendIsTheInputPagesOwn)
+{
+    mdiESEITE1& s = laden();
+    const QStringList plan = texte(s.picBILD11->primitives());
+    if (!enthaelt(plan, QStringLiteral("Vertikalinkl.")))
+        GTEST_SKIP() << "the sample record shows no vertical inclinometer";
+    EXPECT_FALSE(enthaelt(plan, QStringLiteral("Pfeil = +A -Richtung")));
+    if (enthaelt(plan, QStringLiteral("Pfeil = +A-Richtung")) || !plan.join('|').contains(QStringLiteral("Pfeil")))
+        SUCCEED();
+    else
+        ADD_FAILURE() << plan.join('|').toStdString();
+}
+
 TEST_F(ESeiteTest, PendingRecordWritesThePictureRecordOnlyAtLoad)
 {
     aktiv(2); // A1.BONEU is set: evaluation pending
