@@ -7,6 +7,10 @@
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/StatusBar.h"
 #include "sections/frmKONTEXT21.h"
+#include "tools/Werkzeug.h"
+#include "tools/frmKREIS.h"
+#include "tools/frmPOLYGON.h"
+#include "tools/frmTEXT.h"
 #include "sections/clsBERECHNEN.h"
 #include "sections/mdiSEITE2.h"
 #include "shell/PageList.h"
@@ -111,8 +115,47 @@ void verbinden()
     frmKONTEXT11::anmelden();
     frmKONTEXT21::anmelden();
 
+    // the annotation tools: opened from Extras/Werkzeuge, fed by the pages
+    frmMAIN::setWindowOpener(QStringLiteral("frmTEXT"), [](frmMAIN&) { frmTEXT::zeigen(); });
+    frmMAIN::setWindowOpener(QStringLiteral("frmPOLYGON"), [](frmMAIN&) { frmPOLYGON::zeigen(); });
+    frmMAIN::setWindowOpener(QStringLiteral("frmKREIS"), [](frmMAIN&) { frmKREIS::zeigen(); });
+    Werkzeug::Anschluss& werkzeuge = Werkzeug::anschluss();
+    werkzeuge.hauptfenster = []() -> QWidget* { return frmMAIN::instance(); };
+    werkzeuge.aktivesKind = []() -> QWidget* {
+        frmMAIN* main = frmMAIN::instance();
+        return main ? main->mdiArea()->activeSubWindow() : nullptr;
+    };
+    werkzeuge.tagLeeren = [] {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->setToolTag(QString());
+    };
+    werkzeuge.mnuHILFE_Click = [] {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->mnuHILFE_Click();
+    };
+    werkzeuge.datensatz = [](QWidget* fenster) -> int32_t {
+        QWidget* w = fenster;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(fenster))
+            w = sub->widget();
+        if (auto* p = dynamic_cast<mdiSEITE1*>(w))
+            return p->ID;
+        if (auto* p = dynamic_cast<mdiSEITE2*>(w))
+            return p->ID;
+        if (auto* p = dynamic_cast<mdiESEITE1*>(w))
+            return p->ID;
+        return -1;
+    };
+    plan.MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
+    };
+    plan.KLICK = [](float x, float y, int16_t sx, int16_t sy) { Werkzeug::KLICK(11, x, y, sx, sy); };
+
     mdiSEITE2::Anschluss& schnitt = mdiSEITE2::anschluss();
     schnitt.aktiviert = aktiviert;
+    schnitt.MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(21, w, x, y, sx, sy);
+    };
+    schnitt.KLICK = [](float x, float y, int16_t sx, int16_t sy) { Werkzeug::KLICK(21, x, y, sx, sy); };
     schnitt.BEARBEITER = bearbeiter;
     schnitt.werkzeugTag = werkzeug;
     schnitt.pgbBERECHNEN = fortschritt;

@@ -843,9 +843,9 @@ void frmMAIN::mnuEXTRAS_Click()
     if (const QMdiSubWindow* active = mdiArea_->activeSubWindow()) {
         const QWidget* control = active->focusWidget();
         if (qobject_cast<const ui::PictureBox*>(control)) {
-            const QString tag = ui::tag(control);
-            double number = 0;
-            enable = vb::parseNumber(tag, &number);
+            // only the pictures that store annotations: the site plan and the section
+            const QString tag = ui::tag(control).trimmed();
+            enable = tag == QLatin1String("11") || tag == QLatin1String("21");
         }
     }
     menuItem(QStringLiteral("mnuWERKZEUGE"))->setEnabled(enable);

@@ -222,6 +222,16 @@ TEST_F(PagesTest, WerkzeugeFollowsTheActiveControl)
     pic->setFocus();
     w.mnuEXTRAS_Click();
     EXPECT_FALSE(tools->isEnabled()); // a picture without a number (the digitiser's)
+
+    // only the pictures that keep annotations: 11 and 21, not the digitiser's 10
+    for (const char* tag : {"10", "12", "21.5"}) {
+        pic->setTag(tag);
+        w.mnuEXTRAS_Click();
+        EXPECT_FALSE(tools->isEnabled()) << tag;
+    }
+    pic->setTag("21");
+    w.mnuEXTRAS_Click();
+    EXPECT_TRUE(tools->isEnabled());
 }
 
 TEST_F(ShellTest, ToolItemsSetTheDrawingToolTag)
