@@ -5,8 +5,11 @@
 #include "program/EingabeFenster.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/TabControl.h"
 #include "shell/frmAUSWAHL.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QPushButton>
 
 class RecordsWindowTest : public ShellTest {
@@ -71,6 +74,15 @@ TEST_F(RecordsWindowTest, OpenedSampleRecordSavesBackUnderItsId)
     ui::setModalHook({});
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(window()->txtKEN->text(), QStringLiteral("GESAMT"));
+    // the main window with the opened record, for a person to look at
+    main->resize(1280, 860);
+    QCoreApplication::processEvents();
+    const QImage shot = main->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QStringLiteral(VELDRANO_BIN_DIR "/../record_input.png")));
+    window()->SSTab->setTab(2); // the boreholes grid
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->grab().toImage().save(QStringLiteral(VELDRANO_BIN_DIR "/../record_input_grid.png")));
     Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     main->stbMAIN_PanelClick(8);
     EXPECT_EQ(main->recordInput(), nullptr);

@@ -757,7 +757,12 @@ void FlexGrid::paintEvent(QPaintEvent*)
                     const QRect inner = cell.adjusted(kTextPad, 0, -kTextPad - 1, -1);
                     p.setClipRect(cell.adjusted(0, 0, -1, -1));
                     p.setPen(fixed ? fgFixed : sel ? fgSel : fg);
-                    p.drawText(inner, int(qtAlignment(fixed ? FixedAlignment(c) : colAlign_[size_t(c)], text)), text);
+                    int align = int(qtAlignment(fixed ? FixedAlignment(c) : colAlign_[size_t(c)], text));
+                    // Text wider than its cell shows its beginning, cut at the
+                    // right: the tail of a number alone would read as another number.
+                    if (p.fontMetrics().horizontalAdvance(text) > inner.width())
+                        align = (align & ~int(Qt::AlignHorizontal_Mask)) | int(Qt::AlignLeft);
+                    p.drawText(inner, align, text);
                     p.setClipping(false);
                 }
                 if (r == row_ && c == col_ && !fixed && hasFocus()) {
