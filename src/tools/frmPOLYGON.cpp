@@ -257,7 +257,9 @@ void frmPOLYGON::MAUSKOORD(float X, float Y, int16_t SKTX, int16_t SKTY)
     if (!flx_)
         return;
     QString x, y;
-    weltpunkt(X, Y, SKTX, SKTY, x, y);
+    // Nothing to write once the page picture has gone.
+    if (!weltpunkt(X, Y, SKTX, SKTY, x, y))
+        return;
     const int r = msgFLX->Rows() - 1;
     msgFLX->setTextMatrix(r, 1, x);
     msgFLX->setTextMatrix(r, 2, y);
