@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -411,3 +412,33 @@ TEST_F(PolygonTest, KeysActWhateverControlHasTheFocus)
     EXPECT_EQ(w.FLX(), nullptr);
 }
 
+
+// The grid's own events reach the engine: a double click opens the editor
+// on the cell, Enter in the editor commits, a typed digit opens it holding
+// that digit, and a click commits an open editor.
+TEST_F(PolygonTest, GridEventsOfTheWindowDriveTheEngine)
+{
+    frmPOLYGON& w = oeffnen(21);
+    ui::FlexGrid* g = w.msgFLX;
+    g->setRow(1);
+    g->setCol(1);
+    const QPoint mitte = g->cellRect(1, 1).center();
+    QMouseEvent doppel(QEvent::MouseButtonDblClick, QPointF(mitte), g->viewport()->mapToGlobal(QPointF(mitte)),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &doppel);
+    ASSERT_FALSE(w.txtFLX->isHidden());
+    w.txtFLX->setText(QStringLiteral("12,5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w.txtFLX, &enter);
+    EXPECT_TRUE(w.txtFLX->isHidden());
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("12,50"));
+
+    g->setCol(2);
+    QKeyEvent sieben(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QApplication::sendEvent(g, &sieben);
+    ASSERT_FALSE(w.txtFLX->isHidden());
+    EXPECT_EQ(w.txtFLX->text(), QStringLiteral("7"));
+    w.msgFLX_Click();
+    EXPECT_TRUE(w.txtFLX->isHidden());
+    EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("7,00"));
+}
