@@ -441,4 +441,8 @@ TEST_F(PolygonTest, GridEventsOfTheWindowDriveTheEngine)
     w.msgFLX_Click();
     EXPECT_TRUE(w.txtFLX->isHidden());
     EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("7,00"));
+
+    // A mouse move over the grid shows the tooltip of the column under the pointer.
+    emit g->MouseMove(0, 0, g->ColWidth(0) + g->ColWidth(1) + 100, 400);
+    EXPECT_EQ(g->ToolTipText(), QStringLiteral("Y-Koordinate"));
 }
