@@ -3,6 +3,7 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/VersionInfo.h"
+#include "graphics/Seitenkopf.h"
 #include "graphics/clsKOPFFUSS.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Printer.h"
@@ -24,8 +25,6 @@ QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
 void nachrichten() { QCoreApplication::processEvents(); }
 
 // Days since 30 Dec 1899 (date and time of day as its fraction).
-double heute() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
-double jetzt() { return QTime(0, 0).msecsTo(QTime::currentTime()) / 86400000.0; }
 
 // The leading number of a text, rounded to a whole number; 0 when there is none.
 long fuehrendeZahl(const QString& text)
@@ -171,33 +170,14 @@ void mdiSEITE1::KOPFFUSSZEILE(int16_t MODE)
     if (MODE == 0)
         g([&] { Cls(); });
     KOPFFUSS = std::make_unique<clsKOPFFUSS>();
-    clsKOPFFUSS& k = *KOPFFUSS;
-    // On the window the page itself is the frame: maximised in the main
-    // window it spans the main window's width.
-    g([&] {
-        if (MODE == 0)
-            k.AUSGABEOBJEKT(this, this);
-        else
-            k.AUSGABEOBJEKT(&ui::printer(), &ui::printer());
-    });
-    g([&] { k.BEARBEITER(anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString()); });
-    g([&] { k.COPYRIGHT(versioninfo::kLegalCopyright); });
-    g([&] { k.EBOKFS(BOKFS_); });
-    g([&] { k.KENNZEICHNUNG(vb::Variant(KEN)); });
-    g([&] { k.DATUM(heute()); });
-    g([&] { k.KOMMENTAR(KOM); });
-    g([&] { k.RANDABSTAND(15); });
-    if (MODE == 0) {
-        g([&] { k.RANDABSTAND(QStringLiteral("oben"), 7.5f); });
-        g([&] { k.RANDABSTAND(QStringLiteral("unten"), 7.5f); });
-    }
-    g([&] { k.SEITE(1); });
-    g([&] { k.SEITENANZAHL(BOS != 0 ? 2 : 1); });
-    g([&] { k.PROGRAMMIERER(versioninfo::kLegalTrademarks); });
-    g([&] { k.PROJEKT(data::runState().PROJEKT); });
-    g([&] { k.UEBERSCHRIFT(versioninfo::kProductName); });
-    g([&] { k.UHRZEIT(jetzt()); });
-    g([&] { k.KOPFFUSSZEILE(); });
+    seitenkopf::Angaben angaben;
+    angaben.BEARBEITER = anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString();
+    angaben.BOKFS = BOKFS_;
+    angaben.KEN = KEN;
+    angaben.KOM = KOM;
+    angaben.SEITE = 1;
+    angaben.SEITENANZAHL = BOS != 0 ? 2 : 1;
+    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
 }
 
 // ---- page protocol -------------------------------------------------------------------
