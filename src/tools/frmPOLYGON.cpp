@@ -1,22 +1,18 @@
 #include "tools/frmPOLYGON.h"
 
-#include "graphics/clsGRAFIK.h"
-
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Variant.h"
 
-#include <QGroupBox>
 #include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
 
-#include <cmath>
 #include <limits>
 
 namespace {
