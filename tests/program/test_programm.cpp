@@ -9,7 +9,9 @@
 #include "shell/PageList.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -49,6 +51,10 @@ TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsB
     EXPECT_EQ(shell::windowName(main->mdiArea()->activeSubWindow()), "mdiSEITE1");
     EXPECT_FALSE(main->stbMAIN->Panels(11)->isHidden());
     EXPECT_TRUE(main->BOGEAENDERT());
+    // the main window with the site plan, for a person to look at
+    main->resize(1400, 950);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->grab().toImage().save(QStringLiteral(VELDRANO_BIN_DIR "/../program_site_plan.png")));
 
     // the evaluation is stored: Berechnen is offered now
     main->stbMAIN_PanelClick(15);
