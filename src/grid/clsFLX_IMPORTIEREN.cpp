@@ -1,5 +1,6 @@
 #include "grid/Elektronikimport.h"
 #include "grid/clsFLX.h"
+#include "platform/ui/WaitCursor.h"
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/vb/Errors.h"
@@ -7,12 +8,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-// The hourglass for as long as the import runs, however it ends.
-struct Sanduhr {
-    Sanduhr() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sanduhr() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QStringList importSchluessel(const vb::Variant& ELSELEK)
 {
@@ -30,7 +25,7 @@ bool clsFLX::IMPORTIEREN(const QString& AKVK, const QString& DATEI)
 {
     if (!flx_ || !enabled())
         return false;
-    Sanduhr sanduhr;
+    ui::WaitCursor sanduhr;
     try {
         grid::FlexGridZiel ziel(*flx_, importSchluessel(lselek_), typSpalte(4), typSpalte(5));
         if (!grid::importiereElektronikdatei(AKVK, DATEI, ziel))

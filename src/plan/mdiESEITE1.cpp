@@ -8,6 +8,7 @@
 #include "plan/frmKONTEXT.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/Controls.h"
+#include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
@@ -17,14 +18,6 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-namespace {
-
-void nachrichten() { QCoreApplication::processEvents(); }
-
-// Days since 30 Dec 1899 (date and time of day as its fraction).
-
-} // namespace
 
 mdiESEITE1::Anschluss& mdiESEITE1::anschluss()
 {
@@ -102,9 +95,9 @@ void mdiESEITE1::Form_Load()
     p.skalen = skalen;
 
     KOPFFUSSZEILE(0);
-    nachrichten();
+    sys::doEvents();
     BILD11(0, 0, 0);
-    nachrichten();
+    sys::doEvents();
     BONEU = false;
 }
 
@@ -169,13 +162,13 @@ void mdiESEITE1::DRUCKEN()
     if (BOKF_)
         g([&] { KOPFFUSSZEILE(1); });
     g([&] {
-        nachrichten();
+        sys::doEvents();
         BILD11(1, -3, 5);
     });
     // The screen keeps its header and footer (or their absence): only the
     // picture is drawn again.
     g([&] {
-        nachrichten();
+        sys::doEvents();
         BILD11(0, 0, 0);
     });
     g([&] { drucker.EndDoc(); });
@@ -194,7 +187,7 @@ void mdiESEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARB
     if (BOKF_)
         KOPFFUSSZEILE(0);
     BILD11(0, 0, 0);
-    nachrichten();
+    sys::doEvents();
 }
 
 // ---- events --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "graphics/Seitenkopf.h"
 #include "graphics/clsKOPFFUSS.h"
 #include "platform/ui/Controls.h"
+#include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
@@ -21,10 +22,6 @@
 namespace {
 
 QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
-
-void nachrichten() { QCoreApplication::processEvents(); }
-
-// Days since 30 Dec 1899 (date and time of day as its fraction).
 
 // The leading number of a text, rounded to a whole number; 0 when there is none.
 long fuehrendeZahl(const QString& text)
@@ -133,9 +130,9 @@ void mdiSEITE1::Form_Load()
     skalen = plan::planSkalen();
 
     KOPFFUSSZEILE(0);
-    nachrichten();
+    sys::doEvents();
     BILD11(0);
-    nachrichten();
+    sys::doEvents();
     if (BOS == 1 && anschluss().seite2Laden)
         anschluss().seite2Laden(*this);
     fortschritt(95);
@@ -192,11 +189,11 @@ void mdiSEITE1::DRUCKEN()
     if (BOKF_)
         g([&] { KOPFFUSSZEILE(1); });
     g([&] {
-        nachrichten();
+        sys::doEvents();
         BILD11(1, -3, 5);
     });
     g([&] {
-        nachrichten();
+        sys::doEvents();
         p.EndDoc();
     });
     if (g.cancelled()) {
@@ -211,7 +208,7 @@ void mdiSEITE1::DRUCKEN()
     else
         Cls();
     BILD11(0);
-    nachrichten();
+    sys::doEvents();
 }
 
 void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
@@ -232,7 +229,7 @@ void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
             Cls();
     });
     g([&] { BILD11(0); });
-    g([&] { nachrichten(); });
+    g([&] { sys::doEvents(); });
 }
 
 void mdiSEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
@@ -246,7 +243,7 @@ void mdiSEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBE
     if (BOKF_)
         KOPFFUSSZEILE(0);
     BILD11(0);
-    nachrichten();
+    sys::doEvents();
 }
 
 void mdiSEITE1::WERKZEUG()

@@ -7,7 +7,9 @@
 #include "graphics/clsKOPFFUSS.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Language.h"
@@ -25,19 +27,6 @@
 namespace {
 
 QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
-
-// Pending window messages run, outside any drawing of the page.
-void nachrichten() { QCoreApplication::processEvents(); }
-
-class Sanduhr {
-public:
-    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
-    Sanduhr(const Sanduhr&) = delete;
-    Sanduhr& operator=(const Sanduhr&) = delete;
-};
-
-// Days since 30 Dec 1899 (date and time of day as its fraction).
 
 // The leading number of a text, rounded to a whole number; 0 when there is none.
 long fuehrendeZahl(const QString& text)
@@ -131,10 +120,10 @@ void mdiSEITE2::Form_Load()
     skalen = sections::schnittSkalen();
 
     KOPFFUSSZEILE(0);
-    nachrichten();
+    sys::doEvents();
     fortschritt(50);
     BILD21(0);
-    nachrichten();
+    sys::doEvents();
     fortschritt(95);
     BONEU = false;
 }
@@ -189,11 +178,11 @@ void mdiSEITE2::DRUCKEN()
     if (BOKF_)
         g([&] { KOPFFUSSZEILE(1); });
     g([&] {
-        nachrichten();
+        sys::doEvents();
         BILD21(1, -3, 5);
     });
     g([&] {
-        nachrichten();
+        sys::doEvents();
         p.EndDoc();
     });
     if (g.cancelled()) {
@@ -206,7 +195,7 @@ void mdiSEITE2::DRUCKEN()
     else
         Cls();
     BILD21(0);
-    nachrichten();
+    sys::doEvents();
 }
 
 void mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
@@ -227,7 +216,7 @@ void mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
             Cls();
     });
     g([&] { BILD21(0); });
-    g([&] { nachrichten(); });
+    g([&] { sys::doEvents(); });
 }
 
 void mdiSEITE2::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
@@ -240,9 +229,9 @@ void mdiSEITE2::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBE
     Cls();
     if (BOKF_)
         KOPFFUSSZEILE(0);
-    Sanduhr s;
+    ui::WaitCursor s;
     BILD21(0);
-    nachrichten();
+    sys::doEvents();
 }
 
 void mdiSEITE2::WERKZEUG()
@@ -270,9 +259,9 @@ void mdiSEITE2::WERKZEUG()
 
 void mdiSEITE2::neuZeichnen()
 {
-    Sanduhr s;
+    ui::WaitCursor s;
     BILD21(0);
-    nachrichten();
+    sys::doEvents();
 }
 
 void mdiSEITE2::hscBILD21_Change() { neuZeichnen(); }
@@ -305,10 +294,10 @@ void mdiSEITE2::picBILD21_MouseDown(int Button, int Shift, float X, float Y)
     if (anschluss().frmKONTEXT21)
         anschluss().frmKONTEXT21(*this);
     if (Tag() == QLatin1String("OK")) {
-        Sanduhr s;
-        nachrichten();
+        ui::WaitCursor s;
+        sys::doEvents();
         BILD21(0);
-        nachrichten();
+        sys::doEvents();
         setTag(QString());
     }
 }

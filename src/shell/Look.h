@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QApplication>
+#include "platform/ui/WaitCursor.h"
+
 #include <QFont>
 
 namespace shell {
@@ -14,13 +15,6 @@ inline QFont arial(double points, bool bold = false)
     return f;
 }
 
-// The mouse pointer as hourglass while an operation runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using ui::WaitCursor;
 
 } // namespace shell
