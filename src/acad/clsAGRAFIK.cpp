@@ -1,9 +1,6 @@
 #include "acad/clsAGRAFIK.h"
 
-#include "data/RunState.h"
 #include "platform/cad/Cad.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
@@ -14,14 +11,6 @@
 namespace {
 
 const QString kPrefix = vb::errorPrefix();
-
-vb::Variant singleListe(std::initializer_list<float> werte)
-{
-    vb::VariantList l;
-    for (float w : werte)
-        l.append(vb::Variant(w));
-    return vb::Variant(l);
-}
 
 // A double result stored into a Single: beyond its range is the overflow error.
 float alsSingle(double v)
@@ -43,17 +32,7 @@ double teile(double a, double b)
 
 // ---- creation, release, properties -----------------------------------------
 
-clsAGRAFIK::clsAGRAFIK()
-{
-    db::Connection* cnn = data::runState().cnnX;
-    if (!cnn || !cnn->isOpen())
-        vb::raise(vb::errObjectNotSet);
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true"), *cnn);
-    // The ID stays a 32-bit value: records above 32767 are ordinary.
-    eid_ = rs.isEOF() ? 0 : rs.field(0).toLong();
-    rs.close();
-}
+clsAGRAFIK::clsAGRAFIK() : eid_(grafik::aktiverDatensatz()) {}
 
 clsAGRAFIK::~clsAGRAFIK()
 {
@@ -63,20 +42,11 @@ clsAGRAFIK::~clsAGRAFIK()
     dokument_ = nullptr;
 }
 
-vb::Variant clsAGRAFIK::kopie(const vb::Variant& v)
-{
-    if (!v.isArray())
-        return v;
-    return vb::Variant(vb::VariantList(v.list()));
-}
+vb::Variant clsAGRAFIK::kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
 
 void clsAGRAFIK::tabellenZuruecksetzen(Achse& a, float laenge)
 {
-    a.tmin = singleListe({0.0f, laenge});
-    a.tdiff = singleListe({laenge});
-    a.tit = vb::Variant(vb::VariantList{vb::Variant(int16_t(1))});
-    a.tgit = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
-    a.tzl = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
+    grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
 }
 
 void clsAGRAFIK::ELX(float v)

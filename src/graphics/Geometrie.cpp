@@ -1,5 +1,11 @@
 #include "graphics/Geometrie.h"
 
+#include "data/RunState.h"
+#include "data/clsDATEN.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "graphics/clsBILD.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
@@ -7,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace grafik {
 
@@ -111,18 +118,18 @@ void obenEinrasten(const vb::VariantList& t, float& a)
     }
 }
 
-// First exponent e in -20..10 with 10^e above a (11 when there is none).
-int ersteDekade(float a)
+// First exponent e in start..10 with 10^e above a (11 when there is none).
+int ersteDekade(float a, int start)
 {
-    for (int e = -20; e <= 10; ++e)
+    for (int e = start; e <= 10; ++e)
         if (pot10(e) > a)
             return e;
     return 11;
 }
 
-QVector<float> dekadenListe(float amin, float amax)
+QVector<float> dekadenListe(float amin, float amax, int start)
 {
-    const int e0 = ersteDekade(amin);
+    const int e0 = ersteDekade(amin, start);
     int n = 1;
     for (int e = e0; e <= 10; ++e) {
         if (pot10(e) <= amax)
@@ -158,7 +165,7 @@ void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float E
 void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
                  float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
                  int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
-                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL)
+                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL, int dekadenStart)
 {
     // 1. automatic bounds from the data
     if (BOMIN) {
@@ -257,10 +264,10 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
     if (tit0 == 0) {
         TEILUNG = {LOG10(AMIN)};
     } else if (tit0 == 1) {
-        TEILUNG = dekadenListe(AMIN, AMAX);
+        TEILUNG = dekadenListe(AMIN, AMAX, dekadenStart);
         NIT = int16_t(TEILUNG.size() - 1);
     } else if (tit0 == 10) {
-        const int e0 = ersteDekade(AMIN);
+        const int e0 = ersteDekade(AMIN, dekadenStart);
         int m0 = 0;
         for (int m = 1; m <= 9; ++m)
             if (float(m * std::pow(10.0, e0 - 1)) >= AMIN) {
@@ -298,7 +305,7 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
         GITTER = TEILUNG;
         GITN = NIT;
     } else if (tit0 == 10 && NGIT == 1) {
-        GITTER = dekadenListe(AMIN, AMAX);
+        GITTER = dekadenListe(AMIN, AMAX, dekadenStart);
         GITN = int16_t(GITTER.size() - 1);
     }
     NZL = eintrag(tzl, 0).toInteger();
@@ -730,5 +737,249 @@ QVector<Lauf> zerlegen(const QString& text)
 }
 
 } // namespace textcode
+
+} // namespace grafik
+
+// ---- colours, SKALEN's arguments and the stored annotations ----------------
+
+namespace grafik {
+
+int32_t aktiverDatensatz()
+{
+    db::Connection* cnn = data::runState().cnnX;
+    if (!cnn || !cnn->isOpen())
+        vb::raise(vb::errObjectNotSet);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true"), *cnn);
+    // The ID stays a 32-bit value: records above 32767 are ordinary.
+    const int32_t id = rs.isEOF() ? 0 : rs.field(0).toLong();
+    rs.close();
+    return id;
+}
+
+vb::Variant variantKopie(const vb::Variant& v)
+{
+    if (!v.isArray())
+        return v;
+    return vb::Variant(vb::VariantList(v.list())); // a list of its own
+}
+
+void achsTabellen(float laenge, vb::Variant& tmin, vb::Variant& tdiff, vb::Variant& tit, vb::Variant& tgit,
+                  vb::Variant& tzl)
+{
+    tmin = vb::Variant(vb::VariantList{vb::Variant(0.0f), vb::Variant(laenge)});
+    tdiff = vb::Variant(vb::VariantList{vb::Variant(laenge)});
+    tit = vb::Variant(vb::VariantList{vb::Variant(int16_t(1))});
+    tgit = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
+    tzl = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
+}
+
+int32_t palette(int32_t c)
+{
+    static const int32_t farben[16] = {
+        ui::rgbColor(0, 0, 0),     ui::rgbColor(0, 0, 128),     ui::rgbColor(0, 128, 0),     ui::rgbColor(0, 128, 128),
+        ui::rgbColor(128, 0, 0),   ui::rgbColor(128, 0, 128),   ui::rgbColor(128, 128, 0),   ui::rgbColor(192, 192, 192),
+        ui::rgbColor(128, 128, 128), ui::rgbColor(0, 0, 255),   ui::rgbColor(0, 255, 0),     ui::rgbColor(0, 255, 255),
+        ui::rgbColor(255, 0, 0),   ui::rgbColor(255, 0, 255),   ui::rgbColor(255, 255, 0),   ui::rgbColor(255, 255, 255)};
+    if (c < 0 || c > 15)
+        vb::raise(vb::errSubscript);
+    return farben[c];
+}
+
+namespace {
+
+bool istSingleListe(const vb::Variant& v)
+{
+    if (!v.isArray())
+        return false;
+    for (const vb::Variant& e : v.list())
+        if (e.type() != vb::VType::Single)
+            return false;
+    return true;
+}
+
+QVector<float> datenKopie(const vb::Variant& v)
+{
+    if (v.isEmpty())
+        return {0.0f};
+    QVector<float> r;
+    for (const vb::Variant& e : v.list())
+        r.append(e.toSingle());
+    return r;
+}
+
+// The numbers LFDNR of a picture's annotations in one table, in order. Read
+// as they are, so that a gap in the numbering loses nothing.
+QList<int16_t> laufendeNummern(clsDATEN& d, int16_t idobjekt)
+{
+    vb::VariantList werte;
+    d.DTVCOL(QStringLiteral("LFDNR"), werte, QStringLiteral("IDOBJEKT"), idobjekt, QStringLiteral("KEN"),
+             int16_t(0), QStringLiteral("LFDNR"));
+    QList<int16_t> r;
+    for (const vb::Variant& v : werte) {
+        const int16_t n = v.toInteger();
+        if (r.isEmpty() || r.last() != n)
+            r.append(n);
+    }
+    return r;
+}
+
+} // namespace
+
+bool skalenDaten(const vb::Variant& X, const vb::Variant& Y, QVector<float>& xd, QVector<float>& yd)
+{
+    if (!X.isEmpty() && !istSingleListe(X)) {
+        ui::MsgBox(QStringLiteral("Datenfehler: Sie Müssen ein Single-Feld für X übergeben!"),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
+        return false;
+    }
+    if (!Y.isEmpty() && !istSingleListe(Y)) {
+        ui::MsgBox(QStringLiteral("Datenfehler: Sie Müssen ein Single-Feld für Y übergeben!"),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
+        return false;
+    }
+    xd = datenKopie(X);
+    yd = datenKopie(Y);
+    return true;
+}
+
+void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien)
+{
+    const QString IDO = QStringLiteral("IDOBJEKT"), KEN = QStringLiteral("KEN"), LFD = QStringLiteral("LFDNR");
+    const int16_t null16 = 0;
+
+    // texts
+    {
+        std::unique_ptr<clsDATEN> d;
+        QList<int16_t> nummern;
+        g([&] {
+            d = std::make_unique<clsDATEN>();
+            d->ETABELLE(QStringLiteral("G1"));
+            d->ESPIDW(eid); // the picture's record, whichever record is active
+            nummern = laufendeNummern(*d, ido);
+        });
+        for (int16_t nr : nummern) {
+            if (g.cancelled() || !d)
+                break;
+            QString SA, TXT;
+            int16_t SG = 0, WI = 0, ARX = 0, ARY = 0;
+            bool SF = false, SU = false, SK = false;
+            int32_t FB = 0;
+            float XP = 0, YP = 0;
+            g([&] {
+                d->DTVT(QStringLiteral("SA"), SA, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("SG"), SG, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVB(QStringLiteral("SF"), SF, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVB(QStringLiteral("SU"), SU, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVB(QStringLiteral("SK"), SK, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
+            });
+            g([&] { bild.SCHRIFTEINSTELLUNGEN(SA, SG, SF, SU, SK, palette(FB)); });
+            g([&] {
+                d->DTVS(QStringLiteral("XP"), XP, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("YP"), YP, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("WI"), WI, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("ARX"), ARX, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("ARY"), ARY, IDO, ido, KEN, null16, LFD, nr);
+            });
+            g([&] { bild.TEXT(XP, YP, TXT, 1, WI, ARX, ARY); });
+        }
+        g([&] { bild.SCHRIFTEINSTELLUNGEN(QString(), 0, false, false, false, 0); });
+    }
+
+    // polygons
+    if (!g.cancelled()) {
+        std::unique_ptr<clsDATEN> d, dp;
+        QList<int16_t> nummern;
+        g([&] {
+            d = std::make_unique<clsDATEN>();
+            d->ETABELLE(QStringLiteral("G2_1"));
+            d->ESPIDW(eid);
+            dp = std::make_unique<clsDATEN>();
+            dp->ETABELLE(QStringLiteral("G2_2"));
+            dp->ESPIDW(eid);
+            dp->ESPK1(KEN);
+            dp->ESPK1W(QStringLiteral("W"));
+            nummern = laufendeNummern(*d, ido);
+        });
+        for (int16_t nr : nummern) {
+            if (g.cancelled() || !d)
+                break;
+            QString TXT;
+            int16_t LA = 0, PSTYP = 0, PSIT = 0, PNR = 0, LAGETEXT = 0, LAGEPFEIL = 0;
+            int32_t FB = 0;
+            float LB = 0;
+            g([&] {
+                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("PSTYP"), PSTYP, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("PSIT"), PSIT, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("PNR"), PNR, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("LAGETEXT"), LAGETEXT, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
+            });
+            int16_t erste = 0, letzte = 0, m = 0;
+            g([&] { dp->INDEX(erste, letzte, m, IDO, ido, LFD, nr, QStringLiteral("PKTNR")); });
+            if (m <= 0)
+                continue;
+            SingleFeld px, py;
+            px.ReDim(0, m - 1);
+            py.ReDim(0, m - 1);
+            for (int pk = erste; pk <= letzte && !g.cancelled(); ++pk) {
+                g([&] {
+                    float v = 0;
+                    dp->DTVS(QStringLiteral("PX"), v, IDO, ido, LFD, nr, QStringLiteral("PKTNR"), int16_t(pk));
+                    px(pk) = v;
+                });
+                g([&] {
+                    float v = 0;
+                    dp->DTVS(QStringLiteral("PY"), v, IDO, ido, LFD, nr, QStringLiteral("PKTNR"), int16_t(pk));
+                    py(pk) = v;
+                });
+            }
+            g([&] { linien(LA, LB, palette(FB)); });
+            g([&] { bild.POLYGON(px, py, PSIT, PSTYP, PNR, TXT, LAGETEXT, LAGEPFEIL, false); });
+        }
+        g([&] { bild.LINIENEINSTELLUNGEN(0, 0, 0); });
+    }
+
+    // arcs
+    if (!g.cancelled()) {
+        std::unique_ptr<clsDATEN> d;
+        QList<int16_t> nummern;
+        g([&] {
+            d = std::make_unique<clsDATEN>();
+            d->ETABELLE(QStringLiteral("G3"));
+            d->ESPIDW(eid);
+            nummern = laufendeNummern(*d, ido);
+        });
+        for (int16_t nr : nummern) {
+            if (g.cancelled() || !d)
+                break;
+            int16_t LA = 0, LAGEPFEIL = 0;
+            int32_t FB = 0;
+            float LB = 0, MPX = 0, MPY = 0, AL1 = 0, AL2 = 0, R = 0;
+            g([&] {
+                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
+            });
+            g([&] { linien(LA, LB, palette(FB)); });
+            g([&] {
+                d->DTVS(QStringLiteral("MPX"), MPX, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("MPY"), MPY, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("AL1"), AL1, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("AL2"), AL2, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVS(QStringLiteral("R"), R, IDO, ido, KEN, null16, LFD, nr);
+                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
+            });
+            g([&] { bild.KREIS(MPX, MPY, R, AL1 * GRAD, AL2 * GRAD, LAGEPFEIL, false); });
+        }
+        g([&] { bild.LINIENEINSTELLUNGEN(0, 0, 0); });
+    }
+}
 
 } // namespace grafik

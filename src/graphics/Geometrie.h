@@ -7,8 +7,12 @@
 #include <QVector>
 #include <cstdint>
 
+#include <functional>
+
+class clsBILD;
 namespace vb {
 class Variant;
+class Guard;
 }
 
 namespace grafik {
@@ -41,7 +45,35 @@ void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float E
 void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
                  float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
                  int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
-                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL);
+                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL,
+                 int dekadenStart = -20);
+
+// The ID of the first record whose AKT is true (0 when there is none), read
+// through the run's project connection; error 91 without an open one.
+int32_t aktiverDatensatz();
+
+// A list held in a Variant copied into a list of its own; anything else as it is.
+vb::Variant variantKopie(const vb::Variant& v);
+// The default tables of an axis of the given length: bounds (0, laenge),
+// range (laenge), one tick interval, no grid, no labels.
+void achsTabellen(float laenge, vb::Variant& tmin, vb::Variant& tdiff, vb::Variant& tit, vb::Variant& tgit,
+                  vb::Variant& tzl);
+
+// Colour value of entry c of the classic 16-colour palette; error 9 outside 0..15.
+int32_t palette(int32_t c);
+
+// SKALEN's data arguments: each Empty or a list of Singles. A wrong one shows
+// the box "Skalen" and gives false; otherwise the working copies (an Empty
+// argument becomes the one value 0).
+bool skalenDaten(const vb::Variant& X, const vb::Variant& Y, QVector<float>& xd, QVector<float>& yd);
+
+// Draws the annotations stored for picture ido of record eid (texts G1,
+// polylines G2_1/G2_2, arcs G3) through the surface's own TEXT, POLYGON and
+// KREIS, each step guarded by g, and restores the default text and line
+// settings. linien sets the line settings of a stored line (style, width as
+// stored, colour value).
+using LinienStil = std::function<void(int16_t art, float breite, int32_t farbe)>;
+void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien);
 
 // A closed rectangle in page millimetres.
 struct Box {

@@ -18,6 +18,7 @@
 
 using grafik::Box;
 using grafik::GRAD;
+using grafik::palette;
 using grafik::PI;
 using grafik::teile;
 using grafik::ZWEIPI;
@@ -46,42 +47,11 @@ float imVollkreis(float a)
     return a;
 }
 
-vb::Variant singleListe(std::initializer_list<float> werte)
-{
-    vb::VariantList l;
-    for (float w : werte)
-        l.append(vb::Variant(w));
-    return vb::Variant(l);
-}
-
-// Colour of entry c of the classic 16-colour palette.
-ui::Rgb palette(int32_t c)
-{
-    static const ui::Rgb farben[16] = {
-        ui::rgbColor(0, 0, 0),     ui::rgbColor(0, 0, 128),     ui::rgbColor(0, 128, 0),     ui::rgbColor(0, 128, 128),
-        ui::rgbColor(128, 0, 0),   ui::rgbColor(128, 0, 128),   ui::rgbColor(128, 128, 0),   ui::rgbColor(192, 192, 192),
-        ui::rgbColor(128, 128, 128), ui::rgbColor(0, 0, 255),   ui::rgbColor(0, 255, 0),     ui::rgbColor(0, 255, 255),
-        ui::rgbColor(255, 0, 0),   ui::rgbColor(255, 0, 255),   ui::rgbColor(255, 255, 0),   ui::rgbColor(255, 255, 255)};
-    if (c < 0 || c > 15)
-        vb::raise(vb::errSubscript);
-    return farben[c];
-}
-
 } // namespace
 
 // ---- creation, release, properties -----------------------------------------
 
-clsGRAFIK::clsGRAFIK()
-{
-    db::Connection* cnn = data::runState().cnnX;
-    if (!cnn || !cnn->isOpen())
-        vb::raise(vb::errObjectNotSet);
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [AKT]=true"), *cnn);
-    // The ID stays a 32-bit value: records above 32767 are ordinary.
-    eid_ = rs.isEOF() ? 0 : rs.field(0).toLong();
-    rs.close();
-}
+clsGRAFIK::clsGRAFIK() : eid_(grafik::aktiverDatensatz()) {}
 
 clsGRAFIK::~clsGRAFIK()
 {
@@ -92,20 +62,11 @@ clsGRAFIK::~clsGRAFIK()
     objekt_ = BildZiel();
 }
 
-vb::Variant clsGRAFIK::kopie(const vb::Variant& v)
-{
-    if (!v.isArray())
-        return v;
-    return vb::Variant(vb::VariantList(v.list())); // a list of its own
-}
+vb::Variant clsGRAFIK::kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
 
 void clsGRAFIK::tabellenZuruecksetzen(Achse& a, float laenge)
 {
-    a.tmin = singleListe({0.0f, laenge});
-    a.tdiff = singleListe({laenge});
-    a.tit = vb::Variant(vb::VariantList{vb::Variant(int16_t(1))});
-    a.tgit = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
-    a.tzl = vb::Variant(vb::VariantList{vb::Variant(int16_t(0))});
+    grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
 }
 
 void clsGRAFIK::ELX(float v)
@@ -1154,59 +1115,12 @@ void clsGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH,
 
 // ---- picture set-up ----------------------------------------------------------
 
-namespace {
-
-bool istSingleListe(const vb::Variant& v)
-{
-    if (!v.isArray())
-        return false;
-    for (const vb::Variant& e : v.list())
-        if (e.type() != vb::VType::Single)
-            return false;
-    return true;
-}
-
-QVector<float> datenKopie(const vb::Variant& v)
-{
-    if (v.isEmpty())
-        return {0.0f};
-    QVector<float> r;
-    for (const vb::Variant& e : v.list())
-        r.append(e.toSingle());
-    return r;
-}
-
-// The numbers LFDNR of a picture's user annotations in one table, in order.
-// Read as they are, so that a gap in the numbering loses nothing.
-QList<int16_t> laufendeNummern(clsDATEN& d, int16_t idobjekt)
-{
-    vb::VariantList werte;
-    d.DTVCOL(QStringLiteral("LFDNR"), werte, QStringLiteral("IDOBJEKT"), idobjekt, QStringLiteral("KEN"),
-             int16_t(0), QStringLiteral("LFDNR"));
-    QList<int16_t> r;
-    for (const vb::Variant& v : werte) {
-        const int16_t n = v.toInteger();
-        if (r.isEmpty() || r.last() != n)
-            r.append(n);
-    }
-    return r;
-}
-
-} // namespace
 
 void clsGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 {
-    if (!X.isEmpty() && !istSingleListe(X)) {
-        ui::MsgBox(QStringLiteral("Datenfehler: Sie Müssen ein Single-Feld für X übergeben!"),
-                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
+    QVector<float> xd, yd;
+    if (!grafik::skalenDaten(X, Y, xd, yd))
         return;
-    }
-    if (!Y.isEmpty() && !istSingleListe(Y)) {
-        ui::MsgBox(QStringLiteral("Datenfehler: Sie Müssen ein Single-Feld für Y übergeben!"),
-                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
-        return;
-    }
-    QVector<float> xd = datenKopie(X), yd = datenKopie(Y);
     vb::Guard g(QStringLiteral("Skalen"), kPrefixDoppelpunkt);
     bildFehlt_ = false;
     if (!bildLesen(xd, yd, NR))
@@ -1559,142 +1473,8 @@ void clsGRAFIK::achsenZeichnen(vb::Guard& g)
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)
 {
-    const QString IDO = QStringLiteral("IDOBJEKT"), KEN = QStringLiteral("KEN"), LFD = QStringLiteral("LFDNR");
-    const int16_t null16 = 0;
-    const int16_t ido = eidobjekt_;
-
-    // texts
-    {
-        std::unique_ptr<clsDATEN> d;
-        QList<int16_t> nummern;
-        g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G1"));
-            d->ESPIDW(eid_); // the picture's record, whichever record is active
-            nummern = laufendeNummern(*d, ido);
-        });
-        for (int16_t nr : nummern) {
-            if (g.cancelled() || !d)
-                break;
-            QString SA, TXT;
-            int16_t SG = 0, WI = 0, ARX = 0, ARY = 0;
-            bool SF = false, SU = false, SK = false;
-            int32_t FB = 0;
-            float XP = 0, YP = 0;
-            g([&] {
-                d->DTVT(QStringLiteral("SA"), SA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("SG"), SG, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SF"), SF, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SU"), SU, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SK"), SK, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
-            });
-            g([&] { SCHRIFTEINSTELLUNGEN(SA, SG, SF, SU, SK, palette(FB)); });
-            g([&] {
-                d->DTVS(QStringLiteral("XP"), XP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("YP"), YP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("WI"), WI, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("ARX"), ARX, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("ARY"), ARY, IDO, ido, KEN, null16, LFD, nr);
-            });
-            g([&] { TEXT(XP, YP, TXT, 1, WI, ARX, ARY); });
-        }
-        g([&] { SCHRIFTEINSTELLUNGEN(QString(), 0, false, false, false, 0); });
-    }
-
-    // polygons
-    if (!g.cancelled()) {
-        std::unique_ptr<clsDATEN> d, dp;
-        QList<int16_t> nummern;
-        g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G2_1"));
-            d->ESPIDW(eid_);
-            dp = std::make_unique<clsDATEN>();
-            dp->ETABELLE(QStringLiteral("G2_2"));
-            dp->ESPIDW(eid_);
-            dp->ESPK1(KEN);
-            dp->ESPK1W(QStringLiteral("W"));
-            nummern = laufendeNummern(*d, ido);
-        });
-        for (int16_t nr : nummern) {
-            if (g.cancelled() || !d)
-                break;
-            QString TXT;
-            int16_t LA = 0, PSTYP = 0, PSIT = 0, PNR = 0, LAGETEXT = 0, LAGEPFEIL = 0;
-            int32_t FB = 0;
-            float LB = 0;
-            g([&] {
-                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PSTYP"), PSTYP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PSIT"), PSIT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PNR"), PNR, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGETEXT"), LAGETEXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
-            });
-            int16_t erste = 0, letzte = 0, m = 0;
-            g([&] { dp->INDEX(erste, letzte, m, IDO, ido, LFD, nr, QStringLiteral("PKTNR")); });
-            if (m <= 0)
-                continue;
-            SingleFeld px, py;
-            px.ReDim(0, m - 1);
-            py.ReDim(0, m - 1);
-            for (int pk = erste; pk <= letzte && !g.cancelled(); ++pk) {
-                g([&] {
-                    float v = 0;
-                    dp->DTVS(QStringLiteral("PX"), v, IDO, ido, LFD, nr, QStringLiteral("PKTNR"), int16_t(pk));
-                    px(pk) = v;
-                });
-                g([&] {
-                    float v = 0;
-                    dp->DTVS(QStringLiteral("PY"), v, IDO, ido, LFD, nr, QStringLiteral("PKTNR"), int16_t(pk));
-                    py(pk) = v;
-                });
-            }
-            g([&] { LINIENEINSTELLUNGEN(LA, LB, palette(FB)); });
-            g([&] { POLYGON(px, py, PSIT, PSTYP, PNR, TXT, LAGETEXT, LAGEPFEIL, false); });
-        }
-        g([&] { LINIENEINSTELLUNGEN(0, 0, 0); });
-    }
-
-    // arcs
-    if (!g.cancelled()) {
-        std::unique_ptr<clsDATEN> d;
-        QList<int16_t> nummern;
-        g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G3"));
-            d->ESPIDW(eid_);
-            nummern = laufendeNummern(*d, ido);
-        });
-        for (int16_t nr : nummern) {
-            if (g.cancelled() || !d)
-                break;
-            int16_t LA = 0, LAGEPFEIL = 0;
-            int32_t FB = 0;
-            float LB = 0, MPX = 0, MPY = 0, AL1 = 0, AL2 = 0, R = 0;
-            g([&] {
-                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
-            });
-            g([&] { LINIENEINSTELLUNGEN(LA, LB, palette(FB)); });
-            g([&] {
-                d->DTVS(QStringLiteral("MPX"), MPX, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("MPY"), MPY, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("AL1"), AL1, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("AL2"), AL2, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("R"), R, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
-            });
-            g([&] { KREIS(MPX, MPY, R, AL1 * GRAD, AL2 * GRAD, LAGEPFEIL, false); });
-        }
-        g([&] { LINIENEINSTELLUNGEN(0, 0, 0); });
-    }
+    grafik::anmerkungenZeichnen(*this, g, eid_, eidobjekt_,
+                                [this](int16_t art, float breite, int32_t farbe) { LINIENEINSTELLUNGEN(art, breite, farbe); });
 }
 
 // ---- SingleFeld ----------------------------------------------------------
