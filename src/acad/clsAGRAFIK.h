@@ -220,5 +220,20 @@ private:
     Bildsatz g0_;
 
     // Figures
+    // The current colour index (ByLayer before the first setting).
+    int32_t aktuelleFarbe() const;
+    // One line entity in the colour given, with the current lineweight and,
+    // unless told otherwise, the current line type.
+    cad::Entity* linieEintragen(float x1, float y1, float x2, float y2, int32_t farbe, bool mitLinientyp = true);
+    // A filled rectangle: four edges and a solid hatch in the colour given,
+    // corners clamped to the box while EBOGRENZEN is True.
+    void rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const grafik::Box& box);
+    // A solid hatch inside the boundary entities.
+    void fuellen(const QList<cad::Entity*>& rand, int32_t farbe);
+    // A circle in the current colour, filled on request.
+    void kreisEintragen(float x, float y, float r, bool gefuellt);
+    // The arrowheads and point marks at the ends of an arc (KREIS).
+    void bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float rp, float xa, float ya, float xe, float ye,
+                     float laenge, int richtung);
     // end of figures
 };
