@@ -221,5 +221,9 @@ public:
     void SSTab_Click();
 
 private:
+    std::array<clsFLX*, kGrids> engines() const;
+    clsDATEN& tabelle(const QString& name);
+    bool speichern();
+    bool speichert_ = false;
     // end of record panel
 };

@@ -1,0 +1,235 @@
+#include "input/Eingabemodell_Ergaenzen.h"
+
+#include "data/clsDATEN.h"
+#include "grid/clsFLX.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/vb/Variant.h"
+
+#include <cmath>
+
+using vb::Variant;
+using vb::VariantList;
+
+namespace eingabemodell {
+
+namespace {
+
+QString text(const Variant& v)
+{
+    if (v.isEmpty() || v.isNull())
+        return QString();
+    return v.toString();
+}
+
+// The whole-number value of a point number; empty or no number counts 0.
+long long zahl(const QString& s)
+{
+    double d = 0;
+    if (!vb::parseNumber(s.trimmed(), &d) || !std::isfinite(d))
+        return 0;
+    return (long long)std::trunc(d);
+}
+
+void hinweis(const QString& zeile1, const QString& zeile2)
+{
+    ui::MsgBox(zeile1 + QChar(10) + zeile2, ui::vbOKOnly, QStringLiteral("HINWEIS"));
+}
+
+Variant textListe(const QStringList& l)
+{
+    VariantList v;
+    v.reserve(l.size());
+    for (const QString& s : l)
+        v.append(Variant(s));
+    return Variant(v);
+}
+
+} // namespace
+
+int Datensaetze::suchen(const QString& ken) const
+{
+    if (!ID || !KEN || ID->size() != KEN->size())
+        return -1;
+    return int(KEN->indexOf(ken));
+}
+
+void koordinatenErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN& e1, const Datensaetze& records)
+{
+    for (int r = 1; r < f.Rows(); ++r) {
+        const QString ken = f.TextMatrix(r, 1);
+        if (ken.isEmpty() || !f.TextMatrix(r, 3).isEmpty())
+            continue;
+        const int k = records.suchen(ken);
+        if (k < 0)
+            continue;
+        e1.ESPID(QStringLiteral("ID"));
+        e1.ESPIDW(records.ID->at(k));
+        const char* const cols[3] = {"RW", "HW", "H"};
+        for (int c = 0; c < 3; ++c) {
+            Variant v;
+            e1.DTVV(QString::fromLatin1(cols[c]), v);
+            f.setTextMatrix(r, 3 + c, text(v));
+        }
+    }
+    engine.AKTUALISIEREN();
+}
+
+void inklinometerErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN* e2, clsDATEN* e3, const Datensaetze& records)
+{
+    for (int r = 1; r < f.Rows(); ++r) {
+        const QString ken = f.TextMatrix(r, 1);
+        if (ken.isEmpty() || !f.TextMatrix(r, 4).isEmpty())
+            continue;
+        const int k = records.suchen(ken);
+        if (k < 0)
+            continue;
+        const int32_t id = records.ID->at(k);
+        if (e2) {
+            e2->ESPIDW(id);
+            QString typ;
+            e2->DTVT(QStringLiteral("ITYP"), typ);
+            if (typ == QStringLiteral("Horizontalinklinometer"))
+                f.setTextMatrix(r, 2, QStringLiteral("0"));
+            else if (typ == QStringLiteral("Vertikalinklinometer"))
+                f.setTextMatrix(r, 2, QStringLiteral("1"));
+        }
+        if (e3) {
+            e3->ESPID(QStringLiteral("ID"));
+            e3->ESPIDW(id);
+            const char* const cols[3] = {"KONA", "KOOB", "KOV"};
+            for (int c = 0; c < 3; ++c) {
+                Variant v;
+                e3->DTVV(QString::fromLatin1(cols[c]), v, QStringLiteral("MNR"), Variant(int16_t(0)));
+                f.setTextMatrix(r, 4 + c, text(v));
+            }
+        }
+    }
+    engine.AKTUALISIEREN();
+}
+
+void schnitteNummerieren(ui::FlexGrid& f)
+{
+    if (f.Rows() < 2)
+        return;
+    f.setTextMatrix(1, 0, QStringLiteral("0"));
+    f.setTextMatrix(1, 2, QStringLiteral("0"));
+    // From the second data row on, also when there are only two.
+    for (int r = 2; r < f.Rows(); ++r) {
+        const QString nr = f.TextMatrix(r, 0);
+        const QString vorher = f.TextMatrix(r - 1, 0);
+        const QString naechster = QString::number(zahl(f.TextMatrix(r - 1, 2)) + 1);
+        if (nr.isEmpty()) {
+            f.setTextMatrix(r, 0, vorher);
+            f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
+            f.setTextMatrix(r, 2, naechster);
+        } else if (nr == vorher) {
+            f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
+            f.setTextMatrix(r, 2, naechster);
+        } else {
+            f.setTextMatrix(r, 2, QStringLiteral("0"));
+        }
+    }
+}
+
+void projektionenNummerieren(ui::FlexGrid& f)
+{
+    for (int r = 1; r < f.Rows(); ++r)
+        f.setTextMatrix(r, 2, QString::number(r - 1));
+}
+
+void ergaenzen(const Raster& grids, const std::array<clsFLX*, 7>& engines, const std::array<Quelle, 3>& quellen)
+{
+    for (int g = 0; g < 2; ++g) {
+        const Quelle& q = quellen[g];
+        if (q.da && q.e1 && engines[1 + g])
+            koordinatenErgaenzen(*grids[1 + g], *engines[1 + g], *q.e1, q.records);
+    }
+    const Quelle& zep = quellen[2];
+    if (zep.da && engines[3])
+        inklinometerErgaenzen(*grids[3], *engines[3], zep.e2, zep.e3, zep.records);
+    schnitteNummerieren(*grids[0]);
+    projektionenNummerieren(*grids[4]);
+}
+
+void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien,
+                   const QStringList& milvane, const QList<QStringList>& reihen)
+{
+    if (index == 4) {
+        ui::FlexGrid& p = *grids[4];
+        ui::FlexGrid& s = *grids[0];
+        const int R = p.Row();
+        const int C = p.Col();
+        if (C == 4) {
+            const QString art = p.TextMatrix(R, 3);
+            if (art.isEmpty()) {
+                hinweis(QStringLiteral("Treffen Sie zuerst in der Spalte KEN eine Auswahl,"),
+                        QStringLiteral("erst dann können Sie einen Datensatz wählen!"));
+                return;
+            }
+            int grid = -1;
+            if (art == QStringLiteral("TESKARO"))
+                grid = 1;
+            else if (art == QStringLiteral("VUNO"))
+                grid = 2;
+            else if (art == QStringLiteral("ZEP"))
+                grid = 3;
+            else if (art == QStringLiteral("Punktmarken"))
+                grid = 6;
+            else if (art == QStringLiteral("MILVANE"))
+                grid = 5;
+            else
+                return;
+            ui::FlexGrid& g = *grids[grid];
+            QStringList l;
+            for (int r = 1; r < g.Rows(); ++r)
+                l << (grid == 5 ? g.TextMatrix(r, 1) + QStringLiteral(", ") + g.TextMatrix(r, 2)
+                                : g.TextMatrix(r, 1));
+            projektionen.setELCBO(4, textListe(l));
+        } else if (C == 1) {
+            const QString schnitt = p.TextMatrix(R, 0);
+            if (schnitt.isEmpty()) {
+                hinweis(QStringLiteral("Wählen Sie zuerst eine Schnittnummer,"),
+                        QStringLiteral("erst dann können Sie eine Seitennummer wählen!"));
+                return;
+            }
+            VariantList seiten;
+            for (int r = 1; r < s.Rows() - 1; ++r) {
+                if (s.TextMatrix(r, 1) != schnitt)
+                    continue;
+                if (s.TextMatrix(r + 1, 1) != schnitt)
+                    break;
+                seiten.append(Variant(int32_t(zahl(s.TextMatrix(r, 2)))));
+            }
+            if (seiten.isEmpty())
+                seiten.append(Variant(int32_t(0)));
+            projektionen.setELCBO(1, Variant(seiten));
+        } else {
+            QStringList l;
+            for (int r = 1; r < s.Rows(); ++r)
+                if (s.TextMatrix(r, 1) != s.TextMatrix(r - 1, 1))
+                    l << s.TextMatrix(r, 1);
+            projektionen.setELCBO(0, textListe(l));
+        }
+    } else if (index == 5) {
+        ui::FlexGrid& g = *grids[5];
+        const int R = g.Row();
+        if (g.Col() != 2)
+            return;
+        const QString ken = g.TextMatrix(R, 1);
+        if (ken.isEmpty()) {
+            hinweis(QStringLiteral("Wählen Sie zuerst einen Datensatz in der Spalte Kennzeichnung,"),
+                    QStringLiteral("erst dann können Sie eine Meßgröße wählen!"));
+            return;
+        }
+        // Without series (MILVANE missing, without records or without
+        // series rows) the column keeps the list it has; the last record
+        // of the label wins.
+        for (qsizetype k = 0; k < milvane.size(); ++k) {
+            if (milvane.at(k) == ken && k < reihen.size())
+                ganglinien.setELCBO(2, textListe(reihen.at(k)));
+        }
+    }
+}
+
+} // namespace eingabemodell

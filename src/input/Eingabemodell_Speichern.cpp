@@ -1,0 +1,307 @@
+#include "input/Eingabemodell_Speichern.h"
+
+#include "data/clsDATEN.h"
+#include "grid/clsFLX.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBox.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+
+namespace eingabemodell {
+
+namespace {
+
+// The five projection kinds by code: name and grid of their rows.
+struct Art {
+    const char* name;
+    int grid;
+};
+const Art kArten[5] = {{"TESKARO", 1}, {"VUNO", 2}, {"ZEP", 3}, {"MILVANE", 5}, {"Punktmarken", 6}};
+
+int artCode(const QString& name)
+{
+    for (int c = 0; c < 5; ++c)
+        if (name == QLatin1String(kArten[c].name))
+            return c;
+    return -1;
+}
+
+// The text a projection names a row of a grid by.
+QString zeilenText(const ui::FlexGrid& g, int grid, int r)
+{
+    return grid == 5 ? g.TextMatrix(r, 1) + QStringLiteral(", ") + g.TextMatrix(r, 2) : g.TextMatrix(r, 1);
+}
+
+// Key -> value of the first data row, from the top, per key.
+QHash<QString, QString> ersteTreffer(const ui::FlexGrid& g, const std::function<QString(int)>& key,
+                                     const std::function<QString(int)>& value)
+{
+    QHash<QString, QString> map;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const QString k = key(r);
+        if (!map.contains(k))
+            map.insert(k, value(r));
+    }
+    return map;
+}
+
+QHash<QString, QString> ersteTreffer(const ui::FlexGrid& g, int from, int to)
+{
+    return ersteTreffer(g, [&](int r) { return g.TextMatrix(r, from); }, [&](int r) { return g.TextMatrix(r, to); });
+}
+
+// The grids in save order with their tables, columns and the order in
+// which they are read back.
+struct RasterTabelle {
+    int grid;
+    const char* table;
+    QStringList cols; // by grid column
+    QStringList order;
+};
+
+const QList<RasterTabelle>& rasterTabellen()
+{
+    static const QStringList placed = {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("KOM"),
+                                       QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("H")};
+    static const QStringList byI1 = {QStringLiteral("I1")};
+    static const QList<RasterTabelle> list = {
+        {0, "E3",
+         {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("I2"), QStringLiteral("RW"),
+          QStringLiteral("HW"), QStringLiteral("H")},
+         {QStringLiteral("I1"), QStringLiteral("I2")}},
+        {1, "E4", placed, byI1},
+        {2, "E5", placed, byI1},
+        {3, "E6",
+         {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("ITYP"), QStringLiteral("KOM"),
+          QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("H")},
+         byI1},
+        {4, "E8",
+         {QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("I3"), QStringLiteral("KEN"),
+          QStringLiteral("NR")},
+         {QStringLiteral("I3")}},
+        {5, "E7",
+         {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("KENMG"), QStringLiteral("GTYP"),
+          QStringLiteral("KOM"), QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("KOTEP"),
+          QStringLiteral("KOTEFO"), QStringLiteral("KOTEFU")},
+         byI1},
+        {6, "E10", placed, byI1},
+    };
+    return list;
+}
+
+// The grid column holding a table's numbering column is written first.
+int ersteSpalte(const RasterTabelle& t) { return t.grid == 4 ? 2 : 0; }
+
+} // namespace
+
+// ---- steps ----------------------------------------------------------------------------
+
+Speicherlauf::Speicherlauf(const QString& title) : guard_(title, vb::errorPrefix()) {}
+
+void Speicherlauf::operator()(const std::function<bool()>& write)
+{
+    if (!ok_)
+        return;
+    bool r = false;
+    guard_([&] { r = write(); });
+    if (!r || guard_.failed())
+        ok_ = false;
+}
+
+Ladelauf::Ladelauf(const QString& title) : guard_(title, vb::errorPrefix()) {}
+
+void Ladelauf::operator()(const std::function<bool()>& read, bool tested)
+{
+    if (!weiter_)
+        return;
+    bool r = false, done = false;
+    guard_([&] {
+        r = read();
+        done = true;
+    });
+    if (guard_.cancelled() || (tested && done && !r))
+        weiter_ = false;
+}
+
+// ---- grids ----------------------------------------------------------------------------
+
+void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy)
+{
+    copy.setCols(g.Cols());
+    copy.setRows(g.Rows());
+    copy.setFixedRows(g.FixedRows());
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            copy.setTextMatrix(r, c, g.TextMatrix(r, c));
+    copy.setEnabled(g.Enabled());
+}
+
+void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
+{
+    const QHash<QString, QString> schnitte = ersteTreffer(*grids[0], 1, 0);
+    QHash<QString, QString> zeilen[5];
+    for (int c = 0; c < 5; ++c) {
+        const int grid = kArten[c].grid;
+        const ui::FlexGrid& g = *grids[grid];
+        zeilen[c] = ersteTreffer(g, [&](int r) { return zeilenText(g, grid, r); }, [&](int r) { return g.TextMatrix(r, 0); });
+    }
+    // What matches nothing is stored as Null, never as text in the numeric
+    // columns: "Keine", an empty kind, an unknown section or row label.
+    for (int r = 1; r < p.Rows(); ++r) {
+        p.setTextMatrix(r, 0, schnitte.value(p.TextMatrix(r, 0)));
+        const int code = artCode(p.TextMatrix(r, 3));
+        if (code < 0) {
+            p.setTextMatrix(r, 3, QString());
+            p.setTextMatrix(r, 4, QString());
+            continue;
+        }
+        p.setTextMatrix(r, 3, QString::number(code));
+        p.setTextMatrix(r, 4, zeilen[code].value(p.TextMatrix(r, 4)));
+    }
+}
+
+void projektionenDekodieren(const Raster& grids)
+{
+    ui::FlexGrid& p = *grids[4];
+    const QHash<QString, QString> schnitte = ersteTreffer(*grids[0], 0, 1);
+    QHash<QString, QString> zeilen[5];
+    for (int c = 0; c < 5; ++c) {
+        const int grid = kArten[c].grid;
+        const ui::FlexGrid& g = *grids[grid];
+        zeilen[c] = ersteTreffer(g, [&](int r) { return g.TextMatrix(r, 0); }, [&](int r) { return zeilenText(g, grid, r); });
+    }
+    for (int r = 1; r < p.Rows(); ++r) {
+        const auto sec = schnitte.constFind(p.TextMatrix(r, 0));
+        if (sec != schnitte.constEnd())
+            p.setTextMatrix(r, 0, *sec);
+        const QString art = p.TextMatrix(r, 3);
+        if (art.size() != 1 || art.at(0) < QLatin1Char('0') || art.at(0) > QLatin1Char('4'))
+            continue;
+        const int code = art.at(0).unicode() - u'0';
+        p.setTextMatrix(r, 3, QString::fromLatin1(kArten[code].name));
+        const auto z = zeilen[code].constFind(p.TextMatrix(r, 4));
+        if (z != zeilen[code].constEnd())
+            p.setTextMatrix(r, 4, *z);
+    }
+}
+
+bool editorenUebernehmen(const std::array<clsFLX*, 7>& engines, const std::array<ui::TextBox*, 7>& txt,
+                         const std::array<ui::ComboBox*, 7>& cbo)
+{
+    auto offen = [&](int i) { return (txt[i] && !txt[i]->isHidden()) || (cbo[i] && !cbo[i]->isHidden()); };
+    for (int i = 0; i < 7; ++i)
+        if (engines[i] && offen(i))
+            engines[i]->EINFUEGEN(0);
+    for (int i = 0; i < 7; ++i)
+        if (offen(i))
+            return false;
+    return true;
+}
+
+// ---- general data -------------------------------------------------------------------
+
+namespace {
+const char* const kExtents[4] = {"RWMIN", "RWMAX", "HWMIN", "HWMAX"};
+}
+
+void allgemeinSpeichern(clsDATEN& e2, const std::array<ui::TextBox*, 4>& extents, const ui::ComboBox& bos,
+                        Speicherlauf& step)
+{
+    for (int i = 0; i < 4; ++i)
+        step([&] { return e2.DFTT(QString::fromLatin1(kExtents[i]), *extents[i]); });
+    step([&] { return e2.DFTML(QStringLiteral("BOS"), bos); });
+}
+
+void allgemeinLaden(clsDATEN& e2, const std::array<ui::TextBox*, 4>& extents, ui::ComboBox& bos, Ladelauf& step)
+{
+    for (int i = 0; i < 4; ++i)
+        step([&] { return e2.DTFT(QString::fromLatin1(kExtents[i]), *extents[i]); });
+    step([&] { return e2.DTFML(QStringLiteral("BOS"), bos); });
+}
+
+// ---- the seven grid tables ---------------------------------------------------------
+
+void rasterSpeichern(const Raster& grids, const Tabelle& table, Speicherlauf& step)
+{
+    // Section and projection grids are written from copies, so that neither
+    // the conversion nor a failed save changes what the window shows.
+    ui::FlexGrid schnitte(nullptr, ui::arrayName(QStringLiteral("msgFLX"), 0));
+    ui::FlexGrid projektionen(nullptr, ui::arrayName(QStringLiteral("msgFLX"), 4));
+    kopieren(*grids[0], schnitte);
+    kopieren(*grids[4], projektionen);
+    projektionenKodieren(grids, projektionen);
+
+    for (const RasterTabelle& t : rasterTabellen()) {
+        ui::FlexGrid& g = t.grid == 0 ? schnitte : t.grid == 4 ? projektionen : *grids[t.grid];
+        // The numbering column first: it makes the record's rows as many
+        // as the grid's. Every column is then written in the table's own
+        // row order, without sorting, so grid row n always lands in the
+        // n-th row, whatever order the grid's rows stand in.
+        const int first = ersteSpalte(t);
+        QList<int> cols{first};
+        for (int c = 0; c < t.cols.size(); ++c)
+            if (c != first)
+                cols << c;
+        for (int c : cols) {
+            if (!step.ok())
+                return;
+            clsDATEN& a = table(QString::fromLatin1(t.table));
+            step([&] { return a.DFTFM(t.cols.at(c), g, QString::number(c)); });
+        }
+    }
+}
+
+void rasterLaden(const Raster& grids, const Tabelle& table, Ladelauf& step)
+{
+    // Read in the model's opening order: the gauges before the projections.
+    for (int i : {0, 1, 2, 3, 5, 4, 6}) {
+        const RasterTabelle& t = rasterTabellen().at(i);
+        for (int c = 0; c < t.cols.size() && step.weiter(); ++c) {
+            clsDATEN& a = table(QString::fromLatin1(t.table));
+            step([&] {
+                return a.DTFFM(t.cols.at(c), *grids[t.grid], QString::number(c), t.order.value(0), {},
+                               t.order.value(1));
+            });
+        }
+    }
+}
+
+// ---- all or nothing -----------------------------------------------------------------
+
+bool inEinemZug(db::Connection* cnn, const QString& title, const std::function<bool()>& write)
+{
+    bool ok = false;
+    vb::Guard g(title, vb::errorPrefix());
+    std::unique_ptr<db::Transaction> tx;
+    g([&] {
+        if (!cnn)
+            vb::raise(vb::errObjectNotSet);
+        tx = std::make_unique<db::Transaction>(*cnn);
+    });
+    if (tx) {
+        ok = write();
+        if (ok) {
+            g([&] { tx->commit(); });
+            ok = !g.failed();
+        }
+        if (!ok)
+            tx->rollback();
+    }
+    return ok;
+}
+
+void nichtGespeichert(int16_t SPRACHE, const QString& title)
+{
+    ui::MsgBox(SPRACHE == 1 ? QStringLiteral("The record was not saved; the stored data are unchanged.")
+                            : QStringLiteral("Der Datensatz wurde nicht gespeichert; die gespeicherten Daten "
+                                             "sind unverändert."),
+               ui::vbOKOnly | ui::vbExclamation, title);
+}
+
+} // namespace eingabemodell
