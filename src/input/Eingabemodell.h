@@ -84,7 +84,7 @@ protected:
 
     // Makes grid i's controls on page and routes their events (context: the
     // window that owns them).
-    void gitterBauen(int i, QWidget* page, QObject* context, const GitterLage& lage);
+    void gitterBauen(int i, Fenster f, QWidget* page, QObject* context, const GitterLage& lage);
     // A new engine for grid i with its column table, font size and titles.
     void gitterEinrichten(int i, Fenster f, double schriftgroesse);
     // Reads sibling database g: its accessor, label lists, the label choice

@@ -8,7 +8,6 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
-#include "platform/db/Recordset.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
@@ -24,8 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHash>
-#include <QMap>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -55,85 +52,6 @@ using namespace eingabe;
 
 namespace {
 
-struct Spalte {
-    double breite;
-    const char* t1;
-    const char* t2;
-    const char* tip;
-    int typ;
-    const char* format;
-    int a;
-};
-
-// The column tables of the seven grids. Grids 1 and 2 share their columns;
-// their tooltips are set apart below.
-const QList<QList<Spalte>>& spalten()
-{
-    static const QList<QList<Spalte>> s = {
-        {
-            {12.5, "Schnitt", "Nr.", "Laufende Nummer des Schnittes", 0, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung des Schnittes", 0, "", 0},
-            {12.5, "Punkt", "Nr.", "Laufende Punktnummer dieses Schnittes", 0, "0", 1},
-            {15, "RW", "[m]", "Rechtswert des Punktes", 0, "0.000", 1},
-            {15, "HW", "[m]", "Hochwert des Punktes", 0, "0.000", 2},
-            {15, "H", "[m]", "Höhe des Punktes", 0, "0.000", 2},
-        },
-        {
-            {12.5, "Lfd.", "Nr.", "Laufende Nummer des ausgewählten Profils", 1, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung des Profils", 7, "", 0},
-            {20, "Kommentar", "", "Kommentar", 0, "", 0},
-            {15, "RW", "[m]", "Rechtswert des Profils", 0, "0.000", 1},
-            {15, "HW", "[m]", "Hochwert des Profils", 0, "0.000", 1},
-            {15, "H", "[m]", "Höhe des Profils", 0, "0.000", 1},
-        },
-        {
-            {12.5, "Lfd.", "Nr.", "Laufende Nummer der ausgewählten Rammsondierung", 1, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung der Rammsondierung", 7, "", 0},
-            {20, "Kommentar", "", "Kommentar", 0, "", 0},
-            {15, "RW", "[m]", "Rechtswert der Rammsondierung", 0, "0.000", 1},
-            {15, "HW", "[m]", "Hochwert der Rammsondierung", 0, "0.000", 1},
-            {15, "H", "[m]", "Höhe der Rammsondierung", 0, "0.000", 1},
-        },
-        {
-            {12, "Lfd.", "Nr.", "Laufende Nummer der ausgewählten Inklinometermessung", 1, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung der Inklinometermessung", 7, "", 0},
-            {10, "Inkl.-", "typ", "0= Horizontalinklinometer, 1=Vertikalinklinometer", 0, "0", 1},
-            {20, "Kommentar", "", "Kommentar", 0, "", 0},
-            {12, "RW", "[m]", "Rechtswert der Inklinometermessung", 0, "0.000", 1},
-            {12, "HW", "[m]", "Hochwert der Inklinometermessung", 0, "0.000", 1},
-            {12, "H", "[m]", "Höhe der Inklinometermessung", 0, "0.000", 1},
-        },
-        {
-            {12.5, "Schnitt", "Kennz.", "Schnitt, auf den projiziert wird", 7, "0", 1},
-            {12.5, "Seiten-", "Nr.", "Seitennummer, auf die projiziert wird", 7, "0", 1},
-            {12.5, "Lfd.", "Nr.", "Laufende Nummer der Projektionen", 0, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung (TESKARO / VUNO / ZEP)", 7, "", 0},
-            {12.5, "Nr.", "", "Lfd. Nr. aus den Kartenreitern TESKARO, VUNO bzw. ZEP", 7, "0", 1},
-        },
-        {
-            {12, "Gangl.", "Nr.", "Laufende Nummer der Ganglinie", 1, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung der Ganglinie", 7, "", 0},
-            {10, "Kennz.", "Meßgröße", "Kennzeichnung der ausgewählten Meßgröße der Ganglinie", 7, "", 0},
-            {20, "Gangl.-", "typ", "0: hydraulische Höhe, 1: Porenwasserdruck, 2: Wassermenge", 7, "0", 1},
-            {12, "Kommentar", "", "Kommentar", 0, "", 0},
-            {12, "RW", "[m]", "Rechtswert des Pegelrohres", 0, "0.000", 1},
-            {12, "HW", "[m]", "Hochwert des Pegelrohres", 0, "0.000", 1},
-            {12, "KOTEP", "[m]", "OK des Pegelrohres", 0, "0.000", 1},
-            {12, "KOTEFO", "[m]", "OK des Filterrohres", 0, "0.000", 1},
-            {12, "KOTEFU", "[m]", "UK des Filterrohres", 0, "0.000", 1},
-        },
-        {
-            {12.5, "Lfd.", "Nr.", "Laufende Nummer der Punktmarkierung", 1, "0", 1},
-            {15, "Kenn-", "zeichnung", "Kennzeichnung der Punktmarkierung", 0, "", 0},
-            {20, "Kommentar", "", "Kommentar", 0, "", 0},
-            {15, "RW", "[m]", "Rechtswert der Punktmarkierung", 0, "0.000", 1},
-            {15, "HW", "[m]", "Hochwert der Punktmarkierung", 0, "0.000", 1},
-            {15, "H", "[m]", "Höhe der Punktmarkierung", 0, "0.000", 1},
-        },
-    };
-    return s;
-}
-
 const char* const kReiterDe[8] = {"Allgemeine Daten", "Schnitte",     "TESKARO", "VUNO",
                                   "ZEP",              "Projektionen", "MILVANE", "Zusätzliche Punktmarkierungen"};
 const char* const kReiterEn[8] = {"General Data", "Sections",    "TESKARO", "VUNO",
@@ -159,14 +77,6 @@ ui::TextBox* textBox(QWidget* parent, const QString& name, double l, double t, d
         txt->setMaxLength(maxLength);
     ui::placeTwips(txt, l, t, w, 405);
     return txt;
-}
-
-Variant liste(const QList<Spalte>& cols, const std::function<Variant(const Spalte&)>& f)
-{
-    VariantList l;
-    for (const Spalte& c : cols)
-        l.append(f(c));
-    return Variant(l);
 }
 
 } // namespace
@@ -247,49 +157,20 @@ void mdiEINGABE::buildControls()
     connect(cboBOS, &ui::ComboBox::Click, this, [this] { guarded([this] { cboBOS_Click(); }); });
 
     // Tabs 1 to 7: a grid with its editors and four row buttons at its right.
-    const char* const captions[4] = {"Zeile einfügen", "Zeile entfernen", "Kopieren", "Einfügen"};
-    std::array<QWidget*, kGrids>* buttons[4] = {&cmdH, &cmdW, &cmdK, &cmdE};
-    const char* const names[4] = {"cmdH", "cmdW", "cmdK", "cmdE"};
+    const GitterLage lage{120, 120, 11700, 7500, 12000, 120, 2100, 450, 540};
+    const char* const captions[2] = {"Kopieren", "Einfügen"};
+    std::array<QWidget*, kGrids>* buttons[2] = {&cmdK, &cmdE};
+    const char* const names[2] = {"cmdK", "cmdE"};
     for (int i = 0; i < kGrids; ++i) {
         QWidget* page = fraREITER[i + 1];
-        msgFLX[i] = new ui::FlexGrid(page, ui::arrayName(QStringLiteral("msgFLX"), i));
-        msgFLX[i]->setCols(int(spalten().at(i).size()));
-        ui::placeTwips(msgFLX[i], 120, 120, 11700, 7500);
-        txtFLX[i] = new ui::TextBox(page, ui::arrayName(QStringLiteral("txtFLX"), i));
-        txtFLX[i]->setFrame(false);
-        cboFLX[i] = new ui::ComboBox(page, ui::arrayName(QStringLiteral("cboFLX"), i));
-        picFLX[i] = new ui::PictureBox(page);
-        picFLX[i]->setObjectName(ui::arrayName(QStringLiteral("picFLX"), i));
-        for (int b = 0; b < 4; ++b) {
+        gitterBauen(i, Fenster::Eingabe, page, this, lage);
+        for (int b = 0; b < 2; ++b) {
             auto* cmd = new QPushButton(QString::fromUtf8(captions[b]), page);
             cmd->setObjectName(ui::arrayName(QString::fromLatin1(names[b]), i));
-            ui::placeTwips(cmd, 12000, 120 + b * 540, 2100, 450);
+            ui::placeTwips(cmd, lage.buttonLeft, lage.buttonTop + (b + 2) * lage.buttonStep, lage.buttonWidth,
+                           lage.buttonHeight);
             (*buttons[b])[i] = cmd;
         }
-
-        ui::FlexGrid* g = msgFLX[i];
-        connect(g, &ui::FlexGrid::DblClick, this, [this, i] { guarded([&] { msgFLX_DblClick(i); }); });
-        connect(g, &ui::FlexGrid::KeyPress, this, [this, i](int k) { guarded([&] { msgFLX_KeyPress(i, k); }); });
-        connect(g, &ui::FlexGrid::Click, this, [this, i] { guarded([&] { msgFLX_Click(i); }); });
-        connect(g, &ui::FlexGrid::Scroll, this, [this, i] { guarded([&] { msgFLX_Scroll(i); }); });
-        connect(g, &ui::FlexGrid::MouseDown, this, [this, i](int b, int s, double x, double y) {
-            guarded([&] { msgFLX_MouseDown(i, b, s, float(x), float(y)); });
-        });
-        connect(g, &ui::FlexGrid::MouseUp, this, [this, i](int b, int s, double x, double y) {
-            guarded([&] { msgFLX_MouseUp(i, b, s, float(x), float(y)); });
-        });
-        connect(g, &ui::FlexGrid::MouseMove, this, [this, i](int b, int s, double x, double y) {
-            guarded([&] { msgFLX_MouseMove(i, b, s, float(x), float(y)); });
-        });
-        connect(picFLX[i], &ui::PictureBox::MouseMove, this, [this, i](int b, int s, double x, double y) {
-            guarded([&] { picFLX_MouseMove(i, b, s, float(x), float(y)); });
-        });
-        connect(txtFLX[i], &ui::TextBox::KeyPress, this,
-                [this, i](int k) { guarded([&] { txtFLX_KeyPress(i, k); }); });
-        connect(static_cast<QPushButton*>(cmdH[i]), &QPushButton::clicked, this,
-                [this, i] { guarded([&] { cmdH_Click(i); }); });
-        connect(static_cast<QPushButton*>(cmdW[i]), &QPushButton::clicked, this,
-                [this, i] { guarded([&] { cmdW_Click(i); }); });
         connect(static_cast<QPushButton*>(cmdK[i]), &QPushButton::clicked, this,
                 [this, i] { guarded([&] { cmdK_Click(i); }); });
         connect(static_cast<QPushButton*>(cmdE[i]), &QPushButton::clicked, this,
@@ -318,7 +199,8 @@ void mdiEINGABE::Form_Load()
         ART_ = QStringList{QStringLiteral("Keine")};
         FLX_[4]->setELCBO(3, Variant(VariantList{}));
         for (int g = 0; g < 4; ++g)
-            readSibling(Geschwister(g));
+            if (!geschwisterLesen(Geschwister(g), SPRACHE_ == 1))
+                SSTab->setTabEnabled(kGeschwisterTab[g], false);
         ART_ << QStringLiteral("Punktmarken");
         VariantList arten;
         for (const QString& a : ART_)
@@ -330,147 +212,14 @@ void mdiEINGABE::Form_Load()
 
 void mdiEINGABE::setUpGrid(int i)
 {
-    const QList<Spalte>& cols = spalten().at(i);
-    FLX_[i] = std::make_unique<clsFLX>();
-    clsFLX& e = *FLX_[i];
-    e.setEFLX(msgFLX[i]);
-    e.setETXT(txtFLX[i]);
-    e.setEPIC(picFLX[i]);
-    e.setECBO(cboFLX[i]);
-    e.setELSB(liste(cols, [](const Spalte& c) { return Variant(c.breite); }));
-    e.setELST1(liste(cols, [](const Spalte& c) { return Variant(QString::fromUtf8(c.t1)); }));
-    e.setELST2(liste(cols, [](const Spalte& c) { return Variant(QString::fromUtf8(c.t2)); }));
-    e.setELSTTT(liste(cols, [](const Spalte& c) { return Variant(QString::fromUtf8(c.tip)); }));
-    e.setELSTYP(liste(cols, [](const Spalte& c) { return Variant(int16_t(c.typ)); }));
-    e.setELFORMAT(liste(cols, [](const Spalte& c) { return Variant(QString::fromUtf8(c.format)); }));
-    e.setELA(liste(cols, [](const Spalte& c) { return Variant(int16_t(c.a)); }));
-    e.SCHRIFTEINSTELLUNGEN(QString(), 11, false, false, false, 0);
-    e.BESCHRIFTEN();
+    gitterEinrichten(i, Fenster::Eingabe, 11);
     // A new record starts with empty grids: one blank row, switched off
     // until a row is inserted.
     msgFLX[i]->setBackColor(msgFLX[i]->BackColorFixed());
     msgFLX[i]->setEnabled(false);
-    if (i == 5)
-        e.setELCBO(3, Variant(VariantList{Variant(int16_t(0)), Variant(int16_t(1)), Variant(int16_t(2))}));
 }
 
-void mdiEINGABE::readSibling(Geschwister g)
-{
-    const QString name = QString::fromLatin1(kGeschwister[g]);
-    MDB_[g] = std::make_unique<clsDATEN>();
-    clsDATEN& acc = *MDB_[g];
-    bool available = false;
-    acc.EMDB(name, available);
-    acc.ESPID(QString());
-    acc.ETABELLE(QStringLiteral("E1"));
-    if (available) {
-        // A file that opens but cannot be read (no E1, damaged) counts as
-        // missing: its tab is switched off and the user is told once.
-        try {
-            QList<int32_t> ids;
-            QList<QString> kens;
-            if (g == ZEP) {
-                ZEPE2_ = std::make_unique<clsDATEN>();
-                ZEPE2_->ETABELLE(QStringLiteral("E2"));
-                ZEPE2_->EMDB(name);
-                ZEPE3_ = std::make_unique<clsDATEN>();
-                ZEPE3_->ETABELLE(QStringLiteral("E3"));
-                ZEPE3_->EMDB(name);
-                probe(*ZEPE2_, QStringLiteral("SELECT [ID],[ITYP] FROM [E2] WHERE [ID]=-1"));
-                probe(*ZEPE3_, QStringLiteral("SELECT [ID],[MNR],[KONA],[KOOB],[KOV] FROM [E3] WHERE [ID]=-1"));
-            }
-            probe(acc, g == TESKARO || g == VUNO
-                           ? QStringLiteral("SELECT [ID],[KEN],[RW],[HW],[H] FROM [E1] WHERE [ID]=-1")
-                           : QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [ID]=-1"));
-            acc.LID(ids);
-            acc.LKEN(kens);
-            if (ids.size() != kens.size())
-                vb::raise(vb::errSubscript);
-            ID_[g] = ids;
-            KEN_[g] = QStringList(kens);
-            if (g == MILVANE)
-                readSeries();
-        } catch (const vb::RuntimeError& e) {
-            available = false;
-            ID_[g].clear();
-            KEN_[g].clear();
-            REIHEN_.clear();
-            if (g == ZEP) {
-                ZEPE2_.reset();
-                ZEPE3_.reset();
-            }
-            if (g == MILVANE)
-                MILE9_.reset();
-            ui::MsgBox(vb::errorBoxText(vb::errorPrefix(SPRACHE_ == 1), e.number(), e.description()),
-                       ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Datenzugriff - Datenbank ") + name);
-        }
-    }
-    BOMDB_[g] = available;
-    if (available) {
-        VariantList choices;
-        for (const QString& k : KEN_[g])
-            choices.append(Variant(k));
-        FLX_[kGeschwisterGrid[g]]->setELCBO(1, Variant(choices));
-        ART_ << name;
-    } else {
-        MDB_[g].reset();
-        SSTab->setTabEnabled(kGeschwisterTab[g], false);
-    }
-}
-
-void mdiEINGABE::readSeries()
-{
-    MILE9_ = std::make_unique<clsDATEN>();
-    clsDATEN& e9 = *MILE9_;
-    e9.ETABELLE(QStringLiteral("E9"));
-    bool opened = false;
-    e9.EMDB(QStringLiteral("MILVANE"), opened);
-    if (!opened)
-        vb::raise(vb::errInvalidCall, QStringLiteral("MILVANE.mdb"));
-    e9.ESPID(QString());
-    // One pass over the series rows: per record the labels by series number
-    // 0 .. its highest, empty where a number has no series (the first row of
-    // a number counts); a record without series gets one empty entry. No
-    // series at all: no table.
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [ID],[I2],[KENMG] FROM [E9] ORDER BY [ID],[I2]"), *e9.connection());
-    REIHEN_.clear();
-    if (rs.isEOF())
-        return;
-    QHash<int32_t, QMap<int, QString>> byId;
-    for (; !rs.isEOF(); rs.MoveNext()) {
-        const Variant i2 = rs.field(1);
-        if (i2.isNull() || rs.field(0).isNull())
-            continue;
-        const int v = i2.toInteger();
-        if (v < 0)
-            continue;
-        QMap<int, QString>& m = byId[rs.field(0).toLong()];
-        if (!m.contains(v)) {
-            const Variant ken = rs.field(2);
-            m.insert(v, ken.isNull() ? QString() : ken.toString());
-        }
-    }
-    for (const int32_t id : ID_[MILVANE]) {
-        const QMap<int, QString> m = byId.value(id);
-        const int hi = m.isEmpty() ? 0 : m.lastKey();
-        QStringList labels;
-        for (int v = 0; v <= hi; ++v)
-            labels << m.value(v);
-        REIHEN_ << labels;
-    }
-}
-
-// A table of a sibling database that is not there, or not readable, fails
-// here rather than in the middle of a completion.
-void mdiEINGABE::probe(const clsDATEN& acc, const QString& sql)
-{
-    db::Recordset rs;
-    if (!acc.connection())
-        vb::raise(vb::errObjectNotSet);
-    rs.open(sql, *acc.connection());
-    rs.close();
-}
+void mdiEINGABE::ereignis(const std::function<void()>& f) { guarded(f); }
 
 // ---- unloading ---------------------------------------------------------------------
 
@@ -479,15 +228,9 @@ void mdiEINGABE::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    for (auto& e : FLX_)
-        e.reset();
+    modellFreigeben();
     for (auto& a : DT_)
         a.reset();
-    for (auto& a : MDB_)
-        a.reset();
-    ZEPE2_.reset();
-    ZEPE3_.reset();
-    MILE9_.reset();
 }
 
 void mdiEINGABE::closeEvent(QCloseEvent* e)

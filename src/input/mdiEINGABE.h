@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include "input/Eingabemodell.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,13 +29,10 @@ class TextBox;
 // seven grids, each driven by its own grid engine. The main window shows it
 // (empty for a new record), calls OEFFNEN to fill it from a stored record
 // and OK to write it back, and closes it after a save or a discard.
-class mdiEINGABE : public QWidget {
+class mdiEINGABE : public QWidget, public eingabe::Eingabemodell {
     Q_OBJECT
 public:
-    static constexpr int kGrids = 7;
     static constexpr int kTabs = 8;
-    // The sibling databases, in the order they are read.
-    enum Geschwister { TESKARO = 0, VUNO = 1, ZEP = 2, MILVANE = 3 };
 
     explicit mdiEINGABE(QWidget* parent = nullptr);
     ~mdiEINGABE() override;
@@ -67,12 +66,9 @@ public:
     ui::TextBox* txtHWMAX = nullptr;
     ui::Label* lblBOS = nullptr;
     ui::ComboBox* cboBOS = nullptr;
-    // Tabs 1 to 7: grid i on tab i + 1 with its editors and row buttons.
-    std::array<ui::FlexGrid*, kGrids> msgFLX{};
-    std::array<ui::TextBox*, kGrids> txtFLX{};
-    std::array<ui::ComboBox*, kGrids> cboFLX{};
-    std::array<ui::PictureBox*, kGrids> picFLX{};
-    std::array<QWidget*, kGrids> cmdH{}, cmdW{}, cmdK{}, cmdE{};
+    // Tabs 1 to 7: grid i on tab i + 1 (msgFLX ...) with its editors and
+    // row buttons; besides these the copy and paste buttons.
+    std::array<QWidget*, kGrids> cmdK{}, cmdE{};
 
     // ---- state (read by tests and by the input graphics) --------------------
     clsFLX& engine(int index) const { return *FLX_.at(index); }
@@ -87,17 +83,17 @@ public:
     void Form_Resize();
     void Form_KeyDown(int KeyCode, int Shift);
     void Form_Unload();
-    void msgFLX_DblClick(int Index);
-    void msgFLX_KeyPress(int Index, int KeyAscii);
-    void msgFLX_Click(int Index);
-    void msgFLX_MouseDown(int Index, int Button, int Shift, float X, float Y);
-    void msgFLX_MouseUp(int Index, int Button, int Shift, float X, float Y);
-    void msgFLX_MouseMove(int Index, int Button, int Shift, float X, float Y);
-    void msgFLX_Scroll(int Index);
-    void picFLX_MouseMove(int Index, int Button, int Shift, float X, float Y);
-    void txtFLX_KeyPress(int Index, int KeyAscii);
-    void cmdH_Click(int Index);
-    void cmdW_Click(int Index);
+    void msgFLX_DblClick(int Index) override;
+    void msgFLX_KeyPress(int Index, int KeyAscii) override;
+    void msgFLX_Click(int Index) override;
+    void msgFLX_MouseDown(int Index, int Button, int Shift, float X, float Y) override;
+    void msgFLX_MouseUp(int Index, int Button, int Shift, float X, float Y) override;
+    void msgFLX_MouseMove(int Index, int Button, int Shift, float X, float Y) override;
+    void msgFLX_Scroll(int Index) override;
+    void picFLX_MouseMove(int Index, int Button, int Shift, float X, float Y) override;
+    void txtFLX_KeyPress(int Index, int KeyAscii) override;
+    void cmdH_Click(int Index) override;
+    void cmdW_Click(int Index) override;
     void cmdK_Click(int Index);
     void cmdE_Click(int Index);
     void cboBOS_Click();
@@ -108,17 +104,14 @@ public:
     void AUSWAHLLISTEN(int Index);
 
 protected:
+    void ereignis(const std::function<void()>& f) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildControls();
-    void buildGrids();
     void setUpGrid(int index);
-    void readSibling(Geschwister g);
-    void readSeries();
-    static void probe(const clsDATEN& acc, const QString& sql);
     void complete(int grid, Geschwister g, clsDATEN& acc);
     void completeInclinometers();
     void numberSections();
@@ -135,17 +128,8 @@ private:
     void projektionenDekodieren();
 
     int16_t SPRACHE_ = 3;
-    std::array<std::unique_ptr<clsFLX>, kGrids> FLX_;
     // E1, E2, ... E8, E9_1 ... E9_5, E10
     std::array<std::unique_ptr<clsDATEN>, 14> DT_;
-    std::array<std::unique_ptr<clsDATEN>, 4> MDB_;   // sibling E1 accessors
-    std::unique_ptr<clsDATEN> ZEPE2_, ZEPE3_, MILE9_;
-    std::array<bool, 4> BOMDB_{};
-    std::array<QList<int32_t>, 4> ID_;
-    std::array<QStringList, 4> KEN_;
-    // MILVANE series: per record of its ID list the labels by series number.
-    QList<QStringList> REIHEN_;
-    QStringList ART_;                                 // kind list of the projection grid
     bool saving_ = false;
     bool validating_ = false;
     const QEvent* lastKey_ = nullptr;
