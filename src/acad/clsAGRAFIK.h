@@ -192,7 +192,6 @@ private:
                      float& MAX, Achse& a);
     void balkenVersatz();
     void achsenZeichnen(vb::Guard& g);
-    void anmerkungenZeichnen(vb::Guard& g);
     // LINIENEINSTELLUNGEN for a stored annotation, whose width is millimetres.
     void linienEinstellungenMm(int16_t art, float breiteMm, int32_t farbe);
 

@@ -1,3 +1,343 @@
 #include "acad/clsAGRAFIK.h"
 
-void clsAGRAFIK::SKALEN(int16_t, const vb::Variant&, const vb::Variant&) {}
+#include "data/clsDATEN.h"
+#include "platform/vb/Errors.h"
+
+#include <QScrollBar>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kPrefix = vb::errorPrefix();
+
+// Decade searches of logarithmic axes start at 10^-10 on this surface.
+constexpr int kDekadenStart = -10;
+
+float element(const QVector<float>& l, int i)
+{
+    if (i < 0 || i >= l.size())
+        vb::raise(vb::errSubscript);
+    return l[i];
+}
+
+int naechsterIndex(int index, int16_t nteil, int16_t anzahl)
+{
+    return int(vb::roundHalfEven(index + double(nteil) / anzahl));
+}
+
+} // namespace
+
+void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
+{
+    QVector<float> xd, yd;
+    if (!grafik::skalenDaten(X, Y, xd, yd))
+        return;
+    vb::Guard g(QStringLiteral("Skalen"), kPrefix);
+    if (!bildLesen(g, xd, yd, NR) || NR == 1 || NR == 2)
+        return;
+    // The whole picture: no scroll offset, and the axes are drawn.
+    if (!ebogrenzen_) {
+        xbalken_ = nullptr;
+        ybalken_ = nullptr;
+    }
+    g([&] { balkenVersatz(); });
+    if (g.cancelled())
+        return;
+    const bool balkenSichtbar = (xbalken_ && !xbalken_->isHidden()) || (ybalken_ && !ybalken_->isHidden());
+    if (!balkenSichtbar)
+        achsenZeichnen(g);
+    if (g.cancelled())
+        return;
+    grafik::anmerkungenZeichnen(*this, g, eid_, eidobjekt_, [this](int16_t art, float breite, int32_t farbe) {
+        linienEinstellungenMm(art, breite, farbe);
+    });
+}
+
+bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd, int16_t NR)
+{
+    std::unique_ptr<clsDATEN> d;
+    const QString IDO = QStringLiteral("IDOBJEKT");
+    const int16_t ido = eidobjekt_;
+    Bildsatz& b = g0_;
+    auto abbruch = [&] {
+        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(kPrefix, 0, QString()));
+        return false;
+    };
+    g([&] {
+        d = std::make_unique<clsDATEN>();
+        d->ETABELLE(QStringLiteral("G0"));
+        d->ESPIDW(eid_);
+    });
+    if (g.cancelled() || !d)
+        return false;
+    bool ok = true;
+    g([&] {
+        ok = d->DTVI(QStringLiteral("OX"), b.OX, IDO, ido) && d->DTVI(QStringLiteral("OY"), b.OY, IDO, ido) &&
+             d->DTVS(QStringLiteral("RL"), b.RL, IDO, ido) && d->DTVS(QStringLiteral("RR"), b.RR, IDO, ido) &&
+             d->DTVS(QStringLiteral("RO"), b.RO, IDO, ido) && d->DTVS(QStringLiteral("RU"), b.RU, IDO, ido) &&
+             d->DTVS(QStringLiteral("XMIN"), b.XMIN, IDO, ido) && d->DTVS(QStringLiteral("XMAX"), b.XMAX, IDO, ido) &&
+             d->DTVS(QStringLiteral("YMIN"), b.YMIN, IDO, ido) && d->DTVS(QStringLiteral("YMAX"), b.YMAX, IDO, ido);
+    });
+    if (g.cancelled())
+        return false;
+    if (!ok)
+        return abbruch();
+
+    auto teileX = [&](int16_t nr, bool bomin, bool bomax) {
+        if (x_.tmin.isArray())
+            ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, b.XMIN, b.XMAX, x_);
+    };
+    auto teileY = [&](int16_t nr, bool bomin, bool bomax) {
+        if (y_.tmin.isArray())
+            ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, b.YMIN, b.YMAX, y_);
+    };
+    g([&] { teileX(NR, boxmin_, boxmax_); });
+    g([&] { teileY(NR, boymin_, boymax_); });
+    g([&] {
+        if (exyit_ == 1) {
+            const double breite = double(elx_) - b.RL - b.RR;
+            if (breite == 0)
+                vb::raise(vb::errDivisionByZero);
+            b.YMAX = float(b.YMIN + (double(b.XMAX) - b.XMIN) * (double(ely_) - b.RO - b.RU) / breite);
+            teileY(0, false, false);
+        } else if (exyit_ == 2) {
+            const double hoehe = double(ely_) - b.RO - b.RU;
+            if (hoehe == 0)
+                vb::raise(vb::errDivisionByZero);
+            b.XMAX = float(b.XMIN + (double(b.YMAX) - b.YMIN) * (double(elx_) - b.RL - b.RR) / hoehe);
+            teileX(0, false, false);
+        }
+    });
+    g([&] {
+        if (boxmin_)
+            d->DVTS(QStringLiteral("XMIN"), b.XMIN, IDO, ido);
+    });
+    g([&] {
+        if (boxmax_)
+            d->DVTS(QStringLiteral("XMAX"), b.XMAX, IDO, ido);
+    });
+    g([&] {
+        if (boymin_)
+            d->DVTS(QStringLiteral("YMIN"), b.YMIN, IDO, ido);
+    });
+    g([&] {
+        if (boymax_)
+            d->DVTS(QStringLiteral("YMAX"), b.YMAX, IDO, ido);
+    });
+    if (g.cancelled() || NR == 1 || NR == 2)
+        return false;
+    g([&] {
+        if (esktx_ == 1) {
+            b.XMIN = grafik::LOG10(b.XMIN);
+            b.XMAX = grafik::LOG10(b.XMAX);
+        }
+    });
+    g([&] {
+        if (eskty_ == 1) {
+            b.YMIN = grafik::LOG10(b.YMIN);
+            b.YMAX = grafik::LOG10(b.YMAX);
+        }
+    });
+    g([&] {
+        ok = d->DTVS(QStringLiteral("MYMX"), b.MYMX, IDO, ido) && d->DTVS(QStringLiteral("MX"), b.MX, IDO, ido) &&
+             d->DTVS(QStringLiteral("MY"), b.MY, IDO, ido);
+    });
+    if (g.cancelled())
+        return false;
+    if (!ok)
+        return abbruch();
+    g([&] {
+        if (b.MX == 0 || b.MY == 0) {
+            grafik::MASSSTAB(b.XMIN, b.XMAX, b.YMIN, b.YMAX, elx_, ely_, b.RL, b.RR, b.RU, b.RO, b.MYMX, b.MX, b.MY);
+            d->DVTS(QStringLiteral("MX"), b.MX, IDO, ido);
+            d->DVTS(QStringLiteral("MY"), b.MY, IDO, ido);
+        }
+    });
+    return !g.cancelled();
+}
+
+void clsAGRAFIK::ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& MIN,
+                             float& MAX, Achse& a)
+{
+    int16_t ngitter = a.ngitter;
+    grafik::ACHSTEILUNG(NR, BOMIN, BOMAX, SKT, WERTE, MIN, MAX, a.teilung, a.gitter, a.nteil, ngitter, a.git, a.zl,
+                        a.tmin, a.tdiff, a.tit, a.tgit, a.tzl, kDekadenStart);
+    a.ngitter = ngitter;
+}
+
+void clsAGRAFIK::balkenVersatz()
+{
+    const Bildsatz& b = g0_;
+    // The scrolled fraction of the part that does not fit into the plot box.
+    if (xbalken_) {
+        const double f = vb::roundTo(xbalken_->value() / 10000.0, 3);
+        g0_.XVERSATZ = float(f * (double(elx_) - b.RL - b.RR - grafik::teile(b.XMAX - b.XMIN, b.MX)));
+    }
+    if (ybalken_) {
+        const double f = vb::roundTo(ybalken_->value() / 10000.0, 3);
+        g0_.YVERSATZ = float(f * (double(ely_) - b.RO - b.RU - grafik::teile(b.YMAX - b.YMIN, b.MY)));
+    }
+}
+
+void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
+{
+    const Bildsatz& b = g0_;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    g([&] { KOORDTRANS(b.XMIN, b.YMIN, x1, y1); });
+    g([&] { KOORDTRANS(b.XMAX, b.YMAX, x2, y2); });
+    auto logText = [](float exponent, const QString& muster) {
+        QString s = grafik::formatZahl(std::pow(10.0, double(exponent)), muster);
+        if (s.endsWith(vb::decimalSeparator()))
+            s.chop(1);
+        return s;
+    };
+
+    // x axis
+    if (eaxex_ != 0 && !g.cancelled()) {
+        const bool oben = b.OY == 1;
+        const float n = eaxex_;
+        float ya = 0, a = 0, d = 1;
+        int16_t ary = 0;
+        if (eaxex_ == 1) {
+            ya = oben ? y1 : y2;
+            a = oben ? b.YMIN : b.YMAX;
+        } else if (eaxex_ == -1) {
+            ya = oben ? y2 : y1;
+            a = oben ? b.YMAX : b.YMIN;
+            d = -1;
+            ary = 2;
+        } else if (eaxex_ > 1) {
+            ya = (oben ? y1 : y2) + n;
+            a = oben ? b.YMIN - n * b.MY : b.YMAX + n * b.MY;
+        } else {
+            ya = (oben ? y2 : y1) + n;
+            a = oben ? b.YMAX - n * b.MY : b.YMIN + n * b.MY;
+            d = -1;
+            ary = 2;
+        }
+        const Achse& ax = x_;
+        int gi = 0, li = 0, k = 0, m = 0;
+        float px = 0, py = ya;
+        for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
+            g([&] { LINIE(x1, ya, x2, ya, {}, 1); });
+            QString label;
+            g([&] { label = grafik::formatZahl(element(ax.teilung, i), eskzx_); });
+            g([&] { KOORDTRANS(element(ax.teilung, i), a, px, py); });
+            g([&] { LINIE(px, py, px, py + 1.5f * d, {}, 1); });
+            if (esktx_ == 0) {
+                g([&] {
+                    if (i == gi && ax.git != 0) {
+                        LINIE(px, y1, px, y2, {}, 1);
+                        gi = naechsterIndex(gi, ax.nteil, ax.git);
+                    }
+                });
+                g([&] {
+                    if (i == li && ax.zl != 0) {
+                        TEXT(px, py + 2 * d, label, 0, 0, 1, ary);
+                        li = naechsterIndex(li, ax.nteil, ax.zl);
+                    }
+                });
+            } else if (esktx_ == 1) {
+                g([&] {
+                    if (k <= ax.ngitter && ax.git != 0) {
+                        float gx = element(ax.gitter, k), dummy = a;
+                        KOORDTRANS(gx, a, gx, dummy);
+                        LINIE(gx, y1, gx, y2, {}, 1);
+                        ++k;
+                    }
+                });
+                g([&] {
+                    if (m <= ax.ngitter && ax.zl != 0 && ax.zl == ax.git) {
+                        float gx = 0, dummy = 0, exponent = 0, wy = 0;
+                        KOORDTRANS(element(ax.gitter, m), a, gx, dummy);
+                        KOORDTRANSINV(gx, dummy, exponent, wy);
+                        const QString t = logText(exponent, eskzx_);
+                        KOORDTRANS(exponent, a, gx, dummy);
+                        TEXT(gx, py + 2 * d, t, 0, 0, 1, ary);
+                        ++m;
+                    }
+                });
+            }
+        }
+        g([&] {
+            const float x = (b.OX == 1 ? x1 : x2) + std::fabs(x2 - x1) / 2;
+            const float abstand = (ax.zl <= 1 && esktx_ == 0) ? 2.0f : 6.0f;
+            TEXT(x, py + abstand * d, etextx_, 0, 0, 1, ary);
+        });
+    }
+
+    // y axis
+    if (eaxey_ != 0 && !g.cancelled()) {
+        const bool rechts = b.OX == 1;
+        const float n = eaxey_;
+        float xa = 0, a = 0, d = -1;
+        int16_t ary = 2;
+        if (eaxey_ == 1) {
+            xa = rechts ? x1 : x2;
+            a = rechts ? b.XMIN : b.XMAX;
+        } else if (eaxey_ == -1) {
+            xa = rechts ? x2 : x1;
+            a = rechts ? b.XMAX : b.XMIN;
+            d = 1;
+            ary = 0;
+        } else if (eaxey_ > 1) {
+            xa = (rechts ? x1 : x2) - n;
+            a = rechts ? b.XMIN - n * b.MX : b.XMAX + n * b.MX;
+        } else {
+            xa = (rechts ? x2 : x1) + std::fabs(n);
+            a = rechts ? b.XMAX + std::fabs(n) * b.MX : b.XMIN - std::fabs(n) * b.MX;
+            d = 1;
+            ary = 0;
+        }
+        const Achse& ay = y_;
+        int gi = 0, li = 0, k = 0, m = 0;
+        float px = xa, py = 0;
+        for (int i = 0; !ay.teilung.isEmpty() && i <= ay.nteil && !g.cancelled(); ++i) {
+            g([&] { LINIE(xa, y1, xa, y2, {}, 1); });
+            QString label;
+            g([&] { label = grafik::formatZahl(element(ay.teilung, i), eskzy_); });
+            g([&] { KOORDTRANS(a, element(ay.teilung, i), px, py); });
+            g([&] { LINIE(px, py, px + 1.5f * d, py, {}, 1); });
+            if (eskty_ == 0) {
+                g([&] {
+                    if (i == gi && ay.git != 0) {
+                        LINIE(x1, py, x2, py, {}, 1);
+                        gi = naechsterIndex(gi, ay.nteil, ay.git);
+                    }
+                });
+                g([&] {
+                    if (i == li && ay.zl != 0) {
+                        TEXT(px + 2 * d, py, label, 0, 90, 1, ary);
+                        li = naechsterIndex(li, ay.nteil, ay.zl);
+                    }
+                });
+            } else if (eskty_ == 1) {
+                g([&] {
+                    if (k <= ay.ngitter && ay.git != 0) {
+                        float gy = element(ay.gitter, k), dummy = a;
+                        KOORDTRANS(a, gy, dummy, gy);
+                        LINIE(x1, gy, x2, gy, {}, 1);
+                        ++k;
+                    }
+                });
+                g([&] {
+                    if (m <= ay.ngitter && ay.zl != 0 && ay.zl == ay.git) {
+                        float gy = 0, dummy = 0, exponent = 0, wx = 0;
+                        KOORDTRANS(a, element(ay.gitter, m), dummy, gy);
+                        KOORDTRANSINV(dummy, gy, wx, exponent);
+                        const QString t = logText(exponent, eskzy_);
+                        KOORDTRANS(a, exponent, dummy, gy);
+                        TEXT(px + 2 * d, gy, t, 0, 90, 1, ary);
+                        ++m;
+                    }
+                });
+            }
+        }
+        g([&] {
+            const float y = (b.OY == 1 ? y2 : y1) + std::fabs(y2 - y1) / 2;
+            const float abstand = (ay.zl <= 1 && eskty_ == 0) ? 2.0f : 6.0f;
+            TEXT(px + abstand * d, y, etexty_, 0, 90, 1, ary);
+        });
+    }
+}

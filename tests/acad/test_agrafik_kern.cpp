@@ -1,0 +1,712 @@
+// The CAD surface's set-up, settings, scales, axes, stored annotations and
+// transforms, on a copy of the sample project; the set-up is read back from
+// the written DXF file with ezdxf.
+#include "acad/clsAGRAFIK.h"
+
+#include "common/Responder.h"
+#include "data/RunState.h"
+#include "fixtures/ProjectCopy.h"
+#include "fixtures/SampleBuilder.h"
+#include "platform/cad/Cad.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+vb::Variant liste(std::initializer_list<float> werte)
+{
+    vb::VariantList l;
+    for (float w : werte)
+        l.append(vb::Variant(w));
+    return vb::Variant(l);
+}
+
+vb::Variant ganzListe(std::initializer_list<int> werte)
+{
+    vb::VariantList l;
+    for (int w : werte)
+        l.append(vb::Variant(int16_t(w)));
+    return vb::Variant(l);
+}
+
+QJsonObject dxfLesen(const QString& pfad)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), pfad});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_TRUE(o.value("errors").toArray().isEmpty());
+    return o;
+}
+
+// What reached the figures, with the settings in force at that moment.
+struct Aufruf {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    QString text;
+    int16_t ko = 0, al = 0, arx = 0, ary = 0, bosk = 0;
+    int n = 0;
+    int farbe = 0, gewicht = 0;
+    QString typ;
+    double hoehe = 0;
+    bool kursiv = false, fett = false;
+};
+
+// The surface with its figures recorded, so that the axes and the stored
+// annotations are seen as the calls they make.
+class Protokoll : public clsAGRAFIK {
+public:
+    QList<Aufruf> linien, texte, polygone, kreise;
+
+    void LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant&, int16_t BOSK) override
+    {
+        Aufruf a = stand();
+        a.x1 = XP1, a.y1 = YP1, a.x2 = XP2, a.y2 = YP2, a.bosk = BOSK;
+        linien << a;
+    }
+    void TEXT(float X, float Y, const QString& T, int16_t KO, int16_t AL, int16_t ARX, int16_t ARY) override
+    {
+        Aufruf a = stand();
+        a.x1 = X, a.y1 = Y, a.text = T, a.ko = KO, a.al = AL, a.arx = ARX, a.ary = ARY;
+        texte << a;
+    }
+    void POLYGON(SingleFeld& X, SingleFeld& Y, int16_t, int16_t PSTYP, int16_t, const QString& T, int16_t, int16_t,
+                 bool, const vb::Variant&) override
+    {
+        Aufruf a = stand();
+        a.n = X.UBound() - X.LBound() + 1;
+        a.x1 = X(0), a.y1 = Y(0), a.x2 = X(X.UBound()), a.y2 = Y(Y.UBound());
+        a.text = T;
+        a.al = PSTYP;
+        polygone << a;
+    }
+    void KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t LAGEPFEIL, bool, const vb::Variant&) override
+    {
+        Aufruf a = stand();
+        a.x1 = XM, a.y1 = YM, a.x2 = AL1, a.y2 = AL2, a.hoehe = R, a.al = LAGEPFEIL;
+        kreise << a;
+    }
+    // Lines of the axes at a fixed page y (horizontal) or x (vertical).
+    int waagrecht(float y, float x1, float x2) const
+    {
+        int n = 0;
+        for (const Aufruf& a : linien)
+            n += std::fabs(a.y1 - y) < 1e-3 && std::fabs(a.y2 - y) < 1e-3 && std::fabs(a.x1 - x1) < 1e-3 &&
+                 std::fabs(a.x2 - x2) < 1e-3;
+        return n;
+    }
+
+private:
+    Aufruf stand() const
+    {
+        Aufruf a;
+        a.farbe = farbnummer().toLong();
+        a.gewicht = liniengewicht().toLong();
+        a.typ = linientyp();
+        a.hoehe = schrifthoehe();
+        if (dokument() && dokument()->ActiveTextStyle()) {
+            a.kursiv = dokument()->ActiveTextStyle()->italic();
+            a.fett = dokument()->ActiveTextStyle()->bold();
+        }
+        return a;
+    }
+};
+
+class AgrafikTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        quelle = new QTemporaryDir;
+        muster = new fixtures::SampleLayout(fixtures::buildSample(quelle->path()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete muster;
+        delete quelle;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        fixtures::useProjectCopy(*muster, dir.path(), cnn);
+        doc = app.Documents_Add();
+    }
+    void TearDown() override
+    {
+        bild.reset();
+        data::runState().cnnX = nullptr;
+        cnn.reset();
+    }
+
+    // A new surface set up as the pages do, bound to the document.
+    Protokoll& flaeche(int16_t ido = 21, bool bogr = true, int32_t eid = -1)
+    {
+        bild = std::make_unique<Protokoll>();
+        if (eid >= 0)
+            bild->EID(eid);
+        bild->EIDOBJEKT(ido);
+        bild->EBOGRENZEN(bogr);
+        bild->EOBJEKT(doc);
+        bild->EXDL(0);
+        bild->EYDO(0);
+        bild->ELX(297);
+        bild->ELY(210);
+        return *bild;
+    }
+    // Linear tables that keep the sample's section window 0..160 x 285..320.
+    void schnittTabellen(Protokoll& b)
+    {
+        b.ELXMIN(liste({0, 500}));
+        b.ELXDIFF(liste({160}));
+        b.ELXIT(ganzListe({10}));
+        b.ELXGIT(ganzListe({5}));
+        b.ELYMIN(liste({0, 285, 400}));
+        b.ELYDIFF(liste({35}));
+        b.ELYIT(ganzListe({7}));
+        b.ELYGIT(ganzListe({7}));
+    }
+    void sql(const QString& s) { cnn->execute(s); }
+    vb::Variant g0Wert(const QString& spalte, int id = 1, int ido = 21)
+    {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=%2 AND [IDOBJEKT]=%3").arg(spalte).arg(id).arg(ido),
+                *cnn);
+        return rs.isEOF() ? vb::Variant() : rs.field(0);
+    }
+    QJsonObject schreibenUndLesen()
+    {
+        const QString pfad = dir.filePath(QStringLiteral("bild.dxf"));
+        doc->SaveAs(pfad);
+        return dxfLesen(pfad);
+    }
+
+    static QTemporaryDir* quelle;
+    static fixtures::SampleLayout* muster;
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> cnn;
+    cad::Application app;
+    cad::Document* doc = nullptr;
+    std::unique_ptr<Protokoll> bild;
+};
+
+QTemporaryDir* AgrafikTest::quelle = nullptr;
+fixtures::SampleLayout* AgrafikTest::muster = nullptr;
+
+// ---- set-up --------------------------------------------------------------
+
+TEST_F(AgrafikTest, BindingLoadsLineTypesStylesAndMakesThePictureLayerCurrent)
+{
+    for (int16_t ido : {int16_t(11), int16_t(21)}) {
+        SCOPED_TRACE(ido);
+        doc = app.Documents_Add();
+        Protokoll& b = flaeche(ido);
+        EXPECT_EQ(b.liniengewicht().toLong(), -3);
+        EXPECT_EQ(b.farbnummer().toLong(), 7);
+        EXPECT_DOUBLE_EQ(b.schrifthoehe(), 1.9);
+        const QString ebene = QStringLiteral("BILD%1").arg(ido);
+        ASSERT_TRUE(doc->ActiveLayer());
+        EXPECT_EQ(doc->ActiveLayer()->Name, ebene);
+
+        const QJsonObject o = schreibenUndLesen();
+        EXPECT_TRUE(o["layers"].toObject().contains(ebene));
+        EXPECT_EQ(o["header"].toObject()["$CLAYER"].toString(), ebene);
+        EXPECT_EQ(o["header"].toObject()["$TEXTSTYLE"].toString(), "GeoArial");
+        const QJsonObject lt = o["linetypes"].toObject();
+        const struct {
+            const char* name;
+            QList<double> muster;
+        } typen[] = {{"ACAD_ISO02W100", {12, -3}},
+                     {"ACAD_ISO07W100", {0.5, -3}},
+                     {"ACAD_ISO04W100", {24, -3, 0.5, -3}},
+                     {"ACAD_ISO12W100", {12, -3, 0.5, -3, 0.5, -3}}};
+        for (const auto& t : typen) {
+            ASSERT_TRUE(lt.contains(t.name)) << t.name;
+            QList<double> gelesen;
+            for (const QJsonValue& v : lt[t.name].toObject()["pattern"].toArray())
+                gelesen << v.toDouble();
+            EXPECT_EQ(gelesen, t.muster) << t.name;
+        }
+        EXPECT_TRUE(lt.contains("Continuous"));
+        const QJsonObject st = o["styles"].toObject();
+        ASSERT_TRUE(st.contains("GeoArial") && st.contains("GeoSymbol"));
+        EXPECT_EQ(st["GeoArial"].toObject()["font"].toString(), "txt.shx");
+        EXPECT_DOUBLE_EQ(st["GeoArial"].toObject()["height"].toDouble(), 1.9);
+    }
+}
+
+TEST_F(AgrafikTest, SecondBindingAddsNothingAndLatePictureNumberKeepsTheEarlierLayer)
+{
+    flaeche(21);
+    const int typen = doc->getLinetypes()->Count(), stile = doc->getTextStyles()->Count();
+    const int ebenen = doc->getLayers()->Count();
+    flaeche(21);
+    EXPECT_EQ(doc->getLinetypes()->Count(), typen);
+    EXPECT_EQ(doc->getTextStyles()->Count(), stile);
+    EXPECT_EQ(doc->getLayers()->Count(), ebenen);
+    EXPECT_EQ(doc->ActiveLayer()->Name, "BILD21");
+
+    // The picture number names the layer only when it is set before the document.
+    bild = std::make_unique<Protokoll>();
+    bild->EOBJEKT(doc);
+    bild->EIDOBJEKT(21);
+    EXPECT_EQ(doc->ActiveLayer()->Name, "BILD11");
+}
+
+TEST_F(AgrafikTest, RecordIdAbove32767IsKeptAndItsPictureDrawn)
+{
+    for (const char* t : {"E1", "G0", "G1", "G3"})
+        sql(QStringLiteral("UPDATE [%1] SET [ID]=40000 WHERE [ID]=1").arg(QLatin1String(t)));
+    Protokoll& b = flaeche(11);
+    EXPECT_EQ(b.EID(), 40000);
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    EXPECT_NE(b.bildsatz().MX, 0.0f);
+    ASSERT_EQ(b.texte.size(), 1);
+    EXPECT_EQ(b.texte[0].text, "Baufeld Nord");
+    EXPECT_EQ(b.kreise.size(), 1);
+}
+
+TEST_F(AgrafikTest, ExyitIsStoredAsWholeNumberHalvesToEven)
+{
+    Protokoll& b = flaeche();
+    for (auto [ein, aus] : {std::pair{2.5f, 2.0f}, {3.5f, 4.0f}, {1.2f, 1.0f}}) {
+        b.EXYIT(ein);
+        EXPECT_EQ(b.EXYIT(), aus) << ein;
+    }
+}
+
+// ---- line and text settings -----------------------------------------------
+
+TEST(AgrafikEinstellungen, ColourNumbers)
+{
+    const std::pair<int32_t, int32_t> faelle[] = {
+        {0, 7},        {1, 5},          {2, 104},        {3, 132},          {4, 1},         {5, 6},
+        {6, 2},        {7, 9},          {8, 8},          {9, 140},          {10, 3},        {11, 4},
+        {12, 11},      {13, 13},        {14, 14},        {15, 255},         {-1, 255},      {100, 100},
+        {30, 30},      {250, 250},      {300, 7},        {-5, 7},           {0x000080, 1},  {0x800000, 5},
+        {0x008000, 104}, {0xC0C0C0, 9}, {0x0000FF, 11},  {0xFFFFFF, 255},   {0x00FFFF, 14}, {0x123456, 7}};
+    for (auto [farbe, nummer] : faelle)
+        EXPECT_EQ(clsAGRAFIK::farbNummer(farbe), nummer) << farbe;
+}
+
+TEST(AgrafikEinstellungen, LineweightsLineTypesAndTextHeights)
+{
+    const int16_t gewichte[] = {0, 15, 30, 50, 70, 90, 100, 120, 140, 158, 200, 211};
+    for (int i = 0; i <= 11; ++i)
+        EXPECT_EQ(clsAGRAFIK::liniengewichtStufe(float(i)), gewichte[i]) << i;
+    for (float b : {0.4f, 2.5f, 12.0f, -1.0f})
+        EXPECT_EQ(clsAGRAFIK::liniengewichtStufe(b), 0) << b;
+
+    const char* typen[] = {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100",
+                           "Continuous", "Continuous"};
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_EQ(clsAGRAFIK::linientypName(int16_t(i)), typen[i]) << i;
+
+    const std::pair<int, double> hoehen[] = {{0, 1.9}, {8, 1.9},  {6, 1.5}, {10, 2.4}, {12, 3.0},
+                                             {25, 6.4}, {5, 5.0}, {1, 1.0}, {30, 30.0}, {-2, -2.0}};
+    for (auto [g, mm] : hoehen)
+        EXPECT_DOUBLE_EQ(clsAGRAFIK::schrifthoeheMm(int16_t(g)), mm) << g;
+}
+
+TEST_F(AgrafikTest, SettingsSelectStyleFontHeightAndOneColourForLinesAndTexts)
+{
+    Protokoll& b = flaeche();
+    b.LINIENEINSTELLUNGEN(3, 2, 4);
+    EXPECT_EQ(b.linientyp(), "ACAD_ISO04W100");
+    EXPECT_EQ(b.liniengewicht().toLong(), 30);
+    EXPECT_EQ(b.farbnummer().toLong(), 1);
+    EXPECT_EQ(b.farbnummer().type(), vb::VType::Integer);
+    b.LINIENEINSTELLUNGEN(0, 0, 250);
+    EXPECT_EQ(b.farbnummer().type(), vb::VType::Long); // a CAD number passed through
+
+    b.SCHRIFTEINSTELLUNGEN(QStringLiteral("Symbol"), 12, true, false, true, 12);
+    cad::TextStyle* s = doc->ActiveTextStyle();
+    EXPECT_EQ(s->Name, "GeoSymbol");
+    EXPECT_EQ(s->typeface(), "greekC");
+    EXPECT_TRUE(s->bold());
+    EXPECT_TRUE(s->italic());
+    EXPECT_DOUBLE_EQ(s->Height, 3.0);
+    // The text's colour is the next line's colour too.
+    EXPECT_EQ(b.farbnummer().toLong(), 11);
+    b.LINIE(0, 0, 1, 1, {}, 0);
+    EXPECT_EQ(b.linien.last().farbe, 11);
+
+    for (const char* name : {"Arial", "symbol", ""}) {
+        b.SCHRIFTEINSTELLUNGEN(QLatin1String(name), 5);
+        EXPECT_EQ(doc->ActiveTextStyle()->Name, "GeoArial") << name;
+        EXPECT_EQ(doc->ActiveTextStyle()->typeface(), "txt") << name;
+        EXPECT_DOUBLE_EQ(doc->ActiveTextStyle()->Height, 5.0);
+    }
+    const QJsonObject st = schreibenUndLesen()["styles"].toObject();
+    EXPECT_EQ(st["GeoSymbol"].toObject()["font"].toString(), "greekC.shx");
+}
+
+// ---- scales, frame and axes ---------------------------------------------------
+
+TEST_F(AgrafikTest, ScalesComputedWrittenBackAndAxesDrawn)
+{
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.ETEXTX(QStringLiteral("Abstand [m]"));
+    b.ETEXTY(QStringLiteral("Höhe [mNN]"));
+    b.SKALEN(-1);
+    const auto& s = b.bildsatz();
+    EXPECT_FLOAT_EQ(s.XMAX, 160);
+    EXPECT_FLOAT_EQ(s.YMAX, 320);
+    EXPECT_FLOAT_EQ(s.MX, 160.0f / 257);
+    EXPECT_FLOAT_EQ(s.MY, 35.0f / 160);
+    EXPECT_FLOAT_EQ(g0Wert("MX").toSingle(), s.MX);
+    EXPECT_FLOAT_EQ(g0Wert("MY").toSingle(), s.MY);
+
+    // x axis along the lower edge of the plot box (y 190), once per tick
+    // index, and the y axis's grid line at its lowest tick
+    EXPECT_EQ(b.waagrecht(190, 25, 282), 11 + 1);
+    int gitter = 0, striche = 0;
+    for (const Aufruf& a : b.linien) {
+        EXPECT_EQ(a.bosk, 1);
+        gitter += a.x1 == a.x2 && std::fabs(a.y1 - 190) < 1e-3 && std::fabs(a.y2 - 30) < 1e-3;
+        striche += a.x1 == a.x2 && std::fabs(a.y1 - 190) < 1e-3 && std::fabs(a.y2 - 191.5) < 1e-3;
+    }
+    EXPECT_EQ(striche, 11);
+    // every second of the ten intervals, and the y axis line once per y tick index
+    EXPECT_EQ(gitter, 6 + 8);
+    QStringList xl;
+    for (const Aufruf& a : b.texte)
+        if (a.al == 0 && std::fabs(a.y1 - 192) < 1e-3)
+            xl << a.text;
+    EXPECT_EQ(xl, QStringList({"0", "32", "64", "96", "128", "160"}));
+    // titles 6 mm off the axes (more than one label interval), in the middle
+    const Aufruf* tx = nullptr;
+    const Aufruf* ty = nullptr;
+    for (const Aufruf& a : b.texte) {
+        if (a.text == "Abstand [m]")
+            tx = &a;
+        if (a.text == QStringLiteral("Höhe [mNN]"))
+            ty = &a;
+    }
+    ASSERT_TRUE(tx && ty);
+    EXPECT_FLOAT_EQ(tx->x1, 25 + 257.0f / 2);
+    EXPECT_FLOAT_EQ(tx->y1, 196);
+    EXPECT_EQ(tx->ary, 0);
+    EXPECT_FLOAT_EQ(ty->x1, 19);
+    EXPECT_FLOAT_EQ(ty->y1, 110);
+    EXPECT_EQ(ty->al, 90);
+    EXPECT_EQ(ty->ary, 2);
+}
+
+TEST_F(AgrafikTest, AxisOffTheEdgeTitleDistanceAndNoAxes)
+{
+    // y axis 5 mm beyond the right edge with x growing to the left
+    sql("UPDATE [G0] SET [OX]=-1 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.ELXGIT(ganzListe({1}));
+    b.EAXEY(-5);
+    b.ETEXTX(QStringLiteral("x"));
+    b.SKALEN(-1);
+    int senkrecht = 0;
+    for (const Aufruf& a : b.linien)
+        senkrecht += std::fabs(a.x1 - 287) < 1e-3 && std::fabs(a.x2 - 287) < 1e-3 && std::fabs(a.y1 - 190) < 1e-3;
+    EXPECT_EQ(senkrecht, 8); // x1 (the right edge, 282) + 5, once per tick index
+    // one label interval: labels at the first and last tick, title 2 mm off
+    QStringList xl;
+    float titel = 0;
+    for (const Aufruf& a : b.texte) {
+        if (a.al == 0 && a.text != "x")
+            xl << a.text;
+        if (a.text == "x")
+            titel = a.y1;
+    }
+    EXPECT_EQ(xl, QStringList({"0", "160"}));
+    EXPECT_FLOAT_EQ(titel, 192);
+
+    Protokoll& c = flaeche(21);
+    schnittTabellen(c);
+    c.EAXEX(0);
+    c.EAXEY(0);
+    c.SKALEN(-1);
+    EXPECT_TRUE(c.linien.isEmpty());
+    EXPECT_EQ(c.texte.size(), 1); // the stored text only
+    EXPECT_EQ(c.polygone.size(), 1);
+}
+
+TEST_F(AgrafikTest, AutomaticBoundsFromDataSnappedAndWrittenBack)
+{
+    Protokoll& b = flaeche(21);
+    b.ELXMIN(liste({0, 100}));
+    b.ELXDIFF(liste({50, 100, 200}));
+    b.ELXIT(ganzListe({5, 10, 10}));
+    b.ELXGIT(ganzListe({0, 5, 2}));
+    b.ELXZL(ganzListe({5, 10, 5}));
+    b.ELYMIN(vb::Variant());
+    b.EBOXMIN(true);
+    b.EBOXMAX(true);
+    b.EAXEY(0);
+    b.SKALEN(-1, liste({3, 140, 70}), vb::Variant());
+    EXPECT_FLOAT_EQ(b.bildsatz().XMIN, 0);
+    EXPECT_FLOAT_EQ(b.bildsatz().XMAX, 100);
+    EXPECT_FLOAT_EQ(g0Wert("XMIN").toSingle(), 0);
+    EXPECT_FLOAT_EQ(g0Wert("XMAX").toSingle(), 100);
+    QStringList xl;
+    for (const Aufruf& a : b.texte)
+        if (a.ko == 0 && a.al == 0)
+            xl << a.text;
+    EXPECT_EQ(xl.size(), 11 + 1); // ten label intervals and the (empty) title
+}
+
+TEST_F(AgrafikTest, ModeTwoFixesRangesOnlyAndWrongDataDrawsNothing)
+{
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.EBOXMAX(true);
+    b.SKALEN(2, liste({10, 400}), vb::Variant());
+    EXPECT_FLOAT_EQ(g0Wert("XMAX").toSingle(), 500);
+    EXPECT_EQ(g0Wert("MX").toSingle(), 0.0f);
+    EXPECT_TRUE(b.linien.isEmpty() && b.texte.isEmpty() && b.polygone.isEmpty());
+
+    Responder::get().message("Skalen", QStringLiteral("Single-Feld für X"), ui::vbOK);
+    vb::VariantList doppelt{vb::Variant(1.0), vb::Variant(2.0)};
+    Protokoll& c = flaeche(21);
+    schnittTabellen(c);
+    c.EBOXMAX(true);
+    c.SKALEN(-1, vb::Variant(doppelt), vb::Variant());
+    EXPECT_FLOAT_EQ(g0Wert("XMAX").toSingle(), 500);
+    EXPECT_TRUE(c.linien.isEmpty() && c.texte.isEmpty());
+}
+
+TEST_F(AgrafikTest, ScrollOffsetOnlyForTheVisiblePart)
+{
+    sql("UPDATE [G0] SET [MX]=0.5, [MY]=0.2 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    QScrollBar balken(Qt::Horizontal);
+    balken.setRange(0, 10000);
+    balken.setValue(5000);
+    balken.show();
+    struct Fall {
+        bool bogr, sichtbar;
+        float versatz;
+        bool achsen;
+    } faelle[] = {{true, true, 0.5f * (257 - 320), false}, {true, false, 0.5f * (257 - 320), true},
+                  {false, true, 0, true}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.bogr << f.sichtbar);
+        balken.setVisible(f.sichtbar);
+        Protokoll& b = flaeche(21, f.bogr);
+        schnittTabellen(b);
+        b.EXBALKEN(&balken);
+        b.SKALEN(-1);
+        EXPECT_FLOAT_EQ(b.bildsatz().XVERSATZ, f.versatz);
+        EXPECT_EQ(b.EXBALKEN() != nullptr, f.bogr);
+        EXPECT_EQ(!b.linien.isEmpty(), f.achsen);
+        float xp = 0, yp = 0;
+        b.KOORDTRANS(0, 320, xp, yp);
+        EXPECT_FLOAT_EQ(xp, 25 + f.versatz);
+        // the stored annotations are drawn either way
+        EXPECT_EQ(b.polygone.size(), 1);
+    }
+}
+
+TEST_F(AgrafikTest, LogarithmicAxisGridAndLabelsAndDecadeSearchStart)
+{
+    sql("UPDATE [G0] SET [XMIN]=0.5, [XMAX]=200 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.ESKTX(1);
+    b.ELXMIN(liste({0.1f, 0.5f, 200, 1000}));
+    b.ELXIT(ganzListe({1}));
+    b.ELXGIT(ganzListe({1}));
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    EXPECT_NEAR(b.bildsatz().XMIN, std::log10(0.5), 1e-6);
+    EXPECT_NEAR(b.bildsatz().XMAX, std::log10(200.0), 1e-6);
+    int gitter = 0;
+    for (const Aufruf& a : b.linien)
+        gitter += a.x1 == a.x2 && std::fabs(a.y2 - 30) < 1e-3;
+    EXPECT_EQ(gitter, 5); // the ticks -0.30103, 0, 1, 2, 2.30103
+    QStringList xl;
+    for (const Aufruf& a : b.texte)
+        if (a.al == 0 && std::fabs(a.y1 - 192) < 1e-3)
+            xl << a.text;
+    ASSERT_EQ(xl.size(), 5);
+    EXPECT_EQ(xl.mid(1), QStringList({"1", "10", "100", "200"}));
+
+    // labels only where their count equals the grid's
+    Protokoll& c = flaeche(21);
+    schnittTabellen(c);
+    c.ESKTX(1);
+    c.ELXMIN(liste({0.1f, 0.5f, 200, 1000}));
+    c.ELXIT(ganzListe({1}));
+    c.ELXGIT(ganzListe({1}));
+    c.ELXZL(ganzListe({2}));
+    c.EAXEY(0);
+    c.SKALEN(-1);
+    int cg = 0;
+    for (const Aufruf& a : c.linien)
+        cg += a.x1 == a.x2 && std::fabs(a.y2 - 30) < 1e-3;
+    EXPECT_EQ(cg, 5);
+    for (const Aufruf& a : c.texte)
+        EXPECT_FALSE(a.al == 0 && std::fabs(a.y1 - 192) < 1e-3) << a.text.toStdString();
+
+    // a lower bound far below 10^-10: the first whole decade is 10^-10
+    sql("UPDATE [G0] SET [XMIN]=1E-15, [XMAX]=100 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Protokoll& d = flaeche(21);
+    schnittTabellen(d);
+    d.ESKTX(1);
+    d.ELXMIN(liste({1e-16f, 1e-15f, 1000}));
+    d.ELXIT(ganzListe({1}));
+    d.ELXGIT(ganzListe({1}));
+    d.EAXEY(0);
+    d.SKALEN(-1);
+    float zehnHochMinus10 = 0, y = 0;
+    d.KOORDTRANS(-10, 285, zehnHochMinus10, y);
+    int treffer = 0;
+    for (const Aufruf& a : d.linien)
+        treffer += a.x1 == a.x2 && std::fabs(a.y2 - 30) < 1e-3 && std::fabs(a.x1 - zehnHochMinus10) < 1e-3;
+    EXPECT_EQ(treffer, 1);
+}
+
+// ---- stored annotations ----------------------------------------------------------
+
+TEST_F(AgrafikTest, StoredAnnotationsDrawnWithTheirSettingsThenDefaults)
+{
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    ASSERT_EQ(b.texte.size(), 1);
+    const Aufruf& t = b.texte[0];
+    EXPECT_EQ(t.text, "Hangrutschung");
+    EXPECT_FLOAT_EQ(t.x1, 40);
+    EXPECT_FLOAT_EQ(t.y1, 316);
+    EXPECT_EQ(t.ko, 1);
+    EXPECT_EQ(t.al, 15);
+    EXPECT_EQ(t.arx, 2);
+    EXPECT_EQ(t.farbe, 5);      // palette blue
+    EXPECT_DOUBLE_EQ(t.hoehe, 1.9); // 8 pt
+    EXPECT_TRUE(t.kursiv);
+    ASSERT_EQ(b.polygone.size(), 1);
+    const Aufruf& p = b.polygone[0];
+    EXPECT_EQ(p.text, QStringLiteral("Gleitfläche"));
+    EXPECT_EQ(p.n, 4);
+    EXPECT_FLOAT_EQ(p.x1, 10);
+    EXPECT_FLOAT_EQ(p.y2, 302.5f);
+    EXPECT_EQ(p.typ, "ACAD_ISO07W100");
+    EXPECT_EQ(p.gewicht, 35); // 0.35 mm stored
+    EXPECT_EQ(p.farbe, 1);    // palette red
+    EXPECT_EQ(p.al, 7);
+    // the defaults afterwards
+    EXPECT_EQ(b.linientyp(), "Continuous");
+    EXPECT_EQ(b.liniengewicht().toLong(), 0);
+    EXPECT_EQ(b.farbnummer().toLong(), 7);
+    EXPECT_FALSE(doc->ActiveTextStyle()->italic());
+
+    Protokoll& c = flaeche(11);
+    c.ELXMIN(vb::Variant());
+    c.ELYMIN(vb::Variant());
+    c.EAXEX(0);
+    c.EAXEY(0);
+    c.SKALEN(-1);
+    ASSERT_EQ(c.texte.size(), 1);
+    EXPECT_EQ(c.texte[0].text, "Baufeld Nord");
+    EXPECT_DOUBLE_EQ(c.texte[0].hoehe, 2.4);
+    EXPECT_TRUE(c.texte[0].fett);
+    ASSERT_EQ(c.kreise.size(), 1);
+    const Aufruf& k = c.kreise[0];
+    EXPECT_FLOAT_EQ(k.x2, 0);
+    EXPECT_FLOAT_EQ(k.y2, 270 * 0.017453292f);
+    EXPECT_DOUBLE_EQ(k.hoehe, 12);
+    EXPECT_EQ(k.al, 1);
+    EXPECT_EQ(k.gewicht, 25);
+    EXPECT_EQ(k.farbe, 104);
+}
+
+TEST_F(AgrafikTest, AnnotationsReadForTheSurfacesRecord)
+{
+    // record 2 is the selected one; the surface draws record 1
+    sql("UPDATE [E1] SET [AKT]=(ID=2)");
+    Protokoll& b = flaeche(11, true, 1);
+    b.ELXMIN(vb::Variant());
+    b.ELYMIN(vb::Variant());
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    EXPECT_EQ(b.texte.size(), 1);
+    EXPECT_EQ(b.kreise.size(), 1);
+
+    // and the other way round: record 2 has none of its own
+    sql("UPDATE [E1] SET [AKT]=(ID=1)");
+    Protokoll& c = flaeche(11, true, 2);
+    c.ELXMIN(vb::Variant());
+    c.ELYMIN(vb::Variant());
+    c.EAXEX(0);
+    c.EAXEY(0);
+    c.SKALEN(-1);
+    EXPECT_FLOAT_EQ(c.bildsatz().YMIN, 5345750); // record 2's picture record
+    EXPECT_TRUE(c.texte.isEmpty());
+    EXPECT_TRUE(c.kreise.isEmpty());
+}
+
+// ---- coordinate transforms -----------------------------------------------------------
+
+TEST_F(AgrafikTest, TransformsInEveryAxisDirection)
+{
+    struct Fall {
+        int ox, oy;
+    } faelle[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {0, 2}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.ox << "/" << f.oy);
+        sql(QStringLiteral("UPDATE [G0] SET [OX]=%1, [OY]=%2, [XMIN]=0, [XMAX]=2, [MX]=0.01, [MY]=0.25 "
+                           "WHERE [ID]=1 AND [IDOBJEKT]=21")
+                .arg(f.ox)
+                .arg(f.oy));
+        Protokoll& b = flaeche(21);
+        b.ELXMIN(vb::Variant());
+        b.ELYMIN(vb::Variant());
+        b.EXDL(3);
+        b.EYDO(4);
+        b.EAXEX(0);
+        b.EAXEY(0);
+        b.SKALEN(-1);
+        const float x0 = 3 + 25, y0 = 4 + 30;
+        float xp = 0, yp = 0;
+        // the world corner at the plot's upper left
+        b.KOORDTRANS(f.ox == 1 ? 0.0f : 2.0f, f.oy == 1 ? 320.0f : 285.0f, xp, yp);
+        EXPECT_FLOAT_EQ(xp, x0);
+        EXPECT_FLOAT_EQ(yp, y0);
+        b.KOORDTRANS(f.ox == 1 ? 2.0f : 0.0f, f.oy == 1 ? 285.0f : 320.0f, xp, yp);
+        EXPECT_FLOAT_EQ(xp, x0 + 200);
+        EXPECT_FLOAT_EQ(yp, y0 + 140);
+        for (auto [wx, wy] : {std::pair{0.37f, 300.5f}, {1.9f, 286.0f}, {-1.0f, 400.0f}}) {
+            float x = wx, y = wy;
+            b.KOORDTRANS(x, y, x, y); // in place
+            b.KOORDTRANSINV(x, y, x, y);
+            EXPECT_NEAR(x, wx, 1e-5);
+            EXPECT_NEAR(y, wy, 1e-4);
+        }
+        // with the power step, the left edge gives 10 to its exponent
+        float wx = 0, wy = 0;
+        b.KOORDTRANSINV(x0, y0, wx, wy, 1, 0);
+        EXPECT_FLOAT_EQ(wx, f.ox == 1 ? 1.0f : 100.0f);
+        EXPECT_FLOAT_EQ(wy, f.oy == 1 ? 320.0f : 285.0f);
+    }
+}
+
+TEST_F(AgrafikTest, TransformBeforeScalesReportsBothAxes)
+{
+    Protokoll& b = flaeche(21);
+    Responder::get().errorBox("Koordinatentransformation", "11").errorBox("Koordinatentransformation", "11");
+    float xp = -7, yp = -7;
+    b.KOORDTRANS(1, 1, xp, yp);
+}
+
+} // namespace
