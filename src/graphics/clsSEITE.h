@@ -22,8 +22,10 @@ public:
     // Prints the page on one A4 landscape sheet.
     virtual void DRUCKEN() = 0;
     // Draws the page picture into the CAD document DATEI; BOGR True: only
-    // the part visible on screen.
-    virtual void SEITEA(BildZiel DATEI, bool BOGR) = 0;
+    // the part visible on screen. False when the picture was not drawn whole
+    // into DATEI (a page that cannot export, an error, a cancelled step): the
+    // export then writes nothing.
+    virtual bool SEITEA(BildZiel DATEI, bool BOGR) = 0;
     // Applies a page layout: header/footer on or off, page numbering on or
     // off, page colour, picture colour.
     virtual void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) = 0;

@@ -51,8 +51,9 @@ public:
     // against the screen picture). The CAD document is not a target here.
     void BILD11(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
     void DRUCKEN() override;
-    // Not offered by this page: no CAD export, no redraw after a tool.
-    void SEITEA(BildZiel, bool) override {}
+    // Not offered by this page: no CAD export (always false), no redraw
+    // after a tool.
+    bool SEITEA(BildZiel, bool) override { return false; }
     void WERKZEUG() override {}
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     int16_t SEITE() const override { return 1; }

@@ -211,7 +211,7 @@ void mdiSEITE1::DRUCKEN()
     sys::doEvents();
 }
 
-void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
+bool mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
 {
     vb::Guard g(QStringLiteral("Sub SEITEA, mdiSEITE1"), prefix());
     const auto info = [](const QString& t) {
@@ -220,7 +220,15 @@ void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
     };
     g([&] { BOGR = BOGR_; });
     g([&] { info(QStringLiteral("Der Lageplan wird gezeichnet.....")); });
-    g([&] { BILD11(2, 0, 0, DATEI); });
+    // Drawn only when this drawing itself ran on a surface bound to DATEI
+    // (not when the window had no extent or there was no CAD surface).
+    bool gezeichnet = false;
+    g([&] {
+        cadZiel_ = nullptr;
+        BILD11(2, 0, 0, DATEI);
+        gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
+        cadZiel_ = nullptr;
+    });
     g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
     g([&] {
         if (BOKF_)
@@ -230,6 +238,7 @@ void mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
     });
     g([&] { BILD11(0); });
     g([&] { sys::doEvents(); });
+    return gezeichnet && !g.failed();
 }
 
 void mdiSEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)

@@ -49,6 +49,10 @@ public:
         // Loads the section page mdiSEITE2 (the record's output scope is 1);
         // it is drawn when the call returns.
         std::function<void(mdiSEITE1&)> seite2Laden;
+        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
+        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
+        // Unset: target 2 draws nothing.
+        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
         // frmACAD.EXPORTINFO.
         std::function<void(const QString&)> EXPORTINFO;
         // The start screen's progress bar (may be null).
@@ -67,10 +71,10 @@ public:
         BILD11(OBJ, XDL, YDO, AutoCADDatei);
     }
     // Draws picture 11: OBJ 0 the screen, 1 the printer (shifted XDL, YDO mm
-    // against the screen picture). OBJ 2 (the CAD document) draws nothing yet.
+    // against the screen picture), 2 the CAD document AutoCADDatei.
     void BILD11(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
     void DRUCKEN() override;
-    void SEITEA(BildZiel DATEI, bool BOGR) override;
+    bool SEITEA(BildZiel DATEI, bool BOGR) override;
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return 1; }
@@ -134,6 +138,8 @@ private:
     void seiteZeigen(const QString& name);
 
     std::unique_ptr<clsBILD> bild_;
+    // The document a CAD drawing was bound to and drawn into (SEITEA's check).
+    const void* cadZiel_ = nullptr;
     bool BOKF_ = true, BOKFS_ = true;
     bool zeichnetGerade_ = false;
     bool fensterGemeldet_ = false;

@@ -113,8 +113,10 @@ bool mdiSEITE1::fensterGueltig()
 
 void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
 {
-    // The CAD branch is drawn by the CAD surface, which comes with the export.
-    if (OBJ == 2 || zeichnetGerade_ || !G0)
+    if (zeichnetGerade_ || !G0)
+        return;
+    // The CAD surface comes with the export; without it nothing is drawn.
+    if (OBJ == 2 && !anschluss().cadFlaeche)
         return;
     zeichnetGerade_ = true;
     struct Ende {
@@ -160,7 +162,10 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         if (OBJ == 0)
             picBILD11->Cls();
         bild_.reset();
-        bild_ = std::make_unique<clsGRAFIK>();
+        if (OBJ == 2)
+            bild_ = anschluss().cadFlaeche(BOGR);
+        else
+            bild_ = std::make_unique<clsGRAFIK>();
     });
     if (g.cancelled() || !bild_)
         return;
@@ -186,6 +191,14 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
             b.EYBALKEN(vscBILD11);
             b.EXDL(0);
             b.EYDO(0);
+        } else if (OBJ == 2) {
+            b.EOBJEKT(AutoCADDatei);
+            b.EXBALKEN(hscBILD11);
+            b.EYBALKEN(vscBILD11);
+            b.EXDL(XDL);
+            b.EYDO(YDO);
+            b.ELX(float(picBILD11->Width() / 56.7));
+            b.ELY(float(picBILD11->Height() / 56.7));
         } else {
             b.EOBJEKT(&ui::printer());
             b.EXBALKEN(hscBILD11);
@@ -213,7 +226,9 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.ELXZL(skalen.ELXZL);
         b.ETEXTX(QStringLiteral("RW [m]"));
         b.ESKZX(QStringLiteral("0"));
-        b.EXMOD(ZMIN);
+        // The CAD drawing keeps the coordinates unreduced.
+        if (OBJ != 2)
+            b.EXMOD(ZMIN);
     });
     g([&] {
         b.EBOYMIN(BONEU);
@@ -227,7 +242,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.ELYZL(skalen.ELYZL);
         b.ETEXTY(QStringLiteral("HW [m]"));
         b.ESKZY(b.ESKZX());
-        b.EYMOD(ZMAX);
+        if (OBJ != 2)
+            b.EYMOD(ZMAX);
     });
     g([&] {
         b.EPTYP(0);
@@ -559,4 +575,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     if (g.cancelled())
         return;
     fortschritt(45);
+    // The export asks whether its document got the whole picture.
+    if (OBJ == 2 && !AutoCADDatei.leer() && b.EOBJEKT().roh == AutoCADDatei.roh)
+        cadZiel_ = AutoCADDatei.roh;
 }

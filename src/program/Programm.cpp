@@ -1,6 +1,8 @@
 #include "program/Programm.h"
 
 #include "program/EingabeFenster.h"
+#include "acad/clsAGRAFIK.h"
+#include "acad/frmACAD.h"
 #include "plan/frmKONTEXT.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
@@ -166,6 +168,45 @@ void verbinden()
             main->mdiArea()->setActiveSubWindow(sub);
         }
     };
+
+    // ---- CAD export: panel 14 (and the pages' Ctrl+A) opens frmACAD over the
+    // active page; the pages draw into the export's document through a CAD
+    // surface and report progress in the dialog.
+    frmMAIN::setWindowOpener(QStringLiteral("frmACAD"), [](frmMAIN& main) {
+        if (frmACAD* offen = frmACAD::geladen()) {
+            offen->raise();
+            offen->activateWindow();
+            return;
+        }
+        auto* f = new frmACAD(&main);
+        f->setWindowModality(Qt::ApplicationModal);
+        f->show();
+    });
+    frmACAD::anschluss().ActiveForm = []() -> QWidget* {
+        frmMAIN* main = frmMAIN::instance();
+        QMdiSubWindow* sub = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        return sub ? sub->widget() : nullptr;
+    };
+    frmACAD::anschluss().kennung = [](QWidget* seite) -> QString {
+        if (auto* p = dynamic_cast<mdiSEITE1*>(seite))
+            return p->KEN;
+        if (auto* p = dynamic_cast<mdiSEITE2*>(seite))
+            return p->KEN;
+        return {};
+    };
+    const auto cadFlaeche = [](bool BOGRENZEN) -> std::unique_ptr<clsBILD> {
+        auto f = std::make_unique<clsAGRAFIK>();
+        f->EBOGRENZEN(BOGRENZEN);
+        return f;
+    };
+    const auto exportinfo = [](const QString& info) {
+        if (frmACAD* f = frmACAD::geladen())
+            f->EXPORTINFO(info);
+    };
+    plan.cadFlaeche = cadFlaeche;
+    plan.EXPORTINFO = exportinfo;
+    schnitt.cadFlaeche = cadFlaeche;
+    schnitt.EXPORTINFO = exportinfo;
 }
 
 } // namespace program

@@ -198,7 +198,7 @@ void mdiSEITE2::DRUCKEN()
     sys::doEvents();
 }
 
-void mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
+bool mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
 {
     vb::Guard g(QStringLiteral("Sub SEITEA, mdiSEITE2"), prefix());
     const auto info = [](const QString& t) {
@@ -207,7 +207,15 @@ void mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
     };
     g([&] { BOGR = BOGR_; });
     g([&] { info(QStringLiteral("Der Schnitt wird gezeichnet.....")); });
-    g([&] { BILD21(2, 0, 0, DATEI); });
+    // Drawn only when this drawing itself ran on a surface bound to DATEI (a
+    // request held back behind a running drawing, or no CAD surface, is not).
+    bool gezeichnet = false;
+    g([&] {
+        cadZiel_ = nullptr;
+        BILD21(2, 0, 0, DATEI);
+        gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
+        cadZiel_ = nullptr;
+    });
     g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
     g([&] {
         if (BOKF_)
@@ -217,6 +225,7 @@ void mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
     });
     g([&] { BILD21(0); });
     g([&] { sys::doEvents(); });
+    return gezeichnet && !g.failed();
 }
 
 void mdiSEITE2::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)

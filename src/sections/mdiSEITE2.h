@@ -83,7 +83,7 @@ public:
     // while a drawing runs is kept and drawn once that drawing has ended.
     void BILD21(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
     void DRUCKEN() override;
-    void SEITEA(BildZiel DATEI, bool BOGR) override;
+    bool SEITEA(BildZiel DATEI, bool BOGR) override;
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return 2; }
@@ -196,6 +196,8 @@ private:
     void neuZeichnen(); // hourglass, BILD21(0), pending messages
 
     std::unique_ptr<clsBILD> bild_;
+    // The document a CAD drawing was bound to and drawn into (SEITEA's check).
+    const void* cadZiel_ = nullptr;
     // The accessors on the borehole database, opened once per drawing and
     // bound to one borehole after the other (mdiSEITE2_TESKARO.cpp).
     struct TeskaroZugriffe;

@@ -59,8 +59,12 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
     legende_.clear();
     teskaro_.reset();
     float s = 3, t = 60;
-    if (schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t))
+    const bool bild = schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t);
+    if (bild)
         projektionen(OBJ, s, t);
+    // The export asks whether its document got the picture.
+    if (bild && OBJ == 2 && !AutoCADDatei.leer() && bild_ && bild_->EOBJEKT().roh == AutoCADDatei.roh)
+        cadZiel_ = AutoCADDatei.roh;
     teskaro_.reset();
 }
 

@@ -1025,6 +1025,10 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
     case 13:
         g([&] { sendToDocument(); });
         break;
+    case 14:
+        // The CAD export dialog over the active page (registered by the program).
+        g([&] { showWindow(QStringLiteral("frmACAD")); });
+        break;
     case 15:
         g([&] { closePages(); });
         break;

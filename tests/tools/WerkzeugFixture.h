@@ -54,7 +54,7 @@ public:
         ++zeichnungen;
     }
     void DRUCKEN() override {}
-    void SEITEA(BildZiel, bool) override {}
+    bool SEITEA(BildZiel, bool) override { return false; }
     void KONTEXT(bool, bool, int32_t, int32_t) override {}
     void WERKZEUG() override
     {

@@ -1,0 +1,344 @@
+#include "acad/frmACAD.h"
+
+#include "data/RunState.h"
+#include "graphics/clsSEITE.h"
+#include "platform/cad/Cad.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/vb/Errors.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QPointer<frmACAD>& instanz()
+{
+    static QPointer<frmACAD> f;
+    return f;
+}
+
+QFont arial(double pt, bool fett = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pt);
+    f.setBold(fett);
+    return f;
+}
+
+const QString kTitel = QStringLiteral("AutoCAD-Export");
+
+// A file name part without folders or characters that file systems refuse.
+QString sichererName(const QString& text)
+{
+    static const QString verboten = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    for (QChar c : text.trimmed())
+        out += verboten.contains(c) || c.unicode() < 32 ? QChar(u'_') : c;
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
+    return out;
+}
+
+} // namespace
+
+frmACAD::Anschluss& frmACAD::anschluss()
+{
+    static Anschluss a;
+    return a;
+}
+
+frmACAD* frmACAD::geladen() { return instanz().data(); }
+
+frmACAD::frmACAD(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmACAD"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("AutoCAD Export"));
+    setFont(arial(12));
+    setFixedSize(ui::twipsToPixels(5265), ui::twipsToPixels(3240));
+
+    fraREITER = new QGroupBox(this);
+    fraREITER->setObjectName(QStringLiteral("fraREITER"));
+    fraREITER->setFont(arial(9.75, true));
+    ui::placeTwips(fraREITER, 0, 0, 5265, 3195);
+
+    lblACAD = new ui::Label(fraREITER, QStringLiteral("lblACAD"));
+    lblACAD->setWordWrap(true);
+    ui::placeTwips(lblACAD, 120, 330, 5085, 945);
+
+    const auto knopf = [this](const char* name, const QString& text, const QString& tipp, double links) {
+        auto* b = new QPushButton(text, fraREITER);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(arial(9));
+        b->setToolTip(tipp);
+        b->setAutoDefault(false);
+        ui::placeTwips(b, links, 1290, 1600, 400);
+        return b;
+    };
+    cmdJA = knopf("cmdJA", QStringLiteral("JA"), QStringLiteral("Alles wird gezeichnet!"), 120);
+    cmdNEIN = knopf("cmdNEIN", QStringLiteral("NEIN"),
+                    QStringLiteral("Nur die am Bildschirm sichtbaren Bereiche werden gezeichnet!"), 1770);
+    cmdABBRECHEN = knopf("cmdABBRECHEN", QStringLiteral("Abbrechen"),
+                         QStringLiteral("Abbrechen ohne die Grafiken zu exportieren!"), 3420);
+    connect(cmdJA, &QPushButton::clicked, this, [this] { cmdJA_Click(); });
+    connect(cmdNEIN, &QPushButton::clicked, this, [this] { cmdNEIN_Click(); });
+    connect(cmdABBRECHEN, &QPushButton::clicked, this, [this] { cmdABBRECHEN_Click(); });
+
+    lblEXPORTINFO = new ui::Label(fraREITER, QStringLiteral("lblEXPORTINFO"));
+    lblEXPORTINFO->setWordWrap(true);
+    ui::placeTwips(lblEXPORTINFO, 240, 1470, 4725, 1065);
+
+    instanz() = this;
+    Form_Load();
+}
+
+frmACAD::~frmACAD()
+{
+    if (instanz() == this)
+        instanz() = nullptr;
+}
+
+// ---- events ----------------------------------------------------------------------
+
+void frmACAD::Form_Load()
+{
+    sprache_ = data::runState().SPRACHE;
+    seite_ = anschluss().ActiveForm ? anschluss().ActiveForm() : nullptr;
+    // The note stands below the buttons while the dialog asks.
+    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
+                  ui::topTwips(lblEXPORTINFO) + ui::heightTwips(cmdJA));
+    if (sprache_ == 1) {
+        cmdJA->setText(QStringLiteral("YES"));
+        cmdNEIN->setText(QStringLiteral("NO"));
+        cmdABBRECHEN->setText(QStringLiteral("Cancel"));
+        lblACAD->setCaption(QStringLiteral("If parts of the picture are out of the pictureborders, scroll-bars will "
+                                           "appear. Do you want these invisible parts to be exported as well?"));
+        lblEXPORTINFO->setCaption(
+            QStringLiteral("This applies to 2-dimensional pictures! For 3D-Pictures just press the YES button."));
+    } else {
+        lblACAD->setCaption(QStringLiteral("Falls Teile außerhalb des Bildbereiches sind, erscheinen Scrollbalken. "
+                                           "Sollen auch diese nicht sichtbaren Teile exportiert werden?"));
+        lblEXPORTINFO->setCaption(QStringLiteral("Dies gilt für 2-dimensionale Grafiken! Im Falle einer 3D-Grafik "
+                                                 "klicken Sie einfach auf die Schaltfläche JA."));
+    }
+}
+
+void frmACAD::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    // Centred across, its lower edge on the screen's horizontal centre line.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect r = s->geometry();
+    const QRect f = frameGeometry();
+    move(r.left() + r.width() / 2 - f.width() / 2, r.top() + r.height() / 2 - f.height());
+}
+
+void frmACAD::cmdJA_Click() { wahl(false); }
+void frmACAD::cmdNEIN_Click() { wahl(true); }
+void frmACAD::cmdABBRECHEN_Click() { entladen(); }
+
+void frmACAD::Form_Unload() { seite_ = nullptr; }
+
+void frmACAD::EXPORTINFO(const QString& INFO) { lblEXPORTINFO->setCaption(INFO); }
+
+void frmACAD::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmACAD::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Form_Resize();
+}
+
+void frmACAD::closeEvent(QCloseEvent* e)
+{
+    // Unloading never refuses.
+    Form_Unload();
+    entladen_ = true;
+    e->accept();
+    QDialog::closeEvent(e);
+}
+
+void frmACAD::reject() { entladen(); }
+
+void frmACAD::entladen()
+{
+    if (entladen_)
+        return;
+    entladen_ = true;
+    Form_Unload();
+    if (instanz() == this)
+        instanz() = nullptr;
+    close();
+}
+
+void frmACAD::wahl(bool BOGR)
+{
+    // Back to its design place, emptied, in the buttons' place.
+    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
+                  ui::topTwips(lblEXPORTINFO) - ui::heightTwips(cmdJA));
+    lblEXPORTINFO->setCaption(QString());
+    lblACAD->setCaption(sprache_ == 1 ? QStringLiteral("Please wait a moment, this procedure takes some time!")
+                                      : QStringLiteral("Bitte um etwas Geduld, dieser Vorgang dauert einige Zeit!"));
+    cmdJA->hide();
+    cmdNEIN->hide();
+    cmdABBRECHEN->hide();
+    EXPORTINFO(sprache_ == 1 ? QStringLiteral("Loading AutoCAD in the background.....")
+                             : QStringLiteral("AutoCAD wird im Hintergrund gestartet....."));
+    sys::doEvents();
+    ACADEXPORT(BOGR);
+    entladen();
+}
+
+QString frmACAD::zielDatei()
+{
+    const data::RunState& rs = data::runState();
+    const QString ordner = rs.PROJEKTSPFAD.isEmpty() ? QDir::homePath()
+                                                     : QDir(rs.PROJEKTSPFAD).filePath(rs.PROJEKT);
+    QString ken = anschluss().kennung && seite_ ? sichererName(anschluss().kennung(seite_)) : QString();
+    if (ken.isEmpty())
+        ken = QStringLiteral("Datensatz");
+    const auto* page = dynamic_cast<const clsSEITE*>(seite_.data());
+    const QString teil = page && page->SEITE() == 2 ? QStringLiteral("Schnitt") : QStringLiteral("Lageplan");
+
+    ui::CommonDialog cdl(this, QStringLiteral("cdlDATEI"));
+    cdl.DialogTitle = kTitel;
+    cdl.Filter = QStringLiteral("DXF (*.dxf)|*.dxf");
+    cdl.InitDir = ordner;
+    cdl.FileName = QDir(ordner).filePath(ken + QLatin1Char('_') + teil + QStringLiteral(".dxf"));
+    cdl.Flags = ui::cdlOFNOverwritePrompt;
+    cdl.CancelError = true;
+    try {
+        cdl.ShowSave();
+    } catch (const vb::RuntimeError& e) {
+        if (e.number() == vb::errCancel)
+            return {};
+        throw;
+    }
+    QString datei = cdl.FileName;
+    if (QFileInfo(datei).suffix().isEmpty())
+        datei += QStringLiteral(".dxf");
+    return datei;
+}
+
+bool frmACAD::ACADEXPORT(bool BOGR)
+{
+    geschrieben_.clear();
+    const bool englisch = sprache_ == 1;
+    vb::Guard g(kTitel, vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. "));
+    const auto hinweis = [&](const QString& de, const QString& en) {
+        ui::MsgBox(englisch ? en : de, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
+    };
+
+    // 1.-3. A fresh application and document for every export, so that no
+    // earlier drawing is mirrored again.
+    std::unique_ptr<ui::WaitCursor> sanduhr = std::make_unique<ui::WaitCursor>();
+    auto app = std::make_unique<cad::Application>();
+    cad::Document* doc = nullptr;
+    g([&] { doc = app->ActiveDocument(); });
+    // 4.
+    g([&] {
+        doc->SetVariable(QStringLiteral("PDMODE"), vb::Variant(int16_t(0)));
+        doc->SetVariable(QStringLiteral("PDSIZE"), vb::Variant(int16_t(1)));
+        doc->SetVariable(QStringLiteral("CELTSCALE"), vb::Variant(0.35));
+    });
+    // 5.-7. y down while the page draws: the coordinate system "KELSTOR".
+    cad::UCS* vorher = nullptr;
+    g([&] { vorher = doc->ActiveUCS(); });
+    const cad::Point O{0, 0, 0}, X{1, 0, 0}, Y{0, -1, 0};
+    g([&] {
+        cad::UCS* kelstor = doc->getUserCoordinateSystems()->Add(O, X, Y, QStringLiteral("KELSTOR"));
+        doc->setActiveUCS(kelstor);
+    });
+    if (g.cancelled())
+        return false;
+
+    // 8. The page draws itself. Without a page that exports, or when its
+    // drawing failed, the run stops here and writes nothing.
+    auto* seite = dynamic_cast<clsSEITE*>(seite_.data());
+    if (!seite) {
+        sanduhr.reset();
+        hinweis(QStringLiteral("Es ist keine Seite geöffnet, die nach AutoCAD exportiert werden kann. "
+                               "Es wurde keine Datei geschrieben."),
+                QStringLiteral("No page that can be exported to AutoCAD is open. No file was written."));
+        return false;
+    }
+    bool gezeichnet = false;
+    g([&] { gezeichnet = seite->SEITEA(doc, BOGR); });
+    if (!gezeichnet || g.cancelled()) {
+        sanduhr.reset();
+        hinweis(QStringLiteral("Die Seite konnte nicht nach AutoCAD gezeichnet werden. Der AutoCAD-Export wird "
+                               "abgebrochen; es wurde keine Datei geschrieben."),
+                QStringLiteral("The page could not be drawn for AutoCAD. The AutoCAD export is cancelled; "
+                               "no file was written."));
+        return false;
+    }
+
+    // 9.
+    g([&] {
+        EXPORTINFO(englisch ? QStringLiteral("Open AutoCAD.....") : QStringLiteral("AutoCAD wird geöffnet....."));
+        sys::doEvents();
+    });
+    // 10.-12. Right side up: every entity mirrored about the x axis, the
+    // originals deleted.
+    std::vector<cad::Entity*> liste;
+    g([&] {
+        cad::ModelSpace* ms = doc->getModelSpace();
+        for (int i = 0; i < ms->Count(); ++i)
+            liste.push_back(ms->Item(i));
+    });
+    for (cad::Entity* e : liste)
+        g([&] { e->Mirror(O, X)->Update(); });
+    for (cad::Entity* e : liste)
+        g([&] { e->Delete(); });
+    liste.clear();
+    // 13., 14.
+    g([&] { doc->setActiveUCS(vorher); });
+    g([&] { doc->setLimits({0, 0, 297, -297}); });
+    if (g.cancelled())
+        return false;
+
+    // 15. Showing the drawing: the file the user chooses, opened with the
+    // desktop's program for it.
+    sanduhr.reset();
+    QString datei;
+    g([&] { datei = zielDatei(); });
+    if (datei.isEmpty() || g.cancelled())
+        return false;
+    sanduhr = std::make_unique<ui::WaitCursor>();
+    bool ok = false;
+    g([&] {
+        app->Visible = true;
+        app->WindowState = 3;
+        app->ZoomAll();
+        app->Show(datei);
+        ok = true;
+    });
+    // 16., 17.
+    g([&] { doc->Regen(0); });
+    sanduhr.reset();
+    sys::doEvents();
+    if (ok)
+        geschrieben_ = datei;
+    return ok;
+}
