@@ -276,8 +276,17 @@ TEST_F(AgrafikTest, RecordIdAbove32767IsKeptAndItsPictureDrawn)
     EXPECT_EQ(b.kreise.size(), 1);
 }
 
-TEST_F(AgrafikTest, ExyitIsStoredAsWholeNumberHalvesToEven)
+TEST_F(AgrafikTest, DefaultsAndExyitStoredAsWholeNumber)
 {
+    clsAGRAFIK neu;
+    EXPECT_EQ(neu.EID(), 1);
+    EXPECT_EQ(neu.EIDOBJEKT(), 11);
+    EXPECT_TRUE(neu.EBOGRENZEN());
+    EXPECT_EQ(neu.EAXEX(), 1);
+    EXPECT_EQ(neu.EAXEY(), 1);
+    EXPECT_EQ(neu.ESKZX(), "####0");
+    EXPECT_TRUE(neu.liniengewicht().isEmpty());
+    EXPECT_TRUE(neu.farbnummer().isEmpty());
     Protokoll& b = flaeche();
     for (auto [ein, aus] : {std::pair{2.5f, 2.0f}, {3.5f, 4.0f}, {1.2f, 1.0f}}) {
         b.EXYIT(ein);
@@ -699,6 +708,18 @@ TEST_F(AgrafikTest, TransformsInEveryAxisDirection)
         EXPECT_FLOAT_EQ(wx, f.ox == 1 ? 1.0f : 100.0f);
         EXPECT_FLOAT_EQ(wy, f.oy == 1 ? 320.0f : 285.0f);
     }
+}
+
+TEST_F(AgrafikTest, FailedPictureRecordReadEndsScalesWithoutDrawing)
+{
+    sql("ALTER TABLE [G0] RENAME COLUMN [OY] TO [OY_ALT]");
+    Responder::get().message("Datenfehler", "OY", ui::vbOK).errorBox("Skalen", "0");
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.EBOXMAX(true);
+    b.SKALEN(-1, liste({10, 400}), vb::Variant());
+    EXPECT_TRUE(b.linien.isEmpty() && b.texte.isEmpty() && b.polygone.isEmpty());
+    EXPECT_FLOAT_EQ(g0Wert("XMAX").toSingle(), 160);
 }
 
 TEST_F(AgrafikTest, TransformBeforeScalesReportsBothAxes)
