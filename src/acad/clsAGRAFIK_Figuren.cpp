@@ -1,29 +1,219 @@
 #include "acad/clsAGRAFIK.h"
 
+#include "graphics/Figuren.h"
 #include "platform/cad/Cad.h"
+#include "platform/vb/Errors.h"
 
-// The figures of the CAD surface: texts, polylines, arcs, arrows, lines,
-// point symbols and the special figures.
+#include <array>
+#include <cmath>
 
-void clsAGRAFIK::TEXT(float, float, const QString&, int16_t, int16_t, int16_t, int16_t) {}
+// The figures of the CAD surface: lines and rectangles, arrowheads, point
+// symbols, texts and the special figures. Everything is drawn in page
+// millimetres with y downwards; the export run turns the page right side up.
 
-void clsAGRAFIK::POLYGON(SingleFeld&, SingleFeld&, int16_t, int16_t, int16_t, const QString&, int16_t, int16_t, bool,
-                         const vb::Variant&)
+namespace {
+
+const QString kPrefix = vb::errorPrefix();
+const QString kPrefixFehlerNr = vb::errorPrefix(false, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. ");
+
+double aufTausendstel(double v) { return vb::roundHalfEven(v * 1000) / 1000; }
+
+} // namespace
+
+// ---- entities ------------------------------------------------------------------
+
+int32_t clsAGRAFIK::aktuelleFarbe() const { return FARBNUMMER.isEmpty() ? 256 : FARBNUMMER.toLong(); }
+
+cad::Entity* clsAGRAFIK::linieEintragen(float x1, float y1, float x2, float y2, int32_t farbe, bool mitLinientyp)
 {
+    cad::LineEntity* l = modellbereich()->AddLine(punkt(x1, y1), punkt(x2, y2));
+    l->setColor(farbe);
+    if (!LINIENGEWICHT.isEmpty())
+        l->setLineweight(LINIENGEWICHT.toLong());
+    if (mitLinientyp && !LINIENTYP.isEmpty())
+        l->setLinetype(LINIENTYP);
+    l->Update();
+    return l;
 }
 
-void clsAGRAFIK::KREIS(float, float, float, float, float, int16_t, bool, const vb::Variant&) {}
+void clsAGRAFIK::fuellen(const QList<cad::Entity*>& rand, int32_t farbe)
+{
+    cad::HatchEntity* h = modellbereich()->AddHatch(1, QStringLiteral("SOLID"), true);
+    h->AppendOuterLoop(rand);
+    h->setColor(farbe);
+    h->Evaluate();
+}
 
-void clsAGRAFIK::PFEIL(float, float, float, float) {}
+void clsAGRAFIK::rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const grafik::Box& box)
+{
+    if (ebogrenzen_) {
+        if (!grafik::rechteckKappen(box, x1, y1, x2, y2))
+            return;
+    } else if (!(x2 > x1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const float xs[5] = {x1, x2, x2, x1, x1}, ys[5] = {y1, y1, y2, y2, y1};
+    QList<cad::Entity*> rand;
+    for (int i = 0; i < 4; ++i)
+        rand << linieEintragen(xs[i], ys[i], xs[i + 1], ys[i + 1], farbe);
+    fuellen(rand, farbe);
+}
 
-void clsAGRAFIK::GELAENDESCHRAFFUR(float, float, float, int16_t, float, int16_t) {}
+void clsAGRAFIK::kreisEintragen(float x, float y, float r, bool gefuellt)
+{
+    cad::CircleEntity* c = modellbereich()->AddCircle(punkt(x, y), r);
+    c->setColor(aktuelleFarbe());
+    c->Update();
+    if (gefuellt)
+        fuellen({c}, aktuelleFarbe());
+}
 
-void clsAGRAFIK::KOTENDREIECK(float, float, float&, float, int16_t, int16_t) {}
+// ---- lines and rectangles -----------------------------------------------------------
 
-void clsAGRAFIK::LASTFLAECHEN(SingleFeld&, SingleFeld&, const LastFeld&, int16_t) {}
+void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant& FB, int16_t BOSK)
+{
+    const grafik::Box box = BOSK == 1 ? bildBox() : plotBox();
+    if (!(XP2 > XP1)) {
+        std::swap(XP1, XP2);
+        std::swap(YP1, YP2);
+    }
+    if (ebogrenzen_ && ((XP1 < box.links && XP2 < box.links) || (XP1 > box.rechts && XP2 > box.rechts)
+                        || (YP1 < box.oben && YP2 < box.oben) || (YP1 > box.unten && YP2 > box.unten)))
+        return;
+    vb::Guard g(QStringLiteral("LINIE"), kPrefixFehlerNr);
+    g([&] {
+        if (!FB.isEmpty()) {
+            rechteckEintragen(XP1, YP1, XP2, YP2, farbNummer(FB.toLong()), box);
+            return;
+        }
+        if (ebogrenzen_ && !grafik::linieKappen(box, XP1, YP1, XP2, YP2))
+            return;
+        linieEintragen(XP1, YP1, XP2, YP2, aktuelleFarbe());
+    });
+    nachrichten();
+}
 
-void clsAGRAFIK::SCHNITTKRAFT(float, float, float, float, float, int16_t, int16_t) {}
+void clsAGRAFIK::PFEIL(float XP1, float YP1, float XP2, float YP2)
+{
+    grafik::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
+}
 
-void clsAGRAFIK::SYMBOLE(float, float, int16_t, float) {}
+// ---- point symbols ------------------------------------------------------------------
 
-void clsAGRAFIK::LINIE(float, float, float, float, const vb::Variant&, int16_t) {}
+void clsAGRAFIK::SYMBOLE(float XP, float YP, int16_t PSTYP, float GROESSE)
+{
+    vb::Guard g(QStringLiteral("Symbole"), kPrefix);
+    const float x = XP, y = YP;
+    auto linien = [&](std::initializer_list<std::array<float, 4>> l) {
+        for (const auto& s : l)
+            LINIE(s[0], s[1], s[2], s[3]);
+    };
+    g([&] {
+        switch (PSTYP) {
+        case 0:
+            linien({{x, y, x - 0.75f, y - 0.75f},
+                    {x, y, x - 0.75f, y + 0.75f},
+                    {x, y, x + 0.75f, y - 0.75f},
+                    {x, y, x + 0.75f, y + 0.75f}});
+            break;
+        case 1:
+            // A filled rectangle in the colour index as it stands.
+            rechteckEintragen(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f, aktuelleFarbe(), plotBox());
+            break;
+        case 2:
+            linien({{x - 0.5f, y - 0.5f, x - 0.5f, y + 0.5f},
+                    {x - 0.5f, y - 0.5f, x + 0.5f, y - 0.5f},
+                    {x + 0.5f, y + 0.5f, x - 0.5f, y + 0.5f},
+                    {x + 0.5f, y + 0.5f, x + 0.5f, y - 0.5f}});
+            break;
+        case 3:
+        case 4:
+            kreisEintragen(x, y, 0.5f, PSTYP == 3);
+            break;
+        case 5:
+            linien({{x - 0.7f, y - 0.33f, x + 0.7f, y - 0.33f},
+                    {x + 0.7f, y - 0.33f, x, y + 1 - 0.33f},
+                    {x - 0.7f, y - 0.33f, x, y + 1 - 0.33f}});
+            break;
+        case 6:
+            linien({{x - 0.75f, y - 0.75f, x + 0.75f, y + 0.75f},
+                    {x - 0.75f, y + 0.75f, x + 0.75f, y - 0.75f},
+                    {x - 0.75f, y, x + 0.75f, y},
+                    {x, y - 0.75f, x, y + 0.75f}});
+            break;
+        case -1:
+            kreisEintragen(x, y, GROESSE, true);
+            break;
+        case -2: {
+            // Apex upwards on the page; neither clipped nor given a line type.
+            const float h = GROESSE / 2;
+            const double l = aufTausendstel(x - h), r = aufTausendstel(x + h), m = aufTausendstel(x);
+            const double u = aufTausendstel(y + h), o = aufTausendstel(y - h);
+            QList<cad::Entity*> rand;
+            rand << linieEintragen(float(l), float(u), float(r), float(u), aktuelleFarbe(), false);
+            rand << linieEintragen(float(l), float(u), float(m), float(o), aktuelleFarbe(), false);
+            rand << linieEintragen(float(r), float(u), float(m), float(o), aktuelleFarbe(), false);
+            fuellen(rand, aktuelleFarbe());
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    nachrichten();
+}
+
+// ---- texts ------------------------------------------------------------------------
+
+void clsAGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t AL, int16_t ARX, int16_t ARY)
+{
+    if (TEXT.isEmpty())
+        return;
+    vb::Guard g(QStringLiteral("Text"), kPrefix);
+    const grafik::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
+    g([&] { grafik::textPunkt(*this, r, KO, X, Y); });
+    const grafik::Box b = grafik::textBox(*this, r, KO);
+    // Plain text: the markup's groups go with what stands in their braces.
+    const QString kopie = grafik::textcode::ohneGruppen(TEXT);
+    if (ebogrenzen_ && !(b.links < X && X < b.rechts && b.oben < Y && Y < b.unten))
+        return;
+    const double winkel = double(AL) * 0.017453292;
+    const double breite = double(kopie.size()) * SCHRIFTHOEHE + 1;
+    cad::MTextEntity* t = nullptr;
+    g([&] { t = modellbereich()->AddMText(punkt(0, 0), breite, kopie); });
+    if (!t)
+        return;
+    // Made at the origin, turned there and then moved to its point.
+    g([&] { t->setHeight(SCHRIFTHOEHE); });
+    g([&] { t->Rotate(punkt(0, 0), winkel); });
+    g([&] { t->setColor(aktuelleFarbe()); });
+    g([&] {
+        if (ARX >= 0 && ARX <= 2 && ARY >= 0 && ARY <= 2)
+            t->setAttachmentPoint(3 * ARY + ARX + 1);
+    });
+    g([&] { t->InsertionPoint = punkt(X, Y); });
+    g([&] { t->Update(); });
+}
+
+// ---- special figures ---------------------------------------------------------------
+
+void clsAGRAFIK::GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO)
+{
+    grafik::gelaendeschraffur(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
+}
+
+void clsAGRAFIK::KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL)
+{
+    grafik::kotendreieck(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
+}
+
+void clsAGRAFIK::LASTFLAECHEN(SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT)
+{
+    grafik::lastflaechen(*this, X, Y, P, IT);
+}
+
+void clsAGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY)
+{
+    grafik::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
+}

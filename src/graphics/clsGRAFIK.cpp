@@ -2,6 +2,7 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Figuren.h"
 #include "graphics/Geometrie.h"
 #include "graphics/clsROTATOR.h"
 #include "platform/db/Connection.h"
@@ -34,18 +35,6 @@ const QString kPrefixFehlerNr = kPrefixDoppelpunkt + QStringLiteral("\nFehlerNr.
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
 int16_t runde16(double v) { return vb::Variant(v).toInteger(); }
-
-// An angle brought into 0..2pi by whole turns; values inside stay as they are.
-float imVollkreis(float a)
-{
-    if (!std::isfinite(a))
-        return a;
-    while (a < 0)
-        a += ZWEIPI;
-    while (a > ZWEIPI)
-        a -= ZWEIPI;
-    return a;
-}
 
 } // namespace
 
@@ -237,25 +226,7 @@ void clsGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Vari
 
 void clsGRAFIK::pfeilLinien(float XP1, float YP1, float XP2, float YP2)
 {
-    vb::Guard g(QStringLiteral("Pfeil"), kPrefix);
-    float L = 2.5f, D = 0, RI = 0;
-    const float OEFF = 15 * GRAD;
-    g([&] { D = float(std::sqrt(double(XP2 - XP1) * (XP2 - XP1) + double(YP2 - YP1) * (YP2 - YP1))); });
-    g([&] {
-        if (2 * L > D)
-            L = D / 2;
-    });
-    g([&] { RI = grafik::RICHTUNGSWINKEL(XP2, YP2, XP1, YP1); });
-    float ax = 0, ay = 0, bx = 0, by = 0;
-    g([&] {
-        ax = XP2 + L * std::cos(RI + OEFF);
-        ay = YP2 + L * std::sin(RI + OEFF);
-        bx = XP2 + L * std::cos(RI - OEFF);
-        by = YP2 + L * std::sin(RI - OEFF);
-    });
-    g([&] { LINIE(XP2, YP2, ax, ay); });
-    g([&] { LINIE(XP2, YP2, bx, by); });
-    g([&] { LINIE(ax, ay, bx, by); });
+    grafik::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
 }
 
 void clsGRAFIK::PFEIL(float XP1, float YP1, float XP2, float YP2)
@@ -337,20 +308,9 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
     g([&] { t = zielOderFehler(); });
     if (!t)
         return;
-    g([&] {
-        if (KO == 1) {
-            if (esktx_ == 1)
-                X = grafik::LOG10(X);
-            if (eskty_ == 1)
-                Y = grafik::LOG10(Y);
-            KOORDTRANS(X, Y, X, Y);
-        } else if (KO == 2) {
-            X = X + g0_.XVERSATZ + exdl_;
-            Y = Y + g0_.YVERSATZ + eydo_;
-        }
-    });
-    Box b = KO == 1 ? Box{exdl_ + g0_.RL - 1, eydo_ + g0_.RO - 1, exdl_ + elx_ - g0_.RR + 1, eydo_ + ely_ - g0_.RU + 1}
-                    : Box{exdl_ - 1, eydo_ - 1, exdl_ + elx_ + 1, eydo_ + ely_ + 1};
+    const grafik::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
+    g([&] { grafik::textPunkt(*this, r, KO, X, Y); });
+    Box b = grafik::textBox(*this, r, KO);
     const float al = float(AL) * GRAD;
     const float c = std::cos(al), s = std::sin(al);
     schriften_[0] = t->Font();
@@ -486,7 +446,6 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
             vb::raise(vb::errSubscript);
         return YP[i];
     };
-    auto mid = [](float a, float b) { return (a + b) / 2; };
 
     g([&] {
         if (X.werte().isEmpty() || X.LBound() > 0)
@@ -519,119 +478,15 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
             if (X.LBound() == -1)
                 KOORDTRANS(X(-1), Y(-1), xb, yb);
         }
-        switch (form) {
-        case 0:
-            for (int i = 1; i < n; ++i) {
-                if (!BOL.isEmpty()) {
-                    if (!BOL.isArray())
-                        vb::raise(vb::errTypeMismatch);
-                    const vb::VariantList& l = BOL.list();
-                    if (i - 1 >= l.size())
-                        vb::raise(vb::errSubscript);
-                    const vb::Variant& f = l[i - 1];
-                    if (!(f.isNumber() && f.toDouble() == 1))
-                        continue;
-                }
-                LINIE(px(i - 1), py(i - 1), px(i), py(i));
-            }
-            break;
-        case 1:
-            for (int i = 0; i < n; ++i) {
-                if (i == 0) {
-                    const float d = px(1) - px(0);
-                    const float xr = px(0) - d / 2;
-                    LINIE(xr, yb, xr, py(0));
-                    LINIE(xr, py(0), px(0) + d / 2, py(0));
-                } else if (i == n - 1) {
-                    const float xr = mid(px(i - 1), px(i));
-                    LINIE(xr, py(i - 1), xr, py(i));
-                    const float xe = px(i) + (px(i) - px(i - 1)) / 2;
-                    LINIE(xr, py(i), xe, py(i));
-                    LINIE(xe, py(i), xe, yb);
-                } else {
-                    LINIE(px(i), py(i), mid(px(i - 1), px(i)), py(i));
-                    LINIE(px(i), py(i), mid(px(i), px(i + 1)), py(i));
-                    const float xr = mid(px(i - 1), px(i));
-                    LINIE(xr, py(i - 1), xr, py(i));
-                }
-            }
-            break;
-        case 2:
-        case 7:
-            for (int i = 0; i < n; ++i) {
-                if (i == 0) {
-                    const float d = py(1) - py(0);
-                    const float yr = py(0) - d / 2;
-                    LINIE(xb, yr, px(0), yr);
-                    LINIE(px(0), yr, px(0), py(0) + d / 2);
-                } else if (i == n - 1) {
-                    const float yr = mid(py(i - 1), py(i));
-                    LINIE(px(i - 1), yr, px(i), yr);
-                    const float ye = py(i) + (py(i) - py(i - 1)) / 2;
-                    LINIE(px(i), yr, px(i), ye);
-                    LINIE(px(i), ye, xb, ye);
-                } else {
-                    LINIE(px(i), py(i), px(i), mid(py(i - 1), py(i)));
-                    LINIE(px(i), py(i), px(i), mid(py(i), py(i + 1)));
-                    const float yr = mid(py(i - 1), py(i));
-                    LINIE(px(i - 1), yr, px(i), yr);
-                }
-            }
-            break;
-        case 3: {
+        if (form == 3) {
             const Box box = plotBox();
             for (int i = 0; i < n; ++i)
                 if (box.links < px(i) && px(i) < box.rechts && box.oben < py(i) && py(i) < box.unten)
                     t->PSet(px(i), py(i));
-            break;
+            return;
         }
-        case 4:
-        case 6:
-            if (form == 4) {
-                LINIE(xb, yb, xb, py(0));
-                LINIE(xb, py(0), px(0), py(0));
-            } else {
-                LINIE(xb, yb, px(0), py(0));
-            }
-            for (int i = 0; i <= n - 2; ++i) {
-                LINIE(px(i), py(i), px(i), py(i + 1));
-                LINIE(px(i), py(i + 1), px(i + 1), py(i + 1));
-            }
-            if (form == 4)
-                LINIE(px(n - 1), py(n - 1), px(n - 1), yb);
-            break;
-        case 5:
-            LINIE(xb, yb, px(0), yb);
-            LINIE(px(0), yb, px(0), py(0));
-            for (int i = 0; i <= n - 2; ++i) {
-                LINIE(px(i), py(i), px(i + 1), py(i));
-                LINIE(px(i + 1), py(i), px(i + 1), py(i + 1));
-            }
-            LINIE(px(n - 1), py(n - 1), xb, py(n - 1));
-            break;
-        case 8:
-            for (int i = 0; i < n; ++i) {
-                if (i == 0) {
-                    LINIE(xb, py(0), px(0), py(0));
-                    const float ym = mid(py(0), py(1));
-                    LINIE(px(0), py(0), px(0), ym);
-                    LINIE(px(0), ym, px(1), ym);
-                } else if (i < n - 1) {
-                    const float ya = mid(py(i - 1), py(i));
-                    LINIE(px(i), ya, px(i), py(i));
-                    const float ym = mid(py(i), py(i + 1));
-                    LINIE(px(i), py(i), px(i), ym);
-                    LINIE(px(i), ym, px(i + 1), ym);
-                } else {
-                    const float ya = mid(py(i - 1), py(i));
-                    LINIE(px(i), ya, px(i), py(i));
-                    LINIE(px(i), py(i), xb, py(i));
-                }
-            }
-            break;
-        default:
-            break;
-        }
+        grafik::polygonVerbinden(form, XP, YP, xb, yb, BOL,
+                                 [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
 
     // marks: symbols, numbers, label, arrowheads
@@ -650,64 +505,13 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
             this->TEXT(px(i) + 1, py(i) - 1, QString::number(i), 0, 0, 0, 0);
     });
     g([&] {
-        if (TEXT.isEmpty())
-            return;
-        auto seite = [&](int a) {
-            if (n < 2)
-                return;
-            const int b = a + 1;
-            const float xm = (px(a) + px(b)) / 2, ym = (py(a) + py(b)) / 2;
-            const float dx = px(b) - px(a), dy = py(a) - py(b);
-            int16_t w = 90;
-            if (dx != 0)
-                w = int16_t(vb::roundHalfEven(std::atan(double(dy) / dx) / GRAD));
-            this->TEXT(xm, ym, TEXT, 0, w, 1, 2);
-        };
-        const int l = n - 1;
-        switch (LAGETEXT) {
-        case 0: seite(n - 2); break;
-        case 1: this->TEXT(px(l), py(l), TEXT, 0, 0, 1, 2); break;
-        case 2: this->TEXT(px(l), py(l), TEXT, 0, 0, 1, 0); break;
-        case 3: this->TEXT(px(l) + 2, py(l), TEXT, 0, 0, 0, 1); break;
-        case 4: this->TEXT(px(l) - 2, py(l), TEXT, 0, 0, 2, 1); break;
-        case 5: seite(0); break;
-        case 6: this->TEXT(px(0), py(0), TEXT, 0, 0, 1, 2); break;
-        case 7: this->TEXT(px(0), py(0), TEXT, 0, 0, 1, 0); break;
-        case 8: this->TEXT(px(0) + 2, py(0), TEXT, 0, 0, 0, 1); break;
-        case 9: this->TEXT(px(0) - 2, py(0), TEXT, 0, 0, 2, 1); break;
-        case 10: seite((n - 1) / 2); break;
-        case 11: this->TEXT(px(l) - 2, py(l), TEXT, 0, 0, 2, 0); break;
-        case 12: this->TEXT(px(l) - 2, py(l), TEXT, 0, 0, 2, 2); break;
-        case 13: this->TEXT(px(l) + 2, py(l), TEXT, 0, 0, 0, 0); break;
-        case 14: this->TEXT(px(l) + 2, py(l), TEXT, 0, 0, 0, 2); break;
-        default: break;
-        }
+        grafik::Beschriftung b;
+        if (!TEXT.isEmpty() && grafik::polygonBeschriftung(LAGETEXT, XP, YP, b))
+            this->TEXT(b.x, b.y, TEXT, 0, b.AL, b.ARX, b.ARY);
     });
     g([&] {
-        if (n < 2)
-            return;
-        const int l = n - 1;
-        auto ende = [&] { pfeilLinien(px(l - 1), py(l - 1), px(l), py(l)); };
-        auto anfang = [&] { pfeilLinien(px(1), py(1), px(0), py(0)); };
-        switch (LAGEPFEIL) {
-        case 1: ende(); break;
-        case 2: anfang(); break;
-        case 3:
-            ende();
-            anfang();
-            break;
-        case 4:
-        case 5:
-        case 6:
-            for (int k = 0; k <= n - 2; ++k) {
-                if (LAGEPFEIL != 5)
-                    pfeilLinien(px(k), py(k), px(k + 1), py(k + 1));
-                if (LAGEPFEIL != 4)
-                    pfeilLinien(px(k + 1), py(k + 1), px(k), py(k));
-            }
-            break;
-        default: break;
-        }
+        for (const grafik::Pfeilpaar& p : grafik::polygonPfeile(LAGEPFEIL, n))
+            pfeilLinien(px(p.von), py(p.von), px(p.spitze), py(p.spitze));
     });
     t->setForeColor(alteFarbe);
 }
@@ -738,32 +542,11 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     double ko = 1;
     bool koOk = true;
     g([&] { ko = KO.isEmpty() ? 1.0 : KO.toDouble(); });
-    float XMP = 0, YMP = 0, XAP = 0, YAP = 0, XEP = 0, YEP = 0;
-    double RP = 0;
-    g([&] {
-        if (ko == 0 || ko == 2) {
-            XMP = XM;
-            YMP = YM;
-            if (ko == 2) {
-                XMP = XM + g0_.XVERSATZ + exdl_;
-                YMP = YM + g0_.YVERSATZ + eydo_;
-            }
-            XAP = XMP + R * std::cos(AL1);
-            YAP = YMP + R * std::sin(AL1);
-            XEP = XMP + R * std::cos(AL2);
-            YEP = YMP + R * std::sin(AL2);
-            RP = R;
-        } else if (ko == 1) {
-            const float xa = XM + R * std::cos(AL1), ya = YM + R * std::sin(AL1);
-            const float xe = XM + R * std::cos(AL2), ye = YM + R * std::sin(AL2);
-            KOORDTRANS(XM, YM, XMP, YMP);
-            KOORDTRANS(xa, ya, XAP, YAP);
-            KOORDTRANS(xe, ye, XEP, YEP);
-            RP = std::sqrt(double(XAP - XMP) * (XAP - XMP) + double(YAP - YMP) * (YAP - YMP));
-        } else {
-            koOk = false; // no such position kind
-        }
-    });
+    grafik::KreisLage k;
+    g([&] { koOk = grafik::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
+                                     R, AL1, AL2, k); });
+    float XMP = k.XP, YMP = k.YP, XAP = k.XA, YAP = k.YA, XEP = k.XB, YEP = k.YB;
+    const double RP = k.RP;
     if (!koOk || g.cancelled())
         return;
     const Box box = plotBox();
@@ -797,18 +580,12 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
             W1 -= ZWEIPI;
         if (W2 > ZWEIPI)
             W2 -= ZWEIPI;
-        if (W1 == W2)
-            W2 = W1 - ZWEIPI; // equal ends: one whole turn, so the chain ends
-        const float S = (W2 > W1 ? 1.0f : -1.0f) * 10 * GRAD;
+        const QVector<float> w = grafik::sehnenWinkel(W1, W2);
+        W2 = w.last();
         g([&] {
-            // whole steps, the last chord ending on W2
-            const int n = int(std::ceil(std::fabs(W2 - W1) / std::fabs(S) - 1e-3f));
-            for (int k = 0; k < n; ++k) {
-                const float Wa = W1 + k * S;
-                const float Wb = k == n - 1 ? W2 : Wa + S;
-                LINIE(XMP + rp * std::cos(Wa), YMP + rp * std::sin(Wa), XMP + rp * std::cos(Wb),
-                      YMP + rp * std::sin(Wb));
-            }
+            for (int k = 0; k + 1 < w.size(); ++k)
+                LINIE(XMP + rp * std::cos(w[k]), YMP + rp * std::sin(w[k]), XMP + rp * std::cos(w[k + 1]),
+                      YMP + rp * std::sin(w[k + 1]));
         });
         A1 = W1;
         A2 = W2;
@@ -829,8 +606,8 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         }
         // Within one turn: with both axes reversed pi - AL lies below 0 for
         // angles beyond pi, and the circle primitive takes 0..2pi only.
-        H1 = imVollkreis(H1);
-        H2 = imVollkreis(H2);
+        H1 = grafik::imVollkreis(H1);
+        H2 = grafik::imVollkreis(H2);
         if (XMP + rp <= XL || XMP - rp >= XR || YMP + rp < YO || YMP - rp > YU)
             return;
         if (XMP - rp >= XL && XMP + rp <= XR && YMP - rp >= YO && YMP + rp <= YU) {
@@ -841,8 +618,8 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
             const bool normal = OX == 1 && OY == 1;
             float start = AL1, ende = AL2;
             if (welt) {
-                start = normal ? imVollkreis(AL1) : ZWEIPI - H1;
-                ende = normal ? imVollkreis(AL2) : ZWEIPI - H2;
+                start = normal ? grafik::imVollkreis(AL1) : ZWEIPI - H1;
+                ende = normal ? grafik::imVollkreis(AL2) : ZWEIPI - H2;
             }
             g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
         } else {
@@ -917,200 +694,28 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
 
 void clsGRAFIK::GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO)
 {
-    if (bildFehlt_)
-        return;
-    vb::Guard g(QStringLiteral("Geländeschraffur"), kPrefix);
-    float FX = 1, FY = 1, SY = 1, W = 0;
-    float ux = 0, uy = 0, vx = 0, vy = 0;
-    const float PI4 = 0.7853982f;
-    g([&] {
-        if (KO == 2) {
-            FX = g0_.MX;
-            FY = g0_.MY;
-        }
-        SY = g0_.OY == 1 ? 1.0f : -1.0f;
-        W = BE * GRAD * teile(g0_.MX, g0_.MY);
-        ux = H1 * std::cos(W - PI4) * FX;
-        uy = H1 * std::sin(W - PI4) * SY * FY;
-        vx = -H1 * std::cos(W - 3 * PI4) * FX;
-        vy = -H1 * std::sin(W - 3 * PI4) * SY * FY;
-    });
-    if (g.cancelled())
-        return;
-    auto strich = [&](float xa, float ya, float xe, float ye) {
-        SingleFeld x{xa, xe}, y{ya, ye};
-        POLYGON(x, y, 0, 0, 0, QString(), 0, 0, false);
-    };
-    float ax = X1, ay = Y1;
-    for (int r = 0; r < ANS && !g.cancelled(); ++r) {
-        g([&] {
-            const float bx = ax + ux, by = ay + uy;
-            const float cx = bx + ux, cy = by + uy;
-            strich(ax, ay, bx, by);
-            strich(bx, by, cx, cy);
-            strich(bx, by, bx + vx, by + vy);
-            strich(cx, cy, cx + vx, cy + vy);
-            const float c2x = cx + vx, c2y = cy + vy;
-            strich(c2x, c2y, c2x + ux, c2y + uy);
-            strich(c2x, c2y, c2x + vx, c2y + vy);
-            ax = c2x + vx;
-            ay = c2y + vy;
-        });
-    }
+    if (!bildFehlt_)
+        grafik::gelaendeschraffur(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
 }
 
 void clsGRAFIK::KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL)
 {
-    if (bildFehlt_)
-        return;
-    vb::Guard g(QStringLiteral("Kotendreieck"), kPrefix);
-    const float PI4 = 0.7853982f, PI2 = 1.5707964f;
-    const float RI = RIWI * GRAD;
-    float px = 0, py = 0;
-    g([&] { KOORDTRANS(X, Y, px, py); });
-    g([&] { DH = teile(DH, g0_.MY); });
-    const float D = DH;
-    g([&] {
-        LINIE(px, py, px + D * std::cos(RI), py + D * std::sin(RI));
-        LINIE(px, py, px + D * std::cos(RI - PI), py + D * std::sin(RI - PI));
-    });
-    float e5x = px, e5y = py;
-    g([&] {
-        const float l = D / std::cos(PI4);
-        const float e3x = px + l * std::cos(RI + PI + PI4), e3y = py + l * std::sin(RI + PI + PI4);
-        LINIE(px, py, e3x, e3y);
-        const float e4x = e3x + 2 * D * std::tan(PI4) * std::cos(RI), e4y = e3y + 2 * D * std::tan(PI4) * std::sin(RI);
-        LINIE(e3x, e3y, e4x, e4y);
-        e5x = e4x + l * std::cos(RI + PI2 + PI4);
-        e5y = e4y + l * std::sin(RI + PI2 + PI4);
-        LINIE(e4x, e4y, e5x, e5y);
-    });
-    g([&] {
-        if (GW != 1)
-            return;
-        for (int J = 2; J <= 3; ++J) {
-            const float mx = e5x + (float(J - 1) / 2) * (D / 2) * std::cos(RI + PI2);
-            const float my = e5y + (float(J - 1) / 2) * (D / 2) * std::sin(RI + PI2);
-            const float h = (3.5f - J) * D / 2;
-            LINIE(mx, my, mx + h * std::cos(RI + PI), my + h * std::sin(RI + PI));
-            LINIE(mx, my, mx - h * std::cos(RI + PI), my - h * std::sin(RI + PI));
-        }
-    });
-    g([&] {
-        if (VOLL <= 0)
-            return;
-        for (int K = 1; K <= 34; ++K) {
-            const float WK = (1 - float(K) / 70) * PI2;
-            const float l = teile(D, std::sin(WK));
-            if (VOLL == 2 || VOLL == 3)
-                LINIE(e5x, e5y, e5x + l * std::cos(RI + PI + WK), e5y + l * std::sin(RI + PI + WK));
-            if (VOLL == 1 || VOLL == 3)
-                LINIE(e5x, e5y, e5x + l * std::cos(RI - WK), e5y + l * std::sin(RI - WK));
-        }
-    });
+    if (!bildFehlt_)
+        grafik::kotendreieck(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
 }
 
 // ---- load diagrams, section forces -------------------------------------------
 
 void clsGRAFIK::LASTFLAECHEN(SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT)
 {
-    if (bildFehlt_)
-        return;
-    vb::Guard g(QStringLiteral("Lastflächen"), kPrefix);
-    float MSP = 0;
-    g([&] {
-        clsDATEN d;
-        d.ETABELLE(QStringLiteral("G0"));
-        d.ESPIDW(eid_);
-        d.DTVS(QStringLiteral("MSP"), MSP, QStringLiteral("IDOBJEKT"), eidobjekt_);
-        if (MSP == 0) {
-            auto last = [&](int e) {
-                const double a = double(P[0][e]) + P[2][e], b = double(P[1][e]) + P[3][e];
-                return float(std::sqrt(a * a + b * b) / 15);
-            };
-            const float m0 = last(0), m1 = last(1);
-            MSP = m1 > m0 ? m1 : m0;
-            d.DVTS(QStringLiteral("MSP"), MSP, QStringLiteral("IDOBJEKT"), eidobjekt_);
-        }
-    });
-    g([&] { LINIENEINSTELLUNGEN(0, 0, palette(12)); });
-    float e0x = 0, e0y = 0, e1x = 0, e1y = 0;
-    g([&] {
-        KOORDTRANS(X(0), Y(0), e0x, e0y);
-        KOORDTRANS(X(1), Y(1), e1x, e1y);
-        LINIE(e0x, e0y, e1x, e1y);
-    });
-    float Q[4][2] = {};
-    g([&] {
-        for (int k = 0; k < 4; ++k)
-            for (int j = 0; j < 2; ++j)
-                Q[k][j] = teile(P[k][j], MSP);
-    });
-    float b0x = 0, b0y = 0, b1x = 0, b1y = 0;
-    g([&] {
-        const float sx = teile(e1x - e0x, IT), sy = teile(e1y - e0y, IT);
-        b0x = e0x + Q[1][0];
-        b0y = e0y - Q[0][0];
-        b1x = e1x + Q[1][1];
-        b1y = e1y - Q[0][1];
-        const float tx = (b1x - b0x) / IT, ty = (b1y - b0y) / IT;
-        for (int i = 0; i <= IT; ++i) {
-            const float ax = e0x + i * sx, ay = e0y + i * sy, bx = b0x + i * tx, by = b0y + i * ty;
-            LINIE(ax, ay, bx, by);
-            pfeilLinien(bx, by, ax, ay);
-        }
-        LINIE(b0x, b0y, b1x, b1y);
-    });
-    g([&] { LINIENEINSTELLUNGEN(0, 0, palette(4)); });
-    g([&] {
-        const float tx = teile(b1x - b0x, IT), ty = teile(b1y - b0y, IT);
-        const float c0x = b0x + Q[3][0], c0y = b0y - Q[2][0];
-        const float c1x = b1x + Q[3][1], c1y = b1y - Q[2][1];
-        const float ux = (c1x - c0x) / IT, uy = (c1y - c0y) / IT;
-        for (int i = 0; i <= IT; ++i) {
-            const float ax = b0x + i * tx, ay = b0y + i * ty, bx = c0x + i * ux, by = c0y + i * uy;
-            LINIE(ax, ay, bx, by);
-            pfeilLinien(bx, by, ax, ay);
-        }
-        LINIE(c0x, c0y, c1x, c1y);
-    });
+    if (!bildFehlt_)
+        grafik::lastflaechen(*this, X, Y, P, IT);
 }
 
 void clsGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY)
 {
-    if (bildFehlt_)
-        return;
-    vb::Guard g(QStringLiteral("Schnittkraft"), kPrefix);
-    const float PI2 = 1.5707964f;
-    g([&] { LINIENEINSTELLUNGEN(0, 0.2f, palette(2)); });
-    float p1x = 0, p1y = 0, p2x = 0, p2y = 0;
-    g([&] {
-        KOORDTRANS(X1, Y1, p1x, p1y);
-        KOORDTRANS(X2, Y2, p2x, p2y);
-        LINIE(p1x, p1y, p2x, p2y);
-    });
-    g([&] {
-        const float RI = grafik::RICHTUNGSWINKEL(p1x, p1y, p2x, p2y);
-        const float H = float(std::hypot(double(p2x - p1x), double(p2y - p1y)) / 2);
-        const float mx = p1x + H * std::cos(RI), my = p1y + H * std::sin(RI);
-        if (SY != 1)
-            return;
-        const float h = SHHH / 2;
-        if (TYP == 1) {
-            const float ax = mx + h * std::cos(RI + PI2), ay = my + h * std::sin(RI + PI2);
-            const float bx = mx - h * std::cos(RI + PI2), by = my - h * std::sin(RI + PI2);
-            LINIE(ax, ay, bx, by);
-            pfeilLinien(bx, by, ax, ay);
-            pfeilLinien(ax, ay, bx, by);
-        } else if (TYP == 2 || TYP == 3) {
-            const float cx = mx + 0.5f * 2.5f * std::cos(RI - PI2), cy = my + 0.5f * 2.5f * std::sin(RI - PI2);
-            const float ax = cx + h * std::cos(RI), ay = cy + h * std::sin(RI);
-            const float bx = cx - h * std::cos(RI), by = cy - h * std::sin(RI);
-            LINIE(ax, ay, bx, by);
-            pfeilLinien(bx, by, ax, ay);
-            pfeilLinien(ax, ay, bx, by);
-        }
-    });
+    if (!bildFehlt_)
+        grafik::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
 }
 
 // ---- picture set-up ----------------------------------------------------------

@@ -375,6 +375,9 @@ TEST_F(CadTest, MTextKeepsSpecialCharacters)
         QString::fromUtf8("Schluff, tonig, Grußform ä ö ü Ä ß ² ³ ° µ ± αβγΔΩ"),
         QStringLiteral("Zeile 1\nZeile 2"),
         QString::fromUtf8("ä").repeated(200) + QStringLiteral("{}\\"),
+        // Special codes and carets stay as typed.
+        QStringLiteral("%%c 20 %%d %%p 100%"),
+        QStringLiteral("x^2 ^J ^ "),
     };
     Application app;
     Document* doc = app.Documents_Add();

@@ -41,12 +41,21 @@ QByteArray encode(const QString& s)
 }
 
 // The text of a multiline text: backslashes and braces are escaped so that
-// they show as themselves; a line break starts a new paragraph.
+// they show as themselves; a line break starts a new paragraph. A caret is
+// written "^ " (a caret and a letter would be a control character), and an
+// empty group parts two percent signs, which would start a special code
+// ("%%c" the diameter sign).
 QList<QByteArray> mtextChunks(const QString& text)
 {
     QList<QByteArray> tokens;
-    for (uint c : text.toUcs4()) {
-        if (c == '\\')
+    const QList<uint> zeichen = text.toUcs4();
+    for (int i = 0; i < zeichen.size(); ++i) {
+        const uint c = zeichen[i];
+        if (c == '^')
+            tokens << "^ ";
+        else if (c == '%' && i + 1 < zeichen.size() && zeichen[i + 1] == '%')
+            tokens << "%{}";
+        else if (c == '\\')
             tokens << "\\\\";
         else if (c == '{')
             tokens << "\\{";
