@@ -6,12 +6,15 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 
 #include <QElapsedTimer>
+
+#include <map>
 
 using data::Keys;
 using data::Opt;
@@ -191,10 +194,17 @@ void clsDATEN::EMDB(const QString& name, bool& BOMDB)
         BOMDB = false;
         return;
     }
-    auto cnn = std::make_unique<db::Connection>();
+    if (auto geteilt = data::GeschwisterVerbindungen::verbindung(path)) {
+        cnn_ = geteilt.get();
+        own_ = std::move(geteilt);
+        BOMDB = true;
+        return;
+    }
+    auto cnn = std::make_shared<db::Connection>();
     try {
         cnn->open(path, db::OpenMode::ReadWrite);
         cnn->setBusyTimeout(30000);
+        data::GeschwisterVerbindungen::aufnehmen(path, cnn);
     } catch (const vb::RuntimeError& e) {
         // A database that does not open is reported like a missing one: the
         // caller switches off what needs it and the accessor keeps working
@@ -712,3 +722,62 @@ bool clsDATEN::LOESCHEN(KEYS_PARAMS)
     // when the user went on with OK.
     return !guard.failed();
 }
+
+// ---- shared sibling connections --------------------------------------------------
+
+namespace data {
+
+struct GeschwisterVerbindungen::Daten {
+    struct Eintrag {
+        std::shared_ptr<db::Connection> cnn;
+        std::unique_ptr<db::Transaction> lesen;
+    };
+    std::map<QString, Eintrag> verbindungen;
+};
+
+namespace {
+GeschwisterVerbindungen::Daten* g_aktiv = nullptr;
+} // namespace
+
+GeschwisterVerbindungen::GeschwisterVerbindungen()
+{
+    if (!g_aktiv) {
+        d_ = std::make_unique<Daten>();
+        g_aktiv = d_.get();
+    }
+}
+
+GeschwisterVerbindungen::~GeschwisterVerbindungen()
+{
+    if (!d_)
+        return;
+    g_aktiv = nullptr;
+    // Nothing was written: ending the read gives the files back to writers.
+    for (auto& [pfad, e] : d_->verbindungen) {
+        try {
+            if (e.lesen)
+                e.lesen->commit();
+        } catch (const vb::RuntimeError&) {
+        }
+    }
+}
+
+std::shared_ptr<db::Connection> GeschwisterVerbindungen::verbindung(const QString& pfad)
+{
+    if (!g_aktiv)
+        return {};
+    const auto it = g_aktiv->verbindungen.find(pfad);
+    return it == g_aktiv->verbindungen.end() ? nullptr : it->second.cnn;
+}
+
+void GeschwisterVerbindungen::aufnehmen(const QString& pfad, const std::shared_ptr<db::Connection>& cnn)
+{
+    if (!g_aktiv || !cnn)
+        return;
+    Daten::Eintrag e;
+    e.cnn = cnn;
+    e.lesen = std::make_unique<db::Transaction>(*cnn);
+    g_aktiv->verbindungen[pfad] = std::move(e);
+}
+
+} // namespace data

@@ -251,10 +251,40 @@ private:
                Conv conv);
 
     db::Connection* cnn_ = nullptr;
-    std::unique_ptr<db::Connection> own_; // opened by EMDB
+    std::shared_ptr<db::Connection> own_; // opened by EMDB, or shared through data::GeschwisterVerbindungen
     QString EMDB_;
     QString ESPID_;
     int32_t ESPIDW_ = 0;
     QString ESPK1_, ESPK1W_, ESPK2_, ESPK2W_, ESPK3_, ESPK3W_;
     QString ETABELLE_;
 };
+
+namespace data {
+
+// While one lives, accessors bound by EMDB share one connection per database
+// file, and each of those connections reads in one transaction until it
+// goes: a drawing that reads the sibling databases for object after object
+// opens each file once and takes its lock once, not once per accessor and
+// statement. Only for reading: the sibling databases are never written.
+// Nested ones share the outermost.
+class GeschwisterVerbindungen {
+public:
+    GeschwisterVerbindungen();
+    ~GeschwisterVerbindungen();
+    GeschwisterVerbindungen(const GeschwisterVerbindungen&) = delete;
+    GeschwisterVerbindungen& operator=(const GeschwisterVerbindungen&) = delete;
+
+    // The connection of the file at pfad in the active one; null when none
+    // is active or the file has not been opened in it yet.
+    static std::shared_ptr<db::Connection> verbindung(const QString& pfad);
+    // Takes the newly opened connection of the file at pfad into the active
+    // one and begins its read; nothing when none is active.
+    static void aufnehmen(const QString& pfad, const std::shared_ptr<db::Connection>& cnn);
+
+    struct Daten;
+
+private:
+    std::unique_ptr<Daten> d_;
+};
+
+} // namespace data

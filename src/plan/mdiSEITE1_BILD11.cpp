@@ -9,6 +9,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
+#include "sections/Bildfenster.h"
 
 #include <QScrollBar>
 
@@ -140,7 +141,9 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     fensterGemeldet_ = false;
     ++zeichnungen_;
 
-    // The inclinometer database: only when its file is there.
+    // The inclinometer database: only when its file is there; its three
+    // accessors share one connection for the drawing.
+    data::GeschwisterVerbindungen geschwister;
     std::unique_ptr<clsDATEN> zE1, zE3, zA2;
     bool zep = false;
     g([&] {
@@ -251,6 +254,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.SCHRIFTEINSTELLUNGEN();
     });
     g([&] { b.SKALEN(-1, singles(RWMIN, RWMAX), singles(HWMIN, HWMAX)); });
+    // The window drawn is the one the tools and the settings dialog read.
+    g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
 
     float MX = 0, MY = 0, XMAX = 0, YMIN = 0;
     g([&] { G0->DTVS(QStringLiteral("MX"), MX, kIDO, kBild); });

@@ -11,6 +11,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
+#include "sections/Bildfenster.h"
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
@@ -57,6 +58,11 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
 {
     ++zeichnungen_;
     legende_.clear();
+    // What a drawing leaves out it says once in that drawing.
+    gemeldet_.clear();
+    fehlendeDatenbanken = {};
+    // Each sibling database is opened once for the whole drawing.
+    data::GeschwisterVerbindungen geschwister;
     teskaro_.reset();
     float s = 3, t = 60;
     const bool bild = schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t);
@@ -203,6 +209,8 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         b.SCHRIFTEINSTELLUNGEN();
     });
     g([&] { b.SKALEN(-1, liste(Ls), liste(Hs)); });
+    // The window drawn is the one the tools and the settings dialog read.
+    g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
 
     // 9. the window and scales as the surface fixed them
     g([&] {

@@ -32,6 +32,7 @@ struct mdiSEITE2::TeskaroZugriffe {
     std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
     bool da = false;
     QHash<QString, std::optional<int32_t>> ids; // labels looked up in this drawing
+    std::optional<sections::OptionenE9_1> optionen; // the record's log options, read once a drawing
 };
 
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
@@ -83,8 +84,12 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     g([&] { G0->DTVS(QStringLiteral("MX"), mx, QStringLiteral("IDOBJEKT"), int16_t(21)); });
     g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
 
-    sections::OptionenE9_1 o;
-    g([&] { o.lesen(*E9_1); });
+    if (!teskaro_->optionen) {
+        sections::OptionenE9_1 gelesen;
+        g([&] { gelesen.lesen(*E9_1); });
+        teskaro_->optionen = gelesen;
+    }
+    const sections::OptionenE9_1& o = *teskaro_->optionen;
     const float x0 = L + VP * mx;
 
     if (gefunden) {

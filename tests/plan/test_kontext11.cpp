@@ -149,6 +149,7 @@ TEST_F(Kontext11Test, OkWithoutChangesStoresWhatWasLoadedAndRedraws)
     const int vorher = seite->zeichnungen();
     const QString stored = stand();
     frmKONTEXT11& d = oeffnen(seite.get());
+    const int xdiff = d.cboXDIFF->ListIndex();
     d.cmdOK_Click();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(stand(), stored);
@@ -158,7 +159,7 @@ TEST_F(Kontext11Test, OkWithoutChangesStoresWhatWasLoadedAndRedraws)
     dlg.reset();
     frmKONTEXT11& d2 = oeffnen(seite.get());
     EXPECT_EQ(d2.txtXMOD->Text(), QStringLiteral("4512000"));
-    EXPECT_EQ(d2.cboXDIFF->ListIndex(), -1);
+    EXPECT_EQ(d2.cboXDIFF->ListIndex(), xdiff);
 }
 
 TEST_F(Kontext11Test, ChosenWindowReductionAndFlagsRoundTrip)

@@ -119,9 +119,10 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     EXPECT_EQ(d.cboYMIN->ListCount(), 124);
     EXPECT_EQ(d.cboYDIFF->ListCount(), 49);
     EXPECT_EQ(d.cboYMIN->List(38), QStringLiteral("-1,5"));
-    // Stored window 0..160 x 285..320: 0 and the range 35 are entries, 160 and 285 are not.
+    // Stored window 0..160 x 285..320, drawn by the page as 0..200 (160 is no
+    // candidate range) and kept so: 0 and the ranges 200 and 35 are entries, 285 is not.
     EXPECT_EQ(d.cboXMIN->Text(), QStringLiteral("0"));
-    EXPECT_EQ(d.cboXDIFF->ListIndex(), -1);
+    EXPECT_EQ(d.cboXDIFF->Text(), QStringLiteral("200"));
     EXPECT_EQ(d.cboYMIN->ListIndex(), -1);
     EXPECT_EQ(d.cboYDIFF->Text(), QStringLiteral("35"));
     EXPECT_EQ(d.txtMX->Text(),
@@ -158,12 +159,13 @@ TEST_F(Kontext21Test, OkStoresWhatWasLoadedUnchanged)
     frmKONTEXT21& d = oeffnen();
     d.cmdOK_Click();
     EXPECT_EQ(seite->Tag(), QStringLiteral("OK"));
-    // The lists without a choice keep the stored window: 0..160 x 285..320.
+    // The lists without a choice keep the stored window: 0..200 x 285..320.
     EXPECT_EQ(stand(), vorher);
 
     // Loading again shows the same.
     frmKONTEXT21& d2 = oeffnen();
-    EXPECT_EQ(d2.cboXDIFF->ListIndex(), -1);
+    EXPECT_EQ(d2.cboXDIFF->Text(), QStringLiteral("200"));
+    EXPECT_EQ(d2.cboYMIN->ListIndex(), -1);
     EXPECT_EQ(d2.cboYDIFF->Text(), QStringLiteral("35"));
     EXPECT_EQ(d2.msgFLX[0]->TextMatrix(4, 5), QStringLiteral("-8"));
 }
@@ -258,9 +260,9 @@ TEST_F(Kontext21Test, GridActionsKeepTheAxisChoices)
 
     d.cmdOK_Click();
     const QString g0 = QStringLiteral(" FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21");
-    // XMIN chosen, its range kept (160); YMIN kept (285), its range chosen.
+    // XMIN chosen, its range kept (200, as the page drew it); YMIN kept (285), its range chosen.
     EXPECT_EQ(wert(QStringLiteral("SELECT [XMIN]") + g0).toDouble(), 10.0);
-    EXPECT_EQ(wert(QStringLiteral("SELECT [XMAX]") + g0).toDouble(), 170.0);
+    EXPECT_EQ(wert(QStringLiteral("SELECT [XMAX]") + g0).toDouble(), 210.0);
     EXPECT_EQ(wert(QStringLiteral("SELECT [YMIN]") + g0).toDouble(), 285.0);
     EXPECT_EQ(wert(QStringLiteral("SELECT [YMAX]") + g0).toDouble(), 335.0);
 }

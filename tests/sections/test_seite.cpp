@@ -311,7 +311,7 @@ TEST_F(SeiteTest, RedrawDuringADrawingIsDeferred)
     EXPECT_FALSE(ausloesen);
 }
 
-TEST_F(SeiteTest, ZeroBlowScaleSkipsProbingsAndSaysSoOnce)
+TEST_F(SeiteTest, ZeroBlowScaleSkipsProbingsAndSaysSoOncePerDrawing)
 {
     sql(QStringLiteral("UPDATE [E9_2] SET [SM]=0 WHERE [ID]=1"));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("SM"), ui::vbOK);
@@ -319,10 +319,12 @@ TEST_F(SeiteTest, ZeroBlowScaleSkipsProbingsAndSaysSoOnce)
     // One scale row and one item row for the probings, the scale shown as it stands.
     EXPECT_EQ(seite->legende().filter(QStringLiteral("Rammsondierung")).size(), 1);
     EXPECT_EQ(seite->legende().filter(QStringLiteral("Schlagzahl")).size(), 1);
-    seite->BILD21(0); // no second box on a redraw
+    // Each drawing says so once: the redraw shows the box once more.
+    Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("SM"), ui::vbOK);
+    seite->BILD21(0);
 }
 
-TEST_F(SeiteTest, MissingBoreholeDatabaseLeavesTheBoreholesOutAndSaysSoOnce)
+TEST_F(SeiteTest, MissingBoreholeDatabaseLeavesTheBoreholesOutAndSaysSoOncePerDrawing)
 {
     pruefDatensatz(3);
     ASSERT_TRUE(QFile::remove(sibling(QStringLiteral("TESKARO"))));
@@ -332,6 +334,7 @@ TEST_F(SeiteTest, MissingBoreholeDatabaseLeavesTheBoreholesOutAndSaysSoOnce)
     const float yMarke = float(seitenpunkt(0, 310).y()) + 5;
     for (const Kreis& k : volleKreise(bild()))
         EXPECT_GT(std::abs(k.y - yMarke), 0.2f);
+    Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("TESKARO.mdb"), ui::vbOK);
     seite->BILD21(0);
 }
 
