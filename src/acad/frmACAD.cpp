@@ -175,8 +175,9 @@ void frmACAD::closeEvent(QCloseEvent* e)
     // Unloading never refuses.
     Form_Unload();
     entladen_ = true;
+    if (instanz() == this)
+        instanz() = nullptr;
     e->accept();
-    QDialog::closeEvent(e);
 }
 
 void frmACAD::reject() { entladen(); }

@@ -1,0 +1,271 @@
+// The CAD export from the program: the dialog's choices, the written file
+// read back by an independent reader (orientation, layers, header), a second
+// export, and the failures that must write nothing.
+
+#include "ExportFixture.h"
+
+#include "plan/mdiESEITE1.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Twips.h"
+
+#include <QScreen>
+
+namespace {
+
+double winkelAbstand(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+double x(const QJsonValue& p) { return p.toArray().at(0).toDouble(); }
+double y(const QJsonValue& p) { return ExportTest::y(p); }
+
+// Annotations of the site plan of record 1, in world metres, with both axes
+// normal and equal scales: an arc from 0 to 90 degrees, a text at 30
+// degrees, a text hanging below its point and a polyline label on a side
+// rising at 45 degrees.
+void anmerkungen(db::Connection& c)
+{
+    c.execute("INSERT INTO [G3] ([ID],[IDOBJEKT],[KEN],[LFDNR],[MPX],[MPY],[R],[AL1],[AL2],[LB],[LA],"
+              "[LAGEPFEIL],[FB]) VALUES (1,11,0,2,4512330,5345800,10,0,90,0.25,0,0,12)");
+    c.execute("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT],[SA],[SG],[SF],[SK],[SU],[FB],"
+              "[WI],[ARX],[ARY]) VALUES (1,11,0,2,4512360,5345790,'Dreissig','Arial',10,false,false,false,0,"
+              "30,0,1)");
+    c.execute("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT],[SA],[SG],[SF],[SK],[SU],[FB],"
+              "[WI],[ARX],[ARY]) VALUES (1,11,0,3,4512400,5345770,'Hängt µ²° {s,3}ß','Arial',10,false,false,"
+              "false,0,0,0,0)");
+    c.execute("INSERT INTO [G2_1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[TXT],[LA],[LB],[FB],[PTYP],[PSTYP],[PSIT],"
+              "[PNR],[LAGETEXT],[LAGEPFEIL]) VALUES (1,11,0,1,'Schraeg',0,0.25,0,0,0,0,0,10,0)");
+    c.execute("INSERT INTO [G2_2] ([ID],[IDOBJEKT],[LFDNR],[PKTNR],[KEN],[PX],[PY]) VALUES "
+              "(1,11,1,0,'W',4512300,5345760)");
+    c.execute("INSERT INTO [G2_2] ([ID],[IDOBJEKT],[LFDNR],[PKTNR],[KEN],[PX],[PY]) VALUES "
+              "(1,11,1,1,'W',4512320,5345780)");
+}
+
+} // namespace
+
+TEST_F(ExportTest, SitePlanStandsRightSideUpOnItsLayerWithItsAnnotationsTurnedAsOnScreen)
+{
+    seitenZeigen(anmerkungen);
+    aktivieren("mdiSEITE1");
+    auto* plan = seite<mdiSEITE1>("mdiSEITE1");
+    const QString ziel = datei("plan.dxf");
+    QWidget* kept = nullptr;
+    exportieren(Wahl::Ja, ziel, &kept);
+    EXPECT_EQ(kept, plan);
+    EXPECT_FALSE(plan->BOGR); // JA: the whole picture
+
+    // The save dialog started in the project folder with the record's name.
+    bool gefragt = false;
+    for (const Responder::Shown& s : Responder::get().shown())
+        if (s.kind == ui::DialogKind::File) {
+            gefragt = true;
+            EXPECT_EQ(s.defaultText, datei("GESAMT_Lageplan.dxf"));
+        }
+    EXPECT_TRUE(gefragt);
+    EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
+    ASSERT_TRUE(QFile::exists(ziel));
+
+    const QJsonObject o = lesen(ziel);
+    const QJsonObject kopf = o.value("header").toObject();
+    EXPECT_EQ(kopf.value("$LIMMIN").toArray(), (QJsonArray{0.0, -297.0}));
+    EXPECT_EQ(kopf.value("$LIMMAX").toArray(), (QJsonArray{297.0, 0.0}));
+    EXPECT_EQ(kopf.value("$PDMODE").toInt(), 0);
+    EXPECT_EQ(kopf.value("$PDSIZE").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(kopf.value("$CELTSCALE").toDouble(), 0.35);
+    EXPECT_TRUE(o.value("layers").toObject().contains("BILD11"));
+    EXPECT_EQ(o.value("ucs").toObject().value("KELSTOR").toObject().value("yaxis").toArray(),
+              (QJsonArray{0.0, -1.0}));
+    for (const char* lt : {"ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"})
+        EXPECT_TRUE(o.value("linetypes").toObject().contains(lt)) << lt;
+    EXPECT_TRUE(o.value("styles").toObject().contains("GeoArial"));
+
+    const QList<QJsonObject> alle = entitaeten(o);
+    ASSERT_GT(alle.size(), 50);
+    for (const QJsonObject& e : alle)
+        ASSERT_EQ(e.value("layer").toString(), "BILD11") << e.value("type").toString().toStdString();
+
+    // The page's top edge lies at y = 0 with the drawing below it.
+    const auto [unten, oben] = ExportTest::yBereich(o);
+    EXPECT_LE(oben, 1e-6);
+    EXPECT_LT(unten, -100);
+
+    // The stored arc from 0 to 90 degrees lies in the upper right quadrant of its centre.
+    int viertel = 0;
+    for (const QJsonObject& a : entitaeten(o, "ARC")) {
+        if (std::abs(a.value("span").toDouble() - 90) > 0.01 || winkelAbstand(a.value("start_angle").toDouble(), 0) > 0.01)
+            continue;
+        ++viertel;
+        const double r = a.value("radius").toDouble();
+        EXPECT_NEAR(x(a.value("start_point")), x(a.value("center")) + r, 1e-6);
+        EXPECT_NEAR(y(a.value("end_point")), y(a.value("center")) + r, 1e-6);
+    }
+    EXPECT_EQ(viertel, 1);
+
+    // Texts read as on screen: 30 degrees, the label of the 45-degree side at 45.
+    const QJsonObject dreissig = mtext(o, "Dreissig");
+    ASSERT_FALSE(dreissig.isEmpty());
+    EXPECT_NEAR(dreissig.value("rotation").toDouble(), 30, 1e-6);
+    EXPECT_EQ(dreissig.value("attachment").toInt(), 4);
+    const QJsonObject schraeg = mtext(o, "Schraeg");
+    ASSERT_FALSE(schraeg.isEmpty());
+    EXPECT_NEAR(winkelAbstand(schraeg.value("rotation").toDouble(), 45), 0, 1e-3);
+
+    // A text aligned to hang below its point hangs below it; markup goes,
+    // the special characters stay.
+    const QJsonObject haengt = mtext(o, QStringLiteral("Hängt µ²° ß"));
+    ASSERT_FALSE(haengt.isEmpty());
+    EXPECT_EQ(haengt.value("attachment").toInt(), 1);
+    const QJsonArray box = haengt.value("bbox").toArray();
+    ASSERT_EQ(box.size(), 4);
+    EXPECT_LE(box.at(3).toDouble(), y(haengt.value("insert")) + 0.01);
+    EXPECT_LT(box.at(1).toDouble(), y(haengt.value("insert")) - 1);
+}
+
+// The page kept is the one active at load; NEIN hands the visible-part flag;
+// every export starts from a fresh document, so a later file holds its own
+// page only and is never mirrored again.
+TEST_F(ExportTest, EachExportHoldsOnlyItsOwnPageOnItsLayer)
+{
+    seitenZeigen();
+    auto* plan = seite<mdiSEITE1>("mdiSEITE1");
+    auto* schnitt = seite<mdiSEITE2>("mdiSEITE2");
+
+    aktivieren("mdiSEITE1");
+    const QString a = datei("a.dxf");
+    exportieren(Wahl::Ja, a);
+
+    // Loaded over the section page, run after the site plan came in front.
+    aktivieren("mdiSEITE2");
+    const QString b = datei("b.dxf");
+    Responder::get().file(QStringLiteral("AutoCAD-Export"), b);
+    frmACAD* f = dialogOeffnen();
+    ASSERT_NE(f, nullptr);
+    aktivieren("mdiSEITE1");
+    plan->BOGR = false;
+    f->cmdNEIN->click();
+    EXPECT_TRUE(schnitt->BOGR); // NEIN: the visible part only
+    EXPECT_FALSE(plan->BOGR);
+    const QString vorschlag = Responder::get().shown().last().defaultText;
+    EXPECT_EQ(vorschlag, datei("GESAMT_Schnitt.dxf"));
+
+    aktivieren("mdiSEITE1");
+    const QString c = datei("c.dxf");
+    exportieren(Wahl::Ja, c);
+    EXPECT_EQ(Responder::get().opened(), (QStringList{a, b, c}));
+
+    const QJsonObject oa = lesen(a), ob = lesen(b), oc = lesen(c);
+    const QList<QJsonObject> ea = entitaeten(oa), eb = entitaeten(ob), ec = entitaeten(oc);
+    ASSERT_GT(eb.size(), 100);
+    for (const QJsonObject& e : eb)
+        ASSERT_EQ(e.value("layer").toString(), "BILD21");
+    EXPECT_EQ(ec.size(), ea.size());
+    EXPECT_EQ(inhalt(a).size(), inhalt(c).size());
+    EXPECT_LE(ExportTest::yBereich(ob).second, 1e-6);
+    EXPECT_LE(ExportTest::yBereich(oc).second, 1e-6);
+    // The section's own texts are there, right side up.
+    EXPECT_FALSE(mtext(ob, "A-A").isEmpty());
+}
+
+TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE1");
+    frmACAD* f = dialogOeffnen();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "AutoCAD Export");
+    EXPECT_EQ(f->cmdJA->text(), "JA");
+    EXPECT_EQ(f->cmdNEIN->text(), "NEIN");
+    EXPECT_EQ(f->cmdABBRECHEN->text(), "Abbrechen");
+    EXPECT_EQ(f->cmdJA->toolTip(), "Alles wird gezeichnet!");
+    EXPECT_EQ(f->cmdNEIN->toolTip(), "Nur die am Bildschirm sichtbaren Bereiche werden gezeichnet!");
+    EXPECT_EQ(f->cmdABBRECHEN->toolTip(), "Abbrechen ohne die Grafiken zu exportieren!");
+    EXPECT_TRUE(f->lblACAD->text().startsWith("Falls Teile außerhalb des Bildbereiches"));
+    EXPECT_TRUE(f->lblEXPORTINFO->text().startsWith("Dies gilt für 2-dimensionale Grafiken!"));
+    // The note below the buttons while the dialog asks.
+    EXPECT_EQ(f->lblEXPORTINFO->y(), ui::twipsToPixels(1870));
+    EXPECT_EQ(f->cmdNEIN->x(), ui::twipsToPixels(1770));
+    EXPECT_EQ(f->size(), QSize(ui::twipsToPixels(5265), ui::twipsToPixels(3240)));
+    // Its lower edge on the screen's centre line, centred across.
+    const QRect s = f->screen()->geometry();
+    EXPECT_NEAR(f->frameGeometry().bottom() + 1, s.center().y(), 2);
+    EXPECT_NEAR(f->frameGeometry().center().x(), s.center().x(), 2);
+    QPointer<frmACAD> p(f);
+    f->cmdABBRECHEN->click();
+    EXPECT_TRUE(p.isNull() || !p->isVisible());
+    EXPECT_EQ(frmACAD::geladen(), nullptr);
+    EXPECT_TRUE(dxfDateien().isEmpty());
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
+
+    data::runState().SPRACHE = 1;
+    f = dialogOeffnen();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "AutoCAD Export");
+    EXPECT_EQ(f->cmdJA->text(), "YES");
+    EXPECT_EQ(f->cmdNEIN->text(), "NO");
+    EXPECT_EQ(f->cmdABBRECHEN->text(), "Cancel");
+    EXPECT_EQ(f->cmdJA->toolTip(), "Alles wird gezeichnet!");
+    EXPECT_EQ(f->lblACAD->text(), "If parts of the picture are out of the pictureborders, scroll-bars will appear. "
+                                  "Do you want these invisible parts to be exported as well?");
+    EXPECT_EQ(f->lblEXPORTINFO->text(),
+              "This applies to 2-dimensional pictures! For 3D-Pictures just press the YES button.");
+    f->close();
+}
+
+TEST_F(ExportTest, WithoutAPageThatExportsNothingIsWritten)
+{
+    start();
+    // The start screen is in front: no page.
+    Responder::get().message("HINWEIS", "keine Seite", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+
+    main->mnuAUSWERTEN_Click();
+    main->mnuEINGABEGRAFIK_Click();
+    ASSERT_NE(seite<mdiESEITE1>("mdiESEITE1"), nullptr);
+    aktivieren("mdiESEITE1");
+    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+
+    EXPECT_TRUE(dxfDateien().isEmpty());
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
+}
+
+TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOldFile)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE1");
+    const QString alt = datei("GESAMT_Lageplan.dxf");
+    {
+        QFile f(alt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    // The page's drawing into the document fails: no CAD surface.
+    auto flaeche = mdiSEITE1::anschluss().cadFlaeche;
+    mdiSEITE1::anschluss().cadFlaeche = nullptr;
+    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+    mdiSEITE1::anschluss().cadFlaeche = flaeche;
+    EXPECT_EQ(inhalt(alt), QByteArray("alt"));
+    EXPECT_EQ(dxfDateien(), QStringList{"GESAMT_Lageplan.dxf"});
+
+    // A folder that cannot be made: the write fails and says why.
+    {
+        QFile f(datei("kein_ordner"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Responder::get().file("AutoCAD-Export", datei("kein_ordner/plan.dxf"));
+    Responder::get().errorBox("AutoCAD-Export", "FehlerNr. 75");
+    exportieren(Wahl::Ja, {});
+    EXPECT_FALSE(QFile::exists(datei("kein_ordner/plan.dxf")));
+    EXPECT_EQ(dxfDateien(), QStringList{"GESAMT_Lageplan.dxf"});
+    EXPECT_EQ(inhalt(alt), QByteArray("alt"));
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
+
+    // Cancel in the save dialog: nothing written either.
+    Responder::get().fileCancel("AutoCAD-Export");
+    exportieren(Wahl::Nein, {});
+    EXPECT_EQ(inhalt(alt), QByteArray("alt"));
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
+}
