@@ -74,22 +74,35 @@ void clsAGRAFIK::kreisEintragen(float x, float y, float r, bool gefuellt)
 void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant& FB, int16_t BOSK)
 {
     const grafik::Box box = BOSK == 1 ? bildBox() : plotBox();
-    if (!(XP2 > XP1)) {
-        std::swap(XP1, XP2);
-        std::swap(YP1, YP2);
+    // The left end first (also when both have the same x); the clipping
+    // orders the ends itself.
+    float x1 = XP1, y1 = YP1, x2 = XP2, y2 = YP2;
+    if (!(x2 > x1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
     }
-    if (ebogrenzen_ && ((XP1 < box.links && XP2 < box.links) || (XP1 > box.rechts && XP2 > box.rechts)
-                        || (YP1 < box.oben && YP2 < box.oben) || (YP1 > box.unten && YP2 > box.unten)))
+    if (ebogrenzen_ && ((x1 < box.links && x2 < box.links) || (x1 > box.rechts && x2 > box.rechts)
+                        || (y1 < box.oben && y2 < box.oben) || (y1 > box.unten && y2 > box.unten)))
         return;
     vb::Guard g(QStringLiteral("LINIE"), kPrefixFehlerNr);
     g([&] {
-        if (!FB.isEmpty()) {
+        if (!FB.isEmpty())
             rechteckEintragen(XP1, YP1, XP2, YP2, farbNummer(FB.toLong()), box);
-            return;
+        else if (!ebogrenzen_)
+            linieEintragen(x1, y1, x2, y2, aktuelleFarbe());
+        else if (grafik::linieKappen(box, XP1, YP1, XP2, YP2)) {
+            // A vertical line cut at an edge starts on that edge (the upper
+            // one when it crosses both), so that a dashed line starts there.
+            const bool innen1 = y1 >= box.oben && y1 <= box.unten, innen2 = y2 >= box.oben && y2 <= box.unten;
+            if (XP1 == XP2 && !(innen1 && innen2)) {
+                const bool oben = std::min(y1, y2) <= box.oben;
+                const float rand = oben ? box.oben : box.unten;
+                const float ende = std::fabs(YP1 - rand) < std::fabs(YP2 - rand) ? YP2 : YP1;
+                YP1 = rand;
+                YP2 = ende;
+            }
+            linieEintragen(XP1, YP1, XP2, YP2, aktuelleFarbe());
         }
-        if (ebogrenzen_ && !grafik::linieKappen(box, XP1, YP1, XP2, YP2))
-            return;
-        linieEintragen(XP1, YP1, XP2, YP2, aktuelleFarbe());
     });
     nachrichten();
 }

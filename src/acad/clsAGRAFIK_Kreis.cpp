@@ -90,19 +90,27 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
         if (ebogrenzen_
             && (!(XP + rp > box.links && XP - rp < box.rechts) || YP + rp < box.oben || YP - rp > box.unten))
             return; // the circle's square misses the box
-        auto bogen = [&](double start, double ende) {
-            cad::ArcEntity* a = modellbereich()->AddArc(punkt(XP, YP), RP, start + PI, ende + PI);
+        // One arc, given by its start and span as seen in the finished
+        // drawing; a span of a whole turn in single precision is a whole
+        // circle.
+        auto bogen = [&](double start, double span) {
+            if (span <= 1e-6 || span >= double(ZWEIPI) - 1e-5)
+                span = 2 * M_PI;
+            cad::ArcEntity* a = modellbereich()->AddArc(punkt(XP, YP), RP, start + M_PI, start + span + M_PI);
             stilSetzen(a);
         };
         if (!ebogrenzen_
             || (XP - rp >= box.links && XP + rp <= box.rechts && YP - rp >= box.oben && YP + rp <= box.unten)) {
-            g([&] { bogen(double(ZWEIPI) - AS, double(ZWEIPI) - AE); });
+            double span = double(AS) - AE;
+            if (span < 0)
+                span += ZWEIPI;
+            g([&] { bogen(double(ZWEIPI) - AS, span); });
         } else {
             // Cut at the box as angle intervals, as on the screen.
             QVector<grafik::Bogen> stuecke;
             g([&] { grafik::bogenKappen(XP, YP, rp, box, grafik::imVollkreis(AS), grafik::imVollkreis(AE), stuecke); });
             for (const grafik::Bogen& b : stuecke)
-                g([&] { bogen(b.start, b.ende); });
+                g([&] { bogen(b.start, double(b.ende) - b.start); });
         }
     }
     g([&] { bogenMarken(LAGEPFEIL, XP, YP, rp, XA, YA, XB, YB, std::fabs(W1 - W2) * rp, richtung); });

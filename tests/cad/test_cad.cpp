@@ -1,4 +1,5 @@
 // The CAD object model, written as DXF and read back with ezdxf.
+#include "common/DxfLesen.h"
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
@@ -24,22 +25,7 @@ const double kPi = M_PI;
 double rad(double deg) { return deg * kPi / 180; }
 
 // Reads the file with the independent reader; with png also renders it.
-QJsonObject readBack(const QString& path, const QString& png = {})
-{
-    QProcess p;
-    QStringList args{QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), path};
-    if (!png.isEmpty())
-        args << png;
-    p.start(QStringLiteral("/usr/bin/python3"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    EXPECT_EQ(o.value("version").toString(), "AC1015");
-    for (const char* k : {"errors", "fixes"})
-        EXPECT_TRUE(o.value(k).toArray().isEmpty()) << k << ": "
-            << QJsonDocument(o.value(k).toArray()).toJson().toStdString();
-    return o;
-}
+QJsonObject readBack(const QString& path, const QString& png = {}) { return dxfLesen(path, png); }
 
 QJsonObject saveAndRead(const Document& doc, const QString& path, const QString& png = {})
 {
