@@ -143,13 +143,7 @@ public:
     static double schrifthoeheMm(int16_t groesse);
 
     // What SKALEN left on the surface, for the pages and for tests.
-    struct Bildsatz {
-        int16_t OX = 0, OY = 0;
-        float RL = 0, RR = 0, RO = 0, RU = 0;
-        float XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
-        float MYMX = 0, MX = 0, MY = 0;
-        float XVERSATZ = 0, YVERSATZ = 0; // scroll offsets, mm
-    };
+    using Bildsatz = grafik::Bildsatz;
     const Bildsatz& bildsatz() const { return g0_; }
     const QString& linientyp() const { return LINIENTYP; }
     const vb::Variant& liniengewicht() const { return LINIENGEWICHT; }

@@ -57,13 +57,6 @@ void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd, int16_t NR)
 {
     std::unique_ptr<clsDATEN> d;
-    const QString IDO = QStringLiteral("IDOBJEKT");
-    const int16_t ido = eidobjekt_;
-    Bildsatz& b = g0_;
-    auto abbruch = [&] {
-        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(kPrefix, 0, QString()));
-        return false;
-    };
     g([&] {
         d = std::make_unique<clsDATEN>();
         d->ETABELLE(QStringLiteral("G0"));
@@ -71,90 +64,16 @@ bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd,
     });
     if (g.cancelled() || !d)
         return false;
-    bool ok = true;
-    g([&] {
-        ok = d->DTVI(QStringLiteral("OX"), b.OX, IDO, ido) && d->DTVI(QStringLiteral("OY"), b.OY, IDO, ido) &&
-             d->DTVS(QStringLiteral("RL"), b.RL, IDO, ido) && d->DTVS(QStringLiteral("RR"), b.RR, IDO, ido) &&
-             d->DTVS(QStringLiteral("RO"), b.RO, IDO, ido) && d->DTVS(QStringLiteral("RU"), b.RU, IDO, ido) &&
-             d->DTVS(QStringLiteral("XMIN"), b.XMIN, IDO, ido) && d->DTVS(QStringLiteral("XMAX"), b.XMAX, IDO, ido) &&
-             d->DTVS(QStringLiteral("YMIN"), b.YMIN, IDO, ido) && d->DTVS(QStringLiteral("YMAX"), b.YMAX, IDO, ido);
-    });
-    if (g.cancelled())
-        return false;
-    if (!ok)
-        return abbruch();
-
-    auto teileX = [&](int16_t nr, bool bomin, bool bomax) {
+    grafik::Bildlage l = grafik::bildlage(*this, NR);
+    l.teileX = [&](int16_t nr, bool bomin, bool bomax) {
         if (x_.tmin.isArray())
-            ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, b.XMIN, b.XMAX, x_);
+            ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_);
     };
-    auto teileY = [&](int16_t nr, bool bomin, bool bomax) {
+    l.teileY = [&](int16_t nr, bool bomin, bool bomax) {
         if (y_.tmin.isArray())
-            ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, b.YMIN, b.YMAX, y_);
+            ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_);
     };
-    g([&] { teileX(NR, boxmin_, boxmax_); });
-    g([&] { teileY(NR, boymin_, boymax_); });
-    g([&] {
-        if (exyit_ == 1) {
-            const double breite = double(elx_) - b.RL - b.RR;
-            if (breite == 0)
-                vb::raise(vb::errDivisionByZero);
-            b.YMAX = float(b.YMIN + (double(b.XMAX) - b.XMIN) * (double(ely_) - b.RO - b.RU) / breite);
-            teileY(0, false, false);
-        } else if (exyit_ == 2) {
-            const double hoehe = double(ely_) - b.RO - b.RU;
-            if (hoehe == 0)
-                vb::raise(vb::errDivisionByZero);
-            b.XMAX = float(b.XMIN + (double(b.YMAX) - b.YMIN) * (double(elx_) - b.RL - b.RR) / hoehe);
-            teileX(0, false, false);
-        }
-    });
-    g([&] {
-        if (boxmin_)
-            d->DVTS(QStringLiteral("XMIN"), b.XMIN, IDO, ido);
-    });
-    g([&] {
-        if (boxmax_)
-            d->DVTS(QStringLiteral("XMAX"), b.XMAX, IDO, ido);
-    });
-    g([&] {
-        if (boymin_)
-            d->DVTS(QStringLiteral("YMIN"), b.YMIN, IDO, ido);
-    });
-    g([&] {
-        if (boymax_)
-            d->DVTS(QStringLiteral("YMAX"), b.YMAX, IDO, ido);
-    });
-    if (g.cancelled() || NR == 1 || NR == 2)
-        return false;
-    g([&] {
-        if (esktx_ == 1) {
-            b.XMIN = grafik::LOG10(b.XMIN);
-            b.XMAX = grafik::LOG10(b.XMAX);
-        }
-    });
-    g([&] {
-        if (eskty_ == 1) {
-            b.YMIN = grafik::LOG10(b.YMIN);
-            b.YMAX = grafik::LOG10(b.YMAX);
-        }
-    });
-    g([&] {
-        ok = d->DTVS(QStringLiteral("MYMX"), b.MYMX, IDO, ido) && d->DTVS(QStringLiteral("MX"), b.MX, IDO, ido) &&
-             d->DTVS(QStringLiteral("MY"), b.MY, IDO, ido);
-    });
-    if (g.cancelled())
-        return false;
-    if (!ok)
-        return abbruch();
-    g([&] {
-        if (b.MX == 0 || b.MY == 0) {
-            grafik::MASSSTAB(b.XMIN, b.XMAX, b.YMIN, b.YMAX, elx_, ely_, b.RL, b.RR, b.RU, b.RO, b.MYMX, b.MX, b.MY);
-            d->DVTS(QStringLiteral("MX"), b.MX, IDO, ido);
-            d->DVTS(QStringLiteral("MY"), b.MY, IDO, ido);
-        }
-    });
-    return !g.cancelled();
+    return grafik::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefix);
 }
 
 void clsAGRAFIK::ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& MIN,

@@ -843,6 +843,114 @@ bool skalenDaten(const vb::Variant& X, const vb::Variant& Y, QVector<float>& xd,
     return true;
 }
 
+Bildlage bildlage(const clsBILD& bild, int16_t NR)
+{
+    Bildlage l;
+    l.IDOBJEKT = bild.EIDOBJEKT();
+    l.NR = NR;
+    l.ELX = bild.ELX();
+    l.ELY = bild.ELY();
+    l.EXYIT = int16_t(bild.EXYIT());
+    l.ESKTX = bild.ESKTX();
+    l.ESKTY = bild.ESKTY();
+    l.BOXMIN = bild.EBOXMIN();
+    l.BOXMAX = bild.EBOXMAX();
+    l.BOYMIN = bild.EBOYMIN();
+    l.BOYMAX = bild.EBOYMAX();
+    l.EXMOD = bild.EXMOD();
+    l.EYMOD = bild.EYMOD();
+    return l;
+}
+
+bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd,
+                   QVector<float>& yd, const QString& prefix)
+{
+    const QString IDO = QStringLiteral("IDOBJEKT");
+    const int16_t ido = l.IDOBJEKT;
+    auto abbruch = [&] {
+        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(prefix, 0, QString()));
+        return false;
+    };
+    bool ok = true;
+    g([&] {
+        ok = d.DTVI(QStringLiteral("OX"), b.OX, IDO, ido) && d.DTVI(QStringLiteral("OY"), b.OY, IDO, ido) &&
+             d.DTVS(QStringLiteral("RL"), b.RL, IDO, ido) && d.DTVS(QStringLiteral("RR"), b.RR, IDO, ido) &&
+             d.DTVS(QStringLiteral("RO"), b.RO, IDO, ido) && d.DTVS(QStringLiteral("RU"), b.RU, IDO, ido) &&
+             d.DTVS(QStringLiteral("XMIN"), b.XMIN, IDO, ido) && d.DTVS(QStringLiteral("XMAX"), b.XMAX, IDO, ido) &&
+             d.DTVS(QStringLiteral("YMIN"), b.YMIN, IDO, ido) && d.DTVS(QStringLiteral("YMAX"), b.YMAX, IDO, ido);
+    });
+    if (g.cancelled())
+        return false;
+    if (!ok)
+        return abbruch();
+    g([&] {
+        if (l.EXMOD == 0 && l.EYMOD == 0)
+            return;
+        for (float& v : xd)
+            v -= l.EXMOD;
+        b.XMIN -= l.EXMOD;
+        b.XMAX -= l.EXMOD;
+        for (float& v : yd)
+            v -= l.EYMOD;
+        b.YMIN -= l.EYMOD;
+        b.YMAX -= l.EYMOD;
+    });
+    g([&] { l.teileX(l.NR, l.BOXMIN, l.BOXMAX); });
+    g([&] { l.teileY(l.NR, l.BOYMIN, l.BOYMAX); });
+    g([&] {
+        if (l.EXYIT == 1) {
+            b.YMAX = b.YMIN + (b.XMAX - b.XMIN) * teile(l.ELY - b.RO - b.RU, l.ELX - b.RL - b.RR);
+            l.teileY(0, false, false);
+        } else if (l.EXYIT == 2) {
+            b.XMAX = b.XMIN + (b.YMAX - b.YMIN) * teile(l.ELX - b.RL - b.RR, l.ELY - b.RO - b.RU);
+            l.teileX(0, false, false);
+        }
+    });
+    const struct {
+        bool automatisch;
+        const char* spalte;
+        float* wert;
+        float versatz;
+    } grenzen[] = {{l.BOXMIN, "XMIN", &b.XMIN, l.EXMOD},
+                   {l.BOXMAX, "XMAX", &b.XMAX, l.EXMOD},
+                   {l.BOYMIN, "YMIN", &b.YMIN, l.EYMOD},
+                   {l.BOYMAX, "YMAX", &b.YMAX, l.EYMOD}};
+    for (const auto& gr : grenzen) {
+        g([&] {
+            if (gr.automatisch)
+                d.DVTS(QLatin1String(gr.spalte), *gr.wert + gr.versatz, IDO, ido);
+        });
+    }
+    if (g.cancelled() || l.NR == 1 || l.NR == 2)
+        return false;
+    g([&] {
+        if (l.ESKTX == 1) {
+            b.XMIN = LOG10(b.XMIN);
+            b.XMAX = LOG10(b.XMAX);
+        }
+        if (l.ESKTY == 1) {
+            b.YMIN = LOG10(b.YMIN);
+            b.YMAX = LOG10(b.YMAX);
+        }
+    });
+    g([&] {
+        ok = d.DTVS(QStringLiteral("MYMX"), b.MYMX, IDO, ido) && d.DTVS(QStringLiteral("MX"), b.MX, IDO, ido) &&
+             d.DTVS(QStringLiteral("MY"), b.MY, IDO, ido);
+    });
+    if (g.cancelled())
+        return false;
+    if (!ok)
+        return abbruch();
+    g([&] {
+        if (b.MX == 0 || b.MY == 0) {
+            MASSSTAB(b.XMIN, b.XMAX, b.YMIN, b.YMAX, l.ELX, l.ELY, b.RL, b.RR, b.RU, b.RO, b.MYMX, b.MX, b.MY);
+            d.DVTS(QStringLiteral("MX"), b.MX, IDO, ido);
+            d.DVTS(QStringLiteral("MY"), b.MY, IDO, ido);
+        }
+    });
+    return !g.cancelled();
+}
+
 void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien)
 {
     const QString IDO = QStringLiteral("IDOBJEKT"), KEN = QStringLiteral("KEN"), LFD = QStringLiteral("LFDNR");

@@ -10,6 +10,7 @@
 #include <functional>
 
 class clsBILD;
+class clsDATEN;
 namespace vb {
 class Variant;
 class Guard;
@@ -58,6 +59,38 @@ vb::Variant variantKopie(const vb::Variant& v);
 // range (laenge), one tick interval, no grid, no labels.
 void achsTabellen(float laenge, vb::Variant& tmin, vb::Variant& tdiff, vb::Variant& tit, vb::Variant& tgit,
                   vb::Variant& tzl);
+
+// The picture record G0 of a surface and the scale state SKALEN fixes.
+struct Bildsatz {
+    int16_t OX = 0, OY = 0;
+    float RL = 0, RR = 0, RO = 0, RU = 0;
+    float XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
+    float MYMX = 0, MX = 0, MY = 0;
+    float XVERSATZ = 0, YVERSATZ = 0; // scroll offsets, mm
+};
+
+// What SKALEN's reading of the picture record takes from a surface.
+struct Bildlage {
+    int16_t IDOBJEKT = 0, NR = 0;
+    float ELX = 0, ELY = 0;
+    int16_t EXYIT = 0, ESKTX = 0, ESKTY = 0;
+    bool BOXMIN = false, BOXMAX = false, BOYMIN = false, BOYMAX = false;
+    float EXMOD = 0, EYMOD = 0; // world offsets taken off before and added back after
+    // The surface's division of an axis (mode, automatic lower and upper bound).
+    std::function<void(int16_t nr, bool bomin, bool bomax)> teileX, teileY;
+};
+
+// The surface's settings that the reading takes, without the axis divisions.
+Bildlage bildlage(const clsBILD& bild, int16_t NR);
+
+// SKALEN from the picture record to the scales: reads G0 through d (bound to
+// the table and the owner record), divides and couples the axes, writes the
+// automatic bounds back; unless NR is 1 or 2 it also takes the logarithms and
+// fixes and writes back the scales. Each step is guarded by g. False when
+// SKALEN ends here: mode 1 or 2, Cancel, or a failed read (then a box titled
+// "Skalen" with number 0 and the prefix given).
+bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd,
+                   QVector<float>& yd, const QString& prefix);
 
 // Colour value of entry c of the classic 16-colour palette; error 9 outside 0..15.
 int32_t palette(int32_t c);

@@ -747,10 +747,6 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
     QVector<float> xd = xdIn, yd = ydIn;
     std::unique_ptr<clsDATEN> d;
     const QString IDO = QStringLiteral("IDOBJEKT");
-    auto abbruch = [&] {
-        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(kPrefixDoppelpunkt, 0, QString()));
-        return false;
-    };
     bool gefunden = true;
     g([&] {
         d = std::make_unique<clsDATEN>();
@@ -777,100 +773,22 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
         return false;
     }
-    Bildsatz& b = g0_;
-    bool ok = true;
-    g([&] {
-        ok = d->DTVI(QStringLiteral("OX"), b.OX, IDO, eidobjekt_) && d->DTVI(QStringLiteral("OY"), b.OY, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("RL"), b.RL, IDO, eidobjekt_) && d->DTVS(QStringLiteral("RR"), b.RR, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("RO"), b.RO, IDO, eidobjekt_) && d->DTVS(QStringLiteral("RU"), b.RU, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("XMIN"), b.XMIN, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("XMAX"), b.XMAX, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("YMIN"), b.YMIN, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("YMAX"), b.YMAX, IDO, eidobjekt_);
-    });
-    if (g.cancelled())
-        return false;
-    if (!ok)
-        return abbruch();
-    g([&] {
-        for (float& v : xd)
-            v -= exmod_;
-        b.XMIN -= exmod_;
-        b.XMAX -= exmod_;
-        for (float& v : yd)
-            v -= eymod_;
-        b.YMIN -= eymod_;
-        b.YMAX -= eymod_;
-    });
-    auto teileX = [&](int16_t nr, bool bomin, bool bomax) {
+    grafik::Bildlage l = grafik::bildlage(*this, NR);
+    l.teileX = [&](int16_t nr, bool bomin, bool bomax) {
         if (!x_.tmin.isArray())
             return;
         x_.geteilt = true;
-        grafik::ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, b.XMIN, b.XMAX, x_.ticks, x_.gitter, x_.nit, x_.gitn,
+        grafik::ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_.ticks, x_.gitter, x_.nit, x_.gitn,
                             x_.ngit, x_.nzl, x_.tmin, x_.tdiff, x_.tit, x_.tgit, x_.tzl);
     };
-    auto teileY = [&](int16_t nr, bool bomin, bool bomax) {
+    l.teileY = [&](int16_t nr, bool bomin, bool bomax) {
         if (!y_.tmin.isArray())
             return;
         y_.geteilt = true;
-        grafik::ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, b.YMIN, b.YMAX, y_.ticks, y_.gitter, y_.nit, y_.gitn,
+        grafik::ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_.ticks, y_.gitter, y_.nit, y_.gitn,
                             y_.ngit, y_.nzl, y_.tmin, y_.tdiff, y_.tit, y_.tgit, y_.tzl);
     };
-    g([&] { teileX(NR, boxmin_, boxmax_); });
-    g([&] { teileY(NR, boymin_, boymax_); });
-    g([&] {
-        if (exyit_ == 1) {
-            b.YMAX = b.YMIN + (b.XMAX - b.XMIN) * teile(ely_ - b.RO - b.RU, elx_ - b.RL - b.RR);
-            teileY(0, false, false);
-        } else if (exyit_ == 2) {
-            b.XMAX = b.XMIN + (b.YMAX - b.YMIN) * teile(elx_ - b.RL - b.RR, ely_ - b.RO - b.RU);
-            teileX(0, false, false);
-        }
-    });
-    g([&] {
-        if (boxmin_)
-            d->DVTS(QStringLiteral("XMIN"), b.XMIN + exmod_, IDO, eidobjekt_);
-    });
-    g([&] {
-        if (boxmax_)
-            d->DVTS(QStringLiteral("XMAX"), b.XMAX + exmod_, IDO, eidobjekt_);
-    });
-    g([&] {
-        if (boymin_)
-            d->DVTS(QStringLiteral("YMIN"), b.YMIN + eymod_, IDO, eidobjekt_);
-    });
-    g([&] {
-        if (boymax_)
-            d->DVTS(QStringLiteral("YMAX"), b.YMAX + eymod_, IDO, eidobjekt_);
-    });
-    if (g.cancelled() || NR == 1 || NR == 2)
-        return false;
-    g([&] {
-        if (esktx_ == 1) {
-            b.XMIN = grafik::LOG10(b.XMIN);
-            b.XMAX = grafik::LOG10(b.XMAX);
-        }
-        if (eskty_ == 1) {
-            b.YMIN = grafik::LOG10(b.YMIN);
-            b.YMAX = grafik::LOG10(b.YMAX);
-        }
-    });
-    g([&] {
-        ok = d->DTVS(QStringLiteral("MYMX"), b.MYMX, IDO, eidobjekt_) && d->DTVS(QStringLiteral("MX"), b.MX, IDO, eidobjekt_) &&
-             d->DTVS(QStringLiteral("MY"), b.MY, IDO, eidobjekt_);
-    });
-    if (g.cancelled())
-        return false;
-    if (!ok)
-        return abbruch();
-    g([&] {
-        if (b.MX == 0 || b.MY == 0) {
-            grafik::MASSSTAB(b.XMIN, b.XMAX, b.YMIN, b.YMAX, elx_, ely_, b.RL, b.RR, b.RU, b.RO, b.MYMX, b.MX, b.MY);
-            d->DVTS(QStringLiteral("MX"), b.MX, IDO, eidobjekt_);
-            d->DVTS(QStringLiteral("MY"), b.MY, IDO, eidobjekt_);
-        }
-    });
-    return !g.cancelled();
+    return grafik::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefixDoppelpunkt);
 }
 
 void clsGRAFIK::balken(bool horizontal)

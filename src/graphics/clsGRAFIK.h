@@ -118,13 +118,7 @@ public:
     void LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant& FB = {}, int16_t BOSK = 0) override;
 
     // What SKALEN left on the surface, for the pages and for tests.
-    struct Bildsatz {
-        int16_t OX = 0, OY = 0;
-        float RL = 0, RR = 0, RO = 0, RU = 0;
-        float XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
-        float MYMX = 0, MX = 0, MY = 0;
-        float XVERSATZ = 0, YVERSATZ = 0;
-    };
+    using Bildsatz = grafik::Bildsatz;
     const Bildsatz& bildsatz() const { return g0_; }
     // False when the picture has no record: nothing is drawn then.
     bool bildVorhanden() const { return !bildFehlt_; }

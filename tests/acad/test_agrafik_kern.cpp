@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,10 +40,11 @@ vb::Variant ganzListe(std::initializer_list<int> werte)
     return vb::Variant(l);
 }
 
-QJsonObject dxfLesen(const QString& pfad)
+QJsonObject dxfLesen(const QString& pfad, const QString& png)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), pfad});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), pfad, png});
     EXPECT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -143,6 +145,7 @@ protected:
     void TearDown() override
     {
         bild.reset();
+        echt_.reset();
         data::runState().cnnX = nullptr;
         cnn.reset();
     }
@@ -163,7 +166,7 @@ protected:
         return *bild;
     }
     // Linear tables that keep the sample's section window 0..160 x 285..320.
-    void schnittTabellen(Protokoll& b)
+    void schnittTabellen(clsBILD& b)
     {
         b.ELXMIN(liste({0, 500}));
         b.ELXDIFF(liste({160}));
@@ -182,11 +185,33 @@ protected:
                 *cnn);
         return rs.isEOF() ? vb::Variant() : rs.field(0);
     }
-    QJsonObject schreibenUndLesen()
+    QJsonObject schreibenUndLesen(const QString& name = QStringLiteral("bild"))
     {
-        const QString pfad = dir.filePath(QStringLiteral("bild.dxf"));
+        const QString pfad = dir.filePath(name + QStringLiteral(".dxf"));
         doc->SaveAs(pfad);
-        return dxfLesen(pfad);
+        // also rendered beside the test binary, for a person to look at
+        return dxfLesen(pfad, QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("agrafik_") + name + ".png"));
+    }
+    // A surface that draws its figures into the document.
+    clsAGRAFIK& echt(int16_t ido, bool bogr)
+    {
+        echt_ = std::make_unique<clsAGRAFIK>();
+        echt_->EIDOBJEKT(ido);
+        echt_->EBOGRENZEN(bogr);
+        echt_->EOBJEKT(doc);
+        echt_->EXDL(0);
+        echt_->EYDO(0);
+        echt_->ELX(297);
+        echt_->ELY(210);
+        return *echt_;
+    }
+    static QList<QJsonObject> vomTyp(const QJsonObject& o, const QString& typ)
+    {
+        QList<QJsonObject> r;
+        for (const QJsonValue& v : o["entities"].toArray())
+            if (v.toObject()["type"].toString() == typ)
+                r << v.toObject();
+        return r;
     }
 
     static QTemporaryDir* quelle;
@@ -196,6 +221,7 @@ protected:
     cad::Application app;
     cad::Document* doc = nullptr;
     std::unique_ptr<Protokoll> bild;
+    std::unique_ptr<clsAGRAFIK> echt_;
 };
 
 QTemporaryDir* AgrafikTest::quelle = nullptr;
@@ -728,6 +754,108 @@ TEST_F(AgrafikTest, TransformBeforeScalesReportsBothAxes)
     Responder::get().errorBox("Koordinatentransformation", "11").errorBox("Koordinatentransformation", "11");
     float xp = -7, yp = -7;
     b.KOORDTRANS(1, 1, xp, yp);
+}
+
+// ---- drawn into the document and read back -----------------------------------------
+
+TEST_F(AgrafikTest, LinesCarryColourNumberLineweightAndLineType)
+{
+    clsAGRAFIK& b = echt(21, false);
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    int vorher = 0; // the stored annotations' lines
+    for (const cad::Entity* e : doc->getModelSpace()->items())
+        vorher += e->kind() == cad::Entity::Line;
+    struct Fall {
+        int16_t art;
+        float breite;
+        int32_t farbe;
+        int aci, gewicht;
+        const char* typ;
+    } faelle[] = {{0, 0, 0, 7, 0, "Continuous"},           {1, 2, 4, 1, 30, "ACAD_ISO02W100"},
+                  {2, 0.4f, 0x000080, 1, 0, "ACAD_ISO07W100"}, {3, 11, -1, 255, 211, "ACAD_ISO04W100"},
+                  {4, 9, 250, 250, 158, "ACAD_ISO12W100"},  {0, 5, 15, 255, 90, "Continuous"},
+                  {0, 1, 300, 7, 15, "Continuous"}};
+    float y = 50;
+    for (const Fall& f : faelle) {
+        b.LINIENEINSTELLUNGEN(f.art, f.breite, f.farbe);
+        b.LINIE(40, y, 100, y, {}, 0);
+        y += 5;
+    }
+    const QJsonObject o = schreibenUndLesen(QStringLiteral("einstellungen"));
+    const QList<QJsonObject> linien = vomTyp(o, "LINE");
+    ASSERT_EQ(linien.size(), int(std::size(faelle)) + vorher);
+    for (int i = 0; i < int(std::size(faelle)); ++i) {
+        const QJsonObject& l = linien[vorher + i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l["layer"].toString(), "BILD21");
+        EXPECT_EQ(l["color"].toInt(), faelle[i].aci);
+        EXPECT_EQ(l["lineweight"].toInt(), faelle[i].gewicht);
+        EXPECT_EQ(l["linetype"].toString(), faelle[i].typ);
+        EXPECT_DOUBLE_EQ(l["start"].toArray()[1].toDouble(), 50 + 5 * i);
+    }
+}
+
+TEST_F(AgrafikTest, SectionPictureWithAxesAndStoredAnnotations)
+{
+    clsAGRAFIK& b = echt(21, false);
+    schnittTabellen(b);
+    b.ETEXTX(QStringLiteral("Abstand [m]"));
+    b.SKALEN(-1);
+    const QJsonObject o = schreibenUndLesen(QStringLiteral("schnitt"));
+
+    // the x axis along the plot box's lower edge, once per tick index
+    int achse = 0;
+    for (const QJsonObject& l : vomTyp(o, "LINE")) {
+        const QJsonArray s = l["start"].toArray(), e = l["end"].toArray();
+        achse += std::fabs(s[1].toDouble() - 190) < 1e-4 && std::fabs(e[1].toDouble() - 190) < 1e-4 &&
+                 std::fabs(std::fabs(e[0].toDouble() - s[0].toDouble()) - 257) < 1e-3;
+    }
+    EXPECT_EQ(achse, 11 + 1); // and the y grid line at the lowest tick
+
+    QStringList texte;
+    QJsonObject gespeichert;
+    for (const QJsonObject& t : vomTyp(o, "MTEXT")) {
+        texte << t["plain"].toString();
+        if (t["plain"].toString() == "Hangrutschung")
+            gespeichert = t;
+    }
+    for (const char* s : {"0", "32", "160", "285", "320", "Abstand [m]"})
+        EXPECT_TRUE(texte.contains(QLatin1String(s))) << s;
+    ASSERT_FALSE(gespeichert.isEmpty());
+    EXPECT_EQ(gespeichert["color"].toInt(), 5);
+    EXPECT_NEAR(gespeichert["height"].toDouble(), 1.9, 1e-9);
+
+    // the stored polyline: dotted, 0.35 mm, red
+    int gleitflaeche = 0;
+    for (const QJsonObject& l : vomTyp(o, "LINE"))
+        gleitflaeche += l["linetype"].toString() == "ACAD_ISO07W100" && l["lineweight"].toInt() == 35 &&
+                        l["color"].toInt() == 1;
+    EXPECT_EQ(gleitflaeche, 3);
+}
+
+TEST_F(AgrafikTest, SitePlanArcOfTheSurfacesRecord)
+{
+    // another record is the selected one; the page's record is drawn
+    cnn->execute(QStringLiteral("UPDATE [E1] SET [AKT]=(ID=3)"));
+    clsAGRAFIK& b = echt(11, false);
+    b.EID(1);
+    b.ELXMIN(vb::Variant());
+    b.ELYMIN(vb::Variant());
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    const QJsonObject o = schreibenUndLesen(QStringLiteral("lageplan"));
+    const QList<QJsonObject> boegen = vomTyp(o, "ARC");
+    ASSERT_EQ(boegen.size(), 1);
+    EXPECT_EQ(boegen[0]["color"].toInt(), 104);
+    EXPECT_EQ(boegen[0]["lineweight"].toInt(), 25);
+    EXPECT_EQ(boegen[0]["layer"].toString(), "BILD11");
+    bool text = false;
+    for (const QJsonObject& t : vomTyp(o, "MTEXT"))
+        text = text || t["plain"].toString() == "Baufeld Nord";
+    EXPECT_TRUE(text);
 }
 
 } // namespace
