@@ -4,6 +4,10 @@
 
 #include "platform/db/Recordset.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 int anzahl(const cad::ModelSpace* ms, cad::Entity::Kind art)
@@ -304,4 +308,43 @@ TEST_F(FigurenTest, LoadAreasAndSectionForces)
     // stays in force for the text after it.
     EXPECT_EQ(l.last()["color"].toInt(), 104);
     EXPECT_EQ(von(o, "MTEXT")[0]["color"].toInt(), 104);
+}
+
+// Every figure on one page, rendered by the reader's drawing add-on to be
+// looked at: <build>/gallery/cad/figuren.png.
+TEST_F(FigurenTest, GalleryPicture)
+{
+    clsAGRAFIK& b = flaeche();
+    b.LINIENEINSTELLUNGEN(0, 2, 0);
+    b.LINIE(20, 10, 180, 10);
+    b.LINIE(180, 10, 180, 120);
+    b.LINIE(180, 120, 20, 120);
+    b.LINIE(20, 120, 20, 10);
+    b.LINIENEINSTELLUNGEN(1, 1, 4);
+    b.LINIE(0, 30, 300, 60);
+    b.LINIE(40, 20, 80, 30, vb::Variant(int32_t(10)));
+    b.LINIENEINSTELLUNGEN(0, 1, 1);
+    for (int16_t t = -2; t <= 6; ++t)
+        b.SYMBOLE(30 + 6 * (t + 2), 45, t, 2);
+    b.LINIENEINSTELLUNGEN(0, 2, 9);
+    b.KREIS(80, 55, 20, 0, float(M_PI / 2), 3);       // a quarter above right of (100, 65)
+    b.KREIS(10, 40, 20, 0, 0, 0);                     // cut at the left edge
+    b.KREIS(150, 100, 25, float(M_PI), 0, 4);         // cut at the upper edge
+    b.SCHRIFTEINSTELLUNGEN(QString(), 10, false, false, false, 4);
+    b.TEXT(100, 65, QStringLiteral("Bogen 0..90"), 0, 0, 1, 0);
+    b.TEXT(130, 80, QStringLiteral("Text 30°"), 0, 30, 0, 2);
+    b.TEXT(130, 95, QString::fromUtf8("E{t,1}D [kN/m²] ä ß µ"), 0, 0, 0, 0);
+    b.LINIENEINSTELLUNGEN(0, 1, 2);
+    SingleFeld x{20, 40, 60, 80}, y{20, 40, 30, 45};
+    b.POLYGON(x, y, 2, 3, 2, QStringLiteral("Polygon 45"), 5, 3);
+    b.GELAENDESCHRAFFUR(100, 20, 1.5f, 3, 0, 2);
+    float dh = 3;
+    b.KOTENDREIECK(140, 30, dh, 0, 1, 3);
+    const QString galerie = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/cad");
+    QDir().mkpath(galerie);
+    const QString png = galerie + QStringLiteral("/figuren.png");
+    QFile::remove(png);
+    const QJsonObject o = lesen(QStringLiteral("figuren"), png);
+    EXPECT_GT(o["entities"].toArray().size(), 100);
+    EXPECT_GT(QFileInfo(png).size(), 10000);
 }
