@@ -49,19 +49,51 @@ bool zeileVorhanden(clsDATEN& d, const QString& tabelle, int16_t nr)
 
 bool objektLage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double& HW, bool& vorhanden)
 {
+    Objektlagen einmal;
+    return einmal.lage(d, art, nr, RW, HW, vorhanden);
+}
+
+bool Objektlagen::lage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double& HW, bool& vorhanden)
+{
     vorhanden = false;
     RW = HW = 0;
     const QString tabelle = objekttabelle(art);
-    if (tabelle.isEmpty() || !zeileVorhanden(d, tabelle, nr))
+    if (tabelle.isEmpty())
         return true;
-    const QString I1 = QStringLiteral("I1");
-    vb::Variant rw, hw;
-    if (!d.DTVV(QStringLiteral("RW"), rw, I1, nr) || !d.DTVV(QStringLiteral("HW"), hw, I1, nr))
+    auto it = tabellen_.find(art);
+    if (it == tabellen_.end()) {
+        Tabelle t;
+        d.ETABELLE(tabelle);
+        const QString I1 = QStringLiteral("I1");
+        int16_t mini = 0, maxi = 0, an = 0;
+        d.INDEX(mini, maxi, an, I1);
+        QList<int16_t> nummern(qMax<int16_t>(an, 0), 0);
+        vb::VariantList rw(nummern.size()), hw(nummern.size());
+        // Every list in the same row order (by I1, then as stored).
+        t.ok = an < 1 || (d.DTVIF(I1, nummern, I1) && d.DTVVF(QStringLiteral("RW"), rw, I1) &&
+                          d.DTVVF(QStringLiteral("HW"), hw, I1));
+        for (qsizetype k = 0; t.ok && k < nummern.size(); ++k) {
+            if (t.zeilen.contains(nummern.at(k)))
+                continue;
+            Ort o;
+            const vb::Variant& x = rw.at(k);
+            const vb::Variant& y = hw.at(k);
+            o.vorhanden = !(x.isNull() || x.isEmpty() || y.isNull() || y.isEmpty());
+            if (o.vorhanden) {
+                o.RW = x.toDouble();
+                o.HW = y.toDouble();
+            }
+            t.zeilen.insert(nummern.at(k), o);
+        }
+        it = tabellen_.insert(art, t);
+    }
+    if (!it->ok)
         return false;
-    if (rw.isNull() || rw.isEmpty() || hw.isNull() || hw.isEmpty())
+    const auto z = it->zeilen.constFind(nr);
+    if (z == it->zeilen.constEnd() || !z->vorhanden)
         return true;
-    RW = rw.toDouble();
-    HW = hw.toDouble();
+    RW = z->RW;
+    HW = z->HW;
     vorhanden = true;
     return true;
 }

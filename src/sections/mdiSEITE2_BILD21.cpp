@@ -362,6 +362,7 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
     const float x0 = XMAX - 30 * MX;
 
     // 2. each projection of the drawn section
+    sections::Objektlagen lagen;
     for (const sections::E8Zeile& z : zeilen) {
         if (g.cancelled())
             break;
@@ -374,7 +375,7 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
             double RW = 0, HW = 0;
             bool vorhanden = false;
             bool ok = false;
-            g([&] { ok = sections::objektLage(d, z.KEN, NR, RW, HW, vorhanden); });
+            g([&] { ok = lagen.lage(d, z.KEN, NR, RW, HW, vorhanden); });
             return ok && vorhanden && sections::projizieren(schnitt, z.I2, RW, HW, p);
         };
         sections::Projektion p;

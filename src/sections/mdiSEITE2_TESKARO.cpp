@@ -75,13 +75,14 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     for (auto& d : t)
         d->ESPIDW(idT);
 
-    // 3.
-    float VP = 0, H = 0, mx = MX;
+    // 3. mx: the scale this drawing read from the picture record after
+    // SKALEN; nothing writes it while the drawing runs.
+    float VP = 0, H = 0;
+    const float mx = MX;
     g([&] {
         A2->ETABELLE(QStringLiteral("A2"));
         A2->DTVS(QStringLiteral("VP"), VP, kI3, I3);
     });
-    g([&] { G0->DTVS(QStringLiteral("MX"), mx, QStringLiteral("IDOBJEKT"), int16_t(21)); });
     g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
 
     if (!teskaro_->optionen) {

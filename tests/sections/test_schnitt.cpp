@@ -106,12 +106,22 @@ TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
     cnn->execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN]) VALUES (1,5,'PM9')"));
     const Fall faelle[] = {{0, 2, true, 4512398.5}, {4, 1, true, 4512428.5}, {0, 9, false, 0},
                            {7, 0, false, 0},        {4, 5, false, 0}};
-    for (const Fall& f : faelle) {
-        double rw = -1, hw = -1;
-        bool da = true;
-        ASSERT_TRUE(sections::objektLage(d, f.art, f.nr, rw, hw, da)) << f.art << "/" << f.nr;
-        EXPECT_EQ(da, f.vorhanden) << f.art << "/" << f.nr;
-        EXPECT_DOUBLE_EQ(rw, f.rw) << f.art << "/" << f.nr;
+    // A drawing's reader answers the same from one read per kind; a number
+    // standing twice counts with its first row.
+    cnn->execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW],[HW]) VALUES (1,1,'PM1b',1,2)"));
+    sections::Objektlagen lagen;
+    for (int runde = 0; runde < 2; ++runde) {
+        for (const Fall& f : faelle) {
+            double rw = -1, hw = -1, rw2 = -1, hw2 = -1;
+            bool da = true, da2 = true;
+            ASSERT_TRUE(sections::objektLage(d, f.art, f.nr, rw, hw, da)) << f.art << "/" << f.nr;
+            EXPECT_EQ(da, f.vorhanden) << f.art << "/" << f.nr;
+            EXPECT_DOUBLE_EQ(rw, f.rw) << f.art << "/" << f.nr;
+            ASSERT_TRUE(lagen.lage(d, f.art, f.nr, rw2, hw2, da2)) << f.art << "/" << f.nr;
+            EXPECT_EQ(da2, da);
+            EXPECT_DOUBLE_EQ(rw2, rw);
+            EXPECT_DOUBLE_EQ(hw2, hw);
+        }
     }
 }
 
