@@ -287,6 +287,17 @@ TEST_F(AgrafikTest, SecondBindingAddsNothingAndLatePictureNumberKeepsTheEarlierL
     EXPECT_EQ(doc->ActiveLayer()->Name, "BILD11");
 }
 
+TEST_F(AgrafikTest, CancelInTheSetUpLeavesTheRestOfIt)
+{
+    // No document: the first failing step of the set-up is cancelled, so
+    // neither the other line types nor the layer are tried.
+    Responder::get().errorBox("INIT", "91", false).errorBox("Schrifteinstellungen", "91", false);
+    bild = std::make_unique<Protokoll>();
+    bild->EOBJEKT(nullptr);
+    EXPECT_EQ(bild->liniengewicht().toLong(), -3);
+    EXPECT_TRUE(bild->farbnummer().isEmpty());
+}
+
 TEST_F(AgrafikTest, RecordIdAbove32767IsKeptAndItsPictureDrawn)
 {
     for (const char* t : {"E1", "G0", "G1", "G3"})
