@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFrame;
+class QGroupBox;
 class QPushButton;
 class QRubberBand;
 class clsDATEN;
@@ -38,6 +39,12 @@ public:
     static constexpr int kTabs = 8;
     static constexpr int kElemente = 15;
 
+    // What the window needs of the main window.
+    struct Anschluss {
+        std::function<void()> mnuHILFE_Click;
+    };
+    static Anschluss& anschluss();
+
     explicit mdiEGRAFIK(QWidget* parent = nullptr);
     ~mdiEGRAFIK() override;
 
@@ -50,9 +57,9 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdABBRECHEN = nullptr;
     // Tab 0.
-    QFrame* fraEIN = nullptr;
+    QGroupBox* fraEIN = nullptr;
     std::array<ui::OptionButton*, 2> optEIN{};
-    QFrame* fraMINMAX = nullptr;
+    QGroupBox* fraMINMAX = nullptr;
     ui::Label* lblXMIN = nullptr;
     ui::Label* lblXMAX = nullptr;
     ui::Label* lblYMIN = nullptr;
@@ -61,15 +68,15 @@ public:
     ui::TextBox* txtXMAX = nullptr;
     ui::TextBox* txtYMIN = nullptr;
     ui::TextBox* txtYMAX = nullptr;
-    QFrame* fraGRAFIK = nullptr;
+    QGroupBox* fraGRAFIK = nullptr;
     ui::Label* lblDATEI = nullptr;
     ui::ComboBox* cboGRAFIK = nullptr;
-    QFrame* fraEINGABE = nullptr;
+    QGroupBox* fraEINGABE = nullptr;
     std::array<ui::OptionButton*, 5> optAUSWAHL{};
     ui::Label* lblBOS = nullptr;
     ui::ComboBox* cboBOS = nullptr;
     // Tabs 1 to 7: the display check boxes in a frame beside the grid.
-    std::array<QFrame*, kTabs> fraELEMENTE{};
+    std::array<QGroupBox*, kTabs> fraELEMENTE{};
     std::array<ui::CheckBox*, kElemente> chkELEMENTE{};
 
     // ---- window state --------------------------------------------------------
@@ -180,6 +187,7 @@ protected:
     void ereignis(const std::function<void()>& f) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     enum Daten { dE1, dE2, dE3, dE4, dE5, dE6, dE7, dE8, dE9_1, dE9_2, dE9_3, dE9_4, dE9_5, dE10, dA1, dG0, kDaten };
@@ -187,13 +195,18 @@ private:
     void buildControls();
     void buildTab0();
     void buildElemente();
-    bool ausdehnungGueltig(bool alleVier);
+    // The extent boxes as numbers; false (with a notice) when a box that
+    // is needed holds no number or a span is not positive.
+    bool ausdehnungLesen(bool xmin, bool xmax, bool ymin, bool ymax);
+    bool kalibrieren();
+    void reiterSchalten(bool an);
+    void kalibrierungVerwerfen();
+    void ordnerLesen();
+    void flaecheEinrichten(clsGRAFIK& b, int16_t bild, const QString& format);
     void ablegen(QWidget* ziel, float X, float Y);
     QWidget* ablageZiel(QWidget* w) const;
     void ziehen(const QPoint& global);
     void loslassen(const QPoint& global);
-    void zeichneKreuz(float X, float Y);
-    void bildLaden(const QString& datei);
 
     std::array<std::unique_ptr<clsDATEN>, kDaten> DATEN_;
     std::unique_ptr<clsDATEN> ZEPA2_;

@@ -3,6 +3,7 @@
 
 #include "input/Eingabemodell.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/db/Recordset.h"
@@ -10,11 +11,13 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMap>
 #include <QPushButton>
@@ -127,6 +130,36 @@ const QList<QList<Spalte>>& spalten(Fenster f)
 {
     static const QList<QList<Spalte>> grafik = grafikSpalten();
     return f == Fenster::Grafik ? grafik : eingabeSpalten();
+}
+
+void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f)
+{
+    static const char* const captions[4] = {"RWMIN [m]", "RWMAX [m]", "HWMIN [m]", "HWMAX [m]"};
+    static const char* const tips[4] = {"minimaler Rechtswert", "maximaler Rechtswert", "minimaler Hochwert",
+                                        "maximaler Hochwert"};
+    for (int k = 0; k < 4; ++k) {
+        const QString n = QString::fromLatin1(f.name[k]);
+        auto* lbl = new ui::Label(parent, QStringLiteral("lbl") + n);
+        lbl->setCaption(QString::fromLatin1(captions[k]));
+        ui::placeTwips(lbl, f.left[k], f.top[k] + (f.boxHoehe - f.labelHoehe) / 2, f.labelBreite, f.labelHoehe);
+        auto* txt = new ui::TextBox(parent, QStringLiteral("txt") + n);
+        ui::placeTwips(txt, f.left[k] + f.boxAbstand, f.top[k], f.boxBreite, f.boxHoehe);
+        lbl->setToolTip(QString::fromLatin1(tips[k]));
+        txt->setToolTip(QString::fromLatin1(tips[k]));
+        *f.lbl[k] = lbl;
+        *f.txt[k] = txt;
+    }
+}
+
+void beendenNachTaste()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (data::runState().mnuBEENDEN_Click)
+                data::runState().mnuBEENDEN_Click();
+        },
+        Qt::QueuedConnection);
 }
 
 Eingabemodell::~Eingabemodell() = default;

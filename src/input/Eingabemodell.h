@@ -20,6 +20,7 @@ class clsFLX;
 namespace ui {
 class ComboBox;
 class FlexGrid;
+class Label;
 class PictureBox;
 class TextBox;
 } // namespace ui
@@ -49,6 +50,22 @@ struct GitterLage {
     double gridLeft, gridTop, gridWidth, gridHeight;
     double buttonLeft, buttonTop, buttonWidth, buttonHeight, buttonStep;
 };
+
+// The four boxes of the plan window (easting from, to, northing from, to)
+// with their labels "RWMIN [m]" ... and tooltips, as a window places them:
+// each label at its corner, its box beside it (twips).
+struct Ausdehnungsfelder {
+    std::array<ui::Label**, 4> lbl;
+    std::array<ui::TextBox**, 4> txt;
+    std::array<const char*, 4> name;   // object names without "lbl"/"txt"
+    std::array<double, 4> left, top;
+    double labelBreite, labelHoehe, boxAbstand, boxBreite, boxHoehe;
+};
+void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f);
+
+// Alt+Q: the main window's quit, once the key has been handled (it unloads
+// the window the key came from).
+void beendenNachTaste();
 
 class Eingabemodell {
 public:

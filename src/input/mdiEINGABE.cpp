@@ -124,27 +124,12 @@ void mdiEINGABE::buildControls()
 
     // Tab 0: the plan window in metres and the output kind.
     QWidget* p0 = fraREITER[0];
-    struct Box {
-        ui::Label** lbl;
-        ui::TextBox** txt;
-        const char* name;
-        const char* caption;
-        const char* tip;
-        double l, t;
-    };
-    const Box boxes[] = {
-        {&lblRWMIN, &txtRWMIN, "RWMIN", "RWMIN [m]", "minimaler Rechtswert", 300, 450},
-        {&lblRWMAX, &txtRWMAX, "RWMAX", "RWMAX [m]", "maximaler Rechtswert", 300, 1050},
-        {&lblHWMIN, &txtHWMIN, "HWMIN", "HWMIN [m]", "minimaler Hochwert", 5000, 450},
-        {&lblHWMAX, &txtHWMAX, "HWMAX", "HWMAX [m]", "maximaler Hochwert", 5000, 1050},
-    };
-    for (const Box& b : boxes) {
-        const QString n = QString::fromLatin1(b.name);
-        *b.lbl = label(p0, QStringLiteral("lbl") + n, QString::fromUtf8(b.caption), b.l, b.t + 45, 1400);
-        *b.txt = textBox(p0, QStringLiteral("txt") + n, b.l + 1450, b.t, 2200);
-        (*b.lbl)->setToolTip(QString::fromUtf8(b.tip));
-        (*b.txt)->setToolTip(QString::fromUtf8(b.tip));
-    }
+    ausdehnungsfelderBauen(p0, {{&lblRWMIN, &lblRWMAX, &lblHWMIN, &lblHWMAX},
+                                {&txtRWMIN, &txtRWMAX, &txtHWMIN, &txtHWMAX},
+                                {"RWMIN", "RWMAX", "HWMIN", "HWMAX"},
+                                {300, 300, 5000, 5000},
+                                {450, 1050, 450, 1050},
+                                1400, 330, 1450, 2200, 405});
     lblBOS = label(p0, QStringLiteral("lblBOS"), QStringLiteral("Ausgabe:"), 300, 1845, 1400);
     QFont bold = lblBOS->font();
     bold.setBold(true);
@@ -346,13 +331,7 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
     // Quit and save unload this window: they run once the key has been
     // handled, not from inside its handling.
     if (KeyCode == 81 && (Shift & 4)) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                if (data::runState().mnuBEENDEN_Click)
-                    data::runState().mnuBEENDEN_Click();
-            },
-            Qt::QueuedConnection);
+        beendenNachTaste();
         return;
     }
     if (!(Shift & 2))

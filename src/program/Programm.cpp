@@ -3,6 +3,9 @@
 #include "program/EingabeFenster.h"
 #include "acad/clsAGRAFIK.h"
 #include "acad/frmACAD.h"
+#include "digitiser/mdiEGRAFIK.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/PictureBox.h"
 #include "plan/frmKONTEXT.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
@@ -207,6 +210,37 @@ void verbinden()
     plan.EXPORTINFO = exportinfo;
     schnitt.cadFlaeche = cadFlaeche;
     schnitt.EXPORTINFO = exportinfo;
+
+    // ---- input graphics: a double click on the input page's picture opens
+    // mdiEGRAFIK as a maximised child window, or shows the open one again
+    // as it is.
+    mdiESEITE1::anschluss().mdiEGRAFIK = [](mdiESEITE1& seite) {
+        frmMAIN* main = frmMAIN::instance();
+        if (!main)
+            return;
+        if (QMdiSubWindow* offen = seitenFenster(*main, QStringLiteral("mdiEGRAFIK"))) {
+            offen->showMaximized();
+            main->mdiArea()->setActiveSubWindow(offen);
+            return;
+        }
+        // The picture number is the Tag of the page's active control.
+        QWidget* aktiv = seite.focusWidget();
+        QString tag = aktiv ? ui::tag(aktiv) : QString();
+        if (tag.isEmpty())
+            tag = seite.picBILD11->Tag();
+        auto* fenster = new mdiEGRAFIK;
+        auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        main->mdiArea()->addSubWindow(sub);
+        sub->setWidget(fenster);
+        sub->showMaximized();
+        main->mdiArea()->setActiveSubWindow(sub);
+        fenster->Form_Load(int16_t(tag.toInt()));
+    };
+    mdiEGRAFIK::anschluss().mnuHILFE_Click = [] {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->mnuHILFE_Click();
+    };
 }
 
 } // namespace program
