@@ -676,6 +676,24 @@ TEST_F(AgrafikTest, StoredAnnotationsDrawnWithTheirSettingsThenDefaults)
     EXPECT_EQ(k.farbe, 104);
 }
 
+TEST_F(AgrafikTest, AGapInTheRunningNumbersLosesNoAnnotation)
+{
+    for (int nr : {2, 4})
+        sql(QStringLiteral("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT],[FB]) "
+                           "VALUES (1,21,0,%1,50,300,'Nr %1',0)")
+                .arg(nr));
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    QStringList texte;
+    for (const Aufruf& a : b.texte)
+        texte << a.text;
+    EXPECT_EQ(texte, QStringList({"Hangrutschung", "Nr 2", "Nr 4"}));
+    EXPECT_TRUE(b.kreise.isEmpty()); // no arc made up from a missing row
+}
+
 TEST_F(AgrafikTest, AnnotationsReadForTheSurfacesRecord)
 {
     // record 2 is the selected one; the surface draws record 1
