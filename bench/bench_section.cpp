@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -36,6 +37,14 @@ constexpr int kId = 7; // the benchmark's record
 
 using Uhr = std::chrono::steady_clock;
 double ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// The thread's processor time in ms: on a busy machine the wall-clock figures
+// wander with the other load, these do not.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -215,23 +224,27 @@ int main(int argc, char** argv)
     rs.PROJEKT = l.project;
     datensatz(cnn);
 
-    std::vector<double> auswerten, laden, scrollen, malen, hand;
+    std::vector<double> auswerten, laden, scrollen, malen, hand, cpuAuswerten, cpuLaden, cpuScrollen;
     std::size_t primitive = 0;
     QImage seiteBild, handBild;
     for (int k = 0; k <= kLaeufe; ++k) { // run 0 warms up fonts, caches and database pages
         cnn.execute(QStringLiteral("UPDATE [A1] SET [BONEU]=true WHERE [ID]=7"));
+        const double c0 = cpuMs();
         const auto t0 = Uhr::now();
         clsBERECHNEN b;
         if (!b.BERECHNUNG())
             std::fprintf(stderr, "evaluation failed\n");
         const auto t1 = Uhr::now();
+        const double c1 = cpuMs();
         mdiSEITE2 seite;
         seite.resize(1123, 794);
         seite.Form_Load();
         const auto t2 = Uhr::now();
+        const double c2 = cpuMs();
         // A scroll: the redraw the scroll bars' Change runs.
         seite.hscBILD21_Change();
         const auto t3 = Uhr::now();
+        const double c3 = cpuMs();
         seiteBild = seite.picBILD21->renderToImage();
         const auto t4 = Uhr::now();
         handBild = QImage(seiteBild.size(), QImage::Format_RGB32);
@@ -245,6 +258,9 @@ int main(int argc, char** argv)
         scrollen.push_back(ms(t3 - t2));
         malen.push_back(ms(t4 - t3));
         hand.push_back(ms(t5 - t4));
+        cpuAuswerten.push_back(c1 - c0);
+        cpuLaden.push_back(c2 - c1);
+        cpuScrollen.push_back(c3 - c2);
     }
     if (argc > 1) {
         const QString pfad = QString::fromLocal8Bit(argv[1]);
@@ -261,6 +277,8 @@ int main(int argc, char** argv)
     std::printf("  redraw after scrolling:           %7.1f ms (target < 50)\n", s);
     std::printf("  rendering the picture's list:     %7.1f ms\n", m);
     std::printf("  direct QPainter, same primitives: %7.1f ms\n", h);
+    std::printf("  processor time: evaluation + drawing %.1f ms, redraw after scrolling %.1f ms\n",
+                median(cpuAuswerten) + median(cpuLaden), median(cpuScrollen));
     rs.cnnX = nullptr;
     return 0;
 }

@@ -38,15 +38,6 @@ bool projektionenLesen(clsDATEN& E8, QList<E8Zeile>& zeilen)
     return true;
 }
 
-bool zeileVorhanden(clsDATEN& d, const QString& tabelle, int16_t nr)
-{
-    d.ETABELLE(tabelle);
-    const QString I1 = QStringLiteral("I1");
-    int16_t mini = 0, maxi = 0, an = 0;
-    d.INDEX(mini, maxi, an, I1, nr, I1);
-    return an > 0;
-}
-
 bool objektLage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double& HW, bool& vorhanden)
 {
     Objektlagen einmal;
@@ -60,40 +51,16 @@ bool Objektlagen::lage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double&
     const QString tabelle = objekttabelle(art);
     if (tabelle.isEmpty())
         return true;
-    auto it = tabellen_.find(art);
-    if (it == tabellen_.end()) {
-        Tabelle t;
-        d.ETABELLE(tabelle);
-        const QString I1 = QStringLiteral("I1");
-        int16_t mini = 0, maxi = 0, an = 0;
-        d.INDEX(mini, maxi, an, I1);
-        QList<int16_t> nummern(qMax<int16_t>(an, 0), 0);
-        vb::VariantList rw(nummern.size()), hw(nummern.size());
-        // Every list in the same row order (by I1, then as stored).
-        t.ok = an < 1 || (d.DTVIF(I1, nummern, I1) && d.DTVVF(QStringLiteral("RW"), rw, I1) &&
-                          d.DTVVF(QStringLiteral("HW"), hw, I1));
-        for (qsizetype k = 0; t.ok && k < nummern.size(); ++k) {
-            if (t.zeilen.contains(nummern.at(k)))
-                continue;
-            Ort o;
-            const vb::Variant& x = rw.at(k);
-            const vb::Variant& y = hw.at(k);
-            o.vorhanden = !(x.isNull() || x.isEmpty() || y.isNull() || y.isEmpty());
-            if (o.vorhanden) {
-                o.RW = x.toDouble();
-                o.HW = y.toDouble();
-            }
-            t.zeilen.insert(nummern.at(k), o);
-        }
-        it = tabellen_.insert(art, t);
-    }
-    if (!it->ok)
+    const QString I1 = QStringLiteral("I1");
+    vb::Variant rw, hw;
+    if (!werte_.wert(d, tabelle, I1, nr, QStringLiteral("RW"), rw) ||
+        !werte_.wert(d, tabelle, I1, nr, QStringLiteral("HW"), hw))
         return false;
-    const auto z = it->zeilen.constFind(nr);
-    if (z == it->zeilen.constEnd() || !z->vorhanden)
+    // A missing row reads as Empty, like a row without coordinates: not placed.
+    if (rw.isNull() || rw.isEmpty() || hw.isNull() || hw.isEmpty())
         return true;
-    RW = z->RW;
-    HW = z->HW;
+    RW = rw.toDouble();
+    HW = hw.toDouble();
     vorhanden = true;
     return true;
 }

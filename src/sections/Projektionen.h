@@ -5,7 +5,8 @@
 // exist, so a gap in the numbering is no projection and a missing object is
 // not placed at the site origin.
 
-#include <QHash>
+#include "sections/Zeilenwerte.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -33,31 +34,20 @@ struct E8Zeile {
 // the first counts. The accessor's table is set to "E8".
 bool projektionenLesen(clsDATEN& E8, QList<E8Zeile>& zeilen);
 
-// Whether the record's table has a row I1 = nr (error box "Index" on a failed query).
-bool zeileVorhanden(clsDATEN& d, const QString& tabelle, int16_t nr);
-
 // Easting and northing of object nr of that kind. vorhanden is false (and the
 // result true) when the row is missing or has no coordinates: such an object
 // is not placed. False when a read failed.
 bool objektLage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double& HW, bool& vorhanden);
 
 // The same answers as objektLage for a drawing that places object after
-// object: each kind's table is read once, at its first object, in three
-// reads instead of three per object. Lives for one drawing.
+// object: each kind's places are read once, at its first object, instead of
+// three reads per object. Lives for one drawing.
 class Objektlagen {
 public:
     bool lage(clsDATEN& d, int16_t art, int16_t nr, double& RW, double& HW, bool& vorhanden);
 
 private:
-    struct Ort {
-        bool vorhanden = false;
-        double RW = 0, HW = 0;
-    };
-    struct Tabelle {
-        bool ok = false;
-        QHash<int16_t, Ort> zeilen; // the first row of each number
-    };
-    QHash<int16_t, Tabelle> tabellen_;
+    Zeilenwerte werte_;
 };
 
 } // namespace sections

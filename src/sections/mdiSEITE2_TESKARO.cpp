@@ -9,6 +9,7 @@
 #include "logs/clsPROFIL.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
+#include "sections/Zeilenwerte.h"
 
 #include <QHash>
 
@@ -33,6 +34,7 @@ struct mdiSEITE2::TeskaroZugriffe {
     bool da = false;
     QHash<QString, std::optional<int32_t>> ids; // labels looked up in this drawing
     std::optional<sections::OptionenE9_1> optionen; // the record's log options, read once a drawing
+    sections::Zeilenwerte werte; // the record's E4 and A2 columns, read once a drawing
 };
 
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
@@ -59,10 +61,9 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
 
     // 2. the borehole there by its label; a label it does not know has no log
     QString ken;
-    g([&] {
-        E4->ETABELLE(QStringLiteral("E4"));
-        E4->DTVT(QStringLiteral("KEN"), ken, kI1, NR);
-    });
+    auto& werte = teskaro_->werte;
+    const QString sE4 = QStringLiteral("E4"), sA2 = QStringLiteral("A2");
+    g([&] { werte.T(*E4, sE4, kI1, NR, QStringLiteral("KEN"), ken); });
     int32_t idT = 0;
     bool gefunden = false;
     if (const auto it = teskaro_->ids.constFind(ken); it != teskaro_->ids.constEnd()) {
@@ -79,11 +80,8 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     // SKALEN; nothing writes it while the drawing runs.
     float VP = 0, H = 0;
     const float mx = MX;
-    g([&] {
-        A2->ETABELLE(QStringLiteral("A2"));
-        A2->DTVS(QStringLiteral("VP"), VP, kI3, I3);
-    });
-    g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
+    g([&] { werte.S(*A2, sA2, kI3, I3, QStringLiteral("VP"), VP); });
+    g([&] { werte.S(*E4, sE4, kI1, NR, QStringLiteral("H"), H); });
 
     if (!teskaro_->optionen) {
         sections::OptionenE9_1 gelesen;
@@ -153,7 +151,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
 
     // 9. the true place and an arrow to the shifted log
     if (VP != 0) {
-        g([&] { E4->DTVS(QStringLiteral("H"), H, kI1, NR); });
+        g([&] { werte.S(*E4, sE4, kI1, NR, QStringLiteral("H"), H); });
         g([&] { objektMarke(L, H, 3, FARBE); });
         g([&] { objektPfeil(L, H, x0, H); });
     }
@@ -161,8 +159,8 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     // 10. label
     float VTH = 0, VTV = 0;
     g([&] {
-        A2->DTVS(QStringLiteral("VTH"), VTH, kI3, I3);
-        A2->DTVS(QStringLiteral("VTV"), VTV, kI3, I3);
+        werte.S(*A2, sA2, kI3, I3, QStringLiteral("VTH"), VTH);
+        werte.S(*A2, sA2, kI3, I3, QStringLiteral("VTV"), VTV);
     });
     if (o.BOKEN == 1)
         g([&] { objektKennung(L, VTH, VTV, ken); });
