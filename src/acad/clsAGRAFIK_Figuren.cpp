@@ -91,15 +91,27 @@ void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Var
         else if (!ebogrenzen_)
             linieEintragen(x1, y1, x2, y2, aktuelleFarbe());
         else if (grafik::linieKappen(box, XP1, YP1, XP2, YP2)) {
-            // A vertical line cut at an edge starts on that edge (the upper
-            // one when it crosses both), so that a dashed line starts there.
-            const bool innen1 = y1 >= box.oben && y1 <= box.unten, innen2 = y2 >= box.oben && y2 <= box.unten;
-            if (XP1 == XP2 && !(innen1 && innen2)) {
-                const bool oben = std::min(y1, y2) <= box.oben;
-                const float rand = oben ? box.oben : box.unten;
-                const float ende = std::fabs(YP1 - rand) < std::fabs(YP2 - rand) ? YP2 : YP1;
-                YP1 = rand;
-                YP2 = ende;
+            // A line cut at the box starts on the edge where it enters:
+            // the left, lower, right or upper edge, in this order of
+            // preference; a vertical line on the upper edge when it crosses
+            // both. So a dashed line starts there.
+            const bool innen1 = box.enthaelt(x1, y1), innen2 = box.enthaelt(x2, y2);
+            if (!(innen1 && innen2)) {
+                bool zweiterZuerst = false;
+                if (XP1 == XP2) {
+                    const float kante = std::min(y1, y2) <= box.oben ? box.oben : box.unten;
+                    zweiterZuerst = YP2 == kante && YP1 != kante;
+                } else if (!(XP1 == box.links && x1 <= box.links)) {
+                    const bool unten = (y1 < box.unten && box.unten <= y2) || (y2 < box.unten && box.unten < y1);
+                    auto auf = [&](float x, float y) {
+                        return (unten && y == box.unten) ? 3 : x == box.rechts ? 2 : y == box.oben ? 1 : 0;
+                    };
+                    zweiterZuerst = auf(XP2, YP2) > auf(XP1, YP1);
+                }
+                if (zweiterZuerst) {
+                    std::swap(XP1, XP2);
+                    std::swap(YP1, YP2);
+                }
             }
             linieEintragen(XP1, YP1, XP2, YP2, aktuelleFarbe());
         }

@@ -36,6 +36,11 @@ TEST_F(FigurenTest, LinesAreClippedToThePlotBoxOnlyWhileBoundsApply)
         {{50, 60}, {50, 40}, true, {50, 40}, {50, 60}},
         {{0, 50}, {300, 50}, true, {20, 50}, {180, 50}},
         {{30, 10}, {90, 10}, true, {30, 10}, {90, 10}},      // along the upper edge
+        // Cut lines start where they enter the box: the right edge, the lower edge.
+        {{100, 50}, {200, 60}, true, {180, 58}, {100, 50}},
+        {{50, 100}, {60, 130}, true, {56.667, 120}, {50, 100}},
+        {{50, 60}, {50, 200}, true, {50, 120}, {50, 60}},
+        {{150, 0}, {170, 60}, true, {153.333, 10}, {170, 60}},
     };
     clsAGRAFIK& b = flaeche();
     b.LINIENEINSTELLUNGEN(1, 2, 4);
