@@ -226,7 +226,7 @@ private:
     // A circle in the current colour, filled on request.
     void kreisEintragen(float x, float y, float r, bool gefuellt);
     // The arrowheads and point marks at the ends of an arc (KREIS).
-    void bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float rp, float xa, float ya, float xe, float ye,
-                     float laenge, int richtung);
+    void bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float xa, float ya, float xe, float ye, float laenge,
+                     int richtung);
     // end of figures
 };

@@ -113,14 +113,13 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
                 g([&] { bogen(b.start, double(b.ende) - b.start); });
         }
     }
-    g([&] { bogenMarken(LAGEPFEIL, XP, YP, rp, XA, YA, XB, YB, std::fabs(W1 - W2) * rp, richtung); });
+    g([&] { bogenMarken(LAGEPFEIL, XP, YP, XA, YA, XB, YB, std::fabs(W1 - W2) * rp, richtung); });
     nachrichten();
 }
 
-void clsAGRAFIK::bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float rp, float xa, float ya, float xe,
-                             float ye, float laenge, int richtung)
+void clsAGRAFIK::bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float xa, float ya, float xe, float ye,
+                             float laenge, int richtung)
 {
-    Q_UNUSED(rp);
     if (LAGEPFEIL < 1 || LAGEPFEIL > 5)
         return;
     // The tail of an arrowhead lies on the tangent at the end point, one arc
