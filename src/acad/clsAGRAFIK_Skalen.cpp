@@ -14,13 +14,6 @@ const QString kPrefix = vb::errorPrefix();
 // Decade searches of logarithmic axes start at 10^-10 on this surface.
 constexpr int kDekadenStart = -10;
 
-float element(const QVector<float>& l, int i)
-{
-    if (i < 0 || i >= l.size())
-        vb::raise(vb::errSubscript);
-    return l[i];
-}
-
 int naechsterIndex(int index, int16_t nteil, int16_t anzahl)
 {
     return int(vb::roundHalfEven(index + double(nteil) / anzahl));
@@ -105,12 +98,6 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     g([&] { KOORDTRANS(b.XMIN, b.YMIN, x1, y1); });
     g([&] { KOORDTRANS(b.XMAX, b.YMAX, x2, y2); });
-    auto logText = [](float exponent, const QString& muster) {
-        QString s = grafik::formatZahl(std::pow(10.0, double(exponent)), muster);
-        if (s.endsWith(vb::decimalSeparator()))
-            s.chop(1);
-        return s;
-    };
 
     // x axis
     if (eaxex_ != 0 && !g.cancelled()) {
@@ -141,8 +128,8 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
         for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
             g([&] { LINIE(x1, ya, x2, ya, {}, 1); });
             QString label;
-            g([&] { label = grafik::formatZahl(element(ax.teilung, i), eskzx_); });
-            g([&] { KOORDTRANS(element(ax.teilung, i), a, px, py); });
+            g([&] { label = grafik::formatZahl(grafik::listenWert(ax.teilung, i), eskzx_); });
+            g([&] { KOORDTRANS(grafik::listenWert(ax.teilung, i), a, px, py); });
             g([&] { LINIE(px, py, px, py + 1.5f * d, {}, 1); });
             if (esktx_ == 0) {
                 g([&] {
@@ -160,7 +147,7 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
             } else if (esktx_ == 1) {
                 g([&] {
                     if (k <= ax.ngitter && ax.git != 0) {
-                        float gx = element(ax.gitter, k), dummy = a;
+                        float gx = grafik::listenWert(ax.gitter, k), dummy = a;
                         KOORDTRANS(gx, a, gx, dummy);
                         LINIE(gx, y1, gx, y2, {}, 1);
                         ++k;
@@ -169,9 +156,9 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
                 g([&] {
                     if (m <= ax.ngitter && ax.zl != 0 && ax.zl == ax.git) {
                         float gx = 0, dummy = 0, exponent = 0, wy = 0;
-                        KOORDTRANS(element(ax.gitter, m), a, gx, dummy);
+                        KOORDTRANS(grafik::listenWert(ax.gitter, m), a, gx, dummy);
                         KOORDTRANSINV(gx, dummy, exponent, wy);
-                        const QString t = logText(exponent, eskzx_);
+                        const QString t = grafik::logBeschriftung(exponent, eskzx_);
                         KOORDTRANS(exponent, a, gx, dummy);
                         TEXT(gx, py + 2 * d, t, 0, 0, 1, ary);
                         ++m;
@@ -215,8 +202,8 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
         for (int i = 0; !ay.teilung.isEmpty() && i <= ay.nteil && !g.cancelled(); ++i) {
             g([&] { LINIE(xa, y1, xa, y2, {}, 1); });
             QString label;
-            g([&] { label = grafik::formatZahl(element(ay.teilung, i), eskzy_); });
-            g([&] { KOORDTRANS(a, element(ay.teilung, i), px, py); });
+            g([&] { label = grafik::formatZahl(grafik::listenWert(ay.teilung, i), eskzy_); });
+            g([&] { KOORDTRANS(a, grafik::listenWert(ay.teilung, i), px, py); });
             g([&] { LINIE(px, py, px + 1.5f * d, py, {}, 1); });
             if (eskty_ == 0) {
                 g([&] {
@@ -234,7 +221,7 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
             } else if (eskty_ == 1) {
                 g([&] {
                     if (k <= ay.ngitter && ay.git != 0) {
-                        float gy = element(ay.gitter, k), dummy = a;
+                        float gy = grafik::listenWert(ay.gitter, k), dummy = a;
                         KOORDTRANS(a, gy, dummy, gy);
                         LINIE(x1, gy, x2, gy, {}, 1);
                         ++k;
@@ -243,9 +230,9 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
                 g([&] {
                     if (m <= ay.ngitter && ay.zl != 0 && ay.zl == ay.git) {
                         float gy = 0, dummy = 0, exponent = 0, wx = 0;
-                        KOORDTRANS(a, element(ay.gitter, m), dummy, gy);
+                        KOORDTRANS(a, grafik::listenWert(ay.gitter, m), dummy, gy);
                         KOORDTRANSINV(dummy, gy, wx, exponent);
-                        const QString t = logText(exponent, eskzy_);
+                        const QString t = grafik::logBeschriftung(exponent, eskzy_);
                         KOORDTRANS(a, exponent, dummy, gy);
                         TEXT(px + 2 * d, gy, t, 0, 90, 1, ary);
                         ++m;

@@ -744,6 +744,21 @@ QVector<Lauf> zerlegen(const QString& text)
 
 namespace grafik {
 
+QString logBeschriftung(float exponent, const QString& muster)
+{
+    QString s = formatZahl(std::pow(10.0, double(exponent)), muster);
+    if (s.endsWith(vb::decimalSeparator()))
+        s.chop(1);
+    return s;
+}
+
+float listenWert(const QVector<float>& l, int i)
+{
+    if (i < 0 || i >= l.size())
+        vb::raise(vb::errSubscript);
+    return l[i];
+}
+
 int32_t aktiverDatensatz()
 {
     db::Connection* cnn = data::runState().cnnX;

@@ -136,6 +136,12 @@ QVector<int> punktAuswahl(int code, int n);
 // the locale's decimal separator.
 QString formatZahl(double wert, const QString& muster);
 
+// Label of a logarithmic axis: 10 to the exponent in the format, without a
+// decimal separator at its end.
+QString logBeschriftung(float exponent, const QString& muster);
+// Element i of a tick or grid list; error 9 outside it.
+float listenWert(const QVector<float>& l, int i);
+
 // The brace markup of drawn texts.
 namespace textcode {
 

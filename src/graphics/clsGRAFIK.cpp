@@ -879,17 +879,8 @@ void clsGRAFIK::achsenZeichnen(vb::Guard& g)
                 schriften_[s]->setSize(t->FontSize());
     });
 
-    auto tick = [](const QVector<float>& l, int i) {
-        if (i < 0 || i >= l.size())
-            vb::raise(vb::errSubscript);
-        return l[i];
-    };
-    auto logText = [](float exponent, const QString& muster) {
-        QString s = grafik::formatZahl(std::pow(10.0, double(exponent)), muster);
-        if (s.endsWith(vb::decimalSeparator()))
-            s.chop(1);
-        return s;
-    };
+    const auto tick = grafik::listenWert;
+    const auto logText = grafik::logBeschriftung;
 
     // x axis
     if (eaxex_ != 0 && !g.cancelled()) {
