@@ -171,6 +171,12 @@ TEST_F(FigurenTest, WholeCirclesChordsAndEqualAngles)
             EXPECT_NEAR(std::hypot(seite(sehnen[i][k]).x() - m.x(), seite(sehnen[i][k]).y() - m.y()), 10, 1e-3) << i;
     }
 
+    // A failing call shows the box of KREIS; OK goes on, nothing is drawn.
+    flaeche();
+    Responder::get().errorBox(QStringLiteral("KREIS"), QStringLiteral("\nFehlerNr. -2145386493\n"));
+    s->KREIS(80, 55, 0);
+    EXPECT_EQ(ms()->Count(), 0);
+
     // The whole picture exported: an arc far outside is drawn whole.
     flaeche(false);
     s->KREIS(1000, 1000, 10, 0, 1.0f);
