@@ -411,7 +411,17 @@ Entity* ModelSpace::Item(int index) const
 {
     if (index < 0 || index >= Count())
         fail(errInvalidInput, QStringLiteral("Invalid argument index"));
-    return items_[size_t(index)];
+    return lebende()[size_t(index)];
+}
+
+const std::vector<Entity*>& ModelSpace::lebende() const
+{
+    if (geloescht_) {
+        items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Entity* e) { return e->erased(); }),
+                     items_.end());
+        geloescht_ = false;
+    }
+    return items_;
 }
 
 Entity* ModelSpace::adopt(std::unique_ptr<Entity> e)
@@ -430,9 +440,10 @@ T* ModelSpace::add(std::unique_ptr<T> e)
     return static_cast<T*>(adopt(std::move(e)));
 }
 
-void ModelSpace::remove(Entity* e)
+void ModelSpace::remove(Entity*)
 {
-    items_.erase(std::remove(items_.begin(), items_.end(), e), items_.end());
+    // The caller marks the entity deleted; the list drops it on its next read.
+    geloescht_ = true;
 }
 
 LineEntity* ModelSpace::AddLine(const Point& start, const Point& end)

@@ -226,7 +226,7 @@ private:
 class ModelSpace {
 public:
     explicit ModelSpace(Document* doc) : doc_(doc) {}
-    int Count() const { return int(items_.size()); }
+    int Count() const { return int(lebende().size()); }
     Entity* Item(int index) const;     // from 0
     LineEntity* AddLine(const Point& start, const Point& end);
     LWPolylineEntity* AddLightWeightPolyline(const QVector<double>& xy);
@@ -235,16 +235,20 @@ public:
     PointEntity* AddPoint(const Point& p);
     MTextEntity* AddMText(const Point& insertion, double width, const QString& text);
     HatchEntity* AddHatch(int patternType, const QString& patternName, bool associativity);
-    const std::vector<Entity*>& items() const { return items_; }
+    const std::vector<Entity*>& items() const { return lebende(); }
 
 private:
     friend class Entity;
     template <class T> T* add(std::unique_ptr<T> e);
     Entity* adopt(std::unique_ptr<Entity> e);
     void remove(Entity* e);
+    // The entities not deleted, in order. Deleted ones leave the list on the
+    // next read, so that deleting many one after the other stays linear.
+    const std::vector<Entity*>& lebende() const;
     Document* doc_;
     std::vector<std::unique_ptr<Entity>> store_; // deleted entities stay valid objects
-    std::vector<Entity*> items_;
+    mutable std::vector<Entity*> items_;
+    mutable bool geloescht_ = false;
 };
 
 // A symbol table: entries by index from 0 or by name (without regard to case).

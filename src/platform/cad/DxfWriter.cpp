@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
 
 namespace cad {
@@ -18,12 +19,17 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / M_PI;
 
-QByteArray num(double v)
+// 15 significant digits, as printf's %.15g; written straight into the
+// buffer, since a large drawing has millions of numbers.
+void appendNum(QByteArray& buf, double v)
 {
     if (std::abs(v) < 1e-12)
         v = 0;
-    return QByteArray::number(v, 'g', 15);
+    char tmp[32];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::general, 15);
+    buf.append(tmp, r.ptr - tmp);
 }
+
 
 QByteArray encode(const QString& s)
 {
@@ -83,15 +89,31 @@ public:
     explicit Out(unsigned firstHandle) : next_(firstHandle) {}
     void g(int code, const QByteArray& value)
     {
-        buf_ += QByteArray::number(code).rightJustified(3, ' ');
-        buf_ += '\n';
+        kode(code);
         buf_ += value;
         buf_ += '\n';
     }
-    void g(int code, const char* value) { g(code, QByteArray(value)); }
+    void g(int code, const char* value)
+    {
+        kode(code);
+        buf_ += value;
+        buf_ += '\n';
+    }
     void s(int code, const QString& value) { g(code, encode(value)); }
-    void i(int code, int value) { g(code, QByteArray::number(value)); }
-    void d(int code, double value) { g(code, num(value)); }
+    void i(int code, int value)
+    {
+        kode(code);
+        char tmp[16];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, value);
+        buf_.append(tmp, r.ptr - tmp);
+        buf_ += '\n';
+    }
+    void d(int code, double value)
+    {
+        kode(code);
+        appendNum(buf_, value);
+        buf_ += '\n';
+    }
     void h(int code, unsigned handle) { g(code, QByteArray::number(handle, 16).toUpper()); }
     void pt(int code, const Point& p)
     {
@@ -109,6 +131,17 @@ public:
     QByteArray buf_;
 
 private:
+    // The group code right-justified in three places, and a line break.
+    void kode(int code)
+    {
+        char tmp[16];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
+        for (auto n = r.ptr - tmp; n < 3; ++n)
+            buf_ += ' ';
+        buf_.append(tmp, r.ptr - tmp);
+        buf_ += '\n';
+    }
+
     unsigned next_;
 };
 
@@ -477,6 +510,7 @@ void writeEntity(Out& o, const Entity& e, unsigned owner)
 QByteArray Document::dxf() const
 {
     Out body(nextHandle_);
+    body.buf_.reserve(qsizetype(modelSpace_.items().size()) * 256 + 65536);
     Handles hs;
     body.g(0, "SECTION");
     body.g(2, "CLASSES");

@@ -1,0 +1,196 @@
+// Speed of the CAD export: the section page of the section benchmark's
+// record (100 projected boreholes with every side column, probings,
+// inclinometers, gauges) and the site plan of the site-plan benchmark's large
+// record, each exported whole through the export dialog (JA) into a DXF file.
+// Timed: the whole run (the page drawn into the document, the screen redraw
+// that SEITEA makes, mirroring, writing the file), and beside it the CAD
+// drawing alone and the file write alone. Not part of the tests: run it by
+// hand; a folder as argument keeps the files there.
+
+#include "acad/frmACAD.h"
+#include "data/RunState.h"
+#include "data/clsDATEN.h"
+#include "fixtures/SampleBuilder.h"
+#include "graphics/clsBILD.h"
+#include "plan/mdiSEITE1.h"
+#include "platform/cad/Cad.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PictureBox.h"
+#include "program/Programm.h"
+#include "sections/clsBERECHNEN.h"
+#include "sections/mdiSEITE2.h"
+
+#include <QtCore>
+#include <QtGui>
+#include <QtWidgets>
+
+// Every standard header the included benchmarks may use, so that none of
+// them is first read inside their namespaces.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The records of the section and site-plan benchmarks, built by their own
+// code (each in a namespace of its own; their main is not used here).
+#define main bench_section_main
+namespace schnittbank {
+#include "bench_section.cpp"
+}
+#undef main
+#define main bench_plan_main
+namespace planbank {
+#include "bench_plan.cpp"
+}
+#undef main
+
+namespace {
+
+constexpr int kLaeufe = 5;
+using planbank::median;
+using planbank::ms;
+using planbank::Uhr;
+
+// The run state on a sample project's database.
+void anmelden(const fixtures::SampleLayout& l, db::Connection& cnn)
+{
+    cnn.open(l.projectDb);
+    data::RunState& rs = data::runState();
+    rs.cnnX = &cnn;
+    rs.PROJEKTSPFAD = l.projectsDir;
+    rs.PROJEKT = l.project;
+}
+
+struct Ergebnis {
+    double lauf = 0, zeichnen = 0, schreiben = 0;
+    qint64 bytes = 0;
+    int entitaeten = 0;
+};
+
+// Exports the page through the dialog, kLaeufe times after a warm-up run.
+Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
+{
+    frmACAD::anschluss().ActiveForm = [&seite]() -> QWidget* { return &seite; };
+    ui::setDialogHandler([&datei](const ui::DialogRequest& r) {
+        ui::DialogAnswer a;
+        a.button = ui::vbOK;
+        if (r.kind == ui::DialogKind::File)
+            a.text = datei;
+        else
+            std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
+        return a;
+    });
+    std::vector<double> lauf, zeichnen, schreiben;
+    Ergebnis e;
+    for (int k = 0; k <= kLaeufe; ++k) {
+        QFile::remove(datei);
+        auto* f = new frmACAD;
+        const auto t0 = Uhr::now();
+        f->cmdJA_Click();
+        const auto t1 = Uhr::now();
+        delete f;
+
+        // The CAD drawing alone, into a fresh document, and its file.
+        cad::Application app;
+        cad::Document* doc = app.ActiveDocument();
+        const auto t2 = Uhr::now();
+        protokoll.BILD(2, 0, 0, doc);
+        const auto t3 = Uhr::now();
+        const QString zweite = datei + QStringLiteral(".nur_zeichnung.dxf");
+        doc->SaveAs(zweite);
+        const auto t4 = Uhr::now();
+        QFile::remove(zweite);
+        e.entitaeten = doc->getModelSpace()->Count();
+        if (k == 0)
+            continue;
+        lauf.push_back(ms(t1 - t0));
+        zeichnen.push_back(ms(t3 - t2));
+        schreiben.push_back(ms(t4 - t3));
+    }
+    e.lauf = median(lauf);
+    e.zeichnen = median(zeichnen);
+    e.schreiben = median(schreiben);
+    e.bytes = QFileInfo(datei).size();
+    return e;
+}
+
+void bericht(const char* was, const Ergebnis& e)
+{
+    std::printf("%s: %d entities, file %.1f KiB; median of %d runs\n", was, e.entitaeten, double(e.bytes) / 1024.0,
+                kLaeufe);
+    std::printf("  export run (JA to written file): %7.1f ms (target < 1000)\n", e.lauf);
+    std::printf("  CAD drawing alone:               %7.1f ms\n", e.zeichnen);
+    std::printf("  writing the DXF file alone:      %7.1f ms\n", e.schreiben);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    program::verbinden();
+    // Nothing is opened: the desktop's program is not started.
+    sys::setOpenDocumentHook([](const QString&) { return true; });
+    QTemporaryDir dir;
+    const QString ausgabe = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
+    QDir().mkpath(ausgabe);
+    data::RunState& rs = data::runState();
+
+    // The section page of the section benchmark's record.
+    Ergebnis schnitt;
+    {
+        QTemporaryDir d;
+        fixtures::SampleOptions o;
+        o.logShowcase = true;
+        const fixtures::SampleLayout l = fixtures::buildSample(d.path(), o);
+        schnittbank::geschwister(l);
+        db::Connection cnn;
+        anmelden(l, cnn);
+        schnittbank::datensatz(cnn);
+        clsBERECHNEN b;
+        if (!b.BERECHNUNG())
+            std::fprintf(stderr, "evaluation failed\n");
+        mdiSEITE2 seite;
+        seite.resize(1123, 794);
+        seite.Form_Load();
+        schnitt = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("BENCH_Schnitt.dxf")));
+        rs.cnnX = nullptr;
+    }
+    // The site plan of the site-plan benchmark's large record.
+    Ergebnis plan;
+    {
+        QTemporaryDir d;
+        const fixtures::SampleLayout l = fixtures::buildSample(d.path());
+        db::Connection cnn;
+        anmelden(l, cnn);
+        planbank::grossDatensatz(cnn);
+        mdiSEITE1 seite;
+        seite.Form_Load();
+        plan = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("GROSS_Lageplan.dxf")));
+        rs.cnnX = nullptr;
+    }
+    bericht("section page, 100 boreholes with every side column, 20 probings, 5 inclinometers, 10 gauges",
+            schnitt);
+    bericht("site plan, 500 boreholes, 200 probings, 50 sections of 20 points, 20 inclinometers, 50 gauges, "
+            "100 point marks",
+            plan);
+    ui::setDialogHandler({});
+    return 0;
+}
