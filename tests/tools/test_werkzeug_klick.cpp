@@ -1,7 +1,7 @@
 // A click on a page lands on the object drawn there: the tools convert
 // positions through the picture record, which holds the window the page drew
 // even where the stored range was no candidate and the page widened it
-// (sample record 1: the site plan's 150 m and the section's 160 m).
+// (sample record 1: the site plan's 150 m and 120 m, the section's 160 m).
 
 #include "WerkzeugFixture.h"
 
@@ -101,6 +101,8 @@ TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
 
 TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
 {
+    // Heights 285..318: a range of 33 m, which the page widens.
+    cnn->execute(QStringLiteral("UPDATE [G0] SET [YMAX]=318 WHERE [ID]=1 AND [IDOBJEKT]=21"));
     mdiSEITE2::anschluss().werkzeugTag = [] { return QStringLiteral("TEXT"); };
     mdiSEITE2::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
         Werkzeug::MAUSKOORD(21, w, x, y, sx, sy);
@@ -116,6 +118,7 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->BILDNUMMER(), 21);
     EXPECT_DOUBLE_EQ(g0(21, "XMAX") - g0(21, "XMIN"), 200.0);
+    EXPECT_GT(g0(21, "YMAX") - g0(21, "YMIN"), 33.0);
 
     // The boreholes projected onto the drawn section, at their station and head.
     clsDATEN e3;
