@@ -18,6 +18,29 @@ const QString kPrefixFehlerNr = vb::errorPrefix(false, vb::PrefixForm::Colon) + 
 
 double aufTausendstel(double v) { return vb::roundHalfEven(v * 1000) / 1000; }
 
+// A line cut at the box starts on the edge where it enters: the left, lower,
+// right or upper edge, in this order of preference, and a vertical line on
+// the upper edge when it crosses both; so a dashed line starts there. True
+// when the cut line (c1, c2), ordered from left to right, is to run from c2
+// to c1. (p1, p2) are the ends before the cut, ordered the same way.
+bool einstiegHinten(const grafik::Box& box, float p1x, float p1y, float p2x, float p2y, float c1x, float c1y,
+                    float c2x, float c2y)
+{
+    if (box.enthaelt(p1x, p1y) && box.enthaelt(p2x, p2y))
+        return false;
+    if (c1x == c2x) {
+        const float kante = std::min(p1y, p2y) <= box.oben ? box.oben : box.unten;
+        return c2y == kante && c1y != kante;
+    }
+    if (c1x == box.links && p1x <= box.links)
+        return false;
+    const bool unten = (p1y < box.unten && box.unten <= p2y) || (p2y < box.unten && box.unten < p1y);
+    auto rang = [&](float x, float y) {
+        return (unten && y == box.unten) ? 3 : x == box.rechts ? 2 : y == box.oben ? 1 : 0;
+    };
+    return rang(c2x, c2y) > rang(c1x, c1y);
+}
+
 } // namespace
 
 // ---- entities ------------------------------------------------------------------
@@ -91,27 +114,9 @@ void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Var
         else if (!ebogrenzen_)
             linieEintragen(x1, y1, x2, y2, aktuelleFarbe());
         else if (grafik::linieKappen(box, XP1, YP1, XP2, YP2)) {
-            // A line cut at the box starts on the edge where it enters:
-            // the left, lower, right or upper edge, in this order of
-            // preference; a vertical line on the upper edge when it crosses
-            // both. So a dashed line starts there.
-            const bool innen1 = box.enthaelt(x1, y1), innen2 = box.enthaelt(x2, y2);
-            if (!(innen1 && innen2)) {
-                bool zweiterZuerst = false;
-                if (XP1 == XP2) {
-                    const float kante = std::min(y1, y2) <= box.oben ? box.oben : box.unten;
-                    zweiterZuerst = YP2 == kante && YP1 != kante;
-                } else if (!(XP1 == box.links && x1 <= box.links)) {
-                    const bool unten = (y1 < box.unten && box.unten <= y2) || (y2 < box.unten && box.unten < y1);
-                    auto auf = [&](float x, float y) {
-                        return (unten && y == box.unten) ? 3 : x == box.rechts ? 2 : y == box.oben ? 1 : 0;
-                    };
-                    zweiterZuerst = auf(XP2, YP2) > auf(XP1, YP1);
-                }
-                if (zweiterZuerst) {
-                    std::swap(XP1, XP2);
-                    std::swap(YP1, YP2);
-                }
+            if (einstiegHinten(box, x1, y1, x2, y2, XP1, YP1, XP2, YP2)) {
+                std::swap(XP1, XP2);
+                std::swap(YP1, YP2);
             }
             linieEintragen(XP1, YP1, XP2, YP2, aktuelleFarbe());
         }
