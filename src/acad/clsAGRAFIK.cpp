@@ -82,7 +82,7 @@ void clsAGRAFIK::INIT()
          {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"}) {
         g([&] {
             const QString n = QLatin1String(name);
-            cad::Linetypes* lt = modellbereich() ? dokument_->getLinetypes() : nullptr;
+            cad::Linetypes* lt = gebunden().getLinetypes();
             for (int i = 0; i < lt->Count(); ++i)
                 if (lt->Item(i)->Name == n)
                     return;
@@ -91,8 +91,7 @@ void clsAGRAFIK::INIT()
     }
     int summe = 0;
     g([&] {
-        modellbereich();
-        const cad::TextStyles* ts = dokument_->getTextStyles();
+        const cad::TextStyles* ts = gebunden().getTextStyles();
         for (int i = 0; i < ts->Count(); ++i) {
             if (ts->Item(i)->Name == QLatin1String("GeoArial"))
                 summe += 1;
@@ -101,16 +100,13 @@ void clsAGRAFIK::INIT()
         }
     });
     g([&] {
-        if (summe == 0 || summe == 1) {
-            modellbereich();
-            dokument_->getTextStyles()->Add(QStringLiteral("GeoSymbol"));
-        }
+        if (summe == 0 || summe == 1)
+            gebunden().getTextStyles()->Add(QStringLiteral("GeoSymbol"));
     });
     g([&] {
-        if (summe == 0 || summe == 2) {
-            modellbereich();
-            dokument_->getTextStyles()->Add(QStringLiteral("GeoArial"))->SetFont(QStringLiteral("txt"), false, false, 0, 0);
-        }
+        if (summe == 0 || summe == 2)
+            gebunden().getTextStyles()->Add(QStringLiteral("GeoArial"))->SetFont(QStringLiteral("txt"), false, false,
+                                                                                 0, 0);
     });
     g([&] { LAYER(); });
     g([&] { nachrichten(); });
@@ -120,20 +116,21 @@ void clsAGRAFIK::LAYER()
 {
     vb::Guard g(QStringLiteral("LAYER"), kPrefix);
     g([&] {
-        modellbereich();
-        cad::LayerRecord* l = dokument_->getLayers()->Add(QStringLiteral("BILD") + QString::number(eidobjekt_));
-        dokument_->setActiveLayer(l);
+        cad::Document& d = gebunden();
+        d.setActiveLayer(d.getLayers()->Add(QStringLiteral("BILD") + QString::number(eidobjekt_)));
     });
 }
 
 // ---- helpers shared with the figures ------------------------------------------
 
-cad::ModelSpace* clsAGRAFIK::modellbereich() const
+cad::Document& clsAGRAFIK::gebunden() const
 {
     if (!dokument_)
         vb::raise(vb::errObjectNotSet);
-    return dokument_->getModelSpace();
+    return *dokument_;
 }
+
+cad::ModelSpace* clsAGRAFIK::modellbereich() const { return gebunden().getModelSpace(); }
 
 void clsAGRAFIK::stilSetzen(cad::Entity* e) const
 {
@@ -251,30 +248,24 @@ void clsAGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFT
     const QString schrift = symbol ? QStringLiteral("greekC") : QStringLiteral("txt");
     cad::TextStyle* gefunden = nullptr;
     g([&] {
-        modellbereich();
-        const cad::TextStyles* ts = dokument_->getTextStyles();
+        const cad::TextStyles* ts = gebunden().getTextStyles();
         for (int i = 0; i < ts->Count(); ++i) {
             gefunden = ts->Item(i);
             if (gefunden->Name == stil)
                 break;
         }
     });
-    g([&] {
-        modellbereich();
-        dokument_->setActiveTextStyle(gefunden);
-    });
-    g([&] {
-        modellbereich();
-        if (!dokument_->ActiveTextStyle())
+    g([&] { gebunden().setActiveTextStyle(gefunden); });
+    auto aktuellerStil = [&]() -> cad::TextStyle& {
+        cad::TextStyle* s = gebunden().ActiveTextStyle();
+        if (!s)
             vb::raise(vb::errObjectNotSet);
-        dokument_->ActiveTextStyle()->SetFont(schrift, FETT, KURSIV, 0, 0);
-    });
+        return *s;
+    };
+    g([&] { aktuellerStil().SetFont(schrift, FETT, KURSIV, 0, 0); });
     g([&] {
         SCHRIFTHOEHE = schrifthoeheMm(SCHRIFTGROESSE);
-        modellbereich();
-        if (!dokument_->ActiveTextStyle())
-            vb::raise(vb::errObjectNotSet);
-        dokument_->ActiveTextStyle()->Height = SCHRIFTHOEHE;
+        aktuellerStil().Height = SCHRIFTHOEHE;
     });
     g([&] { FARBNUMMER = farbVariant(FARBE); });
 }

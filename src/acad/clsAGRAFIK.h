@@ -163,7 +163,8 @@ private:
 
     // ---- shared with the figures -------------------------------------------
 
-    // Model space of the bound document; error 91 when none is bound.
+    // The bound document, and its model space; error 91 when none is bound.
+    cad::Document& gebunden() const;
     cad::ModelSpace* modellbereich() const;
     // Gives an entity the current colour, line type and lineweight.
     void stilSetzen(cad::Entity* e) const;

@@ -190,7 +190,8 @@ protected:
         const QString pfad = dir.filePath(name + QStringLiteral(".dxf"));
         doc->SaveAs(pfad);
         // also rendered beside the test binary, for a person to look at
-        return dxfLesen(pfad, QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("agrafik_") + name + ".png"));
+        const QString png = QStringLiteral("agrafik_") + name + QStringLiteral(".png");
+        return dxfLesen(pfad, QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(png));
     }
     // A surface that draws its figures into the document.
     clsAGRAFIK& echt(int16_t ido, bool bogr)
