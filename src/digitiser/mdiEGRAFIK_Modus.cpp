@@ -36,8 +36,15 @@ int16_t vorzeichen(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // its mode, picture and reference controls are the way out of that state.
 void mdiEGRAFIK::reiterSchalten(bool an)
 {
-    for (int t = 0; t < SSTab->Tabs(); ++t)
-        SSTab->setTabEnabled(t, an);
+    // Switching the shown tab off would show the next one: the shown tab stays.
+    const int gezeigt = SSTab->Tab();
+    {
+        const QSignalBlocker stumm(SSTab);
+        for (int t = 0; t < SSTab->Tabs(); ++t)
+            SSTab->setTabEnabled(t, an);
+        if (gezeigt >= 0 && SSTab->Tab() != gezeigt)
+            SSTab->setTab(gezeigt);
+    }
     fraREITER[0]->setEnabled(true);
 }
 

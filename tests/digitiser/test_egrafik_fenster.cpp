@@ -90,6 +90,7 @@ TEST_F(EgrafikTest, ModeTableOfFramesTabsAndOptions)
     EXPECT_TRUE(f.fraEINGABE->isHidden());
     EXPECT_EQ(f.cboGRAFIK->ListCount(), 0);
     EXPECT_EQ(tabs(), QList<bool>(8, false));
+    EXPECT_EQ(f.SSTab->Tab(), 0);
     EXPECT_EQ(f.aktuelleFlaeche(), nullptr);
 
     // Eingabegrafik again: every tab, the plan redrawn
@@ -152,6 +153,7 @@ TEST_F(EgrafikTest, ModeTableOfFramesTabsAndOptions)
     f.optAUSWAHL[4]->setValue(true);
     EXPECT_FALSE(f.txtXMIN->isEnabled() || f.txtXMAX->isEnabled() || f.txtYMIN->isEnabled() || f.txtYMAX->isEnabled());
     EXPECT_EQ(tabs(), QList<bool>(8, true));
+    EXPECT_EQ(f.SSTab->Tab(), 0);
     ASSERT_NE(f.aktuelleFlaeche(), nullptr);
     EXPECT_EQ(f.aktuelleFlaeche(), f.BILDDIGIT.get());
 
@@ -518,4 +520,38 @@ TEST_F(EgrafikTest, DraggingThePanelShowsAnOutlineAndDropsWhereTheGrabLiesUnderT
     f.Form_DragDrop(3000, 1500);
     EXPECT_NEAR(ui::leftTwips(panel), 2900, 16);
     EXPECT_NEAR(ui::topTwips(panel), 1450, 16);
+}
+
+// Points taken on the plan become new section points, numbered by the
+// completion, and Ctrl+S stores them through this window's OK.
+TEST_F(EgrafikTest, DigitisedSectionPointsAreNumberedAndSavedWithCtrlS)
+{
+    mdiEGRAFIK& f = laden();
+    ASSERT_NE(f.BILDPLAN, nullptr);
+    ui::FlexGrid& g = *f.msgFLX[0];
+    ASSERT_EQ(g.Rows(), 6); // A-A with three points, B-B with two
+    f.AKTFLX = 0;
+    g.setRow(5);
+    const float ziele[2][2] = {{4512420.0f, 5345752.0f}, {4512435.5f, 5345745.25f}};
+    for (const auto& z : ziele) {
+        float xp = 0, yp = 0;
+        f.BILDPLAN->KOORDTRANS(z[0], z[1], xp, yp);
+        f.picEGRAFIK_MouseUp(1, 0, xp, yp);
+    }
+    ASSERT_EQ(g.Rows(), 8);
+    EXPECT_EQ(column(g, 0), QStringList({"0", "0", "0", "1", "1", "1", "1"}));
+    EXPECT_EQ(column(g, 1).mid(3), QStringList({"B-B", "B-B", "B-B", "B-B"}));
+    EXPECT_EQ(column(g, 2).mid(3), QStringList({"0", "1", "2", "3"}));
+    // the first point replaced the current (last) row, the next went into the appended one
+    EXPECT_NEAR(g.TextMatrix(5, 3).replace(',', '.').toDouble(), 4512420.0, 0.6);
+    EXPECT_NEAR(g.TextMatrix(6, 4).replace(',', '.').toDouble(), 5345745.25, 0.6);
+    EXPECT_EQ(g.TextMatrix(7, 3), "");
+
+    QKeyEvent strgS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
+    QApplication::sendEvent(&f, &strgS);
+    EXPECT_EQ(rows("SELECT [BONEU] FROM [A1] WHERE [ID]=1"), QStringList({"True"}));
+    const QStringList bb = rows("SELECT [I2],[KEN],[RW] FROM [E3] WHERE [ID]=1 AND [I1]=1 AND [RW] IS NOT NULL "
+                                "ORDER BY [I2]");
+    ASSERT_EQ(bb.size(), 3);
+    EXPECT_TRUE(bb[2].startsWith("2|B-B|45124")) << bb[2].toStdString();
 }

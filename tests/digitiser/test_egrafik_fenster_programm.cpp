@@ -1,0 +1,160 @@
+// The input graphics window in the running program: opened by a double
+// click on the input page's picture, shown again by the next one, and
+// pictures of it over the plan and over a scanned plan for a person to look
+// at (<build>/gallery/digitiser).
+
+#include "shell/ShellFixture.h"
+
+#include "digitiser/mdiEGRAFIK.h"
+#include "graphics/clsGRAFIK.h"
+#include "plan/mdiESEITE1.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/OptionButton.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/TextBox.h"
+#include "platform/ui/Twips.h"
+#include "program/Programm.h"
+#include "shell/PageList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+namespace {
+
+// A scanned plan of the sample's window (150 m by 120 m at 1:1000, 1 mm per
+// metre) with its frame 20 mm from the left and 10 mm from the top.
+void scanSchreiben(const QString& pfad)
+{
+    const double px = 56.7 / ui::TwipsPerPixel;
+    QImage img(int(260 * px), int(165 * px), QImage::Format_RGB32);
+    img.fill(QColor(250, 248, 240));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 2));
+    p.drawRect(QRectF(20 * px, 10 * px, 150 * px, 120 * px));
+    p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+    for (int m = 10; m < 150; m += 10)
+        p.drawLine(QPointF((20 + m) * px, 10 * px), QPointF((20 + m) * px, 130 * px));
+    for (int m = 10; m < 120; m += 10)
+        p.drawLine(QPointF(20 * px, (10 + m) * px), QPointF(170 * px, (10 + m) * px));
+    // a road and two buildings, as a scan shows them
+    p.setPen(QPen(QColor(120, 90, 60), 3));
+    p.drawLine(QPointF(25 * px, 110 * px), QPointF(165 * px, 60 * px));
+    p.setBrush(QColor(210, 200, 180));
+    p.drawRect(QRectF(40 * px, 25 * px, 30 * px, 18 * px));
+    p.drawRect(QRectF(110 * px, 85 * px, 25 * px, 30 * px));
+    p.setPen(Qt::black);
+    p.setFont(QFont(QStringLiteral("Arial"), 14));
+    p.drawText(QPointF(25 * px, 140 * px), QStringLiteral("Lageplan M 1:1000 (Scan)"));
+    p.end();
+    ASSERT_TRUE(img.save(pfad, "PNG"));
+}
+
+} // namespace
+
+class EgrafikProgrammTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program::verbinden();
+        sys::setSleepHook([](int) {});
+        build();
+        start();
+        main->resize(1500, 1000);
+        main->show();
+    }
+    void TearDown() override
+    {
+        sys::setSleepHook({});
+        ShellTest::TearDown();
+    }
+
+    mdiESEITE1* eingabeseite()
+    {
+        main->mnuAUSWERTEN_Click();
+        main->mnuEINGABEGRAFIK_Click();
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<mdiESEITE1*>(sub->widget()) : nullptr;
+    }
+
+    QMdiSubWindow* grafikFenster() const
+    {
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            if (shell::windowName(sub) == "mdiEGRAFIK")
+                return sub;
+        return nullptr;
+    }
+
+    void bild(const QString& name)
+    {
+        const QString d = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/digitiser"));
+        QDir().mkpath(d);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main->grab().toImage().save(QDir(d).filePath(name)));
+    }
+};
+
+TEST_F(EgrafikProgrammTest, DoubleClickOpensTheWindowMaximisedAndAgainShowsItUnchanged)
+{
+    mdiESEITE1* seite = eingabeseite();
+    ASSERT_NE(seite, nullptr);
+    seite->picBILD11_DblClick();
+    QMdiSubWindow* sub = grafikFenster();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+    auto* f = qobject_cast<mdiEGRAFIK*>(sub->widget());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->IDOBJEKT, 11);
+    EXPECT_EQ(f->AKTID, 1);
+    EXPECT_EQ(f->txtXMIN->Text(), "4512290");
+    ASSERT_NE(f->BILDPLAN, nullptr);
+    bild(QStringLiteral("eingabegrafik_plan.png"));
+
+    // edits survive a second double click; nothing is loaded again
+    f->txtXMIN->setText(QStringLiteral("4512291"));
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(seite->parentWidget()));
+    seite->picBILD11_DblClick();
+    EXPECT_EQ(grafikFenster(), sub);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(f->txtXMIN->Text(), "4512291");
+    int anzahl = 0;
+    for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+        anzahl += shell::windowName(s) == "mdiEGRAFIK";
+    EXPECT_EQ(anzahl, 1);
+}
+
+TEST_F(EgrafikProgrammTest, DigitisingOverAScannedPlan)
+{
+    mdiESEITE1* seite = eingabeseite();
+    ASSERT_NE(seite, nullptr);
+    QDir().mkpath(QDir(L.projectDir).filePath("GRAFIK"));
+    scanSchreiben(QDir(L.projectDir).filePath("GRAFIK/scan.png"));
+    seite->picBILD11_DblClick();
+    QMdiSubWindow* sub = grafikFenster();
+    ASSERT_NE(sub, nullptr);
+    auto* f = qobject_cast<mdiEGRAFIK*>(sub->widget());
+    f->optEIN[1]->setValue(true);
+    f->cboGRAFIK->setText(QStringLiteral("scan.png"));
+    ASSERT_FALSE(f->picEGRAFIK->Picture().isNull());
+    // the record's window: 4512290 .. 4512440, 5345740 .. 5345860
+    f->optAUSWAHL[0]->setValue(true);
+    f->picEGRAFIK_MouseUp(1, 0, 170, 130);
+    f->optAUSWAHL[1]->setValue(true);
+    f->picEGRAFIK_MouseUp(1, 0, 20, 10);
+    f->optAUSWAHL[4]->setValue(true);
+    ASSERT_NE(f->aktuelleFlaeche(), nullptr);
+    float rw = 0, hw = 0;
+    f->aktuelleFlaeche()->KOORDTRANSINV(95, 70, rw, hw, 0, 0);
+    EXPECT_NEAR(rw, 4512365, 0.2);
+    EXPECT_NEAR(hw, 5345800, 0.2);
+    // the panel dragged out of the way of the plan, to the right
+    f->XGRIFF = 0;
+    f->YGRIFF = 0;
+    f->picEGRAFIK_DragDrop(180, 8);
+    bild(QStringLiteral("eingabegrafik_digit.png"));
+}
