@@ -74,6 +74,26 @@ TEST_F(PanelTest, LoadShowsTheRecordAsTheRecordInputWindowDoes)
     EXPECT_EQ(g2.chkELEMENTE[14]->Value(), 0);
 }
 
+TEST_F(PanelTest, LoadWithoutGeneralDataAndWithProjectionsThatMatchNothing)
+{
+    cnn->execute("DELETE FROM [E2] WHERE [ID]=1");
+    cnn->execute("DELETE FROM [E8] WHERE [ID]=1");
+    // Section 7 and kind 9 do not exist, nor running number 99 of TESKARO.
+    cnn->execute("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES "
+                 "(1,0,7,0,0,1),(1,1,0,0,9,1),(1,2,1,1,0,99),(1,3,1,0,3,1)");
+    mdiEGRAFIK& g = grafik();
+    for (ui::TextBox* t : {g.txtXMIN, g.txtXMAX, g.txtYMIN, g.txtYMAX})
+        EXPECT_TRUE(t->text().isEmpty());
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(g.chkELEMENTE[i]->Value(), 0) << "box " << i;
+    EXPECT_EQ(g.cboBOS->ListIndex(), 0);
+
+    const ui::FlexGrid& p = *g.msgFLX[4];
+    EXPECT_EQ(column(p, 0), (QStringList{"7", "A-A", "B-B", "B-B"}));
+    EXPECT_EQ(column(p, 3), (QStringList{"TESKARO", "9", "TESKARO", "MILVANE"}));
+    EXPECT_EQ(column(p, 4), (QStringList{"B2", "1", "99", "GWM2, Porenwasserdruck"}));
+}
+
 TEST_F(PanelTest, SavingThroughEitherWindowLeavesTheSameTables)
 {
     mdiEINGABE& e = window();
