@@ -3,9 +3,11 @@
 // The program on the sample project with its pages open, and the CAD export
 // driven as the user drives it: panel 14 over the active page, a choice in
 // the dialog, the file named in the save dialog. Written files are read back
-// with the independent reader (ezdxf), whose audit must find nothing.
+// with the independent reader (dxfLesen: ezdxf, whose audit must find nothing).
 
 #include "shell/ShellFixture.h"
+
+#include "common/DxfLesen.h"
 
 #include "acad/frmACAD.h"
 #include "plan/mdiSEITE1.h"
@@ -117,25 +119,6 @@ protected:
     }
 
     QString datei(const QString& name) const { return QDir(L.projectDir).filePath(name); }
-
-    // Reads a DXF file with ezdxf (png: also renders it there).
-    static QJsonObject lesen(const QString& path, const QString& png = {})
-    {
-        QProcess p;
-        QStringList args{QStringLiteral(VELDRANO_SOURCE_DIR "/tests/cad/read_dxf.py"), path};
-        if (!png.isEmpty())
-            args << png;
-        p.start(QStringLiteral("/usr/bin/python3"), args);
-        EXPECT_TRUE(p.waitForFinished(300000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        EXPECT_EQ(o.value("version").toString(), "AC1015");
-        EXPECT_TRUE(o.value("errors").toArray().isEmpty())
-            << QJsonDocument(o.value("errors").toArray()).toJson().toStdString();
-        EXPECT_TRUE(o.value("fixes").toArray().isEmpty())
-            << QJsonDocument(o.value("fixes").toArray()).toJson().toStdString();
-        return o;
-    }
 
 public:
     static QList<QJsonObject> entitaeten(const QJsonObject& o, const QString& typ = {})

@@ -67,7 +67,7 @@ TEST_F(ExportTest, SitePlanStandsRightSideUpOnItsLayerWithItsAnnotationsTurnedAs
     EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
     ASSERT_TRUE(QFile::exists(ziel));
 
-    const QJsonObject o = lesen(ziel);
+    const QJsonObject o = dxfLesen(ziel);
     const QJsonObject kopf = o.value("header").toObject();
     EXPECT_EQ(kopf.value("$LIMMIN").toArray(), (QJsonArray{0.0, -297.0}));
     EXPECT_EQ(kopf.value("$LIMMAX").toArray(), (QJsonArray{297.0, 0.0}));
@@ -155,7 +155,7 @@ TEST_F(ExportTest, EachExportHoldsOnlyItsOwnPageOnItsLayer)
     exportieren(Wahl::Ja, c);
     EXPECT_EQ(Responder::get().opened(), (QStringList{a, b, c}));
 
-    const QJsonObject oa = lesen(a), ob = lesen(b), oc = lesen(c);
+    const QJsonObject oa = dxfLesen(a), ob = dxfLesen(b), oc = dxfLesen(c);
     const QList<QJsonObject> ea = entitaeten(oa), eb = entitaeten(ob), ec = entitaeten(oc);
     ASSERT_GT(eb.size(), 100);
     for (const QJsonObject& e : eb)
@@ -172,8 +172,12 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
 {
     seitenZeigen();
     aktivieren("mdiSEITE1");
-    frmACAD* f = dialogOeffnen();
+    // Ctrl+A on the page clicks panel 14.
+    seite<mdiSEITE1>("mdiSEITE1")->Form_KeyDown(65, 2);
+    frmACAD* f = frmACAD::geladen();
     ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->seite(), seite<mdiSEITE1>("mdiSEITE1"));
     EXPECT_EQ(f->windowTitle(), "AutoCAD Export");
     EXPECT_EQ(f->cmdJA->text(), "JA");
     EXPECT_EQ(f->cmdNEIN->text(), "NEIN");
@@ -191,6 +195,9 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
     const QRect s = f->screen()->geometry();
     EXPECT_NEAR(f->frameGeometry().bottom() + 1, s.center().y(), 2);
     EXPECT_NEAR(f->frameGeometry().center().x(), s.center().x(), 2);
+    // The pages' progress texts reach the loaded dialog.
+    mdiSEITE2::anschluss().EXPORTINFO(QStringLiteral("Der Schnitt wird gezeichnet....."));
+    EXPECT_EQ(f->lblEXPORTINFO->text(), "Der Schnitt wird gezeichnet.....");
     QPointer<frmACAD> p(f);
     f->cmdABBRECHEN->click();
     EXPECT_TRUE(p.isNull() || !p->isVisible());

@@ -26,7 +26,7 @@ TEST_F(ExportTest, GalleryOfExportedPagesBesideTheirScreenPictures)
         aktivieren(QString::fromLatin1(f.seite));
         exportieren(f.wahl, dxf);
         ASSERT_TRUE(QFile::exists(dxf)) << f.name;
-        const QJsonObject o = lesen(dxf, basis + QStringLiteral("_cad.png"));
+        const QJsonObject o = dxfLesen(dxf, basis + QStringLiteral("_cad.png"));
         EXPECT_GT(entitaeten(o).size(), 50) << f.name;
         EXPECT_TRUE(QFile::exists(basis + QStringLiteral("_cad.png")));
         // The screen picture of the same page, as the page shows it now.
