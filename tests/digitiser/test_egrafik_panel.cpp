@@ -4,6 +4,7 @@
 
 #include "test_egrafik_panel_fixture.h"
 
+#include "graphics/clsGRAFIK.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TabControl.h"
@@ -243,6 +244,29 @@ TEST_F(PanelTest, CompletionFillsOnlyRowsWithoutEastingAndNumbersSections)
     EXPECT_EQ(p.Rows() - 1, n - 1);
     for (int r = 1; r < p.Rows(); ++r)
         EXPECT_EQ(p.TextMatrix(r, 2), QString::number(r - 1));
+}
+
+// A point taken for a borehole row with a label is the row's position:
+// the completion afterwards leaves it (and the height) alone.
+TEST_F(PanelTest, APointTakenForALabelledRowIsNotOverwrittenByTheSibling)
+{
+    mdiEGRAFIK& g = grafik();
+    ASSERT_NE(g.BILDPLAN, nullptr);
+    ui::FlexGrid& b = *g.msgFLX[1];
+    fillGrid(b, {"\tB5\t\t\t\t"});
+    b.setRow(1);
+    g.msgFLX_MouseMove(1, 0, 0, 10, 10);
+    float xp = 0, yp = 0;
+    g.BILDPLAN->KOORDTRANS(4512300.0f, 5345800.0f, xp, yp);
+    g.picEGRAFIK_MouseUp(1, 0, xp, yp);
+    EXPECT_NEAR(b.TextMatrix(1, 3).replace(',', '.').toDouble(), 4512300.0, 0.6);
+    EXPECT_EQ(b.TextMatrix(1, 5), QString());
+    // The appended row waits for its label; once chosen it is completed.
+    ASSERT_EQ(b.Rows(), 3);
+    b.setTextMatrix(2, 1, QStringLiteral("B5"));
+    g.msgFLX_Click(1);
+    EXPECT_EQ(b.TextMatrix(2, 3), QStringLiteral("4512371,500"));
+    EXPECT_EQ(b.TextMatrix(2, 5), QStringLiteral("310,250"));
 }
 
 TEST_F(PanelTest, WithoutZepInclinometersAreNotCompletedFromAnotherDatabase)
