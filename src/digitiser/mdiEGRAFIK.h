@@ -214,7 +214,6 @@ private:
     bool unloaded_ = false;
     bool geladen_ = false;
     QRubberBand* umriss_ = nullptr;
-    QPoint griffGlobal_;
 
     // Record panel
 public:
@@ -234,7 +233,6 @@ public:
     void SSTab_Click();
 
 private:
-    std::array<clsFLX*, kGrids> engines() const;
     clsDATEN& tabelle(const QString& name);
     bool speichern();
     bool speichert_ = false;

@@ -223,7 +223,10 @@ bool mdiEGRAFIK::eventFilter(QObject* watched, QEvent* event)
         auto* m = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            griffGlobal_ = m->globalPosition().toPoint();
+            // Only the panel's own free area grabs it (a press that a control
+            // inside left unhandled is not one).
+            if (fraEGRAFIK->childAt(m->position().toPoint()))
+                break;
             ereignis([&] {
                 fraEGRAFIK_MouseDown(ui::mouseButton(int(m->button())), ui::shiftState(int(m->modifiers())),
                                      float(ui::pixelsToTwips(m->position().x())),

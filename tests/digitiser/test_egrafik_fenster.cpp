@@ -477,6 +477,13 @@ TEST_F(EgrafikTest, DraggingThePanelShowsAnOutlineAndDropsWhereTheGrabLiesUnderT
                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(panel, &e);
     };
+    // a press that a control inside the panel leaves unhandled grabs nothing
+    const QPoint luecke(ui::twipsToPixels(1700), ui::twipsToPixels(200));
+    QMouseEvent aufRahmen(QEvent::MouseButtonPress, luecke, f.fraSCHALTFLAECHEN->mapToGlobal(luecke),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.fraSCHALTFLAECHEN, &aufRahmen);
+    EXPECT_FALSE(f.umriss()->isVisible());
+
     // the grab 100 by 50 twips into the panel; the drop on the picture at (5 mm, 4 mm)
     const QPoint griff(ui::twipsToPixels(100), ui::twipsToPixels(50));
     druecken(griff);
@@ -554,4 +561,21 @@ TEST_F(EgrafikTest, DigitisedSectionPointsAreNumberedAndSavedWithCtrlS)
                                 "ORDER BY [I2]");
     ASSERT_EQ(bb.size(), 3);
     EXPECT_TRUE(bb[2].startsWith("2|B-B|45124")) << bb[2].toStdString();
+}
+
+TEST_F(EgrafikTest, AbbrechenDiscardsTheEditsButKeepsTheReferencePoints)
+{
+    scan();
+    mdiEGRAFIK& f = laden();
+    digitMitBild();
+    ausdehnung("1000", "1200", "2000", "2140");
+    f.optAUSWAHL[0]->setValue(true);
+    f.picEGRAFIK_MouseUp(1, 0, 220, 150);
+    f.msgFLX[6]->setTextMatrix(1, 2, QStringLiteral("geändert"));
+    const QStringList e10 = rows("SELECT [KOM] FROM [E10] WHERE [ID]=1 ORDER BY [I1]");
+    f.cmdABBRECHEN_Click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(rows("SELECT [XMAX],[YMIN] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=10"), QStringList({"1200|2000"}));
+    EXPECT_EQ(rows("SELECT [KOM] FROM [E10] WHERE [ID]=1 ORDER BY [I1]"), e10);
+    EXPECT_EQ(f.BILDPLAN, nullptr);
 }
