@@ -25,14 +25,6 @@ const char* const kElementSpalten[13] = {"BOP",     "BOKENP", "BOR",      "BOKEN
 
 } // namespace
 
-std::array<clsFLX*, mdiEGRAFIK::kGrids> mdiEGRAFIK::engines() const
-{
-    std::array<clsFLX*, kGrids> e{};
-    for (int i = 0; i < kGrids; ++i)
-        e[i] = FLX_[i].get();
-    return e;
-}
-
 // The accessor of a project table, bound to the window's record.
 clsDATEN& mdiEGRAFIK::tabelle(const QString& name)
 {
@@ -92,7 +84,7 @@ void mdiEGRAFIK::ERGAENZEN()
     if (!FLX_[0])
         return;
     eingabemodell::ergaenzen(
-        msgFLX, engines(),
+        msgFLX, eingabemodell::engines(FLX_),
         {eingabemodell::Quelle{BOTESKARO(), DATEN_TESKARO(), nullptr, nullptr, {&IDTESKARO(), &KENTESKARO()}},
          eingabemodell::Quelle{BOVUNO(), DATEN_VUNO(), nullptr, nullptr, {&IDVUNO(), &KENVUNO()}},
          eingabemodell::Quelle{BOZEP(), nullptr, DATEN_ZEP_E2(), DATEN_ZEP_E3(), {&IDZEP(), &KENZEP()}}});
@@ -189,7 +181,7 @@ void mdiEGRAFIK::cmdOK_Click()
 
     // What is still being typed is part of the record, completed like any
     // other edit.
-    if (!eingabemodell::editorenUebernehmen(engines(), txtFLX, cboFLX))
+    if (!eingabemodell::editorenUebernehmen(eingabemodell::engines(FLX_), txtFLX, cboFLX))
         return; // the engine refused the text and has said why
     ereignis([this] { ERGAENZEN(); });
 

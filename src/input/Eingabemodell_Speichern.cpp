@@ -131,6 +131,14 @@ void Ladelauf::operator()(const std::function<bool()>& read, bool tested)
 
 // ---- grids ----------------------------------------------------------------------------
 
+std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX)
+{
+    std::array<clsFLX*, 7> e{};
+    for (int i = 0; i < 7; ++i)
+        e[i] = FLX[i].get();
+    return e;
+}
+
 void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy)
 {
     copy.setCols(g.Cols());

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 class clsDATEN;
 class clsFLX;
@@ -55,6 +56,9 @@ private:
     vb::Guard guard_;
     bool weiter_ = true;
 };
+
+// The engines of a window's grids, as plain pointers (null where none).
+std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX);
 
 // A hidden grid holding the same cells as g (and its empty-grid state).
 void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy);

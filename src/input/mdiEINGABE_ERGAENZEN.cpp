@@ -17,10 +17,7 @@ void mdiEINGABE::ERGAENZEN()
 {
     if (!FLX_[0])
         return;
-    std::array<clsFLX*, kGrids> engines{};
-    for (int i = 0; i < kGrids; ++i)
-        engines[i] = FLX_[i].get();
-    eingabemodell::ergaenzen(msgFLX, engines,
+    eingabemodell::ergaenzen(msgFLX, eingabemodell::engines(FLX_),
                              {eingabemodell::Quelle{BOMDB_[TESKARO], MDB_[TESKARO].get(), nullptr, nullptr,
                                                     {&ID_[TESKARO], &KEN_[TESKARO]}},
                               eingabemodell::Quelle{BOMDB_[VUNO], MDB_[VUNO].get(), nullptr, nullptr,

@@ -67,14 +67,6 @@ void mdiEINGABE::projektionenDekodieren()
 
 // ---- saving -------------------------------------------------------------------------
 
-void mdiEINGABE::commitEditors()
-{
-    std::array<clsFLX*, kGrids> engines{};
-    for (int i = 0; i < kGrids; ++i)
-        engines[i] = FLX_[i].get();
-    eingabemodell::editorenUebernehmen(engines, txtFLX, cboFLX);
-}
-
 bool mdiEINGABE::OK(int32_t& AKTID)
 {
     // A second save while one runs (a key or click that reached the window
@@ -85,10 +77,7 @@ bool mdiEINGABE::OK(int32_t& AKTID)
 
     // What is still being typed belongs to the record, completed like any
     // other row.
-    std::array<clsFLX*, kGrids> engines{};
-    for (int i = 0; i < kGrids; ++i)
-        engines[i] = FLX_[i].get();
-    if (!eingabemodell::editorenUebernehmen(engines, txtFLX, cboFLX))
+    if (!eingabemodell::editorenUebernehmen(eingabemodell::engines(FLX_), txtFLX, cboFLX))
         return false; // the engine refused the text and has said why
     guarded([this] { ERGAENZEN(); });
 
