@@ -88,8 +88,13 @@ void mdiEGRAFIK::EINGABEMODUS()
     if (GRAFIKPFAD.isEmpty())
         ordnerLesen();
     const bool beide = BOREF1 && BOREF2;
-    for (int i = 2; i <= 4; ++i)
+    for (int i = 2; i <= 4; ++i) {
         optAUSWAHL[i]->setEnabled(beide);
+        // A refinement or data entry left chosen from earlier work waits
+        // for both reference points to be taken again.
+        if (!beide)
+            optAUSWAHL[i]->setValue(false);
+    }
 
     const QString bild = cboGRAFIK->Text();
     if (bild.isEmpty() || bild == kKeine) {

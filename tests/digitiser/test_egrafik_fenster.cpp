@@ -165,6 +165,11 @@ TEST_F(EgrafikTest, ModeTableOfFramesTabsAndOptions)
     EXPECT_FALSE(f.BOREF1 || f.BOREF2);
     EXPECT_EQ(f.cboGRAFIK->Text(), "");
     EXPECT_EQ(f.cboGRAFIK->ListCount(), 3);
+    // Dateneingabe chosen before does not calibrate with the old corners
+    EXPECT_FALSE(f.optAUSWAHL[4]->Value());
+    f.cboGRAFIK->setText("b.png");
+    EXPECT_EQ(f.aktuelleFlaeche(), nullptr);
+    EXPECT_EQ(tabs(), QList<bool>(8, false));
 }
 
 TEST_F(EgrafikTest, EmptyFolderShowsKeineAndChoosingNothingStillSetsTheModeUp)
