@@ -218,6 +218,8 @@ int main(int argc, char** argv)
     geschwister(l);
     db::Connection cnn;
     cnn.open(l.projectDb);
+    // As the program's working copy: relaxed durability.
+    cnn.setScratchDurability(true);
     data::RunState& rs = data::runState();
     rs.cnnX = &cnn;
     rs.PROJEKTSPFAD = l.projectsDir;
