@@ -26,6 +26,13 @@ void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
     QVector<float> xd, yd;
     if (!grafik::skalenDaten(X, Y, xd, yd))
         return;
+    // Tick and grid lists belong to one call: an axis left undivided this
+    // time draws none of the last call's ticks.
+    for (Achse* a : {&x_, &y_}) {
+        a->teilung.clear();
+        a->gitter.clear();
+        a->ngitter = 0;
+    }
     vb::Guard g(QStringLiteral("Skalen"), kPrefix);
     if (!bildLesen(g, xd, yd, NR) || NR == 1 || NR == 2)
         return;

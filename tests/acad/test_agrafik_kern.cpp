@@ -177,6 +177,16 @@ protected:
         b.ELYIT(ganzListe({7}));
         b.ELYGIT(ganzListe({7}));
     }
+    // SKALEN on the picture record's window as it stands, without axes: the
+    // stored annotations alone.
+    static void nurAnmerkungen(clsBILD& b)
+    {
+        b.ELXMIN(vb::Variant());
+        b.ELYMIN(vb::Variant());
+        b.EAXEX(0);
+        b.EAXEY(0);
+        b.SKALEN(-1);
+    }
     void sql(const QString& s) { cnn->execute(s); }
     vb::Variant g0Wert(const QString& spalte, int id = 1, int ido = 21)
     {
@@ -621,6 +631,164 @@ TEST_F(AgrafikTest, LogarithmicAxisGridAndLabelsAndDecadeSearchStart)
     EXPECT_EQ(treffer, 1);
 }
 
+TEST_F(AgrafikTest, OneStoredScaleAndTheRequiredRatio)
+{
+    // x window 0..25.7 on a plot 257 mm wide: a computed MX is 0.1
+    struct Fall {
+        float mx, my, mymx, mxSoll, mySoll;
+    } faelle[] = {{0, 0.5f, 2, 0.25f, 0.5f},        // MX below MY: MX = MY / ratio
+                  {0, 0.5f, 0, 0.1f, 0.5f},         // no ratio
+                  {0, 0, 2, 0.1f, 0.2f},            // MX above the computed MY (0.05): MY = ratio x MX
+                  {0.3f, 0.5f, 2, 0.3f, 0.5f}};     // both stored: the ratio is not applied
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.mx << "/" << f.my << "/" << f.mymx);
+        sql(QStringLiteral("UPDATE [G0] SET [XMIN]=0, [XMAX]=25.7, [YMIN]=300, [YMAX]=308, [MX]=%1, [MY]=%2, "
+                           "[MYMX]=%3 WHERE [ID]=1 AND [IDOBJEKT]=21")
+                .arg(double(f.mx))
+                .arg(double(f.my))
+                .arg(double(f.mymx)));
+        Protokoll& b = flaeche(21);
+        nurAnmerkungen(b);
+        EXPECT_FLOAT_EQ(b.bildsatz().MX, f.mxSoll);
+        EXPECT_FLOAT_EQ(b.bildsatz().MY, f.mySoll);
+        EXPECT_FLOAT_EQ(g0Wert("MX").toSingle(), f.mxSoll);
+        EXPECT_FLOAT_EQ(g0Wert("MY").toSingle(), f.mySoll);
+    }
+}
+
+TEST_F(AgrafikTest, GridAndLabelIndicesAdvanceByTheRoundedStep)
+{
+    // ten tick intervals 25.7 mm apart; the index step NTEIL / count is
+    // rounded halves to even as it is added
+    struct Fall {
+        int git, zl;
+        QList<int> gitter, beschriftet;
+    } faelle[] = {{3, 3, {0, 3, 6, 9}, {0, 3, 6, 9}},
+                  {1, 4, {0, 10}, {0, 2, 4, 6, 8, 10}},
+                  {0, 1, {}, {0, 10}}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.git << "/" << f.zl);
+        Protokoll& b = flaeche(21);
+        schnittTabellen(b);
+        b.ELXGIT(ganzListe({f.git}));
+        b.ELXZL(ganzListe({f.zl}));
+        b.EAXEY(0);
+        b.SKALEN(-1);
+        auto index = [](float x) { return int(std::lround((x - 25) / 25.7)); };
+        QList<int> gitter, beschriftet;
+        for (const Aufruf& a : b.linien)
+            if (a.x1 == a.x2 && std::fabs(a.y1 - 190) < 1e-3 && std::fabs(a.y2 - 30) < 1e-3)
+                gitter << index(a.x1);
+        for (const Aufruf& a : b.texte)
+            if (!a.text.isEmpty() && std::fabs(a.y1 - 192) < 1e-3)
+                beschriftet << index(a.x1);
+        EXPECT_EQ(gitter, f.gitter);
+        EXPECT_EQ(beschriftet, f.beschriftet);
+    }
+}
+
+TEST_F(AgrafikTest, AxisPlacesInEveryCaseAndAxisDirection)
+{
+    // plot box 25..282 x 30..190; n mm off the edge for |EAXEX| > 1
+    struct Fall {
+        int16_t ax;
+        float lage, d;
+        int16_t ary;
+    } xfaelle[] = {{1, 190, 1, 0}, {-1, 30, -1, 2}, {4, 194, 1, 0}, {-4, 26, -1, 2}},
+      yfaelle[] = {{1, 25, -1, 2}, {-1, 282, 1, 0}, {4, 21, -1, 2}, {-4, 286, 1, 0}};
+    for (int richtung : {1, -1}) {
+        sql(QStringLiteral("UPDATE [G0] SET [OX]=%1, [OY]=%1 WHERE [ID]=1 AND [IDOBJEKT]=21").arg(richtung));
+        for (const Fall& f : xfaelle) {
+            SCOPED_TRACE(testing::Message() << "x " << f.ax << " direction " << richtung);
+            Protokoll& b = flaeche(21);
+            schnittTabellen(b);
+            b.EAXEX(f.ax);
+            b.EAXEY(0);
+            b.SKALEN(-1);
+            // the line runs from the axis's first value to its last
+            const float x0 = richtung == 1 ? 25 : 282;
+            EXPECT_EQ(b.waagrecht(f.lage, x0, 307 - x0), 11);
+            // the tick of the first value
+            int striche = 0;
+            for (const Aufruf& a : b.linien)
+                striche += std::fabs(a.x1 - x0) < 1e-3 && a.x1 == a.x2 && std::fabs(a.y1 - f.lage) < 1e-3 &&
+                           std::fabs(a.y2 - (f.lage + 1.5f * f.d)) < 1e-3;
+            EXPECT_EQ(striche, 1);
+            bool beschriftet = false;
+            for (const Aufruf& a : b.texte)
+                beschriftet = beschriftet || (a.text == "0" && std::fabs(a.x1 - x0) < 1e-3 &&
+                                              std::fabs(a.y1 - (f.lage + 2 * f.d)) < 1e-3 && a.ary == f.ary);
+            EXPECT_TRUE(beschriftet);
+        }
+        for (const Fall& f : yfaelle) {
+            SCOPED_TRACE(testing::Message() << "y " << f.ax << " direction " << richtung);
+            Protokoll& b = flaeche(21);
+            schnittTabellen(b);
+            b.EAXEX(0);
+            b.EAXEY(f.ax);
+            b.SKALEN(-1);
+            int achse = 0;
+            for (const Aufruf& a : b.linien)
+                achse += std::fabs(a.x1 - f.lage) < 1e-3 && std::fabs(a.x2 - f.lage) < 1e-3 &&
+                         std::fabs(std::fabs(a.y2 - a.y1) - 160) < 1e-3;
+            EXPECT_EQ(achse, 8);
+            const float y0 = richtung == 1 ? 190 : 30;
+            bool beschriftet = false;
+            for (const Aufruf& a : b.texte)
+                beschriftet = beschriftet || (a.text == "285" && std::fabs(a.x1 - (f.lage + 2 * f.d)) < 1e-3 &&
+                                              std::fabs(a.y1 - y0) < 1e-3 && a.al == 90 && a.ary == f.ary);
+            EXPECT_TRUE(beschriftet);
+        }
+    }
+}
+
+TEST_F(AgrafikTest, AxesTakeThePagesSettingsAndTheDefaultsFollowWithoutAnnotations)
+{
+    for (const char* t : {"G1", "G2_1", "G2_2", "G3"})
+        sql(QStringLiteral("DELETE FROM [%1] WHERE [IDOBJEKT]=21").arg(QLatin1String(t)));
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.LINIENEINSTELLUNGEN(1, 3, 0);
+    b.SCHRIFTEINSTELLUNGEN(QStringLiteral("Symbol"), 12, false, false, true, 12);
+    b.SKALEN(-1);
+    ASSERT_FALSE(b.linien.isEmpty());
+    ASSERT_FALSE(b.texte.isEmpty());
+    for (const Aufruf& a : b.linien) {
+        EXPECT_EQ(a.typ, "ACAD_ISO02W100");
+        EXPECT_EQ(a.gewicht, 50);
+        EXPECT_EQ(a.farbe, 11);
+    }
+    for (const Aufruf& a : b.texte) {
+        EXPECT_DOUBLE_EQ(a.hoehe, 3.0);
+        EXPECT_TRUE(a.kursiv);
+    }
+    EXPECT_TRUE(b.polygone.isEmpty() && b.kreise.isEmpty());
+    EXPECT_EQ(b.linientyp(), "Continuous");
+    EXPECT_EQ(b.liniengewicht().toLong(), 0);
+    EXPECT_EQ(b.farbnummer().toLong(), 7);
+    EXPECT_EQ(doc->ActiveTextStyle()->Name, "GeoArial");
+    EXPECT_DOUBLE_EQ(doc->ActiveTextStyle()->Height, 1.9);
+    EXPECT_FALSE(doc->ActiveTextStyle()->italic());
+}
+
+TEST_F(AgrafikTest, EachScalesCallDividesItsAxesAfresh)
+{
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    EXPECT_EQ(b.waagrecht(190, 25, 282), 11);
+    // the same surface once more, now without a division of x: no ticks of
+    // the first call are drawn again
+    b.linien.clear();
+    b.texte.clear();
+    b.ELXMIN(vb::Variant());
+    b.SKALEN(-1);
+    EXPECT_EQ(b.waagrecht(190, 25, 282), 0);
+    for (const Aufruf& a : b.texte)
+        EXPECT_TRUE(a.text.isEmpty() || a.text == "Hangrutschung") << a.text.toStdString();
+}
+
 // ---- stored annotations ----------------------------------------------------------
 
 TEST_F(AgrafikTest, StoredAnnotationsDrawnWithTheirSettingsThenDefaults)
@@ -658,11 +826,7 @@ TEST_F(AgrafikTest, StoredAnnotationsDrawnWithTheirSettingsThenDefaults)
     EXPECT_FALSE(doc->ActiveTextStyle()->italic());
 
     Protokoll& c = flaeche(11);
-    c.ELXMIN(vb::Variant());
-    c.ELYMIN(vb::Variant());
-    c.EAXEX(0);
-    c.EAXEY(0);
-    c.SKALEN(-1);
+    nurAnmerkungen(c);
     ASSERT_EQ(c.texte.size(), 1);
     EXPECT_EQ(c.texte[0].text, "Baufeld Nord");
     EXPECT_DOUBLE_EQ(c.texte[0].hoehe, 2.4);
@@ -700,25 +864,33 @@ TEST_F(AgrafikTest, AnnotationsReadForTheSurfacesRecord)
     // record 2 is the selected one; the surface draws record 1
     sql("UPDATE [E1] SET [AKT]=(ID=2)");
     Protokoll& b = flaeche(11, true, 1);
-    b.ELXMIN(vb::Variant());
-    b.ELYMIN(vb::Variant());
-    b.EAXEX(0);
-    b.EAXEY(0);
-    b.SKALEN(-1);
+    nurAnmerkungen(b);
     EXPECT_EQ(b.texte.size(), 1);
     EXPECT_EQ(b.kreise.size(), 1);
 
     // and the other way round: record 2 has none of its own
     sql("UPDATE [E1] SET [AKT]=(ID=1)");
     Protokoll& c = flaeche(11, true, 2);
-    c.ELXMIN(vb::Variant());
-    c.ELYMIN(vb::Variant());
-    c.EAXEX(0);
-    c.EAXEY(0);
-    c.SKALEN(-1);
+    nurAnmerkungen(c);
     EXPECT_FLOAT_EQ(c.bildsatz().YMIN, 5345750); // record 2's picture record
     EXPECT_TRUE(c.texte.isEmpty());
     EXPECT_TRUE(c.kreise.isEmpty());
+}
+
+TEST_F(AgrafikTest, AStoredColourOutsideThePaletteKeepsTheSettingsBeforeIt)
+{
+    sql("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT],[SA],[SG],[FB]) "
+        "VALUES (1,21,0,2,50,300,'Farbe 20','Arial',12,20)");
+    Responder::get().errorBox("Skalen", "9");
+    Protokoll& b = flaeche(21);
+    nurAnmerkungen(b);
+    ASSERT_EQ(b.texte.size(), 2);
+    EXPECT_EQ(b.texte[1].text, "Farbe 20");
+    // drawn in the first text's colour, height and style
+    EXPECT_EQ(b.texte[1].farbe, 5);
+    EXPECT_DOUBLE_EQ(b.texte[1].hoehe, 1.9);
+    EXPECT_TRUE(b.texte[1].kursiv);
+    EXPECT_EQ(b.polygone.size(), 1);
 }
 
 // ---- coordinate transforms -----------------------------------------------------------
@@ -871,11 +1043,7 @@ TEST_F(AgrafikTest, SitePlanArcOfTheSurfacesRecord)
     cnn->execute(QStringLiteral("UPDATE [E1] SET [AKT]=(ID=3)"));
     clsAGRAFIK& b = echt(11, false);
     b.EID(1);
-    b.ELXMIN(vb::Variant());
-    b.ELYMIN(vb::Variant());
-    b.EAXEX(0);
-    b.EAXEY(0);
-    b.SKALEN(-1);
+    nurAnmerkungen(b);
     const QJsonObject o = schreibenUndLesen(QStringLiteral("lageplan"));
     const QList<QJsonObject> boegen = vomTyp(o, "ARC");
     ASSERT_EQ(boegen.size(), 1);
@@ -886,6 +1054,54 @@ TEST_F(AgrafikTest, SitePlanArcOfTheSurfacesRecord)
     for (const QJsonObject& t : vomTyp(o, "MTEXT"))
         text = text || t["plain"].toString() == "Baufeld Nord";
     EXPECT_TRUE(text);
+}
+
+TEST_F(AgrafikTest, StoredAnnotationsOnALogAxisAndPolylinesJoinedByTheSurface)
+{
+    // a logarithmic x axis from 1 to 1000 over the plot's 257 mm; the stored
+    // polyline was digitised as points only, the surface joins it straight
+    sql("UPDATE [G0] SET [XMIN]=1, [XMAX]=1000 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    sql("UPDATE [G1] SET [XP]=100 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    sql("UPDATE [G2_1] SET [PTYP]=3 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    clsAGRAFIK& b = echt(21, false);
+    b.ESKTX(1);
+    b.ELXMIN(liste({1, 1000}));
+    b.ELXIT(ganzListe({1}));
+    b.ELXGIT(ganzListe({1}));
+    b.ELYMIN(vb::Variant());
+    b.EAXEX(0);
+    b.EAXEY(0);
+    b.SKALEN(-1);
+    EXPECT_EQ(b.EPTYP(), 0);
+    const QJsonObject o = schreibenUndLesen(QStringLiteral("log_anmerkungen"));
+    QJsonObject text;
+    for (const QJsonObject& t : vomTyp(o, "MTEXT"))
+        if (t["plain"].toString() == "Hangrutschung")
+            text = t;
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_NEAR(text["insert"].toArray()[0].toDouble(), 25 + 2 * 257.0 / 3, 1e-3);
+    EXPECT_NEAR(text["insert"].toArray()[1].toDouble(), 30 + 4 * 160.0 / 35, 1e-3);
+    QList<QJsonObject> zug;
+    for (const QJsonObject& l : vomTyp(o, "LINE"))
+        if (l["linetype"].toString() == "ACAD_ISO07W100")
+            zug << l;
+    ASSERT_EQ(zug.size(), 3);
+    EXPECT_NEAR(zug[0]["start"].toArray()[0].toDouble(), 25 + 1 * 257.0 / 3, 1e-3); // log10(10) = 1
+}
+
+TEST_F(AgrafikTest, StoredArcsEndingAtZeroRunToTheFullTurn)
+{
+    sql("UPDATE [G3] SET [AL1]=0, [AL2]=0, [LAGEPFEIL]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
+    sql("INSERT INTO [G3] ([ID],[IDOBJEKT],[KEN],[LFDNR],[MPX],[MPY],[R],[AL1],[AL2],[LB],[LA],[LAGEPFEIL],[FB]) "
+        "SELECT [ID],[IDOBJEKT],[KEN],2,[MPX],[MPY],[R],90,0,[LB],[LA],0,[FB] FROM [G3] "
+        "WHERE [ID]=1 AND [IDOBJEKT]=11");
+    clsAGRAFIK& b = echt(11, false);
+    nurAnmerkungen(b);
+    const QJsonObject o = schreibenUndLesen(QStringLiteral("boegen_null"));
+    const QList<QJsonObject> boegen = vomTyp(o, "ARC");
+    ASSERT_EQ(boegen.size(), 2);
+    EXPECT_NEAR(boegen[0]["span"].toDouble(), 360, 1e-3);
+    EXPECT_NEAR(boegen[1]["span"].toDouble(), 270, 1e-3);
 }
 
 } // namespace
