@@ -15,10 +15,12 @@
 #include "platform/vb/Variant.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
