@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -629,6 +630,39 @@ TEST_F(AgrafikTest, LogarithmicAxisGridAndLabelsAndDecadeSearchStart)
     for (const Aufruf& a : d.linien)
         treffer += a.x1 == a.x2 && std::fabs(a.y2 - 30) < 1e-3 && std::fabs(a.x1 - zehnHochMinus10) < 1e-3;
     EXPECT_EQ(treffer, 1);
+}
+
+TEST_F(AgrafikTest, LogarithmicYAxisGridAndTurnedLabels)
+{
+    // y 2..300 on a logarithmic axis with ticks at whole decades, plot 30..190
+    sql("UPDATE [G0] SET [YMIN]=2, [YMAX]=300 WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Protokoll& b = flaeche(21);
+    schnittTabellen(b);
+    b.ESKTY(1);
+    b.ELYMIN(liste({1, 2, 300, 1000}));
+    b.ELYIT(ganzListe({1}));
+    b.ELYGIT(ganzListe({1}));
+    b.EAXEX(0);
+    b.SKALEN(-1);
+    const double spanne = std::log10(300.0) - std::log10(2.0);
+    auto seitenY = [&](double w) { return float(190 - (std::log10(w) - std::log10(2.0)) * 160 / spanne); };
+    QList<float> gitter;
+    for (const Aufruf& a : b.linien)
+        if (a.y1 == a.y2 && std::fabs(a.x1 - 25) < 1e-3 && std::fabs(a.x2 - 282) < 1e-3)
+            gitter << a.y1;
+    ASSERT_EQ(gitter.size(), 4); // 2, 10, 100, 300
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(gitter[i], seitenY(std::array{2.0, 10.0, 100.0, 300.0}[i]), 1e-3) << i;
+    QStringList beschriftung;
+    for (const Aufruf& a : b.texte) {
+        if (a.text.isEmpty() || a.text == "Hangrutschung")
+            continue;
+        beschriftung << a.text;
+        EXPECT_EQ(a.al, 90);
+        EXPECT_FLOAT_EQ(a.x1, 23);
+        EXPECT_EQ(a.ary, 2);
+    }
+    EXPECT_EQ(beschriftung, QStringList({"2", "10", "100", "300"}));
 }
 
 TEST_F(AgrafikTest, OneStoredScaleAndTheRequiredRatio)
