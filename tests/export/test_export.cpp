@@ -240,9 +240,10 @@ TEST_F(ExportTest, WithoutAPageThatExportsNothingIsWritten)
 
 TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOldFile)
 {
-    seitenZeigen();
+    // A label with characters no file name takes.
+    seitenZeigen([](db::Connection& c) { c.execute("UPDATE [E1] SET [KEN]='GE/S:A*' WHERE [ID]=1"); });
     aktivieren("mdiSEITE1");
-    const QString alt = datei("GESAMT_Lageplan.dxf");
+    const QString alt = datei("GE_S_A__Lageplan.dxf");
     {
         QFile f(alt);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -255,7 +256,7 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
     exportieren(Wahl::Ja, {});
     mdiSEITE1::anschluss().cadFlaeche = flaeche;
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
-    EXPECT_EQ(dxfDateien(), QStringList{"GESAMT_Lageplan.dxf"});
+    EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
 
     // A folder that cannot be made: the write fails and says why.
     {
@@ -266,13 +267,14 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
     Responder::get().errorBox("AutoCAD-Export", "FehlerNr. 75");
     exportieren(Wahl::Ja, {});
     EXPECT_FALSE(QFile::exists(datei("kein_ordner/plan.dxf")));
-    EXPECT_EQ(dxfDateien(), QStringList{"GESAMT_Lageplan.dxf"});
+    EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_TRUE(Responder::get().opened().isEmpty());
 
     // Cancel in the save dialog: nothing written either.
     Responder::get().fileCancel("AutoCAD-Export");
     exportieren(Wahl::Nein, {});
+    EXPECT_EQ(Responder::get().shown().last().defaultText, alt);
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_TRUE(Responder::get().opened().isEmpty());
 }
