@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -99,7 +100,19 @@ public:
         buf_ += value;
         buf_ += '\n';
     }
-    void s(int code, const QString& value) { g(code, encode(value)); }
+    void s(int code, const QString& value)
+    {
+        // Names and most texts are plain ASCII: straight into the buffer.
+        bool ascii = true;
+        for (QChar c : value)
+            ascii = ascii && c.unicode() >= 32 && c.unicode() < 127;
+        if (!ascii)
+            return g(code, encode(value));
+        kode(code);
+        for (QChar c : value)
+            buf_ += char(c.unicode());
+        buf_ += '\n';
+    }
     void i(int code, int value)
     {
         kode(code);
@@ -114,7 +127,15 @@ public:
         appendNum(buf_, value);
         buf_ += '\n';
     }
-    void h(int code, unsigned handle) { g(code, QByteArray::number(handle, 16).toUpper()); }
+    void h(int code, unsigned handle)
+    {
+        kode(code);
+        char tmp[16];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, handle, 16);
+        for (char* c = tmp; c != r.ptr; ++c)
+            buf_ += char(std::toupper(static_cast<unsigned char>(*c)));
+        buf_ += '\n';
+    }
     void pt(int code, const Point& p)
     {
         d(code, p.x);
