@@ -30,16 +30,7 @@ void clsPROFIL::standardZufallsStart(std::optional<uint32_t> start) { prozessSta
 
 void clsPROFIL::EclsBILD(clsBILD* v)
 {
-    bild_ = v;
-    if (!bild_)
-        vb::raise(vb::errObjectNotSet);
-
-    // Symbol sizes vary from drawing to drawing unless a start is fixed.
-    std::optional<uint32_t> start = zufallsStart_ ? zufallsStart_ : prozessStart();
-    zufall_.seed(start ? *start
-                       : uint32_t(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                                  std::chrono::system_clock::now().time_since_epoch().count()));
-
+    anbinden(v);
     clsDATEN g0;
     g0.ETABELLE(QStringLiteral("G0"));
     if (EMEHRFACHAUSWERTUNG_)
@@ -51,6 +42,30 @@ void clsPROFIL::EclsBILD(clsBILD* v)
     g0.DTVS(QStringLiteral("MY"), MY_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
     g0.DTVI(QStringLiteral("OY"), OY_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
     s_ = OY_ == 1 ? -1 : 1;
+}
+
+void clsPROFIL::EclsBILD(clsBILD* v, const Bildfenster& f)
+{
+    anbinden(v);
+    XMIN_ = f.XMIN;
+    XMAX_ = f.XMAX;
+    MX_ = f.MX;
+    MY_ = f.MY;
+    OY_ = f.OY;
+    s_ = OY_ == 1 ? -1 : 1;
+}
+
+void clsPROFIL::anbinden(clsBILD* v)
+{
+    bild_ = v;
+    if (!bild_)
+        vb::raise(vb::errObjectNotSet);
+
+    // Symbol sizes vary from drawing to drawing unless a start is fixed.
+    std::optional<uint32_t> start = zufallsStart_ ? zufallsStart_ : prozessStart();
+    zufall_.seed(start ? *start
+                       : uint32_t(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                  std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 // ---- shared by the columns -------------------------------------------------------

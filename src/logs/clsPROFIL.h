@@ -68,6 +68,16 @@ public:
     // Stores the surface (owned by the caller), seeds the symbol randomness
     // and reads the picture's window and scales from its G0 row.
     void EclsBILD(clsBILD* v);
+    // The picture's window and scales as attaching the surface reads them.
+    struct Bildfenster {
+        float XMIN = 0, XMAX = 0, MX = 0, MY = 0;
+        int16_t OY = 0;
+    };
+    // Attaches the surface with a window read before (a page drawing many
+    // logs of one picture reads G0 once): the same as EclsBILD(v) while that
+    // row is unchanged.
+    void EclsBILD(clsBILD* v, const Bildfenster& f);
+    Bildfenster bildfenster() const { return {XMIN_, XMAX_, MX_, MY_, OY_}; }
     bool EBOACAD() const { return EBOACAD_; }
     void EBOACAD(bool v) { EBOACAD_ = v; }
     bool EMEHRFACHAUSWERTUNG() const { return EMEHRFACHAUSWERTUNG_; }
@@ -147,6 +157,8 @@ private:
 
     // ---- shared by the columns ---------------------------------------------------
 
+    // Stores the surface and seeds the symbol randomness.
+    void anbinden(clsBILD* v);
     // The member's error guard: box title "clsPROFIL, " + name.
     static vb::Guard waechter(const QString& name);
 

@@ -35,6 +35,7 @@ struct mdiSEITE2::TeskaroZugriffe {
     QHash<QString, std::optional<int32_t>> ids; // labels looked up in this drawing
     std::optional<sections::OptionenE9_1> optionen; // the record's log options, read once a drawing
     sections::Zeilenwerte werte; // the record's E4 and A2 columns, read once a drawing
+    std::optional<clsPROFIL::Bildfenster> fenster; // the picture's G0 window, read at the first log
 };
 
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
@@ -97,7 +98,15 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         float ROK = 0;
         g([&] { t[tE1]->DTVS(QStringLiteral("ROK"), ROK); });
         g([&] { profil.EBOACAD(OBJ == 2); });
-        g([&] { profil.EclsBILD(&b); });
+        g([&] {
+            auto& f = teskaro_->fenster;
+            if (f) {
+                profil.EclsBILD(&b, *f);
+            } else {
+                profil.EclsBILD(&b);
+                f = profil.bildfenster();
+            }
+        });
         g([&] { profil.EH(H); });
         g([&] { profil.ETAV(false); });
         g([&] { profil.EOPTH(false); });

@@ -24,6 +24,18 @@ TEST_F(LogTest, AttachingReadsWindowScalesAndDirection)
         EXPECT_EQ(p.s(), f.s);
         // y(d) = EYB + s d
         EXPECT_FLOAT_EQ(ProfilZugang::yTiefe(p, 2.5f), 312.25f + f.s * 2.5f);
+
+        // A log attached with the window read before takes it as it stands,
+        // without reading the picture record again.
+        const clsPROFIL::Bildfenster w = p.bildfenster();
+        cnn->execute(QStringLiteral("DELETE FROM [G0] WHERE [IDOBJEKT]=%1").arg(kBild));
+        clsPROFIL q;
+        q.EclsBILD(bild.get(), w);
+        EXPECT_FLOAT_EQ(q.XMAX(), 180);
+        EXPECT_FLOAT_EQ(q.MX(), 0.9f);
+        EXPECT_FLOAT_EQ(q.MY(), 0.25f);
+        EXPECT_EQ(q.OY(), f.oy);
+        EXPECT_EQ(q.s(), f.s);
     }
 }
 
