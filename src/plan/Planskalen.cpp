@@ -1,5 +1,10 @@
 #include "plan/Planskalen.h"
 
+#include "graphics/Geometrie.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace plan {
 
 namespace {
@@ -122,6 +127,46 @@ PlanSkalen planSkalen()
     t.ELYGIT = t.ELXGIT;
     t.ELYZL = t.ELXZL;
     return t;
+}
+
+namespace {
+
+// The range the candidates give the window lo..hi taken off by r, with both
+// bounds automatic as on the first drawing after an evaluation.
+float bereich(const PlanSkalen& t, bool y, float lo, float hi, double r)
+{
+    float amin = float(double(lo) - r), amax = float(double(hi) - r);
+    QVector<float> teilung, gitter;
+    int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
+    grafik::ACHSTEILUNG(-1, true, true, 0, {amin, amax}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
+                        y ? t.ELYMIN : t.ELXMIN, y ? t.ELYDIFF : t.ELXDIFF, y ? t.ELYIT : t.ELXIT,
+                        y ? t.ELYGIT : t.ELXGIT, y ? t.ELYZL : t.ELXZL);
+    return amax - amin;
+}
+
+} // namespace
+
+float reduktion(const PlanSkalen& t, bool y, float lo, float hi)
+{
+    const double ausdehnung = double(hi) - double(lo);
+    if (!(ausdehnung > 0) || !std::isfinite(ausdehnung))
+        return 0;
+    float besterBereich = bereich(t, y, lo, hi, 0);
+    if (besterBereich <= 10 * ausdehnung)
+        return 0;
+    const double p = std::pow(10.0, std::max(0.0, std::ceil(std::log10(ausdehnung))));
+    double beste = 0;
+    for (double q : {p, p / 10}) {
+        if (q < 1)
+            break;
+        const double r = std::floor(double(lo) / q) * q;
+        const float b = bereich(t, y, lo, hi, r);
+        if (b < besterBereich) {
+            besterBereich = b;
+            beste = r;
+        }
+    }
+    return float(beste);
 }
 
 } // namespace plan

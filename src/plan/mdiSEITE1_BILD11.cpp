@@ -175,13 +175,17 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     clsBILD& b = *bild_;
 
     if (BONEU) {
-        // Default picture record after an evaluation: the record's plan window.
+        // Default picture record after an evaluation: the record's plan window,
+        // reduced where its site coordinates are too large for the candidates.
         g([&] { G0->DVTI(QStringLiteral("OX"), 1, kIDO, kBild); });
         g([&] { G0->DVTI(QStringLiteral("OY"), 1, kIDO, kBild); });
+        float zx = 0, zy = 0;
+        g([&] { zx = plan::reduktion(skalen, false, RWMIN, RWMAX); });
+        g([&] { zy = plan::reduktion(skalen, true, HWMIN, HWMAX); });
         const std::pair<const char*, float> werte[] = {
             {"RL", 11},        {"RR", 10},   {"RO", 10},        {"RU", 12},   {"XMIN", RWMIN},
-            {"XMAX", RWMAX},   {"YMIN", HWMIN}, {"YMAX", HWMAX}, {"MYMX", 1}, {"ZMIN", 0},
-            {"ZMAX", 0},       {"MX", 0},    {"MY", 0}};
+            {"XMAX", RWMAX},   {"YMIN", HWMIN}, {"YMAX", HWMAX}, {"MYMX", 1}, {"ZMIN", zx},
+            {"ZMAX", zy},      {"MX", 0},    {"MY", 0}};
         for (const auto& [spalte, wert] : werte)
             g([&] { G0->DVTS(QString::fromLatin1(spalte), wert, kIDO, kBild); });
     }

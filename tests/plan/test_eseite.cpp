@@ -80,8 +80,9 @@ TEST_F(ESeiteTest, PendingRecordWritesThePictureRecordOnlyAtLoad)
     ASSERT_DOUBLE_EQ(wert(zmin).toDouble(), 4512000.0);
     mdiESEITE1& s = laden();
     EXPECT_FALSE(s.BONEU);
-    // The default picture record: the record's window, no reduction.
-    EXPECT_DOUBLE_EQ(wert(zmin).toDouble(), 0.0);
+    // The default picture record: the record's window, reduced by the round
+    // figure below its eastings (too large for the candidates as they are).
+    EXPECT_DOUBLE_EQ(wert(zmin).toDouble(), 4512000.0);
     EXPECT_DOUBLE_EQ(wert(QStringLiteral("SELECT [RL] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11")).toDouble(), 11.0);
     EXPECT_TRUE(wert(QStringLiteral("SELECT [BONEU] FROM [A1] WHERE [ID]=2")).toBool()) << "A1 is never written";
 

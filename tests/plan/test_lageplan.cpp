@@ -340,10 +340,12 @@ TEST_F(Lageplan, FirstDrawingAfterAnEvaluationWritesTheDefaultPictureRecord)
     EXPECT_EQ(g0("RO"), 10);
     EXPECT_EQ(g0("RU"), 12);
     EXPECT_EQ(g0("MYMX"), 1);
-    EXPECT_EQ(g0("ZMIN"), 0);
-    // the window from the record's corners, snapped to the candidates
-    EXPECT_EQ(g0("XMIN"), 1000000);
-    EXPECT_EQ(g0("YMIN"), 5000000);
+    // the window from the record's corners, reduced by round figures (its
+    // site coordinates are too large for the candidates) and snapped to them
+    EXPECT_EQ(g0("ZMIN"), 4512000);
+    EXPECT_EQ(g0("ZMAX"), 5345000);
+    EXPECT_EQ(g0("XMIN"), 4512200);
+    EXPECT_EQ(g0("YMIN"), 5345700);
     EXPECT_GT(g0("MX"), 0);
     // a later drawing keeps what is stored
     sql(QStringLiteral("UPDATE [G0] SET [XMIN]=4512200, [XMAX]=4512500, [YMIN]=5345700, [YMAX]=5346000, [MX]=0, "
