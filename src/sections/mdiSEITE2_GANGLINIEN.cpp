@@ -1,7 +1,7 @@
 // A hydrograph gauge on the section: its measured series from the hydrograph
 // database MILVANE.mdb as a small time diagram standing at its station.
 
-#include "sections/mdiSEITE2.h"
+#include "sections/mdiSEITE2_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -21,21 +21,25 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     const QString sI1 = QStringLiteral("I1"), sI2 = QStringLiteral("I2"), sI3 = QStringLiteral("I3");
     QString KEN, KENMG;
     float KOTEP = 0, KOTEFO = 0, KOTEFU = 0, VP = 0, VTH = 0, VTV = 0, ZM = 0, QM = 0;
+    // The record's rows and options, read once a drawing.
+    std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
+    TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
+    auto& werte = z.werte;
     g([&] {
-        E7->ETABELLE(QStringLiteral("E7"));
-        E7->DTVT(QStringLiteral("KEN"), KEN, sI1, NR);
-        E7->DTVT(QStringLiteral("KENMG"), KENMG, sI1, NR);
-        E7->DTVS(QStringLiteral("KOTEP"), KOTEP, sI1, NR);
-        E7->DTVS(QStringLiteral("KOTEFO"), KOTEFO, sI1, NR);
-        E7->DTVS(QStringLiteral("KOTEFU"), KOTEFU, sI1, NR);
+        const QString sE7 = QStringLiteral("E7");
+        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KEN"), KEN);
+        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KENMG"), KENMG);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEP"), KOTEP);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFO"), KOTEFO);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFU"), KOTEFU);
     });
     // The scales of this projection's hydrograph: its A3 row by projection
     // number (two projections of one series each have their own).
     g([&] {
-        A3->ETABELLE(QStringLiteral("A3"));
-        A3->DTVS(QStringLiteral("ZM"), ZM, sI3, I3);
+        const QString sA3 = QStringLiteral("A3");
+        werte.S(*A3, sA3, sI3, I3, QStringLiteral("ZM"), ZM);
         if (GTYP == 2)
-            A3->DTVS(QStringLiteral("QM"), QM, sI3, I3);
+            werte.S(*A3, sA3, sI3, I3, QStringLiteral("QM"), QM);
     });
     if (g.cancelled() || massstabUngueltig(ZM, QStringLiteral("ZM")) ||
         (GTYP == 2 && massstabUngueltig(QM, QStringLiteral("QM"))))
@@ -82,10 +86,10 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     if (WERT.isEmpty() || g.cancelled())
         return;
     g([&] {
-        A2->ETABELLE(QStringLiteral("A2"));
-        A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
-        A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
-        A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
+        const QString sA2 = QStringLiteral("A2");
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), VP);
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), VTH);
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), VTV);
     });
 
     // Values to heights; time to the right from the station shifted by VP,
@@ -179,8 +183,12 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         g([&] { objektPfeil(L, KOTEP, L + VP * MX, KOTEP); });
     }
 
-    sections::OptionenE9_4 opt;
-    g([&] { opt.lesen(*E9_4); });
+    if (!z.e9_4) {
+        sections::OptionenE9_4 gelesen;
+        g([&] { gelesen.lesen(*E9_4); });
+        z.e9_4 = gelesen;
+    }
+    const sections::OptionenE9_4& opt = *z.e9_4;
     if (opt.BOKEN != 1)
         return;
     g([&] { objektKennung(L, VTH, VTV, KEN + QStringLiteral(", ") + KENMG); });

@@ -1,7 +1,7 @@
 // A dynamic probing on the section: its blow counts as a staircase beside
 // its station, read from the probing database VUNO.mdb.
 
-#include "sections/mdiSEITE2.h"
+#include "sections/mdiSEITE2_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -27,10 +27,13 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     float VP = 0, VTH = 0, VTV = 0, H = 0, UF = 0;
     bool gefunden = false;
     QList<float> Z, N10;
+    // The record's rows and options, read once a drawing.
+    std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
+    TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
+    const QString sE5 = QStringLiteral("E5");
     g([&] {
-        E5->ETABELLE(QStringLiteral("E5"));
-        E5->DTVT(QStringLiteral("KEN"), KEN, I1, NR);
-        E5->DTVS(QStringLiteral("H"), H, I1, NR);
+        z.werte.T(*E5, sE5, I1, NR, QStringLiteral("KEN"), KEN);
+        z.werte.S(*E5, sE5, I1, NR, QStringLiteral("H"), H);
     });
     g([&] {
         int32_t id = 0;
@@ -38,11 +41,10 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
         e2.ESPIDW(id);
     });
     g([&] {
-        A2->ETABELLE(QStringLiteral("A2"));
-        const QString sI3 = QStringLiteral("I3");
-        A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
-        A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
-        A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
+        const QString sA2 = QStringLiteral("A2"), sI3 = QStringLiteral("I3");
+        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), VP);
+        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), VTH);
+        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), VTV);
     });
     // The readings that have rows, in the order of their numbers: a gap in
     // the numbering is no reading at depth 0.
@@ -97,12 +99,16 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
         g([&] { objektMarke(L, H, 4, FARBE); });
         g([&] { objektPfeil(L, H, x0, H); });
     }
-    int16_t BOKEN = 0, BODAT = 0;
-    g([&] {
-        E9_2->ETABELLE(QStringLiteral("E9_2"));
-        E9_2->DTVI(QStringLiteral("BOKEN"), BOKEN);
-        E9_2->DTVI(QStringLiteral("BODAT"), BODAT);
-    });
+    if (!z.e9_2) {
+        int16_t BOKEN = 0, BODAT = 0;
+        g([&] {
+            E9_2->ETABELLE(QStringLiteral("E9_2"));
+            E9_2->DTVI(QStringLiteral("BOKEN"), BOKEN);
+            E9_2->DTVI(QStringLiteral("BODAT"), BODAT);
+        });
+        z.e9_2 = std::make_pair(BOKEN, BODAT);
+    }
+    const auto [BOKEN, BODAT] = *z.e9_2;
     if (BOKEN != 1)
         return;
     g([&] { objektKennung(L, VTH, VTV, KEN); });

@@ -2,18 +2,14 @@
 // borehole-log options switch on, the station mark, the arrow to a shifted
 // log and the label.
 
-#include "sections/mdiSEITE2.h"
+#include "sections/mdiSEITE2_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "logs/clsPROFIL.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
-#include "sections/Zeilenwerte.h"
 
-#include <QHash>
-
-#include <array>
 #include <optional>
 
 namespace {
@@ -27,17 +23,6 @@ const char* const kTabellen[tAnzahl] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7"
 
 } // namespace
 
-// One accessor per table of the borehole database; da is false when the
-// database is missing from the project folder.
-struct mdiSEITE2::TeskaroZugriffe {
-    std::array<std::unique_ptr<clsDATEN>, tAnzahl> t;
-    bool da = false;
-    QHash<QString, std::optional<int32_t>> ids; // labels looked up in this drawing
-    std::optional<sections::OptionenE9_1> optionen; // the record's log options, read once a drawing
-    sections::Zeilenwerte werte; // the record's E4 and A2 columns, read once a drawing
-    std::optional<clsPROFIL::Bildfenster> fenster; // the picture's G0 window, read at the first log
-};
-
 void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
 {
     vb::Guard g(QStringLiteral("Sub TESKARO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -47,32 +32,33 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
 
     // 1. accessors on the borehole database, opened at the drawing's first
     // borehole; without the database the boreholes are left out
-    if (!teskaro_) {
-        auto z = std::make_shared<TeskaroZugriffe>();
-        for (int i = 0; i < tAnzahl; ++i)
-            z->t[i] = std::make_unique<clsDATEN>();
-        g([&] { z->da = geschwisterOeffnen(*z->t[tE1], QStringLiteral("TESKARO"), QStringLiteral("E1")); });
-        for (int i = 1; i < tAnzahl && z->da; ++i)
-            g([&] { z->da = geschwisterOeffnen(*z->t[i], QStringLiteral("TESKARO"), QString::fromLatin1(kTabellen[i])); });
-        teskaro_ = z;
+    static_assert(tAnzahl == TeskaroZugriffe::kTabellen);
+    std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
+    TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
+    if (!z.da) {
+        z.da = false;
+        for (auto& d : z.t)
+            d = std::make_unique<clsDATEN>();
+        for (int i = 0; i < tAnzahl && (i == 0 || *z.da); ++i)
+            g([&] { z.da = geschwisterOeffnen(*z.t[i], QStringLiteral("TESKARO"), QString::fromLatin1(kTabellen[i])); });
     }
-    if (!teskaro_->da)
+    if (!*z.da)
         return;
-    auto& t = teskaro_->t;
+    auto& t = z.t;
 
     // 2. the borehole there by its label; a label it does not know has no log
     QString ken;
-    auto& werte = teskaro_->werte;
+    auto& werte = z.werte;
     const QString sE4 = QStringLiteral("E4"), sA2 = QStringLiteral("A2");
     g([&] { werte.T(*E4, sE4, kI1, NR, QStringLiteral("KEN"), ken); });
     int32_t idT = 0;
     bool gefunden = false;
-    if (const auto it = teskaro_->ids.constFind(ken); it != teskaro_->ids.constEnd()) {
+    if (const auto it = z.ids.constFind(ken); it != z.ids.constEnd()) {
         gefunden = it->has_value();
         idT = it->value_or(0);
     } else {
         g([&] { gefunden = geschwisterSuchen(*t[tE1], ken, idT); });
-        teskaro_->ids.insert(ken, gefunden ? std::optional<int32_t>(idT) : std::nullopt);
+        z.ids.insert(ken, gefunden ? std::optional<int32_t>(idT) : std::nullopt);
     }
     for (auto& d : t)
         d->ESPIDW(idT);
@@ -84,12 +70,12 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     g([&] { werte.S(*A2, sA2, kI3, I3, QStringLiteral("VP"), VP); });
     g([&] { werte.S(*E4, sE4, kI1, NR, QStringLiteral("H"), H); });
 
-    if (!teskaro_->optionen) {
+    if (!z.optionen) {
         sections::OptionenE9_1 gelesen;
         g([&] { gelesen.lesen(*E9_1); });
-        teskaro_->optionen = gelesen;
+        z.optionen = gelesen;
     }
-    const sections::OptionenE9_1& o = *teskaro_->optionen;
+    const sections::OptionenE9_1& o = *z.optionen;
     const float x0 = L + VP * mx;
 
     if (gefunden) {
@@ -99,7 +85,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         g([&] { t[tE1]->DTVS(QStringLiteral("ROK"), ROK); });
         g([&] { profil.EBOACAD(OBJ == 2); });
         g([&] {
-            auto& f = teskaro_->fenster;
+            auto& f = z.fenster;
             if (f) {
                 profil.EclsBILD(&b, *f);
             } else {
