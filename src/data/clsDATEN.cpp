@@ -219,9 +219,43 @@ void clsDATEN::EMDB(const QString& name, bool& BOMDB)
     BOMDB = true;
 }
 
+// A key value in a statement: bound as a parameter when werte collects them,
+// so that statements differing only in their keys are prepared once; Empty
+// and Null stay literal (no text) and the statement is still refused.
+QString keyValue(const Variant& v, vb::VariantList* werte)
+{
+    switch (v.type()) {
+    case vb::VType::Empty:
+    case vb::VType::Null:
+    case vb::VType::Array:
+        return keyLiteral(v);
+    default:
+        break;
+    }
+    if (!werte)
+        return keyLiteral(v);
+    werte->append(v);
+    return QStringLiteral("?");
+}
+
+QString textValue(const QString& t, vb::VariantList* werte)
+{
+    if (!werte)
+        return db::quote(t);
+    werte->append(Variant(t));
+    return QStringLiteral("?");
+}
+
+QString requiredValue(const Opt& o, vb::VariantList* werte)
+{
+    if (o.missing())
+        vb::raise(vb::errTypeMismatch);
+    return keyValue(o.value(), werte);
+}
+
 // ---- the query -------------------------------------------------------------------
 
-QString clsDATEN::dtSql(const QString& SPV, const Keys& k, Layout* layout) const
+QString clsDATEN::dtSql(const QString& SPV, const Keys& k, Layout* layout, vb::VariantList* werte) const
 {
     Layout l;
     int col = 1;
@@ -244,19 +278,19 @@ QString clsDATEN::dtSql(const QString& SPV, const Keys& k, Layout* layout) const
     sql += QStringLiteral(" FROM [") + ETABELLE_ + QLatin1Char(']');
     QString filter;
     if (!ESPID_.isEmpty())
-        filter = QStringLiteral(" WHERE [") + ESPID_ + QStringLiteral("] = ") + QString::number(ESPIDW_);
+        filter = QStringLiteral(" WHERE [") + ESPID_ + QStringLiteral("] = ") + (werte ? keyValue(Variant(ESPIDW_), werte) : QString::number(ESPIDW_));
     for (int i = 0; i < 4; ++i) {
         if (!values[i]->missing())
-            filter += QStringLiteral(" AND [") + *names[i] + QStringLiteral("]=") + keyLiteral(values[i]->value());
+            filter += QStringLiteral(" AND [") + *names[i] + QStringLiteral("]=") + keyValue(values[i]->value(), werte);
     }
     if (!ESPK1_.isEmpty()) {
         filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + db::quote(ESPK1W_);
+        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + textValue(ESPK1W_, werte);
     }
     if (!ESPK2_.isEmpty())
-        filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("] =") + db::quote(ESPK2W_);
+        filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("] =") + textValue(ESPK2W_, werte);
     if (!ESPK3_.isEmpty())
-        filter += QStringLiteral("  AND [") + ESPK3_ + QStringLiteral("] =") + db::quote(ESPK3W_);
+        filter += QStringLiteral("  AND [") + ESPK3_ + QStringLiteral("] =") + textValue(ESPK3W_, werte);
     sql += filter;
     if (!k.SPI1.isEmpty()) {
         sql += QStringLiteral(" ORDER BY [") + k.SPI1 + QLatin1Char(']');
@@ -286,7 +320,11 @@ void clsDATEN::openSql(db::Recordset& rs, const QString& sql) const
 
 void clsDATEN::openDT(db::Recordset& rs, const QString& SPV, const Keys& k, Layout* layout) const
 {
-    openSql(rs, dtSql(SPV, k, layout));
+    vb::VariantList werte;
+    const QString sql = dtSql(SPV, k, layout, &werte);
+    if (!cnn_)
+        db::raiseClosed();
+    rs.open(sql, *cnn_, werte);
 }
 
 void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, const Opt& SPI1W,
@@ -576,34 +614,48 @@ bool clsDATEN::DTVCOL(const QString& SPV, VariantList& X, KEYS_PARAMS)
 QString clsDATEN::INDEXSQL(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W,
                            const QString& SPI3, const Opt& SPI3W, const QString& SPI4) const
 {
+    return indexSql(Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}}, nullptr);
+}
+
+QString clsDATEN::indexSql(const Keys& k, vb::VariantList* werte) const
+{
+    const QString &SPI1 = k.SPI1, &SPI2 = k.SPI2, &SPI3 = k.SPI3, &SPI4 = k.SPI4;
+    const Opt &SPI1W = k.SPI1W, &SPI2W = k.SPI2W, &SPI3W = k.SPI3W;
     QString column;
     QString filter;
+    // One value at a time, so that the bound ones follow the text's order.
+    const auto gleich = [&](const QString& name, const Opt& wert) {
+        filter += (filter.isEmpty() ? QStringLiteral(" WHERE [") : QStringLiteral(" AND [")) + name +
+                  QStringLiteral("]=");
+        filter += requiredValue(wert, werte);
+    };
     if (!SPI4.isEmpty()) {
         column = SPI4;
-        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W) +
-                 QStringLiteral(" AND [") + SPI2 + QStringLiteral("]=") + requiredLiteral(SPI2W) +
-                 QStringLiteral(" AND [") + SPI3 + QStringLiteral("]=") + requiredLiteral(SPI3W);
+        gleich(SPI1, SPI1W);
+        gleich(SPI2, SPI2W);
+        gleich(SPI3, SPI3W);
     } else if (!SPI3.isEmpty()) {
         column = SPI3;
-        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W) +
-                 QStringLiteral(" AND [") + SPI2 + QStringLiteral("]=") + requiredLiteral(SPI2W);
+        gleich(SPI1, SPI1W);
+        gleich(SPI2, SPI2W);
     } else if (!SPI2.isEmpty()) {
         column = SPI2;
-        filter = QStringLiteral(" WHERE [") + SPI1 + QStringLiteral("]=") + requiredLiteral(SPI1W);
+        gleich(SPI1, SPI1W);
     } else {
         column = SPI1;
     }
     if (!ESPK1_.isEmpty()) {
         filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + db::quote(ESPK1W_);
+        filter += QLatin1Char('[') + ESPK1_ + QStringLiteral("] =") + textValue(ESPK1W_, werte);
         if (!ESPK2_.isEmpty())
-            filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("]=") + db::quote(ESPK2W_);
+            filter += QStringLiteral(" AND [") + ESPK2_ + QStringLiteral("]=") + textValue(ESPK2W_, werte);
         if (!ESPK3_.isEmpty())
-            filter += QStringLiteral(" AND [") + ESPK3_ + QStringLiteral("]=") + db::quote(ESPK3W_);
+            filter += QStringLiteral(" AND [") + ESPK3_ + QStringLiteral("]=") + textValue(ESPK3W_, werte);
     }
     if (!ESPID_.isEmpty()) {
         filter += filter.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        filter += QLatin1Char('[') + ESPID_ + QStringLiteral("] = ") + QString::number(ESPIDW_);
+        filter += QLatin1Char('[') + ESPID_ + QStringLiteral("] = ") +
+                  (werte ? keyValue(Variant(ESPIDW_), werte) : QString::number(ESPIDW_));
     }
     return QStringLiteral("SELECT [") + column + QStringLiteral("] FROM ") + ETABELLE_ + filter +
            QStringLiteral(" ORDER BY [") + column + QLatin1Char(']');
@@ -617,7 +669,11 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
     db::Recordset rs;
     bool opened = false;
     guard([&] {
-        openSql(rs, INDEXSQL(k.SPI1, k.SPI1W, k.SPI2, k.SPI2W, k.SPI3, k.SPI3W, k.SPI4));
+        vb::VariantList werte;
+        const QString sql = indexSql(k, &werte);
+        if (!cnn_)
+            db::raiseClosed();
+        rs.open(sql, *cnn_, werte);
         opened = true;
     });
     if (guard.cancelled())

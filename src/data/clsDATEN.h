@@ -235,7 +235,10 @@ private:
     bool SPALTESPEICHERN(const QString& SPV, const vb::VariantList& values, const data::Keys& k);
     bool SPALTEEINLESEN(const QString& SPV, vb::VariantList& values, const data::Keys& k);
 
-    QString dtSql(const QString& SPV, const data::Keys& k, Layout* layout) const;
+    // With werte, the key values are bound: the text has a ? for each and
+    // werte gets the values in order.
+    QString dtSql(const QString& SPV, const data::Keys& k, Layout* layout, vb::VariantList* werte = nullptr) const;
+    QString indexSql(const data::Keys& k, vb::VariantList* werte) const;
     void openDT(db::Recordset& rs, const QString& SPV, const data::Keys& k, Layout* layout) const;
     void openSql(db::Recordset& rs, const QString& sql) const;
 
