@@ -45,11 +45,10 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         (GTYP == 2 && massstabUngueltig(QM, QStringLiteral("QM"))))
         return;
 
-    clsDATEN e1, e3, e9;
-    if (!geschwisterOeffnen(e1, QStringLiteral("MILVANE"), QStringLiteral("E1")) ||
-        !geschwisterOeffnen(e3, QStringLiteral("MILVANE"), QStringLiteral("E3")) ||
-        !geschwisterOeffnen(e9, QStringLiteral("MILVANE"), QStringLiteral("E9")))
+    const auto* milvane = TeskaroZugriffe::oeffnen(*this, z.milvane, QStringLiteral("MILVANE"), {"E1", "E3", "E9"});
+    if (!milvane)
         return;
+    clsDATEN &e1 = *milvane->at(0), &e3 = *milvane->at(1), &e9 = *milvane->at(2);
 
     // The gauge's record, its series and the values that have rows, in the
     // order of their numbers. A gauge, series or value that is not there
@@ -58,7 +57,7 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     QList<double> DATUM;
     g([&] {
         int32_t id = 0;
-        if (!geschwisterSuchen(e1, KEN, id))
+        if (!TeskaroZugriffe::suchen(*this, z.milvane, e1, KEN, id))
             return;
         e3.ESPIDW(id);
         e9.ESPIDW(id);

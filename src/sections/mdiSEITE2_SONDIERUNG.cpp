@@ -16,10 +16,14 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     // Every blow count is divided by the scale.
     if (massstabUngueltig(SM, QStringLiteral("SM")))
         return;
-    clsDATEN e1, e2;
-    if (!geschwisterOeffnen(e1, QStringLiteral("VUNO"), QStringLiteral("E1")) ||
-        !geschwisterOeffnen(e2, QStringLiteral("VUNO"), QStringLiteral("E2")))
+    // The record's rows, options and the probing database's accessors, read
+    // and opened once a drawing.
+    std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
+    TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
+    const auto* vuno = TeskaroZugriffe::oeffnen(*this, z.vuno, QStringLiteral("VUNO"), {"E1", "E2"});
+    if (!vuno)
         return;
+    clsDATEN &e1 = *vuno->at(0), &e2 = *vuno->at(1);
 
     const QString I1 = QStringLiteral("I1");
     vb::Guard g(QStringLiteral("Sub VUNO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -27,9 +31,6 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     float VP = 0, VTH = 0, VTV = 0, H = 0, UF = 0;
     bool gefunden = false;
     QList<float> Z, N10;
-    // The record's rows and options, read once a drawing.
-    std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
-    TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
     const QString sE5 = QStringLiteral("E5");
     g([&] {
         z.werte.T(*E5, sE5, I1, NR, QStringLiteral("KEN"), KEN);
@@ -37,7 +38,7 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     });
     g([&] {
         int32_t id = 0;
-        gefunden = geschwisterSuchen(e1, KEN, id);
+        gefunden = TeskaroZugriffe::suchen(*this, z.vuno, e1, KEN, id);
         e2.ESPIDW(id);
     });
     g([&] {
