@@ -524,3 +524,23 @@ TEST_F(SeiteTest, FootBeforeTheSideIsNotMirroredForward)
     ASSERT_EQ(xs.size(), 1u);
     EXPECT_NEAR(xs[0], seitenpunkt(30, 310).x(), 0.05);
 }
+
+TEST_F(SeiteTest, EachDrawingReadsWhatItKeepsForItsObjectsAfresh)
+{
+    laden();
+    // Both probings of A-A with their own labels, read through the accessors the drawing keeps.
+    const QRegularExpression kennung(QStringLiteral("^DPH\\d$"));
+    const QStringList vorher = texte().filter(kennung);
+    ASSERT_EQ(vorher.size(), 2);
+    EXPECT_NE(vorher.at(0), vorher.at(1));
+
+    // Options and rows changed between drawings count in the next one.
+    sql(QStringLiteral("UPDATE [E9_2] SET [BOKEN]=0"));
+    seite->BILD21(0);
+    EXPECT_TRUE(texte().filter(kennung).isEmpty());
+    sql(QStringLiteral("UPDATE [E9_2] SET [BOKEN]=1"));
+    sql(QStringLiteral("UPDATE [E5] SET [KEN]='DPH3' WHERE [KEN]=?"), {vb::Variant(vorher.at(0))});
+    seite->BILD21(0);
+    EXPECT_TRUE(texte().contains(QStringLiteral("DPH3")));
+    EXPECT_FALSE(texte().contains(vorher.at(0)));
+}
