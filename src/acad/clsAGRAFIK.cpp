@@ -32,36 +32,9 @@ double teile(double a, double b)
 
 // ---- creation, release, properties -----------------------------------------
 
-clsAGRAFIK::clsAGRAFIK() : eid_(grafik::aktiverDatensatz()) {}
+clsAGRAFIK::clsAGRAFIK() = default;
 
-clsAGRAFIK::~clsAGRAFIK()
-{
-    xbalken_ = nullptr;
-    ybalken_ = nullptr;
-    objekt_ = BildZiel();
-    dokument_ = nullptr;
-}
-
-vb::Variant clsAGRAFIK::kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
-
-void clsAGRAFIK::tabellenZuruecksetzen(Achse& a, float laenge)
-{
-    grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
-}
-
-void clsAGRAFIK::ELX(float v)
-{
-    elx_ = v;
-    tabellenZuruecksetzen(x_, v);
-}
-
-void clsAGRAFIK::ELY(float v)
-{
-    ely_ = v;
-    tabellenZuruecksetzen(y_, v);
-}
-
-void clsAGRAFIK::EXYIT(float v) { exyit_ = vb::Variant(double(v)).toInteger(); }
+clsAGRAFIK::~clsAGRAFIK() { dokument_ = nullptr; }
 
 void clsAGRAFIK::EOBJEKT(BildZiel ziel)
 {
@@ -145,13 +118,6 @@ void clsAGRAFIK::stilSetzen(cad::Entity* e) const
 cad::Point clsAGRAFIK::punkt(double x, double y) { return cad::Point{x, y, 0}; }
 
 void clsAGRAFIK::nachrichten() { sys::doEvents(); }
-
-grafik::Box clsAGRAFIK::plotBox() const
-{
-    return {exdl_ + g0_.RL, eydo_ + g0_.RO, exdl_ + elx_ - g0_.RR, eydo_ + ely_ - g0_.RU};
-}
-
-grafik::Box clsAGRAFIK::bildBox() const { return {exdl_, eydo_, exdl_ + elx_, eydo_ + ely_}; }
 
 float clsAGRAFIK::LININT(float X1, float X2, float X, float Y1, float Y2) const
 {

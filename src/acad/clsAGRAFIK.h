@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/Geometrie.h"
-#include "graphics/clsBILD.h"
+#include "graphics/clsBILDZUSTAND.h"
 #include "logs/clsPROFIL.h"
 #include "platform/vb/Variant.h"
 
@@ -21,9 +21,18 @@ namespace vb {
 class Guard;
 }
 
+namespace grafik {
+// One axis of the CAD surface: its tables, and the ticks and grid lines
+// SKALEN divided it into.
+struct AchseAGRAFIK : Achstabellen {
+    QVector<float> teilung, gitter;
+    int16_t nteil = 0, ngitter = 0, git = 0, zl = 0;
+};
+} // namespace grafik
+
 // The drawing surface that draws a page's picture as entities into the
 // model space of a CAD document, in page millimetres with y downwards.
-class clsAGRAFIK : public clsBILD, public SymbolFlaeche {
+class clsAGRAFIK : public clsBILDZUSTAND<grafik::AchseAGRAFIK>, public SymbolFlaeche {
 public:
     // Takes the active record's ID from the run's project connection.
     clsAGRAFIK();
@@ -31,81 +40,17 @@ public:
     clsAGRAFIK(const clsAGRAFIK&) = delete;
     clsAGRAFIK& operator=(const clsAGRAFIK&) = delete;
 
-    int32_t EID() const override { return eid_; }
-    void EID(int32_t v) override { eid_ = v; }
-    int16_t EIDOBJEKT() const override { return eidobjekt_; }
-    void EIDOBJEKT(int16_t v) override { eidobjekt_ = v; }
     // The CAD document (a cad::Document*). Setting it binds the surface:
     // line types, text styles, the picture's layer and the default font.
     BildZiel EOBJEKT() const override { return objekt_; }
     void EOBJEKT(BildZiel ziel) override;
     bool EBOGRENZEN() const { return ebogrenzen_; }
     void EBOGRENZEN(bool v) { ebogrenzen_ = v; }
-    QScrollBar* EXBALKEN() const override { return xbalken_; }
-    void EXBALKEN(QScrollBar* b) override { xbalken_ = b; }
-    QScrollBar* EYBALKEN() const override { return ybalken_; }
-    void EYBALKEN(QScrollBar* b) override { ybalken_ = b; }
-    float EXDL() const override { return exdl_; }
-    void EXDL(float v) override { exdl_ = v; }
-    float EYDO() const override { return eydo_; }
-    void EYDO(float v) override { eydo_ = v; }
-    float ELX() const override { return elx_; }
-    void ELX(float v) override;
-    float ELY() const override { return ely_; }
-    void ELY(float v) override;
-    int16_t EAXEX() const override { return eaxex_; }
-    void EAXEX(int16_t v) override { eaxex_ = v; }
-    int16_t EAXEY() const override { return eaxey_; }
-    void EAXEY(int16_t v) override { eaxey_ = v; }
-    int16_t ESKTX() const override { return esktx_; }
-    void ESKTX(int16_t v) override { esktx_ = v; }
-    int16_t ESKTY() const override { return eskty_; }
-    void ESKTY(int16_t v) override { eskty_ = v; }
-    bool EBOXMIN() const override { return boxmin_; }
-    void EBOXMIN(bool v) override { boxmin_ = v; }
-    bool EBOXMAX() const override { return boxmax_; }
-    void EBOXMAX(bool v) override { boxmax_ = v; }
-    bool EBOYMIN() const override { return boymin_; }
-    void EBOYMIN(bool v) override { boymin_ = v; }
-    bool EBOYMAX() const override { return boymax_; }
-    void EBOYMAX(bool v) override { boymax_ = v; }
-    vb::Variant ELXMIN() const override { return kopie(x_.tmin); }
-    void ELXMIN(const vb::Variant& v) override { x_.tmin = kopie(v); }
-    vb::Variant ELYMIN() const override { return kopie(y_.tmin); }
-    void ELYMIN(const vb::Variant& v) override { y_.tmin = kopie(v); }
-    vb::Variant ELXDIFF() const override { return kopie(x_.tdiff); }
-    void ELXDIFF(const vb::Variant& v) override { x_.tdiff = kopie(v); }
-    vb::Variant ELYDIFF() const override { return kopie(y_.tdiff); }
-    void ELYDIFF(const vb::Variant& v) override { y_.tdiff = kopie(v); }
-    vb::Variant ELXIT() const override { return kopie(x_.tit); }
-    void ELXIT(const vb::Variant& v) override { x_.tit = kopie(v); }
-    vb::Variant ELYIT() const override { return kopie(y_.tit); }
-    void ELYIT(const vb::Variant& v) override { y_.tit = kopie(v); }
-    vb::Variant ELXGIT() const override { return kopie(x_.tgit); }
-    void ELXGIT(const vb::Variant& v) override { x_.tgit = kopie(v); x_.tzl = kopie(v); }
-    vb::Variant ELYGIT() const override { return kopie(y_.tgit); }
-    void ELYGIT(const vb::Variant& v) override { y_.tgit = kopie(v); y_.tzl = kopie(v); }
-    vb::Variant ELXZL() const override { return kopie(x_.tzl); }
-    void ELXZL(const vb::Variant& v) override { x_.tzl = kopie(v); }
-    vb::Variant ELYZL() const override { return kopie(y_.tzl); }
-    void ELYZL(const vb::Variant& v) override { y_.tzl = kopie(v); }
-    QString ETEXTX() const override { return etextx_; }
-    void ETEXTX(const QString& v) override { etextx_ = v; }
-    QString ETEXTY() const override { return etexty_; }
-    void ETEXTY(const QString& v) override { etexty_ = v; }
-    QString ESKZX() const override { return eskzx_; }
-    void ESKZX(const QString& v) override { eskzx_ = v; }
-    QString ESKZY() const override { return eskzy_; }
-    void ESKZY(const QString& v) override { eskzy_ = v; }
-    float EXYIT() const override { return float(exyit_); }
-    void EXYIT(float v) override;
     // This surface has no world offsets: they read 0 and setting them does nothing.
     float EXMOD() const override { return 0; }
     void EXMOD(float) override {}
     float EYMOD() const override { return 0; }
     void EYMOD(float) override {}
-    int16_t EPTYP() const override { return eptyp_; }
-    void EPTYP(int16_t v) override { eptyp_ = v; }
 
     void LINIENEINSTELLUNGEN(int16_t LINIENART = 0, float LINIENBREITE = 0, int32_t FARBE = 0) override;
     void SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART = {}, int16_t SCHRIFTGROESSE = 0, bool FETT = false,
@@ -142,9 +87,6 @@ public:
     // Text height in millimetres of a font size in points.
     static double schrifthoeheMm(int16_t groesse);
 
-    // What SKALEN left on the surface, for the pages and for tests.
-    using Bildsatz = grafik::Bildsatz;
-    const Bildsatz& bildsatz() const { return g0_; }
     const QString& linientyp() const { return LINIENTYP; }
     const vb::Variant& liniengewicht() const { return LINIENGEWICHT; }
     const vb::Variant& farbnummer() const { return FARBNUMMER; }
@@ -152,15 +94,6 @@ public:
     cad::Document* dokument() const { return dokument_; }
 
 private:
-    struct Achse {
-        vb::Variant tmin, tdiff, tit, tgit, tzl;
-        QVector<float> teilung, gitter;
-        int16_t nteil = 0, ngitter = 0, git = 0, zl = 0;
-    };
-
-    static vb::Variant kopie(const vb::Variant& v);
-    static void tabellenZuruecksetzen(Achse& a, float laenge);
-
     // ---- shared with the figures -------------------------------------------
 
     // The bound document, and its model space; error 91 when none is bound.
@@ -171,9 +104,6 @@ private:
     static cad::Point punkt(double x, double y);
     // Lets pending window messages run (after each line, mark, arc and set-up).
     static void nachrichten();
-    // The part of the picture inside its margins, in page millimetres.
-    grafik::Box plotBox() const;
-    grafik::Box bildBox() const;
     // Value at X on the line through (X1, Y1) and (X2, Y2).
     float LININT(float X1, float X2, float X, float Y1, float Y2) const;
 
@@ -190,28 +120,14 @@ private:
     // LINIENEINSTELLUNGEN for a stored annotation, whose width is millimetres.
     void linienEinstellungenMm(int16_t art, float breiteMm, int32_t farbe);
 
-    int32_t eid_ = 0;
-    int16_t eidobjekt_ = 11;
-    BildZiel objekt_;
     cad::Document* dokument_ = nullptr;
     bool ebogrenzen_ = true;
-    QPointer<QScrollBar> xbalken_, ybalken_;
-    float exdl_ = 0, eydo_ = 0, elx_ = 0, ely_ = 0;
-    int16_t eaxex_ = 1, eaxey_ = 1, esktx_ = 0, eskty_ = 0;
-    bool boxmin_ = false, boxmax_ = false, boymin_ = false, boymax_ = false;
-    Achse x_, y_;
-    QString etextx_, etexty_, eskzx_ = QStringLiteral("####0"), eskzy_ = QStringLiteral("####0");
-    int16_t exyit_ = 0;
-    int16_t eptyp_ = 0;
 
     // Current settings, given to every entity drawn.
     QString LINIENTYP;          // line type name
     vb::Variant LINIENGEWICHT;  // lineweight code (Integer); Empty before the set-up
     vb::Variant FARBNUMMER;     // colour index for lines and texts; Empty before the set-up
     double SCHRIFTHOEHE = 0;    // text height, mm
-
-    // Scale state of the picture.
-    Bildsatz g0_;
 
     // Figures
     // The current colour index (ByLayer before the first setting).

@@ -34,43 +34,17 @@ const QString kPrefixFehlerNr = kPrefixDoppelpunkt + QStringLiteral("\nFehlerNr.
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
-int16_t runde16(double v) { return vb::Variant(v).toInteger(); }
-
 } // namespace
 
 // ---- creation, release, properties -----------------------------------------
 
-clsGRAFIK::clsGRAFIK() : eid_(grafik::aktiverDatensatz()) {}
+clsGRAFIK::clsGRAFIK() = default;
 
 clsGRAFIK::~clsGRAFIK()
 {
-    xbalken_ = nullptr;
-    ybalken_ = nullptr;
     for (auto& s : schriften_)
         s.reset();
-    objekt_ = BildZiel();
 }
-
-vb::Variant clsGRAFIK::kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
-
-void clsGRAFIK::tabellenZuruecksetzen(Achse& a, float laenge)
-{
-    grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
-}
-
-void clsGRAFIK::ELX(float v)
-{
-    elx_ = v;
-    tabellenZuruecksetzen(x_, v);
-}
-
-void clsGRAFIK::ELY(float v)
-{
-    ely_ = v;
-    tabellenZuruecksetzen(y_, v);
-}
-
-void clsGRAFIK::EXYIT(float v) { exyit_ = runde16(double(v)); }
 
 void clsGRAFIK::EOBJEKT(BildZiel ziel)
 {
@@ -102,13 +76,6 @@ ui::DrawTarget* clsGRAFIK::zielOderFehler() const
         vb::raise(438, QStringLiteral("Object doesn't support this property or method"));
     return objekt_.ziel;
 }
-
-Box clsGRAFIK::plotBox() const
-{
-    return {exdl_ + g0_.RL, eydo_ + g0_.RO, exdl_ + elx_ - g0_.RR, eydo_ + ely_ - g0_.RU};
-}
-
-Box clsGRAFIK::bildBox() const { return {exdl_, eydo_, exdl_ + elx_, eydo_ + ely_}; }
 
 // ---- line and font settings ------------------------------------------------
 
