@@ -25,13 +25,8 @@ mdiESEITE1::Anschluss& mdiESEITE1::anschluss()
     return a;
 }
 
-mdiESEITE1::mdiESEITE1(QWidget* parent) : ui::PictureBox(parent)
+mdiESEITE1::mdiESEITE1(QWidget* parent) : Seitenfenster(QStringLiteral("mdiESEITE1"), parent)
 {
-    setObjectName(QStringLiteral("mdiESEITE1"));
-    setWindowTitle(QStringLiteral("mdiESEITE1"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    QWidget::setFont(f);
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
 
@@ -65,13 +60,7 @@ clsBILD* mdiESEITE1::BILDOBJEKT() const { return plan_ ? plan_->BILDOBJEKT() : n
 
 void mdiESEITE1::Form_Load()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->installEventFilter(this);
-        sub->showMaximized();
-    }
-    picBILD11->Move(850.5, 1984.5, 13608, 7087.5);
-    BOKF_ = true;
-    BOKFS_ = true;
+    ladenBeginnen(picBILD11);
 
     mdiSEITE1& p = *plan_;
     const std::pair<std::unique_ptr<clsDATEN>*, const char*> tabellen[] = {
@@ -115,24 +104,6 @@ void mdiESEITE1::closeEvent(QCloseEvent* e)
     ui::PictureBox::closeEvent(e);
 }
 
-// ---- header and footer ---------------------------------------------------------------
-
-void mdiESEITE1::KOPFFUSSZEILE(int16_t MODE)
-{
-    vb::Guard g(QStringLiteral("Kopffusszeile"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    if (MODE == 0)
-        g([&] { Cls(); });
-    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
-    seitenkopf::Angaben angaben;
-    angaben.BEARBEITER = anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString();
-    angaben.BOKFS = BOKFS_;
-    angaben.KEN = KEN;
-    angaben.KOM = KOM;
-    angaben.SEITE = 1;
-    angaben.SEITENANZAHL = 1;
-    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
-}
-
 // ---- page protocol -------------------------------------------------------------------
 
 void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
@@ -155,16 +126,7 @@ void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
 void mdiESEITE1::DRUCKEN()
 {
     vb::Guard g(QStringLiteral("Drucken von Eingabeseite 1"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    ui::Printer& drucker = ui::printer();
-    g([&] { drucker.setScaleMode(ui::vbMillimeters); });
-    g([&] { drucker.setPaperSize(9); });
-    g([&] { drucker.setOrientation(2); });
-    if (BOKF_)
-        g([&] { KOPFFUSSZEILE(1); });
-    g([&] {
-        sys::doEvents();
-        BILD11(1, -3, 5);
-    });
+    ui::Printer& drucker = druckBeginnen(g);
     // The screen keeps its header and footer (or their absence): only the
     // picture is drawn again.
     g([&] {
@@ -178,14 +140,7 @@ void mdiESEITE1::DRUCKEN()
 
 void mdiESEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
 {
-    setBackColor(FARBEMDI);
-    for (ui::PictureBox* bild : findChildren<ui::PictureBox*>())
-        bild->setBackColor(FARBEPIC);
-    BOKF_ = HBOKF;
-    BOKFS_ = HBOKFS;
-    Cls();
-    if (BOKF_)
-        KOPFFUSSZEILE(0);
+    kontextSetzen(HBOKF, HBOKFS, FARBEMDI, FARBEPIC);
     BILD11(0, 0, 0);
     sys::doEvents();
 }
@@ -209,36 +164,13 @@ void mdiESEITE1::Form_Click()
     frmKONTEXT::ZEIGEN(*this, BOKF_, BOKFS_, BackColor(), picBILD11->BackColor());
 }
 
-void mdiESEITE1::Form_Activate()
-{
-    if (anschluss().aktiviert)
-        anschluss().aktiviert();
-}
-
 void mdiESEITE1::Form_KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    const auto panel = [](int n) {
-        if (data::runState().stbMAIN_PanelClick)
-            data::runState().stbMAIN_PanelClick(n);
-    };
-    const bool strg = (Shift & 2) != 0;
-    const bool alt = (Shift & 4) != 0;
     if (KeyCode == 33)
         seitePlan();
-    if (KeyCode == 27)
-        panel(15);
-    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
-        data::runState().mnuBEENDEN_Click();
-    if (strg) {
-        switch (KeyCode) {
-        case 65: panel(14); break;
-        case 67: panel(12); break;
-        case 80: panel(11); break;
-        case 83: panel(10); break;
-        case 87: panel(13); break;
-        default: break;
-        }
-    }
+    if (KeyCode == 27 && data::runState().stbMAIN_PanelClick)
+        data::runState().stbMAIN_PanelClick(15);
+    seitenTasten(KeyCode, Shift);
 }
 
 void mdiESEITE1::seitePlan()
@@ -266,19 +198,5 @@ bool mdiESEITE1::eventFilter(QObject* o, QEvent* e)
         Form_KeyDown(int16_t(ui::keyCode(k)), int16_t(ui::shiftState(int(k->modifiers()))));
         return true;
     }
-    if (e->type() == QEvent::WindowActivate && o == parentWidget())
-        Form_Activate();
-    return ui::PictureBox::eventFilter(o, e);
-}
-
-void mdiESEITE1::keyPressEvent(QKeyEvent* e)
-{
-    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
-}
-
-void mdiESEITE1::showEvent(QShowEvent* e)
-{
-    ui::PictureBox::showEvent(e);
-    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
-        Form_Activate();
+    return Seitenfenster::eventFilter(o, e);
 }

@@ -7,7 +7,7 @@
 // bars, no drawing tools.
 
 #include "graphics/clsBILD.h"
-#include "graphics/clsSEITE.h"
+#include "graphics/Seitenfenster.h"
 #include "plan/Planskalen.h"
 #include "platform/ui/PictureBox.h"
 
@@ -21,21 +21,18 @@ class clsDATEN;
 class clsKOPFFUSS;
 class mdiSEITE1;
 
-class mdiESEITE1 : public ui::PictureBox, public clsSEITE {
+class mdiESEITE1 : public Seitenfenster {
     Q_OBJECT
 public:
-    // What the page needs of windows of other subsystems; an unset entry
-    // does nothing. The status-bar commands and File/Beenden go through
-    // data::runState(); the page-layout dialog is this library's own.
-    struct Anschluss {
-        // frmMAIN.BEARBEITER.
-        std::function<QString()> BEARBEITER;
+    // What the page needs of windows of other subsystems besides what every
+    // page needs; an unset entry does nothing. The status-bar commands and
+    // File/Beenden go through data::runState(); the page-layout dialog is
+    // this library's own.
+    struct Anschluss : Seitenfenster::Anschluss {
         // Opens the input graphics window mdiEGRAFIK modeless (double click on the picture).
         std::function<void(mdiESEITE1&)> mdiEGRAFIK;
         // frmKONTEXT11 shown modal, owned by the main window; it redraws the page itself.
         std::function<void(mdiESEITE1&)> frmKONTEXT11;
-        // Activate: the main window shows status-bar panel 14.
-        std::function<void()> aktiviert;
     };
     static Anschluss& anschluss();
 
@@ -57,45 +54,37 @@ public:
     void WERKZEUG() override {}
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     int16_t SEITE() const override { return 1; }
-    bool BOKF() const override { return BOKF_; }
-    bool BOKFS() const override { return BOKFS_; }
 
     // ---- events ------------------------------------------------------------------
-    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift) override;
     void Form_Load();
     void picBILD11_DblClick();
     void picBILD11_MouseDown(int Button, int Shift, float X, float Y);
     void Form_Click();
-    void Form_Activate();
     void Form_Unload();
 
     // ---- controls ----------------------------------------------------------------
     ui::PictureBox* picBILD11 = nullptr;
 
     // ---- page state ----------------------------------------------------------------
-    int32_t ID = 0;
-    QString KEN, KOM;
     bool BONEU = false; // A1.BONEU as read at load; cleared after the load's drawing
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     plan::PlanSkalen skalen;
 
     // The surface of the latest drawing (null before the first one).
     clsBILD* BILDOBJEKT() const;
-    std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    const Seitenfenster::Anschluss& haken() const override { return anschluss(); }
+    int16_t SEITENANZAHL() const override { return 1; }
 
 private:
-    void KOPFFUSSZEILE(int16_t MODE);
     // Page Up: hide this page and show the site-plan page, when it is loaded.
     void seitePlan();
 
     // The plan drawing is the site plan's: a hidden site-plan page, never
     // shown, holds the record's accessors and draws into this page's picture.
     std::unique_ptr<mdiSEITE1> plan_;
-    bool BOKF_ = true, BOKFS_ = true;
 };

@@ -11,27 +11,15 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace {
 
 QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
-
-// The leading number of a text, rounded to a whole number; 0 when there is none.
-long fuehrendeZahl(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?))"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return 0;
-    return long(vb::roundHalfEven(m.captured(1).toDouble()));
-}
 
 QMdiArea* mdiBereich(QWidget* w)
 {
@@ -49,29 +37,13 @@ mdiSEITE1::Anschluss& mdiSEITE1::anschluss()
     return a;
 }
 
-mdiSEITE1::mdiSEITE1(QWidget* parent) : ui::PictureBox(parent)
+mdiSEITE1::mdiSEITE1(QWidget* parent) : Seitenfenster(QStringLiteral("mdiSEITE1"), parent)
 {
-    setObjectName(QStringLiteral("mdiSEITE1"));
-    setWindowTitle(QStringLiteral("mdiSEITE1"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    QWidget::setFont(f);
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
 
-    picBILD11 = new ui::PictureBox(this);
-    picBILD11->setObjectName(QStringLiteral("picBILD11"));
-    picBILD11->setScaleMode(ui::vbMillimeters);
-    picBILD11->setTag(QStringLiteral("11"));
-    picBILD11->setBackColor(0xFFFFFF);
+    bildMitLeisten(QStringLiteral("11"), picBILD11, hscBILD11, vscBILD11);
     picBILD11->setMouseTracking(true);
-
-    hscBILD11 = new QScrollBar(Qt::Horizontal, picBILD11);
-    hscBILD11->setObjectName(QStringLiteral("hscBILD11"));
-    hscBILD11->hide();
-    vscBILD11 = new QScrollBar(Qt::Vertical, picBILD11);
-    vscBILD11->setObjectName(QStringLiteral("vscBILD11"));
-    vscBILD11->hide();
 
     connect(hscBILD11, &QScrollBar::valueChanged, this, [this] { hscBILD11_Change(); });
     connect(vscBILD11, &QScrollBar::valueChanged, this, [this] { vscBILD11_Change(); });
@@ -83,9 +55,6 @@ mdiSEITE1::mdiSEITE1(QWidget* parent) : ui::PictureBox(parent)
             [this](int b, int s, double x, double y) { picBILD11_MouseUp(b, s, float(x), float(y)); });
     connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
 
-    for (QWidget* w : {static_cast<QWidget*>(picBILD11), static_cast<QWidget*>(hscBILD11),
-                       static_cast<QWidget*>(vscBILD11)})
-        w->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -99,13 +68,7 @@ mdiSEITE1::~mdiSEITE1()
 
 void mdiSEITE1::Form_Load()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->installEventFilter(this);
-        sub->showMaximized();
-    }
-    picBILD11->Move(850.5, 1984.5, 13608, 7087.5);
-    BOKF_ = true;
-    BOKFS_ = true;
+    ladenBeginnen(picBILD11);
     pgb_ = anschluss().pgbBERECHNEN ? anschluss().pgbBERECHNEN() : nullptr;
     fortschritt(17);
 
@@ -161,37 +124,12 @@ void mdiSEITE1::fortschritt(float wert)
 
 // ---- header and footer ---------------------------------------------------------------
 
-void mdiSEITE1::KOPFFUSSZEILE(int16_t MODE)
-{
-    vb::Guard g(QStringLiteral("Kopffusszeile"), prefix());
-    if (MODE == 0)
-        g([&] { Cls(); });
-    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
-    seitenkopf::Angaben angaben;
-    angaben.BEARBEITER = anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString();
-    angaben.BOKFS = BOKFS_;
-    angaben.KEN = KEN;
-    angaben.KOM = KOM;
-    angaben.SEITE = 1;
-    angaben.SEITENANZAHL = BOS != 0 ? 2 : 1;
-    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
-}
-
 // ---- page protocol -------------------------------------------------------------------
 
 void mdiSEITE1::DRUCKEN()
 {
     vb::Guard g(QStringLiteral("Drucken von Seite 1"), prefix());
-    ui::Printer& p = ui::printer();
-    g([&] { p.setScaleMode(ui::vbMillimeters); });
-    g([&] { p.setPaperSize(9); });
-    g([&] { p.setOrientation(2); });
-    if (BOKF_)
-        g([&] { KOPFFUSSZEILE(1); });
-    g([&] {
-        sys::doEvents();
-        BILD11(1, -3, 5);
-    });
+    ui::Printer& p = druckBeginnen(g);
     g([&] {
         sys::doEvents();
         p.EndDoc();
@@ -202,74 +140,30 @@ void mdiSEITE1::DRUCKEN()
         BILD11(0);
         return;
     }
-    // Back on the window: header and footer only when they are on.
-    if (BOKF_)
-        KOPFFUSSZEILE(0);
-    else
-        Cls();
+    kopfOderLeer();
     BILD11(0);
     sys::doEvents();
 }
 
 bool mdiSEITE1::SEITEA(BildZiel DATEI, bool BOGR_)
 {
-    vb::Guard g(QStringLiteral("Sub SEITEA, mdiSEITE1"), prefix());
-    const auto info = [](const QString& t) {
-        if (anschluss().EXPORTINFO)
-            anschluss().EXPORTINFO(t);
-    };
-    g([&] { BOGR = BOGR_; });
-    g([&] { info(QStringLiteral("Der Lageplan wird gezeichnet.....")); });
+    BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI
     // (not when the window had no extent or there was no CAD surface).
-    bool gezeichnet = false;
-    g([&] {
-        cadZiel_ = nullptr;
-        BILD11(2, 0, 0, DATEI);
-        gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
-        cadZiel_ = nullptr;
-    });
-    g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
-    g([&] {
-        if (BOKF_)
-            KOPFFUSSZEILE(0);
-        else
-            Cls();
-    });
-    g([&] { BILD11(0); });
-    g([&] { sys::doEvents(); });
-    return gezeichnet && !g.failed();
+    return cadAusgabe(QStringLiteral("Sub SEITEA, mdiSEITE1"), QStringLiteral("Der Lageplan wird gezeichnet....."),
+                      DATEI, anschluss().EXPORTINFO, cadZiel_);
 }
 
 void mdiSEITE1::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
 {
-    setBackColor(FARBEMDI);
-    for (ui::PictureBox* p : findChildren<ui::PictureBox*>())
-        p->setBackColor(FARBEPIC);
-    BOKF_ = HBOKF;
-    BOKFS_ = HBOKFS;
-    Cls();
-    if (BOKF_)
-        KOPFFUSSZEILE(0);
+    kontextSetzen(HBOKF, HBOKFS, FARBEMDI, FARBEPIC);
     BILD11(0);
     sys::doEvents();
 }
 
 void mdiSEITE1::WERKZEUG()
 {
-    // The active control of the main window's active child window.
-    QWidget* kind = nullptr;
-    if (QMdiArea* area = mdiBereich(parentWidget()))
-        if (QMdiSubWindow* sub = area->activeSubWindow())
-            kind = sub->widget();
-    if (!kind)
-        kind = this;
-    const QWidget* steuerelement = kind->focusWidget();
-    if (!steuerelement)
-        steuerelement = QApplication::focusWidget();
-    if (!steuerelement)
-        return;
-    if (fuehrendeZahl(ui::tag(steuerelement)) == 11)
+    if (bildAktiv(11))
         BILD11(0);
 }
 
@@ -330,12 +224,6 @@ void mdiSEITE1::Form_Click()
         anschluss().frmKONTEXT(*this, BOKF_, BOKFS_, BackColor(), picBILD11->BackColor());
 }
 
-void mdiSEITE1::Form_Activate()
-{
-    if (anschluss().aktiviert)
-        anschluss().aktiviert();
-}
-
 void mdiSEITE1::seiteZeigen(const QString& name)
 {
     QMdiArea* area = mdiBereich(parentWidget());
@@ -357,30 +245,13 @@ void mdiSEITE1::seiteZeigen(const QString& name)
 
 void mdiSEITE1::Form_KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    const auto panel = [](int n) {
-        if (data::runState().stbMAIN_PanelClick)
-            data::runState().stbMAIN_PanelClick(n);
-    };
-    const bool strg = (Shift & 2) != 0;
-    const bool alt = (Shift & 4) != 0;
     if (KeyCode == 33 && BOS == 1)
         seiteZeigen(QStringLiteral("mdiSEITE2"));
     if (KeyCode == 34)
         seiteZeigen(QStringLiteral("mdiESEITE1"));
-    if (KeyCode == 27)
-        panel(15);
-    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
-        data::runState().mnuBEENDEN_Click();
-    if (strg) {
-        switch (KeyCode) {
-        case 65: panel(14); break;
-        case 67: panel(12); break;
-        case 80: panel(11); break;
-        case 83: panel(10); break;
-        case 87: panel(13); break;
-        default: break;
-        }
-    }
+    if (KeyCode == 27 && data::runState().stbMAIN_PanelClick)
+        data::runState().stbMAIN_PanelClick(15);
+    seitenTasten(KeyCode, Shift);
 }
 
 bool mdiSEITE1::eventFilter(QObject* o, QEvent* e)
@@ -393,19 +264,5 @@ bool mdiSEITE1::eventFilter(QObject* o, QEvent* e)
         const int code = ui::keyCode(k);
         return code == 33 || code == 34 || code == 27 || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     }
-    if (e->type() == QEvent::WindowActivate && o == parentWidget())
-        Form_Activate();
-    return ui::PictureBox::eventFilter(o, e);
-}
-
-void mdiSEITE1::keyPressEvent(QKeyEvent* e)
-{
-    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
-}
-
-void mdiSEITE1::showEvent(QShowEvent* e)
-{
-    ui::PictureBox::showEvent(e);
-    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
-        Form_Activate();
+    return Seitenfenster::eventFilter(o, e);
 }

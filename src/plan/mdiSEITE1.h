@@ -9,7 +9,7 @@
 //   mdiSEITE1_BILD11.cpp   the plan drawing
 
 #include "graphics/clsBILD.h"
-#include "graphics/clsSEITE.h"
+#include "graphics/Seitenfenster.h"
 #include "plan/Planskalen.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
@@ -26,22 +26,15 @@ class QScrollBar;
 class clsDATEN;
 class clsKOPFFUSS;
 
-class mdiSEITE1 : public ui::PictureBox, public clsSEITE {
+class mdiSEITE1 : public Seitenfenster {
     Q_OBJECT
 public:
     // What the page needs of windows of other subsystems (main window, the
-    // section page, dialogs, drawing tools). The plan library does not link
-    // them: each registers its side here; an unset entry does nothing. The
-    // main window's status-bar commands and File/Beenden go through
-    // data::runState().
-    struct Anschluss {
-        // frmMAIN.BEARBEITER.
-        std::function<QString()> BEARBEITER;
-        // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
-        std::function<QString()> werkzeugTag;
-        // The open tool's MAUSKOORD (the tool named by the Tag) and the polygon tool's KLICK.
-        std::function<void(const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> MAUSKOORD;
-        std::function<void(float X, float Y, int16_t SKTX, int16_t SKTY)> KLICK;
+    // section page, dialogs, drawing tools) besides what every drawn page
+    // needs. The plan library does not link them: each registers its side
+    // here; an unset entry does nothing. The main window's status-bar
+    // commands and File/Beenden go through data::runState().
+    struct Anschluss : Seitenfenster::Zeichenanschluss {
         // frmKONTEXT11 shown modal, owned by the main window; it redraws the page itself.
         std::function<void(mdiSEITE1&)> frmKONTEXT11;
         // frmKONTEXT (page layout), shown modeless, with the page's switches and colours.
@@ -49,16 +42,6 @@ public:
         // Loads the section page mdiSEITE2 (the record's output scope is 1);
         // it is drawn when the call returns.
         std::function<void(mdiSEITE1&)> seite2Laden;
-        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
-        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
-        // Unset: target 2 draws nothing.
-        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
-        // frmACAD.EXPORTINFO.
-        std::function<void(const QString&)> EXPORTINFO;
-        // The start screen's progress bar (may be null).
-        std::function<ui::ProgressBar*()> pgbBERECHNEN;
-        // Activate: the main window shows status-bar panel 14.
-        std::function<void()> aktiviert;
     };
     static Anschluss& anschluss();
 
@@ -78,14 +61,11 @@ public:
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return 1; }
-    bool BOKF() const override { return BOKF_; }
-    bool BOKFS() const override { return BOKFS_; }
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void Form_Activate();
     void Form_Click();
-    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift) override;
     void Form_Unload();
     void picBILD11_MouseMove(int Button, int Shift, float X, float Y);
     void picBILD11_MouseDown(int Button, int Shift, float X, float Y);
@@ -99,8 +79,6 @@ public:
     QScrollBar* vscBILD11 = nullptr;
 
     // ---- page state ----------------------------------------------------------------
-    int32_t ID = 0;
-    QString KEN, KOM;
     bool BONEU = false; // A1.BONEU as read at load; cleared at the end of the load
     // Drawn for the input page, whose inclinometer legend differs in two details.
     bool EINGABESEITE = false;
@@ -115,7 +93,6 @@ public:
     // The surface of the latest drawing (null before the first one, and
     // after a drawing that was refused).
     clsBILD* BILDOBJEKT() const { return bild_.get(); }
-    std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
 
     // ---- for tests and the gallery ---------------------------------------------
     // The legend rows of the latest drawing, "row:text" in drawing order.
@@ -124,13 +101,12 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    const Seitenfenster::Anschluss& haken() const override { return anschluss(); }
+    int16_t SEITENANZAHL() const override { return BOS != 0 ? 2 : 1; }
 
 private:
     struct Zeichnung;
-    void KOPFFUSSZEILE(int16_t MODE);
     void fortschritt(float wert);
     // False (and the user told) when the window that the drawing would use
     // has no extent in x or y.
@@ -140,7 +116,6 @@ private:
     std::unique_ptr<clsBILD> bild_;
     // The document a CAD drawing was bound to and drawn into (SEITEA's check).
     const void* cadZiel_ = nullptr;
-    bool BOKF_ = true, BOKFS_ = true;
     bool zeichnetGerade_ = false;
     bool fensterGemeldet_ = false;
     bool zepGemeldet_ = false;

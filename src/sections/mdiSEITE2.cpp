@@ -14,12 +14,10 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Language.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <cmath>
@@ -27,16 +25,6 @@
 namespace {
 
 QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
-
-// The leading number of a text, rounded to a whole number; 0 when there is none.
-long fuehrendeZahl(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?))"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return 0;
-    return long(vb::roundHalfEven(m.captured(1).toDouble()));
-}
 
 } // namespace
 
@@ -46,26 +34,10 @@ mdiSEITE2::Anschluss& mdiSEITE2::anschluss()
     return a;
 }
 
-mdiSEITE2::mdiSEITE2(QWidget* parent) : ui::PictureBox(parent)
+mdiSEITE2::mdiSEITE2(QWidget* parent) : Seitenfenster(QStringLiteral("mdiSEITE2"), parent)
 {
-    setObjectName(QStringLiteral("mdiSEITE2"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    QWidget::setFont(f);
-    setWindowTitle(QStringLiteral("mdiSEITE2"));
 
-    picBILD21 = new ui::PictureBox(this);
-    picBILD21->setObjectName(QStringLiteral("picBILD21"));
-    picBILD21->setScaleMode(ui::vbMillimeters);
-    picBILD21->setTag(QStringLiteral("21"));
-    picBILD21->setBackColor(0xFFFFFF);
-
-    hscBILD21 = new QScrollBar(Qt::Horizontal, picBILD21);
-    hscBILD21->setObjectName(QStringLiteral("hscBILD21"));
-    hscBILD21->hide();
-    vscBILD21 = new QScrollBar(Qt::Vertical, picBILD21);
-    vscBILD21->setObjectName(QStringLiteral("vscBILD21"));
-    vscBILD21->hide();
+    bildMitLeisten(QStringLiteral("21"), picBILD21, hscBILD21, vscBILD21);
 
     connect(hscBILD21, &QScrollBar::valueChanged, this, [this] { hscBILD21_Change(); });
     connect(vscBILD21, &QScrollBar::valueChanged, this, [this] { vscBILD21_Change(); });
@@ -77,9 +49,6 @@ mdiSEITE2::mdiSEITE2(QWidget* parent) : ui::PictureBox(parent)
             [this](int b, int s, double x, double y) { picBILD21_MouseUp(b, s, float(x), float(y)); });
     connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
 
-    for (QWidget* w : {static_cast<QWidget*>(picBILD21), static_cast<QWidget*>(hscBILD21),
-                       static_cast<QWidget*>(vscBILD21)})
-        w->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -93,13 +62,7 @@ mdiSEITE2::~mdiSEITE2()
 
 void mdiSEITE2::Form_Load()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->installEventFilter(this);
-        sub->showMaximized();
-    }
-    picBILD21->Move(850.5, 1984.5, 13608, 7087.5);
-    BOKF_ = true;
-    BOKFS_ = true;
+    ladenBeginnen(picBILD21);
     pgb_ = anschluss().pgbBERECHNEN ? anschluss().pgbBERECHNEN() : nullptr;
     fortschritt(47);
 
@@ -150,37 +113,12 @@ void mdiSEITE2::fortschritt(float wert)
 
 // ---- header and footer ---------------------------------------------------------------
 
-void mdiSEITE2::KOPFFUSSZEILE(int16_t MODE)
-{
-    vb::Guard g(QStringLiteral("Kopffusszeile"), prefix());
-    if (MODE == 0)
-        g([&] { Cls(); });
-    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
-    seitenkopf::Angaben angaben;
-    angaben.BEARBEITER = anschluss().BEARBEITER ? anschluss().BEARBEITER() : QString();
-    angaben.BOKFS = BOKFS_;
-    angaben.KEN = KEN;
-    angaben.KOM = KOM;
-    angaben.SEITE = 2;
-    angaben.SEITENANZAHL = 2;
-    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
-}
-
 // ---- page protocol -------------------------------------------------------------------
 
 void mdiSEITE2::DRUCKEN()
 {
     vb::Guard g(QStringLiteral("Drucken von Seite 2"), prefix());
-    ui::Printer& p = ui::printer();
-    g([&] { p.setScaleMode(ui::vbMillimeters); });
-    g([&] { p.setPaperSize(9); });
-    g([&] { p.setOrientation(2); });
-    if (BOKF_)
-        g([&] { KOPFFUSSZEILE(1); });
-    g([&] {
-        sys::doEvents();
-        BILD21(1, -3, 5);
-    });
+    ui::Printer& p = druckBeginnen(g);
     g([&] {
         sys::doEvents();
         p.EndDoc();
@@ -189,55 +127,23 @@ void mdiSEITE2::DRUCKEN()
         p.KillDoc();
         return;
     }
-    // Back on the window: header and footer only when they are on.
-    if (BOKF_)
-        KOPFFUSSZEILE(0);
-    else
-        Cls();
+    kopfOderLeer();
     BILD21(0);
     sys::doEvents();
 }
 
 bool mdiSEITE2::SEITEA(BildZiel DATEI, bool BOGR_)
 {
-    vb::Guard g(QStringLiteral("Sub SEITEA, mdiSEITE2"), prefix());
-    const auto info = [](const QString& t) {
-        if (anschluss().EXPORTINFO)
-            anschluss().EXPORTINFO(t);
-    };
-    g([&] { BOGR = BOGR_; });
-    g([&] { info(QStringLiteral("Der Schnitt wird gezeichnet.....")); });
+    BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI (a
     // request held back behind a running drawing, or no CAD surface, is not).
-    bool gezeichnet = false;
-    g([&] {
-        cadZiel_ = nullptr;
-        BILD21(2, 0, 0, DATEI);
-        gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
-        cadZiel_ = nullptr;
-    });
-    g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
-    g([&] {
-        if (BOKF_)
-            KOPFFUSSZEILE(0);
-        else
-            Cls();
-    });
-    g([&] { BILD21(0); });
-    g([&] { sys::doEvents(); });
-    return gezeichnet && !g.failed();
+    return cadAusgabe(QStringLiteral("Sub SEITEA, mdiSEITE2"), QStringLiteral("Der Schnitt wird gezeichnet....."),
+                      DATEI, anschluss().EXPORTINFO, cadZiel_);
 }
 
 void mdiSEITE2::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
 {
-    setBackColor(FARBEMDI);
-    for (ui::PictureBox* p : findChildren<ui::PictureBox*>())
-        p->setBackColor(FARBEPIC);
-    BOKF_ = HBOKF;
-    BOKFS_ = HBOKFS;
-    Cls();
-    if (BOKF_)
-        KOPFFUSSZEILE(0);
+    kontextSetzen(HBOKF, HBOKFS, FARBEMDI, FARBEPIC);
     ui::WaitCursor s;
     BILD21(0);
     sys::doEvents();
@@ -245,22 +151,7 @@ void mdiSEITE2::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBE
 
 void mdiSEITE2::WERKZEUG()
 {
-    // The active control of the main window's active child window.
-    QWidget* kind = nullptr;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QMdiArea*>(w)) {
-            if (QMdiSubWindow* sub = area->activeSubWindow())
-                kind = sub->widget();
-            break;
-        }
-    if (!kind)
-        kind = this;
-    const QWidget* steuerelement = kind->focusWidget();
-    if (!steuerelement)
-        steuerelement = QApplication::focusWidget();
-    if (!steuerelement)
-        return;
-    if (fuehrendeZahl(ui::tag(steuerelement)) == 21)
+    if (bildAktiv(21))
         BILD21(0);
 }
 
@@ -328,20 +219,8 @@ void mdiSEITE2::Form_Click()
     anschluss().frmKONTEXT(*this, BOKF_, BOKFS_, BackColor(), erstes->BackColor());
 }
 
-void mdiSEITE2::Form_Activate()
-{
-    if (anschluss().aktiviert)
-        anschluss().aktiviert();
-}
-
 void mdiSEITE2::Form_KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    const auto panel = [](int n) {
-        if (data::runState().stbMAIN_PanelClick)
-            data::runState().stbMAIN_PanelClick(n);
-    };
-    const bool strg = (Shift & 2) != 0;
-    const bool alt = (Shift & 4) != 0;
     if (KeyCode == 34) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->hide();
@@ -351,29 +230,7 @@ void mdiSEITE2::Form_KeyDown(int16_t KeyCode, int16_t Shift)
             anschluss().seite1Zeigen(*this);
     }
     // PageUp (33): there is no page after this one.
-    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
-        data::runState().mnuBEENDEN_Click();
-    if (strg) {
-        switch (KeyCode) {
-        case 83:
-            panel(10);
-            break;
-        case 80:
-            panel(11);
-            break;
-        case 67:
-            panel(12);
-            break;
-        case 87:
-            panel(13);
-            break;
-        case 65:
-            panel(14);
-            break;
-        default:
-            break;
-        }
-    }
+    seitenTasten(KeyCode, Shift);
 }
 
 namespace {
@@ -401,21 +258,7 @@ bool mdiSEITE2::eventFilter(QObject* o, QEvent* e)
         Form_KeyDown(int16_t(code), int16_t(shift));
         return seitenTaste(code, shift) || o == picBILD21;
     }
-    if (e->type() == QEvent::WindowActivate && o == parentWidget())
-        Form_Activate();
-    return ui::PictureBox::eventFilter(o, e);
-}
-
-void mdiSEITE2::keyPressEvent(QKeyEvent* e)
-{
-    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
-}
-
-void mdiSEITE2::showEvent(QShowEvent* e)
-{
-    ui::PictureBox::showEvent(e);
-    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
-        Form_Activate();
+    return Seitenfenster::eventFilter(o, e);
 }
 
 // ---- shared by the drawing routines ----------------------------------------------------

@@ -15,7 +15,7 @@
 //   mdiSEITE2_OBJEKTE.cpp      what the projected kinds draw alike
 
 #include "graphics/clsBILD.h"
-#include "graphics/clsSEITE.h"
+#include "graphics/Seitenfenster.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/vb/Variant.h"
@@ -35,38 +35,21 @@ class QScrollBar;
 class clsDATEN;
 class clsKOPFFUSS;
 
-class mdiSEITE2 : public ui::PictureBox, public clsSEITE {
+class mdiSEITE2 : public Seitenfenster {
     Q_OBJECT
 public:
     // What the page needs of windows of other subsystems (main window, site
-    // plan, dialogs, drawing tools, CAD export). The sections library does
-    // not link them: each registers its side here; an unset entry does
-    // nothing. The main window's status-bar commands and File/Beenden go
-    // through data::runState().
-    struct Anschluss {
-        // frmMAIN.BEARBEITER.
-        std::function<QString()> BEARBEITER;
-        // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
-        std::function<QString()> werkzeugTag;
-        // The open tool's MAUSKOORD (tool named by the Tag) and the polygon tool's KLICK.
-        std::function<void(const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> MAUSKOORD;
-        std::function<void(float X, float Y, int16_t SKTX, int16_t SKTY)> KLICK;
+    // plan, dialogs, drawing tools, CAD export) besides what every drawn page
+    // needs. The sections library does not link them: each registers its
+    // side here; an unset entry does nothing. The main window's status-bar
+    // commands and File/Beenden go through data::runState().
+    struct Anschluss : Seitenfenster::Zeichenanschluss {
         // frmKONTEXT21 shown modal over the page; it leaves "OK" in the page's Tag after its OK.
         std::function<void(mdiSEITE2&)> frmKONTEXT21;
         // frmKONTEXT (page layout), shown modeless, with the page's switches and colours.
         std::function<void(mdiSEITE2&, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)> frmKONTEXT;
         // PageDown: show the site plan mdiSEITE1 maximised.
         std::function<void(mdiSEITE2&)> seite1Zeigen;
-        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
-        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
-        // Unset: target 2 draws nothing.
-        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
-        // frmACAD.EXPORTINFO.
-        std::function<void(const QString&)> EXPORTINFO;
-        // The start screen's progress bar (may be null).
-        std::function<ui::ProgressBar*()> pgbBERECHNEN;
-        // Activate: the main window shows status-bar panel 14.
-        std::function<void()> aktiviert;
     };
     static Anschluss& anschluss();
 
@@ -87,14 +70,11 @@ public:
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return 2; }
-    bool BOKF() const override { return BOKF_; }
-    bool BOKFS() const override { return BOKFS_; }
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void Form_Activate();
     void Form_Click();
-    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift) override;
     void Form_Unload();
     void picBILD21_MouseMove(int Button, int Shift, float X, float Y);
     void picBILD21_MouseDown(int Button, int Shift, float X, float Y);
@@ -108,8 +88,6 @@ public:
     QScrollBar* vscBILD21 = nullptr;
 
     // ---- page state (shared by the drawing routines) -------------------------
-    int32_t ID = 0;
-    QString KEN, KOM;
     bool BONEU = false; // new-evaluation flag, as read at load; cleared after the first drawing
     bool BOGR = true;   // export flag: the last SEITEA's visible-part switch
 
@@ -118,7 +96,6 @@ public:
 
     // The surface of the latest drawing (null before the first one).
     clsBILD* BILDOBJEKT() const { return bild_.get(); }
-    std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
     sections::SchnittSkalen skalen;
 
     // Window and scales of picture 21 as the drawing in progress read them back from G0.
@@ -180,12 +157,11 @@ public:
 protected:
     // Key preview: the window sees every key of its controls first.
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    const Seitenfenster::Anschluss& haken() const override { return anschluss(); }
+    int16_t SEITENANZAHL() const override { return 2; }
 
 private:
-    void KOPFFUSSZEILE(int16_t MODE);
     // The two halves of BILD21 (mdiSEITE2_BILD21.cpp).
     void zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei);
     bool schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei, float& s, float& t);
@@ -202,7 +178,6 @@ private:
     // bound to one borehole after the other (mdiSEITE2_TESKARO.cpp).
     struct TeskaroZugriffe;
     std::shared_ptr<TeskaroZugriffe> teskaro_;
-    bool BOKF_ = true, BOKFS_ = true;
     bool zeichnetGerade_ = false;
     bool nachholen_ = false;
     int zeichnungen_ = 0;
