@@ -516,6 +516,9 @@ TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfC
 TEST_F(Kontext21Test, PointerOverAColumnShowsItsTooltip)
 {
     frmKONTEXT21& d = oeffnen();
+    // The grids' viewports get their size only once the dialog has been laid out.
+    d.show();
+    QCoreApplication::processEvents();
     // 10 + 10 + 10 + 15 + 15 mm lie left of the shifts grid's VTH column.
     d.msgFLX_MouseMove(0, float(62 * 56.7), 100);
     EXPECT_EQ(d.msgFLX[0]->ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
