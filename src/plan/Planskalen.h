@@ -6,19 +6,16 @@
 // surface snaps automatic bounds to them and widens every range to one of
 // them; the settings dialog of the plan offers the same bounds and ranges.
 
-#include "platform/vb/Variant.h"
+#include "graphics/Achsentabellen.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace plan {
 
-// Each member is a list Variant of 32-bit whole numbers, as the surface's
-// ELXMIN ... ELYZL take it. The y range lists are copies of the x lists.
-struct PlanSkalen {
-    vb::Variant ELXMIN, ELXDIFF, ELXIT, ELXGIT, ELXZL;
-    vb::Variant ELYMIN, ELYDIFF, ELYIT, ELYGIT, ELYZL;
-};
+// The lists hold 32-bit whole numbers. The y range lists are copies of the
+// x lists.
+using PlanSkalen = grafik::Achsentabellen;
 
 // The tables as every plan page builds them when it loads.
 PlanSkalen planSkalen();

@@ -226,11 +226,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.EBOXMAX(BONEU);
         b.EAXEX(1);
         b.ESKTX(0);
-        b.ELXMIN(skalen.ELXMIN);
-        b.ELXDIFF(skalen.ELXDIFF);
-        b.ELXIT(skalen.ELXIT);
-        b.ELXGIT(skalen.ELXGIT);
-        b.ELXZL(skalen.ELXZL);
+        skalen.xSetzen(b);
         b.ETEXTX(QStringLiteral("RW [m]"));
         b.ESKZX(QStringLiteral("0"));
         // The CAD drawing keeps the coordinates unreduced.
@@ -242,11 +238,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.EBOYMAX(BONEU);
         b.EAXEY(1);
         b.ESKTY(0);
-        b.ELYMIN(skalen.ELYMIN);
-        b.ELYDIFF(skalen.ELYDIFF);
-        b.ELYIT(skalen.ELYIT);
-        b.ELYGIT(skalen.ELYGIT);
-        b.ELYZL(skalen.ELYZL);
+        skalen.ySetzen(b);
         b.ETEXTY(QStringLiteral("HW [m]"));
         b.ESKZY(b.ESKZX());
         if (OBJ != 2)

@@ -6,18 +6,14 @@
 // snaps the automatic bounds to them (grafik::ACHSTEILUNG); the section
 // settings dialog offers the same bounds and ranges.
 
-#include "platform/vb/Variant.h"
+#include "graphics/Achsentabellen.h"
 
 namespace sections {
 
-// Each member is a list Variant as the surface's ELXMIN ... ELYZL take it.
 // Whole numbers are 16-bit integers, the values with a half doubles.
 // The height interval lists are shorter than ELYDIFF: the ranges 10000 m
 // (no grid entry), 15000 m and 20000 m have no complete set of counts.
-struct SchnittSkalen {
-    vb::Variant ELXMIN, ELXDIFF, ELXIT, ELXGIT, ELXZL;
-    vb::Variant ELYMIN, ELYDIFF, ELYIT, ELYGIT, ELYZL;
-};
+using SchnittSkalen = grafik::Achsentabellen;
 
 // The tables as the section page builds them when it loads.
 SchnittSkalen schnittSkalen();
