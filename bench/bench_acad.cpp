@@ -12,6 +12,7 @@
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
 #include "graphics/clsBILD.h"
+#include "logs/clsPROFIL.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/cad/Cad.h"
 #include "platform/db/Connection.h"

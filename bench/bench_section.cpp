@@ -3,12 +3,15 @@
 // measurements and 10 gauges with a year of daily values. Timed: the
 // evaluation plus the first drawing of the page (what "Neuberechnen" waits
 // for), a redraw after scrolling, and rendering the picture; beside them the
-// same primitives drawn directly with QPainter. Not part of the tests: run it
-// by hand; a path as argument writes the page and the direct drawing as PNG.
+// same primitives drawn directly with QPainter, and a fingerprint of the drawn
+// list that a speed change must leave as it was. Not part of the tests: run it
+// by hand; a path as argument writes the page and the direct drawing as PNG;
+// BENCH_NUR_NEUZEICHNEN=1 runs only the redraw, 60 times, for a profiler.
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
+#include "logs/clsPROFIL.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
@@ -54,6 +57,26 @@ double median(std::vector<double> v)
 vb::Variant V(int i) { return vb::Variant(int32_t(i)); }
 vb::Variant V(double d) { return vb::Variant(d); }
 vb::Variant V(const QString& s) { return vb::Variant(s); }
+
+// A fingerprint of the drawn list: a speed change must leave it as it was.
+quint64 fingerabdruck(const std::vector<ui::Primitive>& prims)
+{
+    quint64 h = 1469598103934665603ull;
+    const auto mischen = [&](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const ui::Primitive& q : prims) {
+        const float f[] = {q.x1, q.y1, q.x2, q.y2, q.start, q.end, q.angle};
+        const unsigned u[] = {unsigned(q.kind), q.drawStyle, q.fillStyle, q.filledBox, q.arc, q.width, unsigned(q.color),
+                              unsigned(q.fillColor), unsigned(q.font)};
+        mischen(f, sizeof f);
+        mischen(u, sizeof u);
+        mischen(q.text.constData(), std::size_t(q.text.size()) * sizeof(QChar));
+    }
+    return h;
+}
 
 double datum(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
 
@@ -225,10 +248,13 @@ int main(int argc, char** argv)
     rs.PROJEKTSPFAD = l.projectsDir;
     rs.PROJEKT = l.project;
     datensatz(cnn);
+    // The same symbols in every run, so that the fingerprint compares.
+    clsPROFIL::standardZufallsStart(20240601u);
 
     std::vector<double> auswerten, laden, scrollen, malen, hand, cpuAuswerten, cpuLaden, cpuScrollen;
     std::size_t primitive = 0;
     QImage seiteBild, handBild;
+    std::vector<ui::Primitive> letzteListe;
     for (int k = 0; k <= kLaeufe; ++k) { // run 0 warms up fonts, caches and database pages
         cnn.execute(QStringLiteral("UPDATE [A1] SET [BONEU]=true WHERE [ID]=7"));
         const double c0 = cpuMs();
@@ -245,6 +271,12 @@ int main(int argc, char** argv)
         const double c2 = cpuMs();
         // A scroll: the redraw the scroll bars' Change runs.
         seite.hscBILD21_Change();
+        // For a profiler: only the redraw, many times over.
+        if (qEnvironmentVariableIsSet("BENCH_NUR_NEUZEICHNEN")) {
+            for (int i = 0; i < 60; ++i)
+                seite.hscBILD21_Change();
+            return 0;
+        }
         const auto t3 = Uhr::now();
         const double c3 = cpuMs();
         seiteBild = seite.picBILD21->renderToImage();
@@ -253,6 +285,7 @@ int main(int argc, char** argv)
         direkt(handBild, *seite.picBILD21, seite.picBILD21->primitives());
         const auto t5 = Uhr::now();
         primitive = seite.picBILD21->primitives().size();
+        letzteListe = seite.picBILD21->primitives();
         if (k == 0)
             continue;
         auswerten.push_back(ms(t1 - t0));
@@ -273,6 +306,7 @@ int main(int argc, char** argv)
     std::printf("section with %d boreholes (every side column), %d probings, %d inclinometers x %d measurements, "
                 "%d gauges x 365 days; %zu primitives; median of %d runs\n",
                 kBohrungen, kSondierungen, kInklinometer, kMessungen, kPegel, primitive, kLaeufe);
+    std::printf("  fingerprint of the drawn list:    %016llx\n", (unsigned long long)fingerabdruck(letzteListe));
     std::printf("  evaluation:                       %7.1f ms\n", a);
     std::printf("  page load, first drawing:         %7.1f ms\n", z);
     std::printf("  evaluation + drawing:             %7.1f ms (target < 300)\n", a + z);

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 
 #include <map>
+#include <sqlite3.h>
+#include <unordered_map>
 
 using data::Keys;
 using data::Opt;
@@ -120,14 +122,6 @@ QString keyLiteral(const Variant& v)
         break;
     }
     vb::raise(vb::errTypeMismatch);
-}
-
-// A key value that the counting members need but that was left out.
-QString requiredLiteral(const Opt& o)
-{
-    if (o.missing())
-        vb::raise(vb::errTypeMismatch);
-    return keyLiteral(o.value());
 }
 
 bool isEmptyText(const Variant& v) { return v.isString() && v.stringRef().isEmpty(); }
@@ -327,6 +321,25 @@ void clsDATEN::openDT(db::Recordset& rs, const QString& SPV, const Keys& k, Layo
     rs.open(sql, *cnn_, werte);
 }
 
+void clsDATEN::openColumn(data::detail::Spalte& s, const QString& SPV, const Keys& k) const
+{
+    vb::VariantList werte;
+    const QString sql = dtSql(SPV, k, nullptr, &werte);
+    if (!cnn_)
+        db::raiseClosed();
+    const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
+    if (ab > 0) {
+        if (auto a = detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte)) {
+            const int c = a->spalte(SPV);
+            if (c >= 0) {
+                s.merken(std::move(a), c);
+                return;
+            }
+        }
+    }
+    s.recordset().open(sql, *cnn_, werte);
+}
+
 void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, const Opt& SPI1W,
                   const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
                   const QString& SPI4, const Opt& SPI4W) const
@@ -395,12 +408,12 @@ bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, co
 bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Keys& k)
 {
     try {
-        db::Recordset rs;
-        openDT(rs, SPV, k, nullptr);
+        detail::Spalte rs;
+        openColumn(rs, SPV, k);
         if (!rs.isEOF()) {
             rs.MoveFirst();
             for (qsizetype i = 0; i < values.size(); ++i) {
-                Variant v = rs.field(0);
+                Variant v = rs.wert();
                 if (!v.isNull())
                     values[i] = std::move(v);
                 rs.MoveNext();
@@ -457,16 +470,16 @@ bool clsDATEN::readList(const QString& SPV, QList<T>& list, const Keys& k, Conv 
     detail::Steps step(detail::kTitle, [&](int number, const QString& description) {
         return listReadText(SPV, table, number, description);
     });
-    db::Recordset rs;
+    detail::Spalte rs;
     // A selection that does not open has nothing to walk: one box, and the
     // caller learns that nothing was read.
-    if (!step([&] { openDT(rs, SPV, k, nullptr); }))
+    if (!step([&] { openColumn(rs, SPV, k); }))
         return false;
     if (!rs.isEOF()) {
         rs.MoveFirst();
         int16_t i = 0;
         while (!rs.isEOF()) {
-            const Variant v = rs.field(0);
+            const Variant v = rs.wert();
             if (!v.isNull()) {
                 step([&] {
                     if (i < 0 || i >= list.size())
@@ -666,6 +679,39 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
                      Conv conv)
 {
     vb::Guard guard(title, detail::kPrefixDe);
+    // Numbering by the first key alone selects what the column reads select:
+    // a drawing's kept rows answer it.
+    if (cnn_ && !k.SPI1.isEmpty() && k.SPI2.isEmpty() && k.SPI3.isEmpty() && k.SPI4.isEmpty() &&
+        ESPK1_.isEmpty()) {
+        vb::VariantList werte;
+        const QString sql = dtSql(k.SPI1, Keys{k.SPI1, {}, {}, {}, {}, {}, {}, {}}, nullptr, &werte);
+        const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
+        std::shared_ptr<const detail::Auswahl> a;
+        if (ab > 0)
+            a = detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte);
+        const int c = a ? a->spalte(k.SPI1) : -1;
+        if (c >= 0) {
+            const int n = int(a->zeilen.size());
+            if (n == 0) {
+                if (AN16)
+                    *AN16 = 0;
+                if (AN32)
+                    *AN32 = 0;
+                MINI = T(int16_t(0));
+                MAXI = T(int16_t(0));
+                return;
+            }
+            guard([&] { MINI = conv(a->zeilen.front().at(c)); });
+            guard([&] { MAXI = conv(a->zeilen.back().at(c)); });
+            guard([&] {
+                if (AN16)
+                    *AN16 = Variant(int32_t(n)).toInteger();
+                if (AN32)
+                    *AN32 = n;
+            });
+            return;
+        }
+    }
     db::Recordset rs;
     bool opened = false;
     guard([&] {
@@ -789,6 +835,12 @@ struct GeschwisterVerbindungen::Daten {
         std::unique_ptr<db::Transaction> lesen;
     };
     std::map<QString, Eintrag> verbindungen;
+    std::unique_ptr<db::Transaction> projekt;
+    struct Gemerkt {
+        std::shared_ptr<const detail::Auswahl> auswahl;
+        sqlite3_int64 aenderungen = 0;
+    };
+    std::unordered_map<QString, Gemerkt> auswahlen;
 };
 
 namespace {
@@ -800,6 +852,9 @@ GeschwisterVerbindungen::GeschwisterVerbindungen()
     if (!g_aktiv) {
         d_ = std::make_unique<Daten>();
         g_aktiv = d_.get();
+        db::Connection* cnn = runState().cnnX;
+        if (cnn && cnn->isOpen())
+            d_->projekt = std::make_unique<db::Transaction>(*cnn);
     }
 }
 
@@ -815,6 +870,11 @@ GeschwisterVerbindungen::~GeschwisterVerbindungen()
                 e.lesen->commit();
         } catch (const vb::RuntimeError&) {
         }
+    }
+    try {
+        if (d_->projekt)
+            d_->projekt->commit();
+    } catch (const vb::RuntimeError&) {
     }
 }
 
@@ -835,5 +895,62 @@ void GeschwisterVerbindungen::aufnehmen(const QString& pfad, const std::shared_p
     e.lesen = std::make_unique<db::Transaction>(*cnn);
     g_aktiv->verbindungen[pfad] = std::move(e);
 }
+
+namespace detail {
+
+int Auswahl::spalte(const QString& name) const
+{
+    for (int i = 0; i < namen.size(); ++i)
+        if (namen[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QString& ab, const vb::VariantList& werte)
+{
+    if (!g_aktiv || !cnn.isOpen())
+        return {};
+    // What the connection has written shows in its change count: kept rows
+    // are only good while it stands still.
+    const sqlite3_int64 aenderungen = sqlite3_total_changes64(cnn.handle());
+    QString schluessel = QString::number(quintptr(&cnn)) + QLatin1Char('|') +
+                         QString::fromUtf8(sqlite3_db_filename(cnn.handle(), "main")) + QLatin1Char('|') + ab;
+    for (const Variant& w : werte) {
+        schluessel += QLatin1Char('\x1f') + QString::number(int(w.type())) + QLatin1Char(':');
+        schluessel += w.type() == vb::VType::Double || w.type() == vb::VType::Single || w.type() == vb::VType::Date
+                          ? QString::number(w.toDouble(), 'g', 17)
+                          : w.toString();
+    }
+    auto& gemerkt = g_aktiv->auswahlen;
+    const auto it = gemerkt.find(schluessel);
+    if (it != gemerkt.end() && it->second.aenderungen == aenderungen)
+        return it->second.auswahl;
+    auto a = std::make_shared<Auswahl>();
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT *") + ab, cnn, werte);
+        const int n = rs.fieldCount();
+        for (int i = 0; i < n; ++i)
+            a->namen.append(rs.fieldName(i));
+        const int zeilen = rs.RecordCount();
+        a->zeilen.reserve(std::size_t(std::max(zeilen, 0)));
+        if (!rs.isEOF())
+            rs.MoveFirst();
+        while (!rs.isEOF()) {
+            vb::VariantList z;
+            z.reserve(n);
+            for (int i = 0; i < n; ++i)
+                z.append(rs.field(i));
+            a->zeilen.push_back(std::move(z));
+            rs.MoveNext();
+        }
+    } catch (const vb::RuntimeError&) {
+        return {};
+    }
+    gemerkt[schluessel] = GeschwisterVerbindungen::Daten::Gemerkt{a, aenderungen};
+    return a;
+}
+
+} // namespace detail
 
 } // namespace data

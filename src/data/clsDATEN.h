@@ -26,6 +26,10 @@ class TextBox;
 
 namespace data {
 
+namespace detail {
+class Spalte;
+}
+
 // An optional argument: left out it is "missing", which is not the same as
 // an empty value. Anything a vb::Variant is made from converts to it.
 class Opt {
@@ -240,6 +244,8 @@ private:
     QString dtSql(const QString& SPV, const data::Keys& k, Layout* layout, vb::VariantList* werte = nullptr) const;
     QString indexSql(const data::Keys& k, vb::VariantList* werte) const;
     void openDT(db::Recordset& rs, const QString& SPV, const data::Keys& k, Layout* layout) const;
+    // The column SPV of the selection, from the rows a drawing keeps when it can.
+    void openColumn(data::detail::Spalte& s, const QString& SPV, const data::Keys& k) const;
     void openSql(db::Recordset& rs, const QString& sql) const;
 
     bool writeOne(const QString& SPV, const vb::Variant& value, const data::Keys& k);
@@ -269,6 +275,8 @@ namespace data {
 // goes: a drawing that reads the sibling databases for object after object
 // opens each file once and takes its lock once, not once per accessor and
 // statement. Only for reading: the sibling databases are never written.
+// The project database's connection reads in one transaction too; what the
+// drawing writes there (the picture's window) is committed when it goes.
 // Nested ones share the outermost.
 class GeschwisterVerbindungen {
 public:

@@ -5,9 +5,13 @@
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 
+#include "platform/db/Recordset.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -20,6 +24,60 @@ class Connection;
 #define KEYS_ARGS data::detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W)
 
 namespace data::detail {
+
+// Every column of one selection's rows, kept while a drawing reads them.
+struct Auswahl {
+    QList<QString> namen;
+    std::vector<vb::VariantList> zeilen;
+    int spalte(const QString& name) const; // case-insensitive; -1 if missing
+};
+
+// The rows of "SELECT *" + ab (the text from " FROM" on) with werte bound,
+// read once while a data::GeschwisterVerbindungen lives and kept as long as
+// nothing is written through cnn: a log reads column after column of one
+// selection. Null when none lives or the selection does not open (the
+// caller then reads as always and reports what fails).
+std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QString& ab, const vb::VariantList& werte);
+
+// One column of a selection walked like a recordset: the kept rows when
+// there are some, else its own recordset.
+class Spalte {
+public:
+    void merken(std::shared_ptr<const Auswahl> a, int spalte)
+    {
+        a_ = std::move(a);
+        spalte_ = spalte;
+        pos_ = 0;
+    }
+    db::Recordset& recordset() { return rs_; }
+    bool isEOF() const { return a_ ? pos_ >= int(a_->zeilen.size()) : rs_.isEOF(); }
+    void MoveFirst()
+    {
+        if (a_)
+            pos_ = 0;
+        else
+            rs_.MoveFirst();
+    }
+    void MoveNext()
+    {
+        if (a_)
+            ++pos_;
+        else
+            rs_.MoveNext();
+    }
+    vb::Variant wert() const { return a_ ? a_->zeilen[std::size_t(pos_)].at(spalte_) : rs_.field(0); }
+    void close()
+    {
+        if (!a_)
+            rs_.close();
+    }
+
+private:
+    db::Recordset rs_;
+    std::shared_ptr<const Auswahl> a_;
+    int spalte_ = 0;
+    int pos_ = 0;
+};
 
 inline const QString kTitle = QStringLiteral("Datenfehler");
 // The run-time error prefix in its two wordings.

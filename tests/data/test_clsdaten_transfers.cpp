@@ -408,3 +408,81 @@ TEST_F(DatenTest, ListWritersStoreEachKind)
     EXPECT_TRUE(d.DVTTF("TXT", {"eins", ""}, "LFDNR"));
     EXPECT_EQ(q("SELECT [SF],[TXT] FROM [G1] WHERE [ID]=9 ORDER BY rowid"), "1|eins;0|NULL");
 }
+
+// ---- reads while a drawing keeps its selections ----------------------------------------------------
+
+// A drawing reads column after column of one selection; while it lives the
+// accessor answers from the rows it read once. Every answer must be the one
+// the file gives, also after a write in between.
+TEST_F(DatenTest, ReadsWithinADrawingAnswerAsTheFileDoes)
+{
+    exec("INSERT INTO [G2_2] ([ID],[IDOBJEKT],[LFDNR],[PKTNR],[KEN],[PX],[PY]) VALUES "
+         "(9,21,1,2,'W',3.0,30.0),(9,21,1,0,'W',1.0,NULL),(9,21,1,1,'W',NULL,20.0),(9,21,1,3,'W',4.0,40.0),"
+         "(9,21,2,0,'W',7.0,70.0),(9,21,1,0,'V',8.0,80.0)");
+    clsDATEN d, alle;
+    d.ETABELLE("G2_2");
+    d.ESPIDW(9);
+    d.ESPK1("KEN");
+    d.ESPK1W("W");
+    alle.ETABELLE("G2_2");
+    alle.ESPIDW(9);
+    const auto lesen = [&] {
+        QStringList out;
+        QList<float> px(5, -1.0f), py(5, -1.0f);
+        QList<int16_t> nr(5, -1);
+        out << QString::number(d.DTVSF("PX", px, "IDOBJEKT", 21, "LFDNR", 1, "PKTNR"))
+            << QString::number(d.DTVSF("PY", py, "IDOBJEKT", 21, "LFDNR", 1, "PKTNR"))
+            << QString::number(d.DTVIF("PKTNR", nr, "IDOBJEKT", 21, "LFDNR", 1, "PKTNR"));
+        for (int i = 0; i < 5; ++i)
+            out << QStringLiteral("%1/%2/%3").arg(px[i]).arg(py[i]).arg(nr[i]);
+        float einzeln = -1;
+        out << QString::number(d.DTVS("PX", einzeln, "IDOBJEKT", 21, "LFDNR", 2, "PKTNR")) << QString::number(einzeln);
+        int16_t mini = -1, maxi = -1, an = -1;
+        alle.INDEX(mini, maxi, an, "LFDNR");
+        out << QStringLiteral("%1..%2:%3").arg(mini).arg(maxi).arg(an);
+        d.INDEX(mini, maxi, an, "LFDNR");
+        out << QStringLiteral("%1..%2:%3").arg(mini).arg(maxi).arg(an);
+        return out.join(u' ');
+    };
+
+    const QString ohne = lesen();
+    EXPECT_EQ(ohne, "1 1 1 1/-1/0 -1/20/1 3/30/2 4/40/3 -1/-1/-1 1 7 1..2:6 1..2:5");
+    {
+        data::GeschwisterVerbindungen zeichnung;
+        EXPECT_EQ(lesen(), ohne);
+        EXPECT_EQ(lesen(), ohne); // the second time from the kept rows
+
+        // A write through the accessor, and one straight on the connection:
+        // the next read sees each.
+        EXPECT_TRUE(d.DVTS("PX", 5.5f, "IDOBJEKT", 21, "LFDNR", 1, "PKTNR", 0));
+        QList<float> px(5, -1.0f);
+        EXPECT_TRUE(d.DTVSF("PX", px, "IDOBJEKT", 21, "LFDNR", 1, "PKTNR"));
+        EXPECT_EQ(px, (QList<float>{5.5f, -1, 3, 4, -1}));
+        exec("DELETE FROM [G2_2] WHERE [ID]=9 AND [LFDNR]=2");
+        int16_t mini = -1, maxi = -1, an = -1;
+        alle.INDEX(mini, maxi, an, "LFDNR");
+        EXPECT_EQ(QStringLiteral("%1..%2:%3").arg(mini).arg(maxi).arg(an), "1..1:5");
+    }
+    // What the drawing wrote on the project's connection is kept after it.
+    EXPECT_EQ(q("SELECT [PX] FROM [G2_2] WHERE [ID]=9 AND [KEN]='W' AND [LFDNR]=1 AND [PKTNR]=0"), "5.5");
+}
+
+TEST_F(DatenTest, AFailingReadWithinADrawingShowsTheSameBox)
+{
+    clsDATEN d;
+    d.ETABELLE("E10");
+    data::GeschwisterVerbindungen zeichnung;
+    QList<float> list(3, 7.0f);
+    // The column is not among the kept ones: the accessor reads as always.
+    boxes.errorBox("Datenfehler",
+                   "Werte der Spalte NIX der Tabelle E10 können nicht aus der Spalte NIX eingelesen werden!\n"
+                   "Run-time error: ");
+    EXPECT_FALSE(d.DTVSF("NIX", list, "I1"));
+    EXPECT_EQ(list, (QList<float>{7, 7, 7}));
+    float s = 3;
+    boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!", ui::vbOK,
+                  kOkBox);
+    EXPECT_FALSE(d.DTVS("NIX", s));
+    EXPECT_EQ(s, 3.0f);
+    EXPECT_EQ(boxes.shown().size(), 2);
+}
