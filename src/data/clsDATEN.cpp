@@ -15,6 +15,9 @@
 #include <QElapsedTimer>
 
 #include <map>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -321,22 +324,57 @@ void clsDATEN::openDT(db::Recordset& rs, const QString& SPV, const Keys& k, Layo
     rs.open(sql, *cnn_, werte);
 }
 
+namespace {
+
+bool gleicheWerte(const Opt& a, const Opt& b)
+{
+    return a.missing() == b.missing() && a.value().type() == b.value().type() && a.value() == b.value();
+}
+
+bool gleicheSchluessel(const Keys& a, const Keys& b)
+{
+    return a.SPI1 == b.SPI1 && a.SPI2 == b.SPI2 && a.SPI3 == b.SPI3 && a.SPI4 == b.SPI4 &&
+           gleicheWerte(a.SPI1W, b.SPI1W) && gleicheWerte(a.SPI2W, b.SPI2W) && gleicheWerte(a.SPI3W, b.SPI3W) &&
+           gleicheWerte(a.SPI4W, b.SPI4W);
+}
+
+} // namespace
+
+std::shared_ptr<const detail::Auswahl> clsDATEN::keptRows(const Keys& k) const
+{
+    const quint64 zeitraum = detail::zeitraum();
+    if (!zeitraum || !cnn_ || !cnn_->isOpen())
+        return {};
+    const long long aenderungen = sqlite3_total_changes64(cnn_->handle());
+    if (!merker_)
+        merker_ = std::make_shared<detail::Merker>();
+    detail::Merker& m = *merker_;
+    if (m.auswahl && m.zeitraum == zeitraum && m.cnn == cnn_ && m.aenderungen == aenderungen && m.id == ESPIDW_ &&
+        m.tabelle == ETABELLE_ && m.idSpalte == ESPID_ && m.k1 == ESPK1_ && m.k1w == ESPK1W_ && m.k2 == ESPK2_ &&
+        m.k2w == ESPK2W_ && m.k3 == ESPK3_ && m.k3w == ESPK3W_ && gleicheSchluessel(m.keys, k))
+        return m.auswahl;
+    vb::VariantList werte;
+    const QString sql = dtSql(QString(), k, nullptr, &werte);
+    const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
+    auto a = ab > 0 ? detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte) : nullptr;
+    m = detail::Merker{a, zeitraum, cnn_, aenderungen, ETABELLE_, ESPID_, ESPK1_, ESPK1W_, ESPK2_, ESPK2W_,
+                       ESPK3_, ESPK3W_, ESPIDW_, k};
+    return a;
+}
+
 void clsDATEN::openColumn(data::detail::Spalte& s, const QString& SPV, const Keys& k) const
 {
+    if (auto a = keptRows(k)) {
+        const int c = a->spalte(SPV);
+        if (c >= 0) {
+            s.merken(std::move(a), c);
+            return;
+        }
+    }
     vb::VariantList werte;
     const QString sql = dtSql(SPV, k, nullptr, &werte);
     if (!cnn_)
         db::raiseClosed();
-    const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
-    if (ab > 0) {
-        if (auto a = detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte)) {
-            const int c = a->spalte(SPV);
-            if (c >= 0) {
-                s.merken(std::move(a), c);
-                return;
-            }
-        }
-    }
     s.recordset().open(sql, *cnn_, werte);
 }
 
@@ -683,12 +721,7 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
     // a drawing's kept rows answer it.
     if (cnn_ && !k.SPI1.isEmpty() && k.SPI2.isEmpty() && k.SPI3.isEmpty() && k.SPI4.isEmpty() &&
         ESPK1_.isEmpty()) {
-        vb::VariantList werte;
-        const QString sql = dtSql(k.SPI1, Keys{k.SPI1, {}, {}, {}, {}, {}, {}, {}}, nullptr, &werte);
-        const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
-        std::shared_ptr<const detail::Auswahl> a;
-        if (ab > 0)
-            a = detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte);
+        const auto a = keptRows(Keys{k.SPI1, {}, {}, {}, {}, {}, {}, {}});
         const int c = a ? a->spalte(k.SPI1) : -1;
         if (c >= 0) {
             const int n = int(a->zeilen.size());
@@ -829,6 +862,63 @@ bool clsDATEN::LOESCHEN(KEYS_PARAMS)
 
 namespace data {
 
+namespace {
+
+// What identifies the state of a database file: every committed write counts
+// up the change counter in its header (the files keep a rollback journal)
+// and sets its time; a file put in its place has another inode.
+struct Dateistand {
+    quint32 zaehler = 0;
+    qint64 groesse = -1;
+    qint64 zeit = 0;
+    quint64 inode = 0;
+    bool operator==(const Dateistand&) const = default;
+};
+
+// Read through the connection's own file: a descriptor of our own, once
+// closed, would drop the locks the engine holds on the file.
+std::optional<Dateistand> dateistand(db::Connection& cnn)
+{
+    const char* name = sqlite3_db_filename(cnn.handle(), "main");
+    sqlite3_file* datei = nullptr;
+    if (!name || !*name ||
+        sqlite3_file_control(cnn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &datei) != SQLITE_OK || !datei ||
+        !datei->pMethods)
+        return std::nullopt;
+    unsigned char b[4] = {};
+    if (datei->pMethods->xRead(datei, b, 4, 24) != SQLITE_OK)
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(name, &st) != 0)
+        return std::nullopt;
+    Dateistand d;
+    d.zaehler = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    d.groesse = qint64(st.st_size);
+    d.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    d.inode = quint64(st.st_ino);
+    return d;
+}
+
+struct GemerkteAuswahl {
+    std::shared_ptr<const detail::Auswahl> auswahl;
+    quint64 zeitraum = 0;              // the drawing that read it
+    const db::Connection* cnn = nullptr;
+    long long aenderungen = 0;         // the connection's change count then
+    Dateistand stand;
+    // The file held it, unchanged, from the read to the end of that drawing:
+    // good for later drawings while the file stays as it was.
+    bool bestaetigt = false;
+    std::size_t zellen = 0;
+};
+
+// Selections kept from drawing to drawing, by file, text and values.
+std::unordered_map<QString, GemerkteAuswahl> g_auswahlen;
+std::size_t g_zellen = 0;
+// Beyond this the kept rows are let go at the start of a drawing.
+constexpr std::size_t kHoechstensZellen = 1000000;
+
+} // namespace
+
 struct GeschwisterVerbindungen::Daten {
     struct Eintrag {
         std::shared_ptr<db::Connection> cnn;
@@ -836,15 +926,21 @@ struct GeschwisterVerbindungen::Daten {
     };
     std::map<QString, Eintrag> verbindungen;
     std::unique_ptr<db::Transaction> projekt;
-    struct Gemerkt {
-        std::shared_ptr<const detail::Auswahl> auswahl;
-        sqlite3_int64 aenderungen = 0;
+    // Connections whose read began here with nothing open before it: what
+    // they read is what the file holds.
+    std::set<const db::Connection*> eigeneLesung;
+    struct Stand {
+        long long beginn = 0;
+        bool angesehen = false;
+        std::optional<Dateistand> datei; // only where what is read can outlast the drawing
     };
-    std::unordered_map<QString, Gemerkt> auswahlen;
+    std::map<const db::Connection*, Stand> staende;
+    std::vector<QString> gelesen;
 };
 
 namespace {
 GeschwisterVerbindungen::Daten* g_aktiv = nullptr;
+quint64 g_zeitraum = 0, g_zeitraeume = 0;
 } // namespace
 
 GeschwisterVerbindungen::GeschwisterVerbindungen()
@@ -852,9 +948,18 @@ GeschwisterVerbindungen::GeschwisterVerbindungen()
     if (!g_aktiv) {
         d_ = std::make_unique<Daten>();
         g_aktiv = d_.get();
+        g_zeitraum = ++g_zeitraeume;
+        if (g_zellen > kHoechstensZellen) {
+            g_auswahlen.clear();
+            g_zellen = 0;
+        }
         db::Connection* cnn = runState().cnnX;
-        if (cnn && cnn->isOpen())
+        if (cnn && cnn->isOpen()) {
+            if (sqlite3_get_autocommit(cnn->handle()))
+                d_->eigeneLesung.insert(cnn);
+            d_->staende[cnn].beginn = sqlite3_total_changes64(cnn->handle());
             d_->projekt = std::make_unique<db::Transaction>(*cnn);
+        }
     }
 }
 
@@ -862,7 +967,32 @@ GeschwisterVerbindungen::~GeschwisterVerbindungen()
 {
     if (!d_)
         return;
+    // Still under the read locks: what a connection read without writing
+    // anything is what its file holds, and stays good while the file does.
+    for (const QString& schluessel : d_->gelesen) {
+        const auto it = g_auswahlen.find(schluessel);
+        if (it == g_auswahlen.end() || it->second.zeitraum != g_zeitraum || it->second.bestaetigt)
+            continue;
+        GemerkteAuswahl& e = it->second;
+        const auto st = d_->staende.find(e.cnn);
+        bool gut = st != d_->staende.end() && st->second.datei && e.aenderungen == st->second.beginn;
+        if (gut) {
+            // The connection may be gone already when its accessor was not shared.
+            bool lebt = false;
+            for (const auto& [pfad, v] : d_->verbindungen)
+                lebt = lebt || v.cnn.get() == e.cnn;
+            lebt = lebt || e.cnn == runState().cnnX;
+            gut = lebt && sqlite3_total_changes64(const_cast<db::Connection*>(e.cnn)->handle()) == st->second.beginn;
+        }
+        if (gut) {
+            e.bestaetigt = true;
+        } else {
+            g_zellen -= std::min(g_zellen, e.zellen);
+            g_auswahlen.erase(it);
+        }
+    }
     g_aktiv = nullptr;
+    g_zeitraum = 0;
     // Nothing was written: ending the read gives the files back to writers.
     for (auto& [pfad, e] : d_->verbindungen) {
         try {
@@ -892,11 +1022,16 @@ void GeschwisterVerbindungen::aufnehmen(const QString& pfad, const std::shared_p
         return;
     Daten::Eintrag e;
     e.cnn = cnn;
+    if (sqlite3_get_autocommit(cnn->handle()))
+        g_aktiv->eigeneLesung.insert(cnn.get());
+    g_aktiv->staende[cnn.get()].beginn = sqlite3_total_changes64(cnn->handle());
     e.lesen = std::make_unique<db::Transaction>(*cnn);
     g_aktiv->verbindungen[pfad] = std::move(e);
 }
 
 namespace detail {
+
+quint64 zeitraum() { return g_zeitraum; }
 
 int Auswahl::spalte(const QString& name) const
 {
@@ -910,21 +1045,43 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
 {
     if (!g_aktiv || !cnn.isOpen())
         return {};
-    // What the connection has written shows in its change count: kept rows
-    // are only good while it stands still.
-    const sqlite3_int64 aenderungen = sqlite3_total_changes64(cnn.handle());
-    QString schluessel = QString::number(quintptr(&cnn)) + QLatin1Char('|') +
-                         QString::fromUtf8(sqlite3_db_filename(cnn.handle(), "main")) + QLatin1Char('|') + ab;
+    const char* datei = sqlite3_db_filename(cnn.handle(), "main");
+    if (!datei || !*datei)
+        return {};
+    // What the connection has written shows in its change count: rows kept
+    // in this drawing are only good while it stands still.
+    const long long aenderungen = sqlite3_total_changes64(cnn.handle());
+    // The change count at the drawing's start for the connections it began
+    // to read; others keep nothing beyond the drawing.
+    auto [st, neu] = g_aktiv->staende.try_emplace(&cnn);
+    GeschwisterVerbindungen::Daten::Stand& stand = st->second;
+    if (neu)
+        stand.beginn = aenderungen;
+    if (!stand.angesehen) {
+        stand.angesehen = true;
+        if (!neu && g_aktiv->eigeneLesung.count(&cnn) && !sqlite3_get_autocommit(cnn.handle())) {
+            // The read lock first, so that no one writes between the look
+            // at the file and the rows.
+            if (sqlite3_exec(cnn.handle(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) ==
+                SQLITE_OK)
+                stand.datei = dateistand(cnn);
+        }
+    }
+    QString schluessel = QString::fromUtf8(datei) + QLatin1Char('|') + ab;
     for (const Variant& w : werte) {
         schluessel += QLatin1Char('\x1f') + QString::number(int(w.type())) + QLatin1Char(':');
         schluessel += w.type() == vb::VType::Double || w.type() == vb::VType::Single || w.type() == vb::VType::Date
                           ? QString::number(w.toDouble(), 'g', 17)
                           : w.toString();
     }
-    auto& gemerkt = g_aktiv->auswahlen;
-    const auto it = gemerkt.find(schluessel);
-    if (it != gemerkt.end() && it->second.aenderungen == aenderungen)
-        return it->second.auswahl;
+    const auto it = g_auswahlen.find(schluessel);
+    if (it != g_auswahlen.end()) {
+        const GemerkteAuswahl& e = it->second;
+        const bool gut = e.bestaetigt ? stand.datei && e.stand == *stand.datei && aenderungen == stand.beginn
+                                      : e.zeitraum == g_zeitraum && e.cnn == &cnn && e.aenderungen == aenderungen;
+        if (gut)
+            return e.auswahl;
+    }
     auto a = std::make_shared<Auswahl>();
     try {
         db::Recordset rs;
@@ -947,7 +1104,22 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
     } catch (const vb::RuntimeError&) {
         return {};
     }
-    gemerkt[schluessel] = GeschwisterVerbindungen::Daten::Gemerkt{a, aenderungen};
+    GemerkteAuswahl e;
+    e.auswahl = a;
+    e.zeitraum = g_zeitraum;
+    e.cnn = &cnn;
+    e.aenderungen = aenderungen;
+    if (stand.datei)
+        e.stand = *stand.datei;
+    e.zellen = a->zeilen.size() * std::size_t(std::max<qsizetype>(a->namen.size(), 1));
+    if (it != g_auswahlen.end()) {
+        g_zellen -= std::min(g_zellen, it->second.zellen);
+        it->second = std::move(e);
+    } else {
+        g_auswahlen.emplace(schluessel, std::move(e));
+    }
+    g_zellen += a->zeilen.size() * std::size_t(std::max<qsizetype>(a->namen.size(), 1));
+    g_aktiv->gelesen.push_back(std::move(schluessel));
     return a;
 }
 

@@ -28,7 +28,9 @@ namespace data {
 
 namespace detail {
 class Spalte;
-}
+struct Auswahl;
+struct Merker;
+} // namespace detail
 
 // An optional argument: left out it is "missing", which is not the same as
 // an empty value. Anything a vb::Variant is made from converts to it.
@@ -246,6 +248,8 @@ private:
     void openDT(db::Recordset& rs, const QString& SPV, const data::Keys& k, Layout* layout) const;
     // The column SPV of the selection, from the rows a drawing keeps when it can.
     void openColumn(data::detail::Spalte& s, const QString& SPV, const data::Keys& k) const;
+    // The rows a drawing keeps of the selection by k; null outside a drawing.
+    std::shared_ptr<const data::detail::Auswahl> keptRows(const data::Keys& k) const;
     void openSql(db::Recordset& rs, const QString& sql) const;
 
     bool writeOne(const QString& SPV, const vb::Variant& value, const data::Keys& k);
@@ -261,6 +265,7 @@ private:
 
     db::Connection* cnn_ = nullptr;
     std::shared_ptr<db::Connection> own_; // opened by EMDB, or shared through data::GeschwisterVerbindungen
+    mutable std::shared_ptr<data::detail::Merker> merker_; // the selection kept rows were last taken for
     QString EMDB_;
     QString ESPID_;
     int32_t ESPIDW_ = 0;
@@ -277,6 +282,9 @@ namespace data {
 // statement. Only for reading: the sibling databases are never written.
 // The project database's connection reads in one transaction too; what the
 // drawing writes there (the picture's window) is committed when it goes.
+// While one lives, column reads take the rows of their selection once and
+// keep them for the columns that follow and for later drawings, for as long
+// as the file stays unchanged.
 // Nested ones share the outermost.
 class GeschwisterVerbindungen {
 public:

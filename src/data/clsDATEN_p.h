@@ -35,9 +35,26 @@ struct Auswahl {
 // The rows of "SELECT *" + ab (the text from " FROM" on) with werte bound,
 // read once while a data::GeschwisterVerbindungen lives and kept as long as
 // nothing is written through cnn: a log reads column after column of one
-// selection. Null when none lives or the selection does not open (the
-// caller then reads as always and reports what fails).
+// selection. A later drawing (a scroll, a repaint) takes them again while
+// the file is as it was at the end of the drawing that read them. Null when
+// none lives or the selection does not open (the caller then reads as
+// always and reports what fails).
 std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QString& ab, const vb::VariantList& werte);
+
+// Which drawing keeps rows now: 0 for none, another number for each.
+quint64 zeitraum();
+
+// What an accessor last asked the kept rows for, and what it got: the next
+// column of the same selection needs no statement text.
+struct Merker {
+    std::shared_ptr<const Auswahl> auswahl;
+    quint64 zeitraum = 0;
+    const db::Connection* cnn = nullptr;
+    long long aenderungen = 0;
+    QString tabelle, idSpalte, k1, k1w, k2, k2w, k3, k3w;
+    int32_t id = 0;
+    Keys keys;
+};
 
 // One column of a selection walked like a recordset: the kept rows when
 // there are some, else its own recordset.

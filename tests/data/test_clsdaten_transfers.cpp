@@ -3,6 +3,7 @@
 #include "data/clsDATEN.h"
 #include "test_clsdaten_fixture.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 
@@ -485,4 +486,52 @@ TEST_F(DatenTest, AFailingReadWithinADrawingShowsTheSameBox)
     EXPECT_FALSE(d.DTVS("NIX", s));
     EXPECT_EQ(s, 3.0f);
     EXPECT_EQ(boxes.shown().size(), 2);
+}
+
+// The rows a drawing read serve the next drawing (a scroll, a repaint) only
+// while nobody has written the file since: not another connection, not the
+// accessor's own outside a drawing, and not a write that was rolled back.
+TEST_F(DatenTest, KeptRowsServeALaterDrawingOnlyWhileTheFileIsAsItWas)
+{
+    const fixtures::SampleLayout eigen = fixtures::buildSample(work.filePath(QStringLiteral("eigen")));
+    useProject(eigen);
+    db::Connection fremd;
+    fremd.open(eigen.projectDir + QStringLiteral("/TESKARO.mdb"));
+    const QString id = daten_test::rows(fremd.handle(), "SELECT min([ID]) FROM [E1] WHERE [ROK] IS NOT NULL");
+    ASSERT_FALSE(id.isEmpty());
+    const auto rok = [&] {
+        data::GeschwisterVerbindungen zeichnung;
+        clsDATEN d;
+        d.EMDB("TESKARO");
+        d.ETABELLE("E1");
+        d.ESPIDW(id.toInt());
+        float r = -1;
+        EXPECT_TRUE(d.DTVS("ROK", r));
+        return r;
+    };
+    const auto kom = [&] {
+        data::GeschwisterVerbindungen zeichnung;
+        clsDATEN d;
+        QString t;
+        EXPECT_TRUE(d.DTVT("KOM", t));
+        return t;
+    };
+
+    const float alt = rok();
+    EXPECT_EQ(rok(), alt);
+    fremd.execute(QStringLiteral("UPDATE [E1] SET [ROK]=[ROK]+1.5 WHERE [ID]=") + id);
+    EXPECT_EQ(rok(), alt + 1.5f);
+    EXPECT_EQ(rok(), alt + 1.5f);
+
+    kom();
+    exec("UPDATE [E1] SET [KOM]='neu' WHERE [AKT]=true");
+    EXPECT_EQ(kom(), "neu");
+    {
+        data::GeschwisterVerbindungen zeichnung;
+        db::Transaction t(*cnn);
+        exec("UPDATE [E1] SET [KOM]='verworfen' WHERE [AKT]=true");
+        EXPECT_EQ(kom(), "verworfen");
+        t.rollback();
+    }
+    EXPECT_EQ(kom(), "neu");
 }
