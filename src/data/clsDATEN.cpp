@@ -932,6 +932,7 @@ struct GeschwisterVerbindungen::Daten {
     struct Stand {
         long long beginn = 0;
         bool angesehen = false;
+        QString pfad; // the file; empty for a database in memory
         std::optional<Dateistand> datei; // only where what is read can outlast the drawing
     };
     std::map<const db::Connection*, Stand> staende;
@@ -1035,6 +1036,10 @@ quint64 zeitraum() { return g_zeitraum; }
 
 int Auswahl::spalte(const QString& name) const
 {
+    // Names mostly come as the table spells them: that look is the cheap one.
+    for (int i = 0; i < namen.size(); ++i)
+        if (namen[i] == name)
+            return i;
     for (int i = 0; i < namen.size(); ++i)
         if (namen[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -1044,9 +1049,6 @@ int Auswahl::spalte(const QString& name) const
 std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QString& ab, const vb::VariantList& werte)
 {
     if (!g_aktiv || !cnn.isOpen())
-        return {};
-    const char* datei = sqlite3_db_filename(cnn.handle(), "main");
-    if (!datei || !*datei)
         return {};
     // What the connection has written shows in its change count: rows kept
     // in this drawing are only good while it stands still.
@@ -1059,6 +1061,8 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
         stand.beginn = aenderungen;
     if (!stand.angesehen) {
         stand.angesehen = true;
+        const char* datei = sqlite3_db_filename(cnn.handle(), "main");
+        stand.pfad = datei ? QString::fromUtf8(datei) : QString();
         if (!neu && g_aktiv->eigeneLesung.count(&cnn) && !sqlite3_get_autocommit(cnn.handle())) {
             // The read lock first, so that no one writes between the look
             // at the file and the rows.
@@ -1067,7 +1071,9 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
                 stand.datei = dateistand(cnn);
         }
     }
-    QString schluessel = QString::fromUtf8(datei) + QLatin1Char('|') + ab;
+    if (stand.pfad.isEmpty())
+        return {};
+    QString schluessel = stand.pfad + QLatin1Char('|') + ab;
     for (const Variant& w : werte) {
         schluessel += QLatin1Char('\x1f') + QString::number(int(w.type())) + QLatin1Char(':');
         schluessel += w.type() == vb::VType::Double || w.type() == vb::VType::Single || w.type() == vb::VType::Date
