@@ -10,7 +10,8 @@ namespace grafik {
 
 namespace {
 
-const QString kPrefix = vb::errorPrefix();
+const QString kPrefixText = vb::errorPrefix();
+const QString kPrefix = ungezaehlt(kPrefixText); // copied by every guard
 
 float element(const QVector<float>& v, int i)
 {
@@ -280,7 +281,7 @@ Box textBox(const clsBILD& b, const Raender& r, int16_t KO)
 }
 
 bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2,
-               KreisLage& k)
+               KreisLage& k, bool mitEnden)
 {
     if (KO == 0 || KO == 2) {
         k.XP = XM;
@@ -289,11 +290,13 @@ bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, floa
             k.XP = XM + r.XVERSATZ + b.EXDL();
             k.YP = YM + r.YVERSATZ + b.EYDO();
         }
+        k.RP = R;
+        if (!mitEnden)
+            return true;
         k.XA = float(k.XP + R * std::cos(double(AL1)));
         k.YA = float(k.YP + R * std::sin(double(AL1)));
         k.XB = float(k.XP + R * std::cos(double(AL2)));
         k.YB = float(k.YP + R * std::sin(double(AL2)));
-        k.RP = R;
         return true;
     }
     if (KO == 1) {

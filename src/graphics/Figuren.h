@@ -66,13 +66,14 @@ Box textBox(const clsBILD& b, const Raender& r, int16_t KO);
 
 // Centre, end points and radius of an arc on the page (KREIS): KO 0 page
 // mm, 1 world coordinates, 2 page mm from the picture's corner shifted by
-// the scroll offsets. False for any other KO.
+// the scroll offsets. False for any other KO. Without mitEnden the end
+// points of a page arc are left 0 (they are only wanted for its arrowheads).
 struct KreisLage {
     float XP = 0, YP = 0, XA = 0, YA = 0, XB = 0, YB = 0;
     double RP = 0;
 };
 bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2,
-               KreisLage& k);
+               KreisLage& k, bool mitEnden = true);
 
 // The picture's scales, as the special figures read them.
 struct Massstab {

@@ -581,9 +581,12 @@ QVector<int> punktAuswahl(int code, int n)
 
 QString formatZahl(double wert, const QString& muster)
 {
-    const int punkt = int(muster.indexOf(QLatin1Char('.')));
-    const QString ganz = punkt < 0 ? muster : muster.left(punkt);
-    const QString dez = punkt < 0 ? QString() : muster.mid(punkt + 1);
+    // Labels are made by the thousand: the parts are views, and the one
+    // result string is the only one built besides the digits.
+    const QStringView m(muster);
+    const int punkt = int(m.indexOf(QLatin1Char('.')));
+    const QStringView ganz = punkt < 0 ? m : m.left(punkt);
+    const QStringView dez = punkt < 0 ? QStringView() : m.mid(punkt + 1);
     const int minGanz = int(ganz.count(QLatin1Char('0')));
     const int minDez = int(dez.count(QLatin1Char('0')));
     const int maxDez = minDez + int(dez.count(QLatin1Char('#')));
@@ -591,23 +594,31 @@ QString formatZahl(double wert, const QString& muster)
     const double f = std::pow(10.0, maxDez);
     double r = std::floor(std::fabs(wert) * f + 0.5 + 1e-9) / f;
     const bool negativ = wert < 0 && r != 0;
-    QString s = QString::number(r, 'f', maxDez);
-    QString g = s, d;
+    const QString s = QString::number(r, 'f', maxDez);
+    QStringView g(s), d;
     const int sp = int(s.indexOf(QLatin1Char('.')));
     if (sp >= 0) {
-        g = s.left(sp);
-        d = s.mid(sp + 1);
+        g = QStringView(s).left(sp);
+        d = QStringView(s).mid(sp + 1);
     }
     if (g == QLatin1String("0") && minGanz == 0)
-        g.clear();
-    while (g.size() < minGanz)
-        g.prepend(QLatin1Char('0'));
+        g = QStringView();
+    const qsizetype nullen = std::max<qsizetype>(0, minGanz - g.size());
     while (d.size() > minDez && d.endsWith(QLatin1Char('0')))
         d.chop(1);
-    QString out = negativ ? QStringLiteral("-") : QString();
+    if (!negativ && nullen == 0 && g.isEmpty() && punkt < 0)
+        return QString(); // nothing to show, as a null string
+    QString out;
+    out.reserve(1 + nullen + g.size() + 1 + d.size());
+    if (negativ)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < nullen; ++i)
+        out += QLatin1Char('0');
     out += g;
-    if (punkt >= 0)
-        out += vb::decimalSeparator() + d;
+    if (punkt >= 0) {
+        out += vb::decimalSeparator();
+        out += d;
+    }
     return out;
 }
 

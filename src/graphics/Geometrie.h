@@ -18,6 +18,14 @@ class Guard;
 
 namespace grafik {
 
+// A string that lives as long as the program, handed out without a reference
+// count: copying it (the guard of every drawing call copies its title and
+// prefix) then costs no atomic operation. dauerhaft must outlive every copy.
+inline QString ungezaehlt(const QString& dauerhaft)
+{
+    return QString::fromRawData(dauerhaft.constData(), dauerhaft.size());
+}
+
 // Single-precision constants the drawing code uses throughout.
 inline constexpr float PI = 3.1415927f;
 inline constexpr float ZWEIPI = 6.2831855f;

@@ -26,11 +26,16 @@ using grafik::ZWEIPI;
 
 namespace {
 
-// The German forms of the run-time error prefix.
-const QString kPrefix = vb::errorPrefix();
-const QString kPrefixDoppelpunkt = vb::errorPrefix(false, vb::PrefixForm::Colon);
-const QString kPrefixBlank = vb::errorPrefix(false, vb::PrefixForm::Blank);
-const QString kPrefixFehlerNr = kPrefixDoppelpunkt + QStringLiteral("\nFehlerNr. ");
+// The German forms of the run-time error prefix, kept for the whole run and
+// handed to the guards without a reference count.
+const QString kPrefixText = vb::errorPrefix();
+const QString kPrefixDoppelpunktText = vb::errorPrefix(false, vb::PrefixForm::Colon);
+const QString kPrefixBlankText = vb::errorPrefix(false, vb::PrefixForm::Blank);
+const QString kPrefixFehlerNrText = kPrefixDoppelpunktText + QStringLiteral("\nFehlerNr. ");
+const QString kPrefix = grafik::ungezaehlt(kPrefixText);
+const QString kPrefixDoppelpunkt = grafik::ungezaehlt(kPrefixDoppelpunktText);
+const QString kPrefixBlank = grafik::ungezaehlt(kPrefixBlankText);
+const QString kPrefixFehlerNr = grafik::ungezaehlt(kPrefixFehlerNrText);
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
@@ -510,8 +515,9 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     bool koOk = true;
     g([&] { ko = KO.isEmpty() ? 1.0 : KO.toDouble(); });
     grafik::KreisLage k;
+    // The end points only serve the arrowheads.
     g([&] { koOk = grafik::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
-                                     R, AL1, AL2, k); });
+                                     R, AL1, AL2, k, LAGEPFEIL > 0); });
     float XMP = k.XP, YMP = k.YP, XAP = k.XA, YAP = k.YA, XEP = k.XB, YEP = k.YB;
     const double RP = k.RP;
     if (!koOk || g.cancelled())
@@ -519,7 +525,14 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     const Box box = plotBox();
     const float XL = box.links, YO = box.oben, XR = box.rechts, YU = box.unten;
     // the plot lies inside the circle: nothing of it shows
-    auto drin = [&](float x, float y) { return std::hypot(double(x) - XMP, double(y) - YMP) <= RP; };
+    auto drin = [&](float x, float y) {
+        const double dx = double(x) - XMP, dy = double(y) - YMP;
+        // A corner well beyond the radius along one axis is outside: the
+        // distance is never shorter than that leg.
+        if (std::fabs(dx) > RP * 1.000001 || std::fabs(dy) > RP * 1.000001)
+            return false;
+        return std::hypot(dx, dy) <= RP;
+    };
     if (drin(XL, YO) && drin(XR, YO) && drin(XL, YU) && drin(XR, YU) && box.enthaelt(XMP, YMP))
         return;
     const float rp = float(RP);

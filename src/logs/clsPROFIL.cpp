@@ -8,6 +8,7 @@
 #include "platform/vb/Language.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <chrono>
 #include <cmath>
 
@@ -72,8 +73,16 @@ void clsPROFIL::anbinden(clsBILD* v)
 
 vb::Guard clsPROFIL::waechter(const QString& name)
 {
-    static const QString prefix = vb::errorPrefix();
-    return vb::Guard(QStringLiteral("clsPROFIL, ") + name, prefix);
+    static const QString prefixText = vb::errorPrefix();
+    static const QString prefix = grafik::ungezaehlt(prefixText);
+    // One title per drawing step, each made once: the guards hand them on
+    // without allocating or counting references (the soil symbols take one
+    // per symbol).
+    static QHash<QString, QString> titel;
+    auto it = titel.constFind(name);
+    if (it == titel.constEnd())
+        it = titel.insert(name, QStringLiteral("clsPROFIL, ") + name);
+    return vb::Guard(grafik::ungezaehlt(it.value()), prefix);
 }
 
 float clsPROFIL::standardX() const

@@ -14,25 +14,26 @@ constexpr float kPi = 3.1415925f;
 
 enum class Anordnung { Keine, Steine, Feinkorn, Kies, KiesFraktion, Sand, Text };
 
+// The codes as UTF-16 literals: compared without building a string each time.
 struct SymbolGruppe {
     Anordnung anordnung;
-    const char* codes[9]; // unused entries null
+    const char16_t* codes[9]; // unused entries null
 };
 
 const std::array<SymbolGruppe, 7> kAnordnungen = {{
-    {Anordnung::Steine, {"Y", "X"}},
-    {Anordnung::Feinkorn, {"b'U", "bU", "b¯U", "U", "b'T", "bT", "b¯T", "T", "H"}},
-    {Anordnung::Kies, {"G"}},
-    {Anordnung::KiesFraktion, {"gG", "gmG", "mfG", "mG", "fG"}},
-    {Anordnung::Sand, {"S", "gS", "mS", "gmS", "mfS", "fS"}},
-    {Anordnung::Text, {"Mu", "A"}},
+    {Anordnung::Steine, {u"Y", u"X"}},
+    {Anordnung::Feinkorn, {u"b'U", u"bU", u"b¯U", u"U", u"b'T", u"bT", u"b¯T", u"T", u"H"}},
+    {Anordnung::Kies, {u"G"}},
+    {Anordnung::KiesFraktion, {u"gG", u"gmG", u"mfG", u"mG", u"fG"}},
+    {Anordnung::Sand, {u"S", u"gS", u"mS", u"gmS", u"mfS", u"fS"}},
+    {Anordnung::Text, {u"Mu", u"A"}},
 }};
 
 Anordnung anordnung(const QString& code)
 {
     for (const SymbolGruppe& g : kAnordnungen)
-        for (const char* c : g.codes)
-            if (c && code == QString::fromUtf8(c))
+        for (const char16_t* c : g.codes)
+            if (c && code == QStringView(c))
                 return g.anordnung;
     return Anordnung::Keine;
 }
@@ -42,26 +43,26 @@ int symbolArt(const QString& code)
 {
     struct Art {
         int art;
-        const char* codes[4];
+        const char16_t* codes[4];
     };
     static const std::array<Art, 13> arten = {{
-        {1, {"Y"}},
-        {2, {"X"}},
-        {3, {"G"}},
-        {4, {"gG"}},
-        {5, {"gmG", "mfG", "mG"}},
-        {6, {"fG"}},
-        {7, {"S"}},
-        {8, {"gS"}},
-        {9, {"mS", "gmS", "mfS"}},
-        {10, {"fS"}},
-        {11, {"U", "b'U", "bU", "b¯U"}},
-        {12, {"T", "b'T", "bT", "b¯T"}},
-        {13, {"H"}},
+        {1, {u"Y"}},
+        {2, {u"X"}},
+        {3, {u"G"}},
+        {4, {u"gG"}},
+        {5, {u"gmG", u"mfG", u"mG"}},
+        {6, {u"fG"}},
+        {7, {u"S"}},
+        {8, {u"gS"}},
+        {9, {u"mS", u"gmS", u"mfS"}},
+        {10, {u"fS"}},
+        {11, {u"U", u"b'U", u"bU", u"b¯U"}},
+        {12, {u"T", u"b'T", u"bT", u"b¯T"}},
+        {13, {u"H"}},
     }};
     for (const Art& a : arten)
-        for (const char* c : a.codes)
-            if (c && code == QString::fromUtf8(c))
+        for (const char16_t* c : a.codes)
+            if (c && code == QStringView(c))
                 return a.art;
     return 0;
 }

@@ -102,6 +102,19 @@ struct DrawTarget::Fonts {
     // per stamp (for the resolution it was taken at).
     QHash<std::uint64_t, int> byStamp;
     int stampDpi = 0;
+    // The last two stamps looked up: a text alternates between the target's
+    // font and the font of its runs. Stamps start at 1.
+    struct Recent {
+        std::uint64_t stamp = 0;
+        int index = 0;
+    };
+    Recent recent[2];
+    int nextRecent = 0;
+    void remember(std::uint64_t stamp, int index)
+    {
+        recent[nextRecent] = {stamp, index};
+        nextRecent ^= 1;
+    }
     QHash<QString, double> cellRatio; // (ascent + descent) / character height, per face
 
     int indexFor(const TextFont& spec)
@@ -181,14 +194,20 @@ double DrawTarget::ppuX() const
 {
     if (mode_ == vbUser)
         return userW_ != 0 ? deviceWidth() / userW_ : 0.0;
-    return 1.0 / unitsPerPixel(mode_, true);
+    const int dpi = logPixelsX();
+    if (ppuMemoX_.mode != mode_ || ppuMemoX_.dpi != dpi)
+        ppuMemoX_ = {mode_, dpi, 1.0 / unitsPerPixel(mode_, true)};
+    return ppuMemoX_.value;
 }
 
 double DrawTarget::ppuY() const
 {
     if (mode_ == vbUser)
         return userH_ != 0 ? deviceHeight() / userH_ : 0.0;
-    return 1.0 / unitsPerPixel(mode_, false);
+    const int dpi = logPixelsY();
+    if (ppuMemoY_.mode != mode_ || ppuMemoY_.dpi != dpi)
+        ppuMemoY_ = {mode_, dpi, 1.0 / unitsPerPixel(mode_, false)};
+    return ppuMemoY_.value;
 }
 
 double DrawTarget::ScaleWidth() const
@@ -368,11 +387,17 @@ int DrawTarget::currentFontIndex() const
     Fonts& fonts = *fonts_;
     if (fonts.stampDpi != dpi) {
         fonts.byStamp.clear();
+        fonts.recent[0] = fonts.recent[1] = {};
         fonts.stampDpi = dpi;
     }
+    for (const Fonts::Recent& r : fonts.recent)
+        if (r.stamp == stamp)
+            return r.index;
     const auto it = fonts.byStamp.constFind(stamp);
-    if (it != fonts.byStamp.constEnd())
+    if (it != fonts.byStamp.constEnd()) {
+        fonts.remember(stamp, it.value());
         return it.value();
+    }
     TextFont spec;
     spec.name = font_->Name();
     spec.size = font_->Size();
@@ -386,6 +411,7 @@ int DrawTarget::currentFontIndex() const
     if (fonts.byStamp.size() >= Fonts::kMaxCached)
         fonts.byStamp.clear();
     fonts.byStamp.insert(stamp, index);
+    fonts.remember(stamp, index);
     return index;
 }
 
@@ -421,10 +447,12 @@ void DrawTarget::Line(Pt from, Pt to, std::optional<Rgb> color, LineKind kind)
         p.fillStyle = std::uint8_t(fillStyle_);
         p.fillColor = fillColor_;
     }
-    p.x1 = devicePixel(pixelX(x1));
-    p.y1 = devicePixel(pixelY(y1));
-    p.x2 = devicePixel(pixelX(x2));
-    p.y2 = devicePixel(pixelY(y2));
+    // The scale factors once for both ends.
+    const double sx = ppuX(), sy = ppuY();
+    p.x1 = devicePixel((x1 - left_) * sx);
+    p.y1 = devicePixel((y1 - top_) * sy);
+    p.x2 = devicePixel((x2 - left_) * sx);
+    p.y2 = devicePixel((y2 - top_) * sy);
     p.ux1 = float(x1);
     p.uy1 = float(y1);
     p.ux2 = float(x2);
@@ -470,14 +498,15 @@ void DrawTarget::Circle(Pt centre, double radius, std::optional<Rgb> color, std:
         p.whole = std::abs(std::remainder(s - e, kTwoPi)) < 1e-9;
     }
     const double a = std::abs(aspect.value_or(1.0));
-    const double r = std::abs(radius * ppuX());
+    const double sx = ppuX();
+    const double r = std::abs(radius * sx);
     double rx = r, ry = r;
     if (a < 1)
         ry = r * a;
     else if (a > 1)
         rx = r / a;
-    p.x1 = devicePixel(pixelX(x));
-    p.y1 = devicePixel(pixelY(y));
+    p.x1 = devicePixel((x - left_) * sx);
+    p.y1 = devicePixel((y - top_) * ppuY());
     p.x2 = devicePixel(rx);
     p.y2 = devicePixel(ry);
     p.ux1 = float(x);

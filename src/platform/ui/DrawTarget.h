@@ -257,6 +257,14 @@ private:
     FontRef font_;
     std::vector<Primitive> list_;
     std::unique_ptr<Fonts> fonts_;
+    // Pixels per unit of a fixed scale mode, as last worked out for that mode
+    // and resolution: every primitive asks for it.
+    struct PpuMemo {
+        int mode = -1;
+        int dpi = 0;
+        double value = 0;
+    };
+    mutable PpuMemo ppuMemoX_, ppuMemoY_;
 };
 
 } // namespace ui
