@@ -247,17 +247,6 @@ void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen
 
 // ---- texts -------------------------------------------------------------------------
 
-float imVollkreis(float a)
-{
-    if (!std::isfinite(a))
-        return a;
-    while (a < 0)
-        a += ZWEIPI;
-    while (a > ZWEIPI)
-        a -= ZWEIPI;
-    return a;
-}
-
 void textPunkt(clsBILD& b, const Raender& r, int16_t KO, float& X, float& Y)
 {
     if (KO == 1) {

@@ -10,6 +10,7 @@
 #include "graphics/clsBILD.h"
 
 #include <QVector>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -48,8 +49,18 @@ QVector<float> sehnenWinkel(float W1, float W2);
 // three lines, with the box "Pfeil" on errors.
 void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen& linie);
 
-// An angle brought into 0..2 pi by whole turns; values inside stay.
-float imVollkreis(float a);
+// An angle brought into 0..2 pi by whole turns; values inside stay. Inline:
+// every circle takes two.
+inline float imVollkreis(float a)
+{
+    if (!std::isfinite(a))
+        return a;
+    while (a < 0)
+        a += ZWEIPI;
+    while (a > ZWEIPI)
+        a -= ZWEIPI;
+    return a;
+}
 
 // The picture's margins and scroll offsets, mm, as SKALEN left them.
 struct Raender {

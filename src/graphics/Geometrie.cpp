@@ -72,12 +72,7 @@ float RICHTUNGSWINKEL(float x1, float y1, float x2, float y2)
     return float(a);
 }
 
-float teile(float a, float b)
-{
-    if (b == 0)
-        vb::raise(a == 0 ? vb::errOverflow : vb::errDivisionByZero);
-    return a / b;
-}
+void teilenDurchNull(float a) { vb::raise(a == 0 ? vb::errOverflow : vb::errDivisionByZero); }
 
 namespace {
 
@@ -717,11 +712,12 @@ QString ohneGruppen(const QString& text)
 
 QString exponentSchreiben(const QString& text)
 {
-    double wert = 0;
-    if (!vb::parseNumber(text, &wert))
-        return text;
+    // Most texts have no E: that look is cheaper than reading the number.
     int e = int(text.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive));
     if (e < 0)
+        return text;
+    double wert = 0;
+    if (!vb::parseNumber(text, &wert))
         return text;
     const QString nach = text.mid(e + 1);
     return text.left(e) + QStringLiteral("*10{h,") + QString::number(nach.size()) + QLatin1Char('}') + nach;

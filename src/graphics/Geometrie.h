@@ -36,8 +36,14 @@ inline constexpr float GRAD = 0.017453292f;
 float LININT(float x1, float x2, float x, float y1, float y2);
 float MINIMUM(float a, float b);
 // Single division as the run time does it: a zero divisor is error 11 (0/0
-// the overflow error).
-float teile(float a, float b);
+// the overflow error). Inline: every coordinate goes through it.
+[[noreturn]] void teilenDurchNull(float a);
+inline float teile(float a, float b)
+{
+    if (b == 0)
+        teilenDurchNull(a);
+    return a / b;
+}
 // Cuts of a circle with the vertical line x (KREISSCHNITTV) or the horizontal
 // line y (KREISSCHNITTH); the smaller value first. False leaves xs untouched.
 bool KREISSCHNITTV(float xm, float ym, float r, float x, float ys[2]);

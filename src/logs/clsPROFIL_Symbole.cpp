@@ -14,10 +14,10 @@ constexpr float kPi = 3.1415925f;
 
 enum class Anordnung { Keine, Steine, Feinkorn, Kies, KiesFraktion, Sand, Text };
 
-// The codes as UTF-16 literals: compared without building a string each time.
+// The codes as views of UTF-16 literals: compared without building a string.
 struct SymbolGruppe {
     Anordnung anordnung;
-    const char16_t* codes[9]; // unused entries null
+    QStringView codes[9]; // unused entries null
 };
 
 const std::array<SymbolGruppe, 7> kAnordnungen = {{
@@ -32,18 +32,18 @@ const std::array<SymbolGruppe, 7> kAnordnungen = {{
 Anordnung anordnung(const QString& code)
 {
     for (const SymbolGruppe& g : kAnordnungen)
-        for (const char16_t* c : g.codes)
-            if (c && code == QStringView(c))
+        for (QStringView c : g.codes)
+            if (!c.isNull() && code == c)
                 return g.anordnung;
     return Anordnung::Keine;
 }
 
 // Symbol kinds 1 boulders .. 13 peat; 0 none.
-int symbolArt(const QString& code)
+int symbolArtSuchen(const QString& code)
 {
     struct Art {
         int art;
-        const char16_t* codes[4];
+        QStringView codes[4];
     };
     static const std::array<Art, 13> arten = {{
         {1, {u"Y"}},
@@ -61,10 +61,22 @@ int symbolArt(const QString& code)
         {13, {u"H"}},
     }};
     for (const Art& a : arten)
-        for (const char16_t* c : a.codes)
-            if (c && code == QStringView(c))
+        for (QStringView c : a.codes)
+            if (!c.isNull() && code == c)
                 return a.art;
     return 0;
+}
+
+// A layer asks for its code symbol after symbol: the last answer is kept.
+int symbolArt(const QString& code)
+{
+    static QString letzterCode;
+    static int letzteArt = -1;
+    if (letzteArt < 0 || code != letzterCode) {
+        letzteArt = symbolArtSuchen(code);
+        letzterCode = code;
+    }
+    return letzteArt;
 }
 
 const vb::Variant kSeite(int16_t(0)); // KO 0: page millimetres

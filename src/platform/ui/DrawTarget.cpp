@@ -20,8 +20,17 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 [[noreturn]] void invalidProperty() { raiseControlError(errInvalidPropertyValue); }
 
 // Device coordinates are whole pixels, as the classic device context held
-// them; halves go to the even pixel.
-float devicePixel(double v) { return float(std::nearbyint(v)); }
+// them; halves go to the even pixel. nearbyint without the library call (each
+// primitive takes four): below 2^52, adding and taking away 2^52 rounds to a
+// whole number as nearbyint does, and the sign keeps a negative zero.
+float devicePixel(double v)
+{
+    if (std::abs(v) < 0x1p52) {
+        const double r = (std::abs(v) + 0x1p52) - 0x1p52;
+        return float(std::copysign(r, v));
+    }
+    return float(std::nearbyint(v));
+}
 
 QStringList splitLines(const QString& text)
 {
@@ -140,17 +149,31 @@ struct DrawTarget::Fonts {
         return index;
     }
 
+    // The last line measured: a text is measured whole, then its run, then
+    // written, mostly all in the same font.
+    int lastFont = -1;
+    QString lastLine;
+    double lastAdvance = 0;
+
     // The advance of one line (no line breaks) written in font fi.
     double advance(int fi, const QString& line)
     {
+        if (fi == lastFont && line == lastLine)
+            return lastAdvance;
         Entry& e = entries[std::size_t(fi)];
         const auto it = e.advances.constFind(line);
-        if (it != e.advances.constEnd())
-            return it.value();
-        const double w = e.metrics.horizontalAdvance(fontText(e.spec.name, line));
-        if (e.advances.size() >= kMaxCached)
-            e.advances.clear();
-        e.advances.insert(line, w);
+        double w = 0;
+        if (it != e.advances.constEnd()) {
+            w = it.value();
+        } else {
+            w = e.metrics.horizontalAdvance(fontText(e.spec.name, line));
+            if (e.advances.size() >= kMaxCached)
+                e.advances.clear();
+            e.advances.insert(line, w);
+        }
+        lastFont = fi;
+        lastLine = line;
+        lastAdvance = w;
         return w;
     }
 
@@ -538,36 +561,41 @@ void DrawTarget::PSet(Pt pt, std::optional<Rgb> color)
 void DrawTarget::Print(const QString& text, bool newLine)
 {
     const int fi = currentFontIndex();
-    const QString name = fonts_->entries[std::size_t(fi)].spec.name;
-    const double lineHeight = fonts_->entries[std::size_t(fi)].height;
-    const QStringList lines = hasLineBreak(text) ? splitLines(text) : QStringList{text};
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (!line.isEmpty()) {
-            Primitive p;
-            p.kind = Primitive::Kind::Text;
-            p.color = foreColor_;
-            p.fillStyle = fontTransparent_ ? 1 : 0;
-            p.fillColor = backColor_;
-            p.x1 = p.x2 = devicePixel(pixelX(curX_));
-            p.y1 = p.y2 = devicePixel(pixelY(curY_));
-            p.ux1 = p.ux2 = float(curX_);
-            p.uy1 = p.uy2 = float(curY_);
-            p.font = fi;
-            p.text = fontText(name, line);
-            addPrimitive(std::move(p));
-        }
-        const bool last = i == lines.size() - 1;
-        if (last && !newLine) {
-            const double p = ppuX();
-            if (p != 0)
-                curX_ += fonts_->advance(fi, line) / p;
-        } else {
-            const double p = ppuY();
-            if (p != 0)
-                curY_ += lineHeight / p;
-            curX_ = left_;
-        }
+    // Most texts are one line: that one is written without splitting.
+    if (!hasLineBreak(text)) {
+        printLine(fi, text, true, newLine);
+        return;
+    }
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        printLine(fi, lines[i], i == lines.size() - 1, newLine);
+}
+
+void DrawTarget::printLine(int fi, const QString& line, bool last, bool newLine)
+{
+    if (!line.isEmpty()) {
+        Primitive p;
+        p.kind = Primitive::Kind::Text;
+        p.color = foreColor_;
+        p.fillStyle = fontTransparent_ ? 1 : 0;
+        p.fillColor = backColor_;
+        p.x1 = p.x2 = devicePixel(pixelX(curX_));
+        p.y1 = p.y2 = devicePixel(pixelY(curY_));
+        p.ux1 = p.ux2 = float(curX_);
+        p.uy1 = p.uy2 = float(curY_);
+        p.font = fi;
+        p.text = fontText(fonts_->entries[std::size_t(fi)].spec.name, line);
+        addPrimitive(std::move(p));
+    }
+    if (last && !newLine) {
+        const double p = ppuX();
+        if (p != 0)
+            curX_ += fonts_->advance(fi, line) / p;
+    } else {
+        const double p = ppuY();
+        if (p != 0)
+            curY_ += fonts_->entries[std::size_t(fi)].height / p;
+        curX_ = left_;
     }
 }
 

@@ -238,6 +238,8 @@ private:
     int currentFontIndex() const;
     int logFontIndex(const LogFont& font) const;
     double unitsPerPixel(int mode, bool horizontal) const;
+    // One line of Print in font fi; last: the text's last line.
+    void printLine(int fi, const QString& line, bool last, bool newLine);
     void addPrimitive(Primitive&& p);
     void freezeUserScale();
     void keepCurrentOnDevice(double px, double py);
