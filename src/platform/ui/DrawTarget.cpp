@@ -457,7 +457,9 @@ void DrawTarget::Line(Pt from, Pt to, std::optional<Rgb> color, LineKind kind)
     const double y1 = from.step ? curY_ + from.y : from.y;
     const double x2 = to.step ? x1 + to.x : to.x;
     const double y2 = to.step ? y1 + to.y : to.y;
-    Primitive p;
+    // Built in its place in the list: lines and circles come by the ten
+    // thousand.
+    Primitive& p = list_.emplace_back();
     p.kind = kind == LineKind::Line ? Primitive::Kind::Line : Primitive::Kind::Box;
     p.drawStyle = std::uint8_t(drawStyle_);
     p.width = std::uint16_t(drawWidth_);
@@ -482,7 +484,7 @@ void DrawTarget::Line(Pt from, Pt to, std::optional<Rgb> color, LineKind kind)
     p.uy2 = float(y2);
     curX_ = x2;
     curY_ = y2;
-    addPrimitive(std::move(p));
+    changed();
 }
 
 void DrawTarget::Line(Pt to, std::optional<Rgb> color, LineKind kind)
@@ -502,17 +504,20 @@ void DrawTarget::Circle(Pt centre, double radius, std::optional<Rgb> color, std:
     };
     const double x = centre.step ? curX_ + centre.x : centre.x;
     const double y = centre.step ? curY_ + centre.y : centre.y;
-    Primitive p;
+    // The angles before the list grows: a faulty one draws nothing.
+    const bool arc = start || end;
+    const double s = start ? angle(*start) : 0.0;
+    const double e = arc ? (end ? angle(*end) : kTwoPi) : 0.0;
+    // Built in its place in the list, as a line is.
+    Primitive& p = list_.emplace_back();
     p.kind = Primitive::Kind::Ellipse;
     p.drawStyle = std::uint8_t(drawStyle_);
     p.width = std::uint16_t(drawWidth_);
     p.color = color.value_or(foreColor_);
     p.fillStyle = std::uint8_t(fillStyle_);
     p.fillColor = fillColor_;
-    if (start || end) {
+    if (arc) {
         p.arc = true;
-        const double s = start ? angle(*start) : 0.0;
-        const double e = end ? angle(*end) : kTwoPi;
         p.startRadius = start && *start < 0;
         p.endRadius = end && *end < 0;
         p.start = float(s);
@@ -538,7 +543,7 @@ void DrawTarget::Circle(Pt centre, double radius, std::optional<Rgb> color, std:
     p.uy2 = float(aspect.value_or(1.0));
     curX_ = x;
     curY_ = y;
-    addPrimitive(std::move(p));
+    changed();
 }
 
 void DrawTarget::PSet(Pt pt, std::optional<Rgb> color)
