@@ -39,6 +39,14 @@ const QString kPrefixFehlerNr = grafik::ungezaehlt(kPrefixFehlerNrText);
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
+// Sets the target's font object unless it holds that one already: the text
+// writer switches fonts for every run, and each switch counts references.
+void schriftSetzen(ui::DrawTarget& t, const ui::FontRef& f)
+{
+    if (t.fontRef() != f)
+        t.setFont(f);
+}
+
 } // namespace
 
 // ---- creation, release, properties -----------------------------------------
@@ -107,16 +115,14 @@ void clsGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTG
     g([&] { zielOderFehler()->setForeColor(FARBE >= 1 ? FARBE : 0); });
     for (int slot = 1; slot <= 5; ++slot) {
         g([&] {
+            // The target's font with the slot's face and size.
             const ui::Font& f = *zielOderFehler()->Font();
-            auto neu = ui::newFont();
-            neu->setBold(f.Bold());
-            neu->setItalic(f.Italic());
-            neu->setName(slot == 3 || slot == 5 ? QStringLiteral("Symbol") : f.Name());
-            neu->setSize(slot >= 4 ? vb::roundHalfEven(f.Size() / 1.175) : f.Size());
-            neu->setStrikethrough(f.Strikethrough());
-            neu->setUnderline(f.Underline());
-            neu->setWeight(f.Weight());
-            schriften_[slot] = neu;
+            auto neu = ui::copyFont(f);
+            if (slot == 3 || slot == 5)
+                neu->setName(QStringLiteral("Symbol"));
+            if (slot >= 4)
+                neu->setSize(vb::roundHalfEven(f.Size() / 1.175));
+            schriften_[slot] = std::move(neu);
         });
     }
 }
@@ -285,7 +291,8 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
     Box b = grafik::textBox(*this, r, KO);
     const float al = float(AL) * GRAD;
     const float c = std::cos(al), s = std::sin(al);
-    schriften_[0] = t->Font();
+    if (schriften_[0] != t->fontRef())
+        schriften_[0] = t->fontRef();
     float W = 0, H = 0;
     g([&] {
         const QString S = grafik::textcode::ohneGruppen(TEXT);
@@ -349,7 +356,7 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
             k = grafik::textcode::schriftSlot(lauf, k);
             if (!schriften_[k])
                 vb::raise(vb::errObjectNotSet);
-            t->setFont(schriften_[k]);
+            schriftSetzen(*t, schriften_[k]);
             float dy = 0;
             const QString& code = lauf.code;
             if (lauf.gruppe) {
@@ -381,7 +388,7 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
             }
             if (w < 0)
                 w = float(t->TextWidth(lauf.text));
-            t->setFont(schriften_[0]);
+            schriftSetzen(*t, schriften_[0]);
             x0 = x0 + w * c;
             y0 = y0 - w * s;
         });
@@ -389,7 +396,7 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
             break;
     }
     if (!g.cancelled() && schriften_[0])
-        t->setFont(schriften_[0]);
+        schriftSetzen(*t, schriften_[0]);
 }
 
 // ---- polylines -------------------------------------------------------------

@@ -162,6 +162,8 @@ public:
 
     // --- font -----------------------------------------------------------
     FontRef Font() const { return font_; }
+    // The same object without taking a reference, for comparing.
+    const FontRef& fontRef() const { return font_; }
     void setFont(FontRef font); // "Set Font = ..."
     QString FontName() const { return font_->Name(); }
     void setFontName(const QString& name) { font_->setName(name); }
