@@ -8,6 +8,7 @@
 #include "platform/vb/Errors.h"
 
 #include <functional>
+#include <optional>
 
 using daten_test::DatenTest;
 using vb::Variant;
@@ -24,6 +25,17 @@ int errorOf(const std::function<void()>& f)
         return e.number();
     }
     return 0;
+}
+
+// Runs f outside a drawing, then inside one that keeps its selections.
+void ohneUndInZeichnung(const std::function<void(bool zeichnend)>& f)
+{
+    for (const bool zeichnend : {false, true}) {
+        std::optional<data::GeschwisterVerbindungen> zeichnung;
+        if (zeichnend)
+            zeichnung.emplace();
+        f(zeichnend);
+    }
 }
 
 } // namespace
@@ -271,15 +283,20 @@ TEST_F(DatenTest, AListWriteIsLimitedToTheSixteenBitRowCounter)
     EXPECT_EQ(state(), "32767|65534.0");
 }
 
+// Also while a drawing keeps its selections: a column that is not among the
+// kept ones is read as always.
 TEST_F(DatenTest, SingleReadOfAMissingColumnShowsTheReadBox)
 {
-    clsDATEN d;
-    d.ETABELLE("E10");
-    float s = 3;
-    boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!", ui::vbOK,
-                  kOkBox);
-    EXPECT_FALSE(d.DTVS("NIX", s));
-    EXPECT_EQ(s, 3.0f);
+    ohneUndInZeichnung([&](bool) {
+        clsDATEN d;
+        d.ETABELLE("E10");
+        float s = 3;
+        boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!",
+                      ui::vbOK, kOkBox);
+        EXPECT_FALSE(d.DTVS("NIX", s));
+        EXPECT_EQ(s, 3.0f);
+    });
+    EXPECT_EQ(boxes.shown().size(), 2);
 }
 
 // ---- list readers ---------------------------------------------------------------------------------
@@ -346,15 +363,17 @@ TEST_F(DatenTest, ListReadBeyondTheListShowsABoxPerRow)
 
 TEST_F(DatenTest, ListReadOfASelectionThatDoesNotOpenStopsAfterOneBox)
 {
-    clsDATEN d;
-    d.ETABELLE("E10");
-    QList<float> list(3, 7.0f);
-    boxes.errorBox("Datenfehler",
-                   "Werte der Spalte NIX der Tabelle E10 können nicht aus der Spalte NIX eingelesen werden!\n"
-                   "Run-time error: ");
-    EXPECT_FALSE(d.DTVSF("NIX", list, "I1"));
-    EXPECT_EQ(list, (QList<float>{7, 7, 7}));
-    EXPECT_EQ(boxes.shown().size(), 1);
+    ohneUndInZeichnung([&](bool zeichnend) {
+        clsDATEN d;
+        d.ETABELLE("E10");
+        QList<float> list(3, 7.0f);
+        boxes.errorBox("Datenfehler",
+                       "Werte der Spalte NIX der Tabelle E10 können nicht aus der Spalte NIX eingelesen werden!\n"
+                       "Run-time error: ");
+        EXPECT_FALSE(d.DTVSF("NIX", list, "I1"));
+        EXPECT_EQ(list, (QList<float>{7, 7, 7}));
+        EXPECT_EQ(boxes.shown().size(), zeichnend ? 2 : 1);
+    });
 }
 
 TEST_F(DatenTest, ListReadConversionErrorSkipsTheElement)
@@ -466,26 +485,6 @@ TEST_F(DatenTest, ReadsWithinADrawingAnswerAsTheFileDoes)
     }
     // What the drawing wrote on the project's connection is kept after it.
     EXPECT_EQ(q("SELECT [PX] FROM [G2_2] WHERE [ID]=9 AND [KEN]='W' AND [LFDNR]=1 AND [PKTNR]=0"), "5.5");
-}
-
-TEST_F(DatenTest, AFailingReadWithinADrawingShowsTheSameBox)
-{
-    clsDATEN d;
-    d.ETABELLE("E10");
-    data::GeschwisterVerbindungen zeichnung;
-    QList<float> list(3, 7.0f);
-    // The column is not among the kept ones: the accessor reads as always.
-    boxes.errorBox("Datenfehler",
-                   "Werte der Spalte NIX der Tabelle E10 können nicht aus der Spalte NIX eingelesen werden!\n"
-                   "Run-time error: ");
-    EXPECT_FALSE(d.DTVSF("NIX", list, "I1"));
-    EXPECT_EQ(list, (QList<float>{7, 7, 7}));
-    float s = 3;
-    boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!", ui::vbOK,
-                  kOkBox);
-    EXPECT_FALSE(d.DTVS("NIX", s));
-    EXPECT_EQ(s, 3.0f);
-    EXPECT_EQ(boxes.shown().size(), 2);
 }
 
 // The rows a drawing read serve the next drawing (a scroll, a repaint) only
