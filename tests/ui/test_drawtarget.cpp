@@ -749,4 +749,47 @@ TEST_F(DrawTargetTest, APageOfDrawingRendersWellUnderATenthOfASecond)
     RecordProperty("best_ms", int(best));
 }
 
+// A drawing asks once for a repaint however many primitives it adds, and
+// a drawing after that repaint asks again: the screen never misses one.
+TEST_F(DrawTargetTest, ADrawingAsksForOneRepaintAndTheNextAsksAgain)
+{
+    struct Zaehler : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } zaehler;
+    pic.installEventFilter(&zaehler);
+    pic.setScaleMode(vbPixels);
+    pic.setDrawWidth(3);
+    pic.show();
+    QApplication::processEvents();
+    int vorher = zaehler.paints;
+    for (int i = 0; i < 1000; ++i)
+        pic.Line(Pt{double(i % 50), 0}, Pt{double(i % 50), 100});
+    QApplication::processEvents();
+    EXPECT_EQ(zaehler.paints, vorher + 1);
+
+    vorher = zaehler.paints;
+    pic.Cls();
+    pic.Line(Pt{0, 0}, Pt{200, 200});
+    QApplication::processEvents();
+    EXPECT_EQ(zaehler.paints, vorher + 1);
+    EXPECT_TRUE(isInk(pic.grab().toImage(), 100, 100));
+
+    // Drawn while hidden: shown again, the box paints what was drawn.
+    pic.hide();
+    pic.Cls();
+    pic.Line(Pt{0, 200}, Pt{200, 0});
+    vorher = zaehler.paints;
+    pic.show();
+    QApplication::processEvents();
+    EXPECT_GE(zaehler.paints, vorher + 1);
+    const QImage bild = pic.grab().toImage();
+    EXPECT_TRUE(isInk(bild, 100, 100));
+    EXPECT_FALSE(isInk(bild, 20, 20));
+}
+
 } // namespace

@@ -54,7 +54,15 @@ void PictureBox::LoadPicture(const QString& path)
     setPicture(image);
 }
 
-void PictureBox::changed() { update(); }
+// A drawing adds a hundred thousand primitives: one request until the
+// repaint runs is enough.
+void PictureBox::changed()
+{
+    if (updateRequested_)
+        return;
+    updateRequested_ = true;
+    update();
+}
 
 void PictureBox::paintAll(QPainter& painter) const
 {
@@ -66,6 +74,7 @@ void PictureBox::paintAll(QPainter& painter) const
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
+    updateRequested_ = false;
     QPainter painter(this);
     paintAll(painter);
 }

@@ -73,6 +73,7 @@ private:
 
     QImage picture_;
     bool pressed_ = false;
+    bool updateRequested_ = false; // a repaint is asked for and has not run yet
 };
 
 } // namespace ui
