@@ -717,48 +717,44 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
                      Conv conv)
 {
     vb::Guard guard(title, detail::kPrefixDe);
+    // The numbering column's first and last value and the number of rows.
+    int n = 0;
+    Variant erster, letzter;
     // Numbering by the first key alone selects what the column reads select:
     // a drawing's kept rows answer it.
-    if (cnn_ && !k.SPI1.isEmpty() && k.SPI2.isEmpty() && k.SPI3.isEmpty() && k.SPI4.isEmpty() &&
-        ESPK1_.isEmpty()) {
-        const auto a = keptRows(Keys{k.SPI1, {}, {}, {}, {}, {}, {}, {}});
-        const int c = a ? a->spalte(k.SPI1) : -1;
-        if (c >= 0) {
-            const int n = int(a->zeilen.size());
-            if (n == 0) {
-                if (AN16)
-                    *AN16 = 0;
-                if (AN32)
-                    *AN32 = 0;
-                MINI = T(int16_t(0));
-                MAXI = T(int16_t(0));
-                return;
-            }
-            guard([&] { MINI = conv(a->zeilen.front().at(c)); });
-            guard([&] { MAXI = conv(a->zeilen.back().at(c)); });
-            guard([&] {
-                if (AN16)
-                    *AN16 = Variant(int32_t(n)).toInteger();
-                if (AN32)
-                    *AN32 = n;
-            });
-            return;
-        }
+    std::shared_ptr<const detail::Auswahl> a;
+    int c = -1;
+    if (cnn_ && !k.SPI1.isEmpty() && k.SPI2.isEmpty() && k.SPI3.isEmpty() && k.SPI4.isEmpty() && ESPK1_.isEmpty()) {
+        a = keptRows(Keys{k.SPI1, {}, {}, {}, {}, {}, {}, {}});
+        c = a ? a->spalte(k.SPI1) : -1;
     }
-    db::Recordset rs;
-    bool opened = false;
-    guard([&] {
-        vb::VariantList werte;
-        const QString sql = indexSql(k, &werte);
-        if (!cnn_)
-            db::raiseClosed();
-        rs.open(sql, *cnn_, werte);
-        opened = true;
-    });
-    if (guard.cancelled())
-        return;
-    if (!opened || rs.isEOF()) {
-        // No selection counts as an empty one: 0, 0, 0.
+    if (c >= 0) {
+        n = int(a->zeilen.size());
+        if (n > 0) {
+            erster = a->zeilen.front().at(c);
+            letzter = a->zeilen.back().at(c);
+        }
+    } else {
+        db::Recordset rs;
+        guard([&] {
+            vb::VariantList werte;
+            const QString sql = indexSql(k, &werte);
+            if (!cnn_)
+                db::raiseClosed();
+            rs.open(sql, *cnn_, werte);
+            // No selection counts as an empty one.
+            if (!rs.isEOF()) {
+                rs.MoveFirst();
+                erster = rs.field(0);
+                rs.MoveLast();
+                letzter = rs.field(0);
+                n = rs.RecordCount();
+            }
+        });
+        if (guard.cancelled())
+            return;
+    }
+    if (n == 0) {
         if (AN16)
             *AN16 = 0;
         if (AN32)
@@ -767,16 +763,9 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
         MAXI = T(int16_t(0));
         return;
     }
+    guard([&] { MINI = conv(erster); });
+    guard([&] { MAXI = conv(letzter); });
     guard([&] {
-        rs.MoveFirst();
-        MINI = conv(rs.field(0));
-    });
-    guard([&] {
-        rs.MoveLast();
-        MAXI = conv(rs.field(0));
-    });
-    guard([&] {
-        const int n = rs.RecordCount();
         if (AN16)
             *AN16 = Variant(int32_t(n)).toInteger();
         if (AN32)
@@ -975,16 +964,11 @@ GeschwisterVerbindungen::~GeschwisterVerbindungen()
         if (it == g_auswahlen.end() || it->second.zeitraum != g_zeitraum || it->second.bestaetigt)
             continue;
         GemerkteAuswahl& e = it->second;
+        // Only connections this drawing began to read have a file state, and
+        // those live until it ends (the project's, and the shared ones).
         const auto st = d_->staende.find(e.cnn);
-        bool gut = st != d_->staende.end() && st->second.datei && e.aenderungen == st->second.beginn;
-        if (gut) {
-            // The connection may be gone already when its accessor was not shared.
-            bool lebt = false;
-            for (const auto& [pfad, v] : d_->verbindungen)
-                lebt = lebt || v.cnn.get() == e.cnn;
-            lebt = lebt || e.cnn == runState().cnnX;
-            gut = lebt && sqlite3_total_changes64(const_cast<db::Connection*>(e.cnn)->handle()) == st->second.beginn;
-        }
+        const bool gut = st != d_->staende.end() && st->second.datei && e.aenderungen == st->second.beginn &&
+                         sqlite3_total_changes64(e.cnn->handle()) == st->second.beginn;
         if (gut) {
             e.bestaetigt = true;
         } else {
