@@ -139,15 +139,50 @@ std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX
     return e;
 }
 
-void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy)
+void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne)
 {
     copy.setCols(g.Cols());
-    copy.setRows(g.Rows());
+    copy.setRows(g.Rows() - int(ohne.size()));
     copy.setFixedRows(g.FixedRows());
-    for (int r = 0; r < g.Rows(); ++r)
+    // ohne is ascending: one pass over both.
+    for (int r = 0, out = 0, k = 0; r < g.Rows(); ++r) {
+        if (k < ohne.size() && ohne.at(k) == r) {
+            ++k;
+            continue;
+        }
         for (int c = 0; c < g.Cols(); ++c)
-            copy.setTextMatrix(r, c, g.TextMatrix(r, c));
-    copy.setEnabled(g.Enabled());
+            copy.setTextMatrix(out, c, g.TextMatrix(r, c));
+        ++out;
+    }
+    // Without a data row left the copy is an empty grid: one blank row,
+    // switched off, which the grid writers store as no row at all.
+    const bool leer = copy.Rows() <= copy.FixedRows();
+    if (leer)
+        copy.setRows(copy.FixedRows() + 1);
+    copy.setEnabled(g.Enabled() && !leer);
+}
+
+QList<int> leereZeilen(const ui::FlexGrid& g, int grid)
+{
+    // What the program numbers by itself: the running numbers, and in the
+    // section grid the section and point numbers; a section label that only
+    // repeats the row above is the completion's too.
+    const QList<int> nummern = grid == 0 ? QList<int>{0, 2} : grid == 4 ? QList<int>{2} : QList<int>{0};
+    QList<int> leer;
+    if (!g.Enabled())
+        return leer;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        bool eingegeben = false;
+        for (int c = 0; c < g.Cols() && !eingegeben; ++c) {
+            const QString t = g.TextMatrix(r, c).trimmed();
+            if (t.isEmpty() || nummern.contains(c))
+                continue;
+            eingegeben = !(grid == 0 && c == 1 && r > g.FixedRows() && t == g.TextMatrix(r - 1, 1).trimmed());
+        }
+        if (!eingegeben)
+            leer << r;
+    }
+    return leer;
 }
 
 void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
@@ -246,7 +281,15 @@ void rasterSpeichern(const Raster& grids, const Tabelle& table, Speicherlauf& st
     projektionenKodieren(grids, projektionen);
 
     for (const RasterTabelle& t : rasterTabellen()) {
-        ui::FlexGrid& g = t.grid == 0 ? schnitte : t.grid == 4 ? projektionen : *grids[t.grid];
+        ui::FlexGrid* g = t.grid == 0 ? &schnitte : t.grid == 4 ? &projektionen : grids[t.grid];
+        // Rows left as the program made them (a new record's first row, a
+        // row appended and never filled) are not stored.
+        ui::FlexGrid gefuellt(nullptr, ui::arrayName(QStringLiteral("msgFLX"), t.grid));
+        const QList<int> leer = leereZeilen(*grids[t.grid], t.grid);
+        if (!leer.isEmpty()) {
+            kopieren(*g, gefuellt, leer);
+            g = &gefuellt;
+        }
         // The numbering column first: it makes the record's rows as many
         // as the grid's. Every column is then written in the table's own
         // row order, without sorting, so grid row n always lands in the
@@ -260,7 +303,7 @@ void rasterSpeichern(const Raster& grids, const Tabelle& table, Speicherlauf& st
             if (!step.ok())
                 return;
             clsDATEN& a = table(QString::fromLatin1(t.table));
-            step([&] { return a.DFTFM(t.cols.at(c), g, QString::number(c)); });
+            step([&] { return a.DFTFM(t.cols.at(c), *g, QString::number(c)); });
         }
     }
 }

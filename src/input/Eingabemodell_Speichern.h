@@ -7,6 +7,7 @@
 
 #include "platform/vb/Errors.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 #include <functional>
@@ -60,8 +61,12 @@ private:
 // The engines of a window's grids, as plain pointers (null where none).
 std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX);
 
-// A hidden grid holding the same cells as g (and its empty-grid state).
-void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy);
+// A hidden grid holding the same cells as g (and its empty-grid state),
+// without the rows listed (ascending) in ohne.
+void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne = {});
+// The data rows of grid number grid (0 .. 6) that hold nothing the user
+// entered; none for an empty grid.
+QList<int> leereZeilen(const ui::FlexGrid& g, int grid);
 
 // The projection grid p (a copy of grid 4) in stored form: section numbers,
 // kind codes and running numbers; what matches nothing becomes Null.

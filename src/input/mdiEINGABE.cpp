@@ -175,8 +175,10 @@ void mdiEINGABE::Form_Load()
             for (int n = 0; n < kTabs; ++n)
                 SSTab->setTabCaption(n, QString::fromUtf8(kReiterEn[n]));
         }
+        // A new record's grids take input at once, one blank row each; only
+        // an opened record's table without rows makes its grid an empty grid.
         for (int i = 0; i < kGrids; ++i)
-            setUpGrid(i);
+            gitterEinrichten(i, Fenster::Eingabe, 11);
         for (int t = 0; t < kTables; ++t) {
             DT_[t] = std::make_unique<clsDATEN>();
             DT_[t]->ETABELLE(QString::fromLatin1(kTabellen[t]));
@@ -195,14 +197,7 @@ void mdiEINGABE::Form_Load()
     });
 }
 
-void mdiEINGABE::setUpGrid(int i)
-{
-    gitterEinrichten(i, Fenster::Eingabe, 11);
-    // A new record starts with empty grids: one blank row, switched off
-    // until a row is inserted.
-    msgFLX[i]->setBackColor(msgFLX[i]->BackColorFixed());
-    msgFLX[i]->setEnabled(false);
-}
+
 
 void mdiEINGABE::ereignis(const std::function<void()>& f) { guarded(f); }
 

@@ -111,7 +111,6 @@ protected:
 
 private:
     void buildControls();
-    void setUpGrid(int index);
     void complete(int grid, Geschwister g, clsDATEN& acc);
     void completeInclinometers();
     void numberSections();
