@@ -74,6 +74,7 @@ clsFLX::clsFLX() = default;
 
 clsFLX::~clsFLX()
 {
+    beobachter_.reset();
     flx_ = nullptr;
     flxk_ = nullptr;
     txt_ = nullptr;
@@ -108,6 +109,7 @@ void clsFLX::setEFLX(ui::FlexGrid* flexGrid)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / FLX"));
     g([&] { flx_ = flexGrid; });
+    g([&] { beobachten(); });
     g([&] { lsb_ = flx::filledList(grid()->Cols(), vb::Variant(int16_t(15))); });
     g([&] { grid()->setRows(grid()->FixedRows() + 1); });
     g([&] { setELSB(lsb_); });
@@ -167,6 +169,7 @@ void clsFLX::setEPIC(ui::PictureBox* picture)
 {
     auto g = flx::guard(QStringLiteral("MSFlexGrid / PIC"));
     g([&] { pic_ = picture; });
+    g([&] { beobachten(); });
     g([&] {
         if (!pic_)
             vb::raise(vb::errObjectNotSet);

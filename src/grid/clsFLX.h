@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+class QEvent;
+
 namespace ui {
 class FlexGrid;
 class TextBox;
@@ -123,6 +125,14 @@ private:
     bool PRUEFEN(QString& text, float lower, float upper, bool whole, bool date, const QString& suffix);
     void TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical);
 
+    class Kopfbeobachter;
+    friend class Kopfbeobachter;
+    // Redraws the titles once the grid has its size on screen, and lets a
+    // drag on a column border in the header widen the column.
+    void beobachten();
+    bool kopfMaus(QEvent* e);
+    void titelNeu();
+
     ui::FlexGrid* grid() const;          // the bound grid; error 91 while none is bound
     void resetColumns();
     void applyTitles();
@@ -161,4 +171,11 @@ private:
     int snr_ = 0;
 
     Schriften fonts_;
+
+    std::unique_ptr<Kopfbeobachter> beobachter_;
+    // A column border being dragged: column, pointer x and width at the start.
+    struct Randzug {
+        int col = -1;
+        double x0 = 0, breite0 = 0;
+    } zug_;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/TextBox.h"
 
 #include <QFont>
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace {
@@ -119,6 +120,74 @@ void clsFLX::BESCHRIFTEN()
             break;
     }
     setELA(la_);
+}
+
+// ---- the header on screen ------------------------------------------------------------
+
+bool clsFLX::Kopfbeobachter::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == engine_.flx_ && (e->type() == QEvent::Show || e->type() == QEvent::Resize))
+        engine_.titelNeu();
+    else if (o == engine_.pic_)
+        return engine_.kopfMaus(e);
+    return false;
+}
+
+void clsFLX::beobachten()
+{
+    beobachter_ = std::make_unique<Kopfbeobachter>(*this);
+    zug_ = {};
+    if (flx_)
+        flx_->installEventFilter(beobachter_.get());
+    if (pic_)
+        pic_->installEventFilter(beobachter_.get());
+}
+
+void clsFLX::titelNeu()
+{
+    // Titles drawn while the grid was hidden were laid out for a view it did
+    // not have yet: which columns are visible is known only on screen.
+    if (!fonts_.normal || !flx_ || !flx_->isVisible())
+        return;
+    auto g = flx::guard(QStringLiteral("MSFlexGrid / Text"));
+    g([&] { BESCHRIFTEN(); });
+}
+
+bool clsFLX::kopfMaus(QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    if (!flx_ || (t != QEvent::MouseMove && t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease))
+        return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QPointF global = m->globalPosition();
+    const int x = flx_->viewport()->mapFromGlobal(global.toPoint()).x();
+    if (zug_.col >= 0) {
+        if (t == QEvent::MouseMove) {
+            // Never narrower than the border's grip, so the column stays
+            // reachable.
+            const double breite = std::max(105.0, zug_.breite0 + (global.x() - zug_.x0) * ui::TwipsPerPixel);
+            if (breite != flx_->ColWidth(zug_.col)) {
+                flx_->setColWidth(zug_.col, breite);
+                titelNeu();
+            }
+        } else if (t == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton) {
+            zug_ = {};
+        }
+        return true;
+    }
+    const int col = flx_->borderCol(x);
+    if (t == QEvent::MouseMove) {
+        if (col >= 0)
+            pic_->setCursor(Qt::SplitHCursor);
+        else
+            pic_->unsetCursor();
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && col >= 0) {
+        zug_ = {col, global.x(), flx_->ColWidth(col)};
+        return true;
+    }
+    return false;
 }
 
 void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical)

@@ -5,6 +5,9 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
+#include "grid/clsFLX.h"
+
+#include <QObject>
 #include <QString>
 
 namespace flx {
@@ -21,3 +24,15 @@ vb::Variant filledList(int n, const vb::Variant& v = {});
 vb::Guard guard(const QString& title);
 
 } // namespace flx
+
+// Watches the engine's grid and header picture on screen.
+class clsFLX::Kopfbeobachter : public QObject {
+public:
+    explicit Kopfbeobachter(clsFLX& e) : engine_(e) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    clsFLX& engine_;
+};

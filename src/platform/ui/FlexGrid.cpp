@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/Controls.h"
 
@@ -252,6 +253,11 @@ void FlexGrid::updateScrollBars()
 
 void FlexGrid::ensureVisible(int r, int c)
 {
+    // A grid not on screen (a tab page not chosen yet) has no view to scroll
+    // into: its viewport is not laid out, and scrolling by it would hide the
+    // first columns once the grid is shown.
+    if (!isVisible())
+        return;
     if (r >= fixedRows_ && r < rows_) {
         int top = topRow_;
         if (r < top) {
@@ -572,6 +578,22 @@ bool FlexGrid::RowIsVisible(int row) const
         raiseControlError(errInvalidIndex);
     const int y = rowY(row);
     return y >= 0 && y < viewport()->height() && rowPx(row) > 0;
+}
+
+int FlexGrid::borderCol(int x) const
+{
+    constexpr int grip = 3;
+    int edge = 0;
+    for (int c = 0; c < cols_; ++c) {
+        if (c == fixedCols_)
+            c = std::max(c, leftCol_);
+        if (c >= cols_ || edge > viewport()->width())
+            break;
+        edge += colPx(c);
+        if (std::abs(x - edge) <= grip)
+            return c;
+    }
+    return -1;
 }
 
 QRect FlexGrid::cellRect(int row, int col) const

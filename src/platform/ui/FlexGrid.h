@@ -132,6 +132,9 @@ public:
     // Cells drawn by the last paint: painting visits only the cells in view.
     int paintedCells() const { return paintedCells_; }
     bool cellAt(const QPoint& viewportPos, int* row, int* col) const;
+    // The column in view whose right edge lies within a few pixels of x
+    // (viewport pixels), -1 when none: where dragging widens a column.
+    int borderCol(int x) const;
 
 signals:
     void Click();
