@@ -1,6 +1,8 @@
 #include "platform/ui/ComboBox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScreen>
 
 #include "platform/ui/Controls.h"
 #include "platform/vb/Errors.h"
@@ -29,6 +31,29 @@ void ComboBox::setStyle(int style)
         connect(editField_, &QLineEdit::textEdited, this, [this] { syncIndex(false); });
     }
     syncIndex(false);
+}
+
+void ComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    // A box laid over a narrow grid cell would otherwise cut every entry.
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    if (!popup || popup == window())
+        return;
+    const int needed = list->sizeHintForColumn(0) + (popup->width() - list->viewport()->width());
+    if (popup->width() >= needed)
+        return;
+    QRect r = popup->geometry();
+    r.setWidth(needed);
+    if (const QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        if (r.right() > avail.right())
+            r.moveRight(avail.right());
+        if (r.left() < avail.left())
+            r.moveLeft(avail.left());
+    }
+    popup->setGeometry(r);
 }
 
 int ComboBox::ListIndex() const

@@ -36,6 +36,9 @@ public:
     QString Tag() const;
     void setTag(const QString& tag);
 
+    // Opens the list as wide as its longest entry, at least as wide as the box.
+    void showPopup() override;
+
 signals:
     void Click();
 
