@@ -64,7 +64,7 @@ TEST_F(WindowTest, LoadingBuildsTabsGridsAndListsFromAllFourSiblings)
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(w.msgFLX[i]->Cols(), cols[i]) << i;
         EXPECT_EQ(w.msgFLX[i]->Rows(), 2) << i;
-        EXPECT_FALSE(w.msgFLX[i]->Enabled()) << "a new record's grids are empty grids";
+        EXPECT_TRUE(w.msgFLX[i]->Enabled()) << "a new record's grids take input";
         EXPECT_EQ(w.msgFLX[i]->objectName(), QStringLiteral("msgFLX(%1)").arg(i));
     }
     EXPECT_EQ(choices(w.engine(5).ELST2()).at(2), QStringLiteral("Meßgröße"));
@@ -420,12 +420,9 @@ TEST_F(WindowTest, MouseKeysAndButtonsReachTheGridEngines)
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(to, &e);
     };
-    // Point marks: "Zeile einfügen" switches the empty grid on; a typed key
-    // opens the editor with it, Enter writes the cell.
+    // Point marks: a typed key opens the editor with it, Enter writes the cell.
     w.SSTab->setTab(7);
     QApplication::processEvents();
-    static_cast<QPushButton*>(w.cmdH[6])->click();
-    ASSERT_TRUE(w.msgFLX[6]->Enabled());
     mouse(w.msgFLX[6], QEvent::MouseButtonPress, 1, 1);
     mouse(w.msgFLX[6], QEvent::MouseButtonRelease, 1, 1);
     EXPECT_EQ(w.msgFLX[6]->Col(), 1);

@@ -222,9 +222,6 @@ TEST_F(OkTest, AValueStillInTheEditorIsSavedWithItsRowCompleted)
     mdiEINGABE& w = window();
     w.txtKEN->setText(QStringLiteral("OFFEN"));
     ui::FlexGrid& g = *w.msgFLX[1];
-    ASSERT_FALSE(g.Enabled());
-    w.cmdH_Click(1);
-    ASSERT_TRUE(g.Enabled());
     g.setRow(1);
     g.setCol(1);
     w.msgFLX_DblClick(1);

@@ -1,0 +1,227 @@
+// The record input window as a user meets it: clicks and keys go to the
+// window, the way the desktop delivers them. The screens are kept under
+// <build>/gallery/desktop/ to be looked at.
+
+#include "InputFixture.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/Twips.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFontMetrics>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+class DesktopTest : public InputTest {
+protected:
+    // A new record's window, shown and active, as File/Neu leaves it; the
+    // user gives the label first (the window keeps the focus in an empty one).
+    mdiEINGABE& neu()
+    {
+        mdiEINGABE& w = window();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(win(w), Qt::LeftButton, {}, inWindow(w, w.txtKEN, w.txtKEN->rect().center()));
+        keys(w, QStringLiteral("NEU"));
+        return w;
+    }
+
+    static QWindow* win(mdiEINGABE& w) { return w.windowHandle(); }
+
+    static void keys(mdiEINGABE& w, const QString& text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(win(w), ch.toLatin1());
+    }
+
+    static QPoint inWindow(mdiEINGABE& w, QWidget* child, QPoint p) { return child->mapTo(&w, p); }
+
+    static void tab(mdiEINGABE& w, int t)
+    {
+        QTabBar* bar = w.SSTab->tabBar();
+        QTest::mouseClick(win(w), Qt::LeftButton, {}, inWindow(w, bar, bar->tabRect(t).center()));
+        QApplication::processEvents();
+        ASSERT_EQ(w.SSTab->Tab(), t);
+    }
+
+    static QPoint cell(mdiEINGABE& w, int grid, int row, int col)
+    {
+        ui::FlexGrid* g = w.msgFLX[grid];
+        return inWindow(w, g->viewport(), g->cellRect(row, col).center());
+    }
+
+    // Double click on a cell, type, Enter.
+    static void type(mdiEINGABE& w, int grid, int row, int col, const QString& text)
+    {
+        QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, grid, row, col));
+        keys(w, text);
+        QTest::keyClick(win(w), Qt::Key_Return);
+    }
+
+    static QStringList titles(const ui::PictureBox* pic)
+    {
+        QStringList out;
+        for (const ui::Primitive& p : pic->primitives())
+            if (p.kind == ui::Primitive::Kind::Text)
+                out << p.text;
+        return out;
+    }
+
+    // The x of a title's centre on the header picture (twips).
+    static double titleCentre(const ui::PictureBox* pic, const QString& title)
+    {
+        for (const ui::Primitive& p : pic->primitives())
+            if (p.kind == ui::Primitive::Kind::Text && p.text == title)
+                return p.ux1 + pic->TextWidth(title) / 2;
+        ADD_FAILURE() << "no title " << title.toStdString();
+        return 0;
+    }
+
+    static QString gallery(const QString& name)
+    {
+        const QString dir = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/desktop"));
+        QDir().mkpath(dir);
+        return dir + u'/' + name;
+    }
+};
+
+TEST_F(DesktopTest, ANewRecordsGridsTakeInputAndOnlyWhatWasTypedIsStored)
+{
+    mdiEINGABE& w = neu();
+    for (int i = 0; i < mdiEINGABE::kGrids; ++i) {
+        EXPECT_TRUE(w.msgFLX[i]->Enabled()) << i;
+        EXPECT_EQ(w.msgFLX[i]->BackColor(), ui::vbWindowBackground) << i;
+        EXPECT_EQ(w.msgFLX[i]->Rows(), 2) << i;
+    }
+    tab(w, 1);
+    type(w, 0, 1, 1, QStringLiteral("A-A"));
+    type(w, 0, 1, 3, QStringLiteral("4512300"));
+    type(w, 0, 1, 4, QStringLiteral("5345850"));
+    EXPECT_EQ(w.msgFLX[0]->TextMatrix(1, 3), QStringLiteral("4512300,000"));
+    EXPECT_TRUE(w.grab().save(gallery(QStringLiteral("new_record_sections.png"))));
+
+    // Point marks: one typed, then Enter on the last cell appends a row
+    // that stays blank.
+    tab(w, 7);
+    type(w, 6, 1, 1, QStringLiteral("PM1"));
+    QTest::mouseClick(win(w), Qt::LeftButton, {}, cell(w, 6, 1, 5));
+    QTest::keyClick(win(w), Qt::Key_Return);
+    ASSERT_EQ(w.msgFLX[6]->Rows(), 3);
+    EXPECT_TRUE(w.grab().save(gallery(QStringLiteral("new_record_point_marks.png"))));
+    for (int t : {2, 6}) {
+        tab(w, t);
+        EXPECT_TRUE(w.grab().save(gallery(QStringLiteral("new_record_tab%1.png").arg(t))));
+    }
+
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [I1],[KEN],[I2],[RW],[HW],[H] FROM [E3] WHERE [ID]=4"),
+              QStringList{"0|A-A|0|4512300|5345850|<N>"});
+    EXPECT_EQ(rows("SELECT [I1],[KEN],[RW] FROM [E10] WHERE [ID]=4"), QStringList{"0|PM1|<N>"});
+    // The grids nothing was typed into store no row.
+    for (const char* t : {"E4", "E5", "E6", "E7", "E8"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [%1] WHERE [ID]=4").arg(QLatin1String(t))), QStringList{}) << t;
+
+    // Opened again: a table without rows gives an empty grid, the others take input.
+    mdiEINGABE& w2 = window();
+    w2.OEFFNEN(4);
+    for (int i = 0; i < mdiEINGABE::kGrids; ++i) {
+        const bool daten = i == 0 || i == 6;
+        EXPECT_EQ(w2.msgFLX[i]->Enabled(), daten) << i;
+        EXPECT_EQ(w2.msgFLX[i]->BackColor(), daten ? ui::vbWindowBackground : w2.msgFLX[i]->BackColorFixed()) << i;
+    }
+}
+
+TEST_F(DesktopTest, EveryColumnInViewGetsBothTitleLinesWhenItsTabIsShown)
+{
+    mdiEINGABE& w = neu();
+    // Hidden tabs' grids are not scrolled by a view they do not have yet.
+    for (int i : {0, 4})
+        EXPECT_EQ(w.msgFLX[i]->LeftCol(), 0) << "grid " << i;
+    for (int t : {1, 5, 6}) {
+        tab(w, t);
+        const int i = t - 1;
+        ui::FlexGrid& g = *w.msgFLX[i];
+        EXPECT_TRUE(g.ColIsVisible(0)) << "grid " << i;
+        EXPECT_EQ(g.LeftCol(), g.FixedCols()) << "grid " << i;
+        QStringList expected;
+        double width = 0;
+        for (int c = 0; c < g.Cols(); ++c) {
+            if (!g.ColIsVisible(c))
+                continue;
+            width += g.ColWidth(c);
+            for (const vb::Variant& l : {w.engine(i).ELST1(), w.engine(i).ELST2()})
+                if (!l.list().at(c).toString().isEmpty())
+                    expected << l.list().at(c).toString();
+        }
+        QStringList drawn = titles(w.picFLX[i]);
+        expected.sort();
+        drawn.sort();
+        EXPECT_EQ(drawn, expected) << "grid " << i;
+        EXPECT_NEAR(w.picFLX[i]->Width(), width, 15) << "grid " << i;
+    }
+}
+
+TEST_F(DesktopTest, DraggingAHeaderBorderWidensTheColumnAndItsTitlesFollow)
+{
+    mdiEINGABE& w = neu();
+    tab(w, 1);
+    type(w, 0, 1, 1, QStringLiteral("A-A"));
+    type(w, 0, 1, 3, QStringLiteral("4512300"));
+    type(w, 0, 1, 4, QStringLiteral("5345850"));
+    type(w, 0, 1, 5, QStringLiteral("312,5"));
+    ui::FlexGrid& g = *w.msgFLX[0];
+    // The Part's 11 pt grid font: a coordinate of the column's format is
+    // wider than the 15 mm column.
+    EXPECT_EQ(g.font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(g.font().pointSize(), 11);
+    const int needed = QFontMetrics(g.font()).horizontalAdvance(g.TextMatrix(1, 3)) + 8;
+    ASSERT_GT(needed, g.cellRect(1, 3).width());
+
+    for (int c : {3, 4}) {
+        const QRect r = g.cellRect(1, c);
+        const QPoint border = inWindow(w, g.viewport(), QPoint(r.right() + 1, g.RowHeight(0) / 30));
+        const int dx = needed - r.width();
+        QTest::mousePress(win(w), Qt::LeftButton, {}, border);
+        QTest::mouseMove(win(w), border + QPoint(dx / 2, 0));
+        QTest::mouseMove(win(w), border + QPoint(dx, 0));
+        QTest::mouseRelease(win(w), Qt::LeftButton, {}, border + QPoint(dx, 0));
+        EXPECT_NEAR(g.ColWidth(c), needed * 15.0, 15) << c;
+    }
+    // The titles stand over the widened columns.
+    double left = 56.7;
+    for (int c = 0; c < 3; ++c)
+        left += g.ColWidth(c);
+    EXPECT_NEAR(titleCentre(w.picFLX[0], QStringLiteral("RW")), left + g.ColWidth(3) / 2, 1);
+    EXPECT_NEAR(titleCentre(w.picFLX[0], QStringLiteral("HW")), left + g.ColWidth(3) + g.ColWidth(4) / 2, 1);
+    // The editor opens as wide as the column.
+    QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 0, 1, 3));
+    ASSERT_FALSE(w.txtFLX[0]->isHidden());
+    EXPECT_EQ(w.txtFLX[0]->width(), g.cellRect(1, 3).width());
+    QTest::keyClick(win(w), Qt::Key_Return);
+    EXPECT_TRUE(w.grab().save(gallery(QStringLiteral("section_grid_readable.png"))));
+}
+
+TEST_F(DesktopTest, AnOpenedListInACellIsAsWideAsItsLongestEntry)
+{
+    mdiEINGABE& w = neu();
+    tab(w, 5);
+    QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 4, 1, 3));
+    ui::ComboBox* cbo = w.cboFLX[4];
+    ASSERT_FALSE(cbo->isHidden());
+    QTest::keyClick(win(w), Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = cbo->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    int longest = 0;
+    for (int k = 0; k < cbo->ListCount(); ++k)
+        longest = std::max(longest, QFontMetrics(cbo->view()->font()).horizontalAdvance(cbo->List(k)));
+    EXPECT_GT(longest, cbo->width());
+    EXPECT_GE(cbo->view()->viewport()->width(), longest);
+    QTest::keyClick(popup->windowHandle() ? popup->windowHandle() : win(w), Qt::Key_Escape);
+}
+
+} // namespace
