@@ -182,15 +182,17 @@ TEST_F(DesktopTest, DraggingAHeaderBorderWidensTheColumnAndItsTitlesFollow)
     const int needed = QFontMetrics(g.font()).horizontalAdvance(g.TextMatrix(1, 3)) + 8;
     ASSERT_GT(needed, g.cellRect(1, 3).width());
 
-    for (int c : {3, 4}) {
+    for (int c : {3, 4, 5}) {
         const QRect r = g.cellRect(1, c);
         const QPoint border = inWindow(w, g.viewport(), QPoint(r.right() + 1, g.RowHeight(0) / 30));
-        const int dx = needed - r.width();
+        const int dx = QFontMetrics(g.font()).horizontalAdvance(g.TextMatrix(1, c)) + 8 - r.width();
+        if (dx <= 0)
+            continue;
         QTest::mousePress(win(w), Qt::LeftButton, {}, border);
         QTest::mouseMove(win(w), border + QPoint(dx / 2, 0));
         QTest::mouseMove(win(w), border + QPoint(dx, 0));
         QTest::mouseRelease(win(w), Qt::LeftButton, {}, border + QPoint(dx, 0));
-        EXPECT_NEAR(g.ColWidth(c), needed * 15.0, 15) << c;
+        EXPECT_NEAR(g.ColWidth(c), (r.width() + dx) * 15.0, 15) << c;
     }
     // The titles stand over the widened columns.
     double left = 56.7;

@@ -347,6 +347,7 @@ TEST_F(WindowTest, TheLabelCheckKeepsTheFocusInAnEmptyLabel)
 TEST_F(WindowTest, KeysOfTheWindow)
 {
     mdiEINGABE& w = window();
+    w.txtKEN->setText(QStringLiteral("X"));
     int panel = 0, quits = 0;
     data::runState().stbMAIN_PanelClick = [&](int p) { panel = p; };
     data::runState().mnuBEENDEN_Click = [&] { ++quits; };
