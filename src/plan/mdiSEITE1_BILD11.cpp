@@ -337,12 +337,17 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
             b.POLYGON(X, Y, 1, PSTYP);
         });
     };
+    // The input page captions its numbering with "= ...", the site plan without.
+    const QString punktnummer =
+        EINGABESEITE ? QStringLiteral("    = Punktnummern") : QStringLiteral("     Punktnummer");
+    const QString seitennummer =
+        EINGABESEITE ? QStringLiteral("    = Seitennummern") : QStringLiteral("     Seitennummer");
     g([&] { b.SCHRIFTEINSTELLUNGEN({}, 7); });
-    g([&] { b.TEXT(x0, zeileY(9), QStringLiteral("     Punktnummer"), 1, 0, 0, 1); });
-    legende_ << QStringLiteral("9:Punktnummer");
+    g([&] { b.TEXT(x0, zeileY(9), punktnummer, 1, 0, 0, 1); });
+    legende_ << QStringLiteral("9:") + punktnummer.trimmed();
     r = 12;
-    g([&] { b.TEXT(x0, zeileY(r), QStringLiteral("     Seitennummer"), 1, 0, 0, 1); });
-    legende_ << QStringLiteral("12:Seitennummer");
+    g([&] { b.TEXT(x0, zeileY(r), seitennummer, 1, 0, 0, 1); });
+    legende_ << QStringLiteral("12:") + seitennummer.trimmed();
     g([&] { b.LINIENEINSTELLUNGEN(); });
     g([&] {
         SingleFeld X{x0, x0 - 10 * MX}, Y{zeileY(r - 1.5f), zeileY(r - 1.5f)};

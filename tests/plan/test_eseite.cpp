@@ -53,8 +53,12 @@ TEST_F(ESeiteTest, LoadDrawsHeaderAndPlanOfTheRecord)
 
     // The plan itself, with its legend, in the picture.
     const QStringList plan = texte(s.picBILD11->primitives());
-    for (const char* t : {"Punktnummer", "Seitennummer", "Profil", "Rammsondierung", "Punktmarkierungen", "B1", "A-A"})
+    for (const char* t : {"= Punktnummern", "= Seitennummern", "Profil", "Rammsondierung", "Punktmarkierungen", "B1",
+                          "A-A"})
         EXPECT_TRUE(enthaelt(plan, QString::fromUtf8(t))) << t;
+    // The numbering captions are the input page's own, not the site plan's.
+    EXPECT_FALSE(enthaelt(plan, QStringLiteral("Punktnummer")));
+    EXPECT_FALSE(enthaelt(plan, QStringLiteral("Seitennummer")));
     ASSERT_NE(s.BILDOBJEKT(), nullptr);
 }
 
