@@ -195,8 +195,6 @@ void frmKONTEXT::chkBOKF_Click()
 
 void frmKONTEXT::cmdFARBEN_Click(int Index)
 {
-    // The colour dialog's closing gives this dialog the focus back; that is
-    // no activation that resets the boxes.
     farbwahl_ = true;
     cdlFARBEN[Index]->ShowColor();
     farbwahl_ = false;
@@ -248,7 +246,16 @@ void frmKONTEXT::reject()
 void frmKONTEXT::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !farbwahl_)
+    if (e->type() != QEvent::ActivationChange)
+        return;
+    // Coming back from its own colour dialog is no activation that resets
+    // the boxes; the window manager may give the focus back only after the
+    // colour dialog has returned, or at the user's next click.
+    if (!isActiveWindow())
+        ausFarbwahl_ = farbwahl_;
+    else if (farbwahl_ || ausFarbwahl_)
+        ausFarbwahl_ = false;
+    else
         Form_Activate();
 }
 

@@ -72,5 +72,6 @@ private:
 
     QPointer<QMdiArea> bereich_;
     QPointer<QWidget> seite_; // the opening page, when it lives in no MDI area
-    bool farbwahl_ = false;
+    bool farbwahl_ = false;    // a colour dialog of this dialog is open
+    bool ausFarbwahl_ = false; // left for that colour dialog, not active since
 };
