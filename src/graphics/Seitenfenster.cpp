@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -34,8 +35,8 @@ long fuehrendeZahl(const QString& text)
 
 Seitenfenster::Seitenfenster(const QString& name, QWidget* parent) : ui::PictureBox(parent)
 {
+    // No caption: a maximised page leaves the main window's title as it is.
     setObjectName(name);
-    setWindowTitle(name);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(9.75);
     QWidget::setFont(f);
@@ -74,6 +75,11 @@ void Seitenfenster::ladenBeginnen(ui::PictureBox* bild)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
         sub->showMaximized();
+        // Header and footer are drawn for the page's size: the page takes
+        // the size it is shown at now, not at the next pass of the event loop.
+        show();
+        if (QLayout* l = sub->layout())
+            l->activate();
     }
     bild->Move(850.5, 1984.5, 13608, 7087.5);
     BOKF_ = true;

@@ -65,7 +65,7 @@ public:
     std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
 
 protected:
-    // name: the window's object name and title.
+    // name: the window's object name.
     Seitenfenster(const QString& name, QWidget* parent);
 
     // The page's own hooks (its class's anschluss()).

@@ -1,7 +1,7 @@
 // The whole road: a record of the sample project evaluated, its pages shown
 // and printed, in the program as the user runs it.
 
-#include "shell/ShellFixture.h"
+#include "ProgramFixture.h"
 
 #include "platform/ui/Printer.h"
 #include "platform/ui/StatusBar.h"
@@ -15,30 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
-
-class ProgramTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        program::verbinden();
-        sys::setSleepHook([](int) {});
-        build();
-        start();
-    }
-    void TearDown() override
-    {
-        sys::setSleepHook({});
-        ShellTest::TearDown();
-    }
-    QStringList pages() const
-    {
-        QStringList out;
-        for (QMdiSubWindow* sub : shell::pageList(main->mdiArea()))
-            out << shell::windowName(sub);
-        return out;
-    }
-};
 
 TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsBoth)
 {
