@@ -3,6 +3,7 @@
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"
 #include "plan/mdiSEITE1.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
@@ -92,6 +93,7 @@ frmKONTEXT::frmKONTEXT() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt:
     setWindowTitle(QStringLiteral("Kontextmenü Seite"));
     setFont(arial(9));
     setFixedSize(ui::twipsToPixels(3885), ui::twipsToPixels(3780));
+    ui::keepFromMinimising(*this);
 
     fraSKALEN = new QGroupBox(QStringLiteral("Seitenlayout"), this);
     fraSKALEN->setObjectName(QStringLiteral("fraSKALEN"));

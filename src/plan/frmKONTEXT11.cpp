@@ -133,6 +133,7 @@ frmKONTEXT11::frmKONTEXT11(QWidget& seite) : QDialog(seite.window()), seite_(&se
     aufbauen();
     ui::resizeTwips(this, 3855, 5715);
     setFixedSize(size());
+    ui::keepFromMinimising(*this);
 }
 
 frmKONTEXT11::~frmKONTEXT11() { Form_Unload(); }

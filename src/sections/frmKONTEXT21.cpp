@@ -163,6 +163,7 @@ frmKONTEXT21::frmKONTEXT21(mdiSEITE2& seite) : QDialog(seite.window()), seite_(s
     aufbauen();
     ui::resizeTwips(this, 4620, 6885);
     setFixedSize(size());
+    ui::keepFromMinimising(*this);
     // The dialog sees every key before its controls do.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
@@ -24,6 +25,7 @@ frmAUSWAHL::frmAUSWAHL(frmMAIN* owner) : QDialog(owner), main_(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(arial(11.25));
     setFixedSize(ui::twipsToPixels(2565), ui::twipsToPixels(4560));
+    ui::keepFromMinimising(*this);
 
     lstKEN = new ui::ListBox(this, QStringLiteral("lstKEN"));
     ui::placeTwips(lstKEN, 240, 330, 2070, 2865);

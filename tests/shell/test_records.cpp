@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -245,6 +247,28 @@ TEST_F(RecordsTest, CancelledDialogChangesNothing)
     EXPECT_EQ(main->Tag, "Abbrechen");
     EXPECT_EQ(records(), QStringList({"1 GESAMT*", "2 NORD", "3 LAGEPLAN"}));
     EXPECT_FALSE(main->BOGEAENDERT());
+}
+
+// The window manager may draw a minimise button the dialog does not have;
+// minimised, the dialog would take the blocked main window with it. It
+// comes back at once, and its buttons still work.
+TEST_F(RecordsTest, RecordDialogComesBackWhenMinimised)
+{
+    main->show();
+    bool zurueck = false;
+    ui::setModalHook([&](QDialog& d) {
+        auto* dlg = qobject_cast<frmAUSWAHL*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        dlg->windowHandle()->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents(); // the window system's state change arrives
+        zurueck = QTest::qWaitFor([dlg] { return !dlg->isMinimized() && dlg->isVisible(); }, 2000);
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, dlg->cmdABBRECHEN->geometry().center());
+    });
+    main->mnuAUSWAHL_Click();
+    ui::setModalHook({});
+    EXPECT_TRUE(zurueck);
+    EXPECT_EQ(main->Tag, "Abbrechen");
 }
 
 TEST_F(RecordsTest, OpenWithoutACurrentRecordAsksAgain)

@@ -3,12 +3,39 @@
 #include "platform/sys/Sys.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 
 namespace ui {
+
+namespace {
+
+class NichtMinimieren : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && e->type() == QEvent::WindowStateChange && w->isMinimized()) {
+            // After the state change has run its course.
+            QTimer::singleShot(0, w, [w] {
+                if (!w->isMinimized())
+                    return;
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                w->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator)
 {
@@ -31,5 +58,7 @@ void moveToScreenFraction(QWidget& window, double fx, double fy)
     const QRect r = s->geometry();
     window.move(r.x() + int(r.width() * fx), r.y() + int(r.height() * fy));
 }
+
+void keepFromMinimising(QWidget& dialog) { dialog.installEventFilter(new NichtMinimieren(&dialog)); }
 
 } // namespace ui

@@ -18,4 +18,9 @@ bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator = {});
 // fractions of its screen's width and height.
 void moveToScreenFraction(QWidget& window, double fx, double fy);
 
+// A fixed dialog has no minimise button; where the window manager draws one
+// anyway, minimising it would hide the dialog and, with it, the blocked
+// main window. The dialog comes back at once instead.
+void keepFromMinimising(QWidget& dialog);
+
 } // namespace ui
