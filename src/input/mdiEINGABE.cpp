@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QWindow>
 
 using vb::Variant;
 using vb::VariantList;
@@ -383,8 +384,12 @@ bool mdiEINGABE::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel: {
+            // Input from the desktop reaches the box's window first, then
+            // the box's widgets.
             QWidget* modal = QApplication::activeModalWidget();
-            if (!(modal && w && (modal == w || modal->isAncestorOf(w))))
+            const bool toBox = modal && (w ? modal == w || modal->isAncestorOf(w)
+                                           : watched == modal->windowHandle());
+            if (!toBox)
                 return true;
             break;
         }

@@ -1095,12 +1095,18 @@ void frmMAIN::saveRecord(const QString& title)
 {
     if (!input_ || saving_)
         return;
-    // Nothing the user does may re-enter the save while it runs.
+    // Nothing the user does may re-enter the save while it runs: the boxes
+    // of the save are modal, and the input window holds back other input
+    // while it writes. The main window stays enabled, as disabling it
+    // enables the menus of the input state again and takes the focus from
+    // the input window.
     saving_ = true;
-    setEnabled(false);
     const auto restore = qScopeGuard([this] {
-        setEnabled(true);
         saving_ = false;
+        // An input not saved stays in front, with its focus.
+        if (input_)
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(input_->window()->parentWidget()))
+                mdiArea_->setActiveSubWindow(sub);
     });
     vb::Guard g(title, product::errorPrefix());
     g.silent({380, vb::errCancel});

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -33,7 +34,53 @@ QString titleOrApp(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QPointer<QWidget>& lastDialogParent()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+// The window a dialog belongs to: the active one, or, while the desktop has
+// not yet handed the activation back after an earlier dialog, that
+// dialog's window.
+QWidget* dialogParent()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    QWidget* w = lastDialogParent();
+    return w && w->isVisible() ? w : nullptr;
+}
+
+// The window that a dialog belongs to is active again when the dialog
+// closes, its focus where it was. Left to the desktop, the activation goes
+// back to the main window without a focus, and the main window then gives
+// it to the first child window in its focus chain, which comes to the front.
+class KeepActiveWindow {
+public:
+    KeepActiveWindow() : window_(dialogParent())
+    {
+        if (window_) {
+            lastDialogParent() = window_;
+            focus_ = window_->focusWidget();
+        }
+    }
+    ~KeepActiveWindow()
+    {
+        if (!window_ || !window_->isVisible())
+            return;
+        window_->activateWindow();
+        if (focus_ && focus_->window() == window_ && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    KeepActiveWindow(const KeepActiveWindow&) = delete;
+    KeepActiveWindow& operator=(const KeepActiveWindow&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
 
 struct ButtonMap {
     QMessageBox::StandardButton qt;
@@ -178,7 +225,13 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
         req.helpContext = helpContext;
         return handler()(req).button;
     }
-    std::unique_ptr<QMessageBox> box(buildMessageBox(prompt, buttons, title, dialogParent()));
+    const KeepActiveWindow keep;
+    QWidget* parent = dialogParent();
+    std::unique_ptr<QMessageBox> box(buildMessageBox(prompt, buttons, title, parent));
+    // Without a window of ours to sit on (a box at start-up), the desktop
+    // would put it behind whatever window the user has in front.
+    if (!parent)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     for (;;) {
         box->exec();
         QAbstractButton* clicked = box->clickedButton();
@@ -207,6 +260,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         wasCancelled = a.cancelled;
         text = a.cancelled ? QString() : a.text;
     } else {
+        const KeepActiveWindow keep;
         QInputDialog dlg(dialogParent());
         dlg.setWindowTitle(titleOrApp(title));
         dlg.setLabelText(prompt);
@@ -241,6 +295,7 @@ void showModal(QDialog& window)
         window.hide();
         return;
     }
+    const KeepActiveWindow keep;
     window.exec();
 }
 
@@ -275,6 +330,7 @@ void CommonDialog::ShowColor()
         Color = a.color;
         return;
     }
+    const KeepActiveWindow keep;
     const QColor c = QColorDialog::getColor(toQColor(Color), dialogParent(), DialogTitle);
     if (!c.isValid())
         return cancelled(*this);
@@ -316,6 +372,7 @@ void CommonDialog::ShowPrinter()
     QPrinter* p = printer ? printer : &local;
     p->setCollateCopies(Flags & cdlPDCollate);
     p->setCopyCount(Copies > 0 ? Copies : 1);
+    const KeepActiveWindow keep;
     QPrintDialog dlg(p, dialogParent());
     if (!DialogTitle.isEmpty())
         dlg.setWindowTitle(DialogTitle);
@@ -361,6 +418,7 @@ void CommonDialog::showFile(bool save)
             return cancelled(*this);
         chosen = a.text;
     } else {
+        const KeepActiveWindow keep;
         QFileDialog dlg(dialogParent(), DialogTitle, InitDir);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save) {
