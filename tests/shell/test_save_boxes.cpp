@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "common/RealBoxes.h"
+#include "platform/sys/RunLock.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabControl.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -196,4 +199,24 @@ TEST_F(SaveBoxesTest, StartScreenStaysAfterASaveWithOk)
         EXPECT_EQ(main->mdiArea()->subWindowList(), QList<QMdiSubWindow*>({start}));
         EXPECT_TRUE(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled());
     }
+}
+
+// A second start while the user's run holds the project: its refusal has no
+// window of this program to sit on and must not open behind the running
+// program's window. It is kept above other windows and answers the keyboard.
+TEST_F(ShellTest, SecondStartsRefusalComesUpInFrontAndAnswersEnter)
+{
+    build();
+    sys::RunLock running; // the running program, in a process of its own
+    const QString copy = L.workingCopy;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+    ASSERT_TRUE(running.tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock")));
+    RealBoxes boxes({RealBoxes::key(Qt::Key_Return)});
+    frmMAIN& second = start(false);
+    ASSERT_EQ(boxes.seen().size(), 1);
+    const RealBoxes::Seen& box = boxes.seen()[0];
+    EXPECT_TRUE(box.text.contains(QStringLiteral("bereits geöffnet")));
+    EXPECT_TRUE(box.answered);
+    EXPECT_TRUE(box.flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(second.ended());
 }
