@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -53,6 +54,42 @@ QWidget* dialogParent()
     return w && w->isVisible() ? w : nullptr;
 }
 
+// Puts the focus back on a widget once its window is active again: the
+// desktop hands the activation back some time after a dialog has closed,
+// and the window then gives the focus to whatever it holds at that moment.
+// One at a time: the last dialog's holds.
+class FocusOnActivation : public QObject {
+public:
+    static void arm(QWidget* window, QWidget* focus)
+    {
+        static QPointer<FocusOnActivation> current;
+        delete current.data();
+        current = new FocusOnActivation(window, focus);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate && watched == parent()) {
+            if (focus_ && focus_->isVisible() && focus_->isEnabled())
+                focus_->setFocus(Qt::ActiveWindowFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    FocusOnActivation(QWidget* window, QWidget* focus) : QObject(window), focus_(focus)
+    {
+        window->installEventFilter(this);
+        // An activation much later is the user's own (back from another
+        // program) and keeps the focus it finds.
+        QTimer::singleShot(2000, this, &QObject::deleteLater);
+    }
+
+    QPointer<QWidget> focus_;
+};
+
 // The window that a dialog belongs to is active again when the dialog
 // closes, its focus where it was. Left to the desktop, the activation goes
 // back to the main window without a focus, and the main window then gives
@@ -70,9 +107,14 @@ public:
     {
         if (!window_ || !window_->isVisible())
             return;
-        window_->activateWindow();
-        if (focus_ && focus_->window() == window_ && focus_->isVisible() && focus_->isEnabled())
+        const bool focusKept = focus_ && focus_->window() == window_;
+        if (focusKept && focus_->isVisible() && focus_->isEnabled())
             focus_->setFocus(Qt::ActiveWindowFocusReason);
+        if (!window_->isActiveWindow()) {
+            if (focusKept)
+                FocusOnActivation::arm(window_, focus_);
+            window_->activateWindow();
+        }
     }
     KeepActiveWindow(const KeepActiveWindow&) = delete;
     KeepActiveWindow& operator=(const KeepActiveWindow&) = delete;
