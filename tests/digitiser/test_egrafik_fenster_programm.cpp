@@ -1,10 +1,12 @@
 // The input graphics window in the running program: opened by a double
 // click on the input page's picture, shown again by the next one, and
 // pictures of it over the plan and over a scanned plan for a person to look
-// at (<build>/gallery/digitiser).
+// at (<build>/gallery/digitiser); a box of the window worked as on the
+// desktop leaves the window in front.
 
 #include "shell/ShellFixture.h"
 
+#include "common/RealBoxes.h"
 #include "digitiser/mdiEGRAFIK.h"
 #include "graphics/clsGRAFIK.h"
 #include "plan/mdiESEITE1.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -89,6 +92,15 @@ protected:
         return nullptr;
     }
 
+    // A click on a control, near its left end (where a radio button's
+    // circle is), delivered to the main window's QWindow.
+    void klick(QWidget* w)
+    {
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w->mapTo(main.get(), QPoint(8, w->height() / 2)));
+        QCoreApplication::processEvents();
+    }
+
     void bild(const QString& name)
     {
         const QString d = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/digitiser"));
@@ -157,4 +169,53 @@ TEST_F(EgrafikProgrammTest, DigitisingOverAScannedPlan)
     f->YGRIFF = 0;
     f->picEGRAFIK_DragDrop(180, 8);
     bild(QStringLiteral("eingabegrafik_digit.png"));
+}
+
+// A file of the picture folder that is no picture, chosen as the background
+// in DIGIT mode: the notice answers Enter, and afterwards the input graphics
+// window is still the one in front, with the focus, also once the desktop
+// has handed the activation back to the main window.
+TEST_F(EgrafikProgrammTest, NoticeOfAnUnreadablePictureLeavesTheWindowInFront)
+{
+    QDir().mkpath(QDir(L.projectDir).filePath(QStringLiteral("GRAFIK")));
+    {
+        QFile f(QDir(L.projectDir).filePath(QStringLiteral("GRAFIK/notiz.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kein Bild\n");
+    }
+    mdiESEITE1* seite = eingabeseite();
+    ASSERT_NE(seite, nullptr);
+    seite->picBILD11_DblClick();
+    QMdiSubWindow* sub = grafikFenster();
+    ASSERT_NE(sub, nullptr);
+    auto* f = qobject_cast<mdiEGRAFIK*>(sub->widget());
+    ASSERT_NE(f, nullptr);
+    QCoreApplication::processEvents();
+
+    klick(f->optEIN[1]); // DIGIT
+    ASSERT_TRUE(f->cboGRAFIK->isVisible());
+    {
+        RealBoxes boxes({RealBoxes::key(Qt::Key_Return)});
+        // the drop-down list, its first entry, Enter
+        klick(f->cboGRAFIK);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.seen().size(), 1);
+        EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("HINWEIS"));
+        EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("notiz.txt")));
+        EXPECT_TRUE(boxes.seen()[0].answered);
+    }
+    // what the desktop does after the box: the main window is active again
+    main->activateWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), sub);
+    QWidget* focus = main->focusWidget();
+    EXPECT_TRUE(focus && f->isAncestorOf(focus))
+        << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+    EXPECT_TRUE(f->picEGRAFIK->Picture().isNull());
 }

@@ -3,6 +3,9 @@
 
 #include "ShellFixture.h"
 
+#include "common/RealBoxes.h"
+#include "platform/sys/RunLock.h"
+
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
 
@@ -10,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -321,4 +325,24 @@ TEST_F(ShellTest, RunScriptLaysOutTheSampleOnceAndKeepsTheUsersWork)
     EXPECT_EQ(second, first);
     EXPECT_TRUE(labels(projectDb).contains(QStringLiteral("GESICHERT")));
     EXPECT_TRUE(sys::fileExists(workingCopy));
+}
+
+// A second start while the user's run holds the project: its refusal has no
+// window of this program to sit on and must not open behind the running
+// program's window. It is kept above other windows and answers the keyboard.
+TEST_F(ShellTest, SecondStartsRefusalComesUpInFrontAndAnswersEnter)
+{
+    build();
+    sys::RunLock running; // the running program, in a process of its own
+    const QString copy = L.workingCopy;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+    ASSERT_TRUE(running.tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock")));
+    RealBoxes boxes({RealBoxes::key(Qt::Key_Return)});
+    frmMAIN& second = start(false);
+    ASSERT_EQ(boxes.seen().size(), 1);
+    const RealBoxes::Seen& box = boxes.seen()[0];
+    EXPECT_TRUE(box.text.contains(QStringLiteral("bereits geöffnet")));
+    EXPECT_TRUE(box.answered);
+    EXPECT_TRUE(box.flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(second.ended());
 }

@@ -1,3 +1,4 @@
+#include "common/RealBoxes.h"
 #include "common/Responder.h"
 
 #include "platform/ui/Dialogs.h"
@@ -35,60 +36,7 @@ int errorOf(const std::function<void()>& f)
     return 0;
 }
 
-// Lets the real dialogs show for the life of the object: each modal dialog
-// that opens gets the next action; a dialog that an action leaves open is
-// rejected after a while so that a test can never hang.
-class RealDialogs {
-public:
-    using Action = std::function<void(QWidget*)>;
-    explicit RealDialogs(std::deque<Action> actions) : actions_(std::move(actions))
-    {
-        ui::setDialogHandler({});
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
-    }
-    ~RealDialogs() { Responder::get().hook(); }
-    bool allUsed() const { return actions_.empty(); }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            seen_ = nullptr;
-            return;
-        }
-        if (modal != seen_ || ++ticks_ > 300) {
-            if (modal == seen_) {
-                ADD_FAILURE() << "dialog left open: " << modal->metaObject()->className();
-                if (auto* d = qobject_cast<QDialog*>(modal))
-                    d->reject();
-                return;
-            }
-            seen_ = modal;
-            ticks_ = 0;
-            if (actions_.empty()) {
-                ADD_FAILURE() << "no action for dialog " << modal->metaObject()->className();
-                if (auto* d = qobject_cast<QDialog*>(modal))
-                    d->reject();
-                return;
-            }
-            Action a = std::move(actions_.front());
-            actions_.pop_front();
-            a(modal);
-            // A dialog shown again (the message box after Help) is a new one.
-            if (!modal->isVisible())
-                seen_ = nullptr;
-        }
-    }
-
-    std::deque<Action> actions_;
-    QTimer timer_;
-    QPointer<QWidget> seen_;
-    int ticks_ = 0;
-};
-
-RealDialogs::Action clickBox(QMessageBox::StandardButton which)
+RealBoxes::Action clickBox(QMessageBox::StandardButton which)
 {
     return [which](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -300,7 +248,7 @@ TEST(RealDialogs, MessageBoxButtonsIconAndDefault)
 
 TEST(RealDialogs, MsgBoxReturnsTheClickedButtonAndHelpKeepsItOpen)
 {
-    RealDialogs real({clickBox(QMessageBox::No), clickBox(QMessageBox::Help), clickBox(QMessageBox::Yes)});
+    RealBoxes real({clickBox(QMessageBox::No), clickBox(QMessageBox::Help), clickBox(QMessageBox::Yes)});
     EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "&Beenden"), vbNo);
     EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "&Speichern",
                      "/frame/prog/VELDRANO.hlp", 34),
@@ -311,7 +259,7 @@ TEST(RealDialogs, MsgBoxReturnsTheClickedButtonAndHelpKeepsItOpen)
 
 TEST(RealDialogs, InputBoxAndColourDialog)
 {
-    RealDialogs real({
+    RealBoxes real({
         [](QWidget* w) {
             auto* d = qobject_cast<QInputDialog*>(w);
             ASSERT_TRUE(d);
@@ -348,7 +296,7 @@ TEST(RealDialogs, InputBoxAndColourDialog)
 TEST(RealDialogs, PrintDialogPresetAndResult)
 {
     QPrinter printer;
-    RealDialogs real({
+    RealBoxes real({
         [](QWidget* w) {
             auto* d = qobject_cast<QPrintDialog*>(w);
             ASSERT_TRUE(d);
