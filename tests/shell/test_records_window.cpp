@@ -256,3 +256,21 @@ TEST_F(RecordsWindowTest, StartScreenStaysAfterASaveWithOk)
         EXPECT_TRUE(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled());
     }
 }
+
+// The record dialog of Datei/Öffnen answered with a click on OK: the input
+// window that the command opens after it is the one in front, also once the
+// desktop has handed the activation back to the main window.
+TEST_F(RecordsWindowTest, InputWindowOpenedAfterTheRecordDialogStaysInFront)
+{
+    {
+        RealBoxes boxes({RealBoxes::click(QStringLiteral("OK"))}); // GESAMT is preselected
+        main->mnuOEFFNEN_Click();
+        EXPECT_TRUE(boxes.allUsed());
+    }
+    ASSERT_NE(window(), nullptr);
+    // what the desktop does after the dialog: the main window is active again
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window()->txtKEN->text(), QStringLiteral("GESAMT"));
+    expectInputState();
+}

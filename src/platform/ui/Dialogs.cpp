@@ -71,7 +71,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::WindowActivate && watched == parent()) {
-            if (focus_ && focus_->isVisible() && focus_->isEnabled())
+            // A focus the program has set since (a window it opened) stays.
+            const QWidget* now = static_cast<QWidget*>(parent())->focusWidget();
+            if (focus_ && (!now || now == focus_) && focus_->isVisible() && focus_->isEnabled())
                 focus_->setFocus(Qt::ActiveWindowFocusReason);
             deleteLater();
         }
