@@ -220,8 +220,9 @@ void mdiEGRAFIK::fraGRAFIK_DragDrop(float X, float Y) { ablegen(fraGRAFIK, X, Y)
 bool mdiEGRAFIK::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fraEGRAFIK) {
-        auto* m = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        // Only a mouse event may be taken as one.
+        const auto* m = event->isPointerEvent() ? dynamic_cast<const QMouseEvent*>(event) : nullptr;
+        switch (m ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress:
             // Only the panel's own free area grabs it (a press that a control
             // inside left unhandled is not one).
