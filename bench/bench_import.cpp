@@ -27,7 +27,7 @@ constexpr int kReadings = 50000;
 
 struct Layout {
     const char* name;
-    QString path;
+    QString path{};
     int lines = 0;
 };
 

@@ -53,14 +53,14 @@ private:
 // The key arguments of one call: SPI1/SPI1W .. SPI4/SPI4W. A key column with
 // a value filters the selection, one without a value only orders it.
 struct Keys {
-    QString SPI1;
-    Opt SPI1W;
-    QString SPI2;
-    Opt SPI2W;
-    QString SPI3;
-    Opt SPI3W;
-    QString SPI4;
-    Opt SPI4W;
+    QString SPI1{};
+    Opt SPI1W{};
+    QString SPI2{};
+    Opt SPI2W{};
+    QString SPI3{};
+    Opt SPI3W{};
+    QString SPI4{};
+    Opt SPI4W{};
 };
 
 } // namespace data

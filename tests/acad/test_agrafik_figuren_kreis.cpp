@@ -108,8 +108,9 @@ TEST_F(FigurenTest, ArcsAreCutAtTheBorderInEveryAxisDirection)
                     }
                     innen += drin && verlangt;
                 }
-                if (innen > 0)
+                if (innen > 0) {
                     EXPECT_FALSE(teile.isEmpty()) << "circle " << k.mitte.x() << "," << k.mitte.y();
+                }
             }
         }
     }

@@ -22,7 +22,7 @@ struct Binding {
     QString table;
     QString espid = QStringLiteral("ID");
     int32_t espidw = 0;
-    QString k1, k1w, k2, k2w, k3, k3w;
+    QString k1{}, k1w{}, k2{}, k2w{}, k3{}, k3w{};
 };
 
 void bind(clsDATEN& d, const Binding& b)

@@ -91,8 +91,9 @@ protected:
         main->stbMAIN_PanelClick(14);
         frmACAD* f = frmACAD::geladen();
         EXPECT_NE(f, nullptr);
-        if (f)
+        if (f) {
             EXPECT_TRUE(f->isVisible());
+        }
         return f;
     }
 

@@ -19,7 +19,6 @@ double winkelAbstand(double a, double b)
 }
 
 double x(const QJsonValue& p) { return p.toArray().at(0).toDouble(); }
-double y(const QJsonValue& p) { return ExportTest::y(p); }
 
 // Annotations of the site plan of record 1, in world metres, with both axes
 // normal and equal scales: an arc from 0 to 90 degrees, a text at 30

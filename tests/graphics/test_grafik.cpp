@@ -1563,8 +1563,9 @@ protected:
         EXPECT_TRUE(boxen.boxes.isEmpty()) << fall << ": " << boxen.summary().toStdString();
         const auto e = nur(Kind::Ellipse);
         ASSERT_FALSE(e.empty()) << fall;
-        if (f.r < 30)
+        if (f.r < 30) {
             EXPECT_EQ(e.size(), 1u) << fall; // wholly inside: one call
+        }
         // the display angle of a world angle, and back (its own inverse)
         const int ox = welt ? f.ox : 1, oy = welt ? f.oy : 1;
         auto anzeige = [&](double w) {

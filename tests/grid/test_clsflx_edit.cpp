@@ -127,8 +127,8 @@ struct CheckCase {
     const char* pattern;
     const char* input;
     const char* written;                 // nullptr: refused, the cell keeps its text
-    const char* title;                   // of the message box
-    const char* message;
+    const char* title = nullptr;         // of the message box
+    const char* message = nullptr;
 };
 
 class Check : public ::testing::TestWithParam<CheckCase> {};

@@ -142,8 +142,9 @@ TEST_F(LeitlinienTest, GroundwaterHeadLineAndReadingsAtOneLevel)
         profil->GRUNDWASSER(tabelle(QStringLiteral("E3")), int16_t(6), X0);
         EXPECT_EQ(text(QStringLiteral("GW")).size(), 1u);
         EXPECT_EQ(text(QStringLiteral("ROK über GOK: ")).size(), *f.wert ? 1u : 0u);
-        if (*f.wert)
+        if (*f.wert) {
             EXPECT_EQ(text(QString::fromLatin1(f.wert)).size(), 1u) << texte().join(u'|').toStdString();
+        }
         EXPECT_EQ(text(QStringLiteral("2.00")).size(), 2u);
         // Both leaders start at the water level; the labels are three text heights apart.
         EXPECT_TRUE(linie(X0 + 5, 50, X0, 50));

@@ -299,8 +299,9 @@ TEST_F(WerteTest, GrainSizeBarDividesIntoFractionsAndMarksD04)
     for (const auto& k : kreise) {
         d04 = d04 || (nahe(k.ux1, X0 + 24.4f) && nahe(k.uy1, 50));
         null = null || (nahe(k.ux1, X0) && nahe(k.uy1, 80));
-        if (k.color == kBlau)
+        if (k.color == kBlau) {
             EXPECT_NEAR(k.ux2, 1, 0.05);
+        }
     }
     EXPECT_TRUE(d04);
     EXPECT_TRUE(null);

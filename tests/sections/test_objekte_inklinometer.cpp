@@ -117,8 +117,9 @@ TEST_F(InklinometerObjektTest, HorizontalPiecesPerGroupAndTheShortenedRule)
     for (const ui::Primitive& t : bild())
         if (t.kind == ui::Primitive::Kind::Text && t.text == QStringLiteral("2"))
             schraeg |= std::abs(t.angle) > 1;
-        else if (t.kind == ui::Primitive::Kind::Text && t.text == QStringLiteral("3"))
+        else if (t.kind == ui::Primitive::Kind::Text && t.text == QStringLiteral("3")) {
             EXPECT_FLOAT_EQ(t.angle, 0);
+        }
     EXPECT_TRUE(schraeg);
     // 3 is shorter than 2: only the piece against 0, which it still reaches.
     EXPECT_TRUE(verbindet(kurven, p(4, 7), p(6, 10)));

@@ -345,8 +345,9 @@ TEST_F(SeiteTest, UnknownBoreholeLabelDrawsNoLogButItsMarkAndLabel)
     laden();
     const QPointF x0 = seitenpunkt(10, 300);
     for (const ui::Primitive& p : bild())
-        if (p.kind == ui::Primitive::Kind::Box)
+        if (p.kind == ui::Primitive::Kind::Box) {
             EXPECT_GT(std::abs(std::min(p.ux1, p.ux2) - x0.x()), 0.15);
+        }
     EXPECT_TRUE(texte().contains(QStringLiteral("B'99")));
 }
 

@@ -343,8 +343,9 @@ TEST(RealDialogs, ButtonCaptionsFollowTheRunsLanguage)
         for (const Case& c : cases) {
             for (int style : styles) {
                 std::unique_ptr<QMessageBox> box(buildMessageBox("Text", style, "Titel"));
-                if (QAbstractButton* b = box->button(c.button))
+                if (QAbstractButton* b = box->button(c.button)) {
                     EXPECT_EQ(b->text(), QString::fromUtf8(english ? c.english : c.german)) << c.german;
+                }
             }
         }
     }

@@ -90,8 +90,9 @@ TEST(ReadDate, QuickFormsAgreeWithTheGeneralReader)
         const bool q = vb::readDate(text, &quick);
         const bool g = vb::parseDate(text, &general);
         EXPECT_EQ(q, g) << c;
-        if (q && g)
+        if (q && g) {
             EXPECT_DOUBLE_EQ(quick, general) << c;
+        }
     }
     double v = 0;
     ASSERT_TRUE(vb::readDate(QStringLiteral("12.03.04"), &v));
