@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev lld
   fonts-liberation fonts-dejavu-core fonts-urw-base35 fontconfig
   python3 python3-ezdxf python3-matplotlib poppler-utils
   xvfb xauth

@@ -490,7 +490,11 @@ void bogenKappen(float xm, float ym, float rp, const Box& box, float H1, float H
                 punkt(v, box.oben);
     if (n == 0)
         return;
-    std::sort(w, w + n);
+    // At most eight angles: sorted in place (std::sort here trips a false
+    // array-bounds warning of the compiler).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && w[j] < w[j - 1]; --j)
+            std::swap(w[j], w[j - 1]);
     int m = 0;
     for (int i = 0; i < n; ++i)
         if (m == 0 || w[i] - w[m - 1] > 1e-5f)

@@ -340,9 +340,9 @@ TEST_F(FigurenTest, GalleryPicture)
     b.GELAENDESCHRAFFUR(100, 20, 1.5f, 3, 0, 2);
     float dh = 3;
     b.KOTENDREIECK(140, 30, dh, 0, 1, 3);
-    const QString galerie = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/cad");
-    QDir().mkpath(galerie);
-    const QString png = galerie + QStringLiteral("/figuren.png");
+    const QString gallery = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/cad");
+    QDir().mkpath(gallery);
+    const QString png = gallery + QStringLiteral("/figuren.png");
     QFile::remove(png);
     const QJsonObject o = lesen(QStringLiteral("figuren"), png);
     EXPECT_GT(o["entities"].toArray().size(), 100);

@@ -81,7 +81,7 @@ void logZeichnen(clsBILD& flaeche, const Bohrung& b, int16_t farben, uint32_t st
 
 } // namespace
 
-class LogGalerie : public LogTest {
+class LogGallery : public LogTest {
 protected:
     QList<Bohrung> bohrungen()
     {
@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(LogGalerie, EveryBoreholeAsAFullLogToPngAndPdf)
+TEST_F(LogGallery, EveryBoreholeAsAFullLogToPngAndPdf)
 {
     const QString ordner = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/logs");
     ASSERT_TRUE(QDir().mkpath(ordner));

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString galerie()
+QString gallery()
 {
     const QString d = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/sections");
     QDir().mkpath(d);
@@ -29,7 +29,7 @@ TEST_F(SeiteTest, GallerySectionPages)
     const Blatt blaetter[] = {{1, 0, QStringLiteral("GESAMT_A-A")},
                               {1, 1, QStringLiteral("GESAMT_B-B")},
                               {2, 0, QStringLiteral("NORD_C-C")}};
-    const QString ziel = galerie();
+    const QString ziel = gallery();
     for (const QString& art : {QStringLiteral("standard"), QStringLiteral("alle"), QStringLiteral("schichten")}) {
         const bool alle = art == QLatin1String("alle");
         if (art == QLatin1String("schichten"))
@@ -51,8 +51,9 @@ TEST_F(SeiteTest, GallerySectionPages)
             sql(QStringLiteral("UPDATE [E1] SET [AKT]=([ID]=%1)").arg(b.id));
             sql(QStringLiteral("UPDATE [A1] SET [SAKT]=%1 WHERE [ID]=%2").arg(b.sakt).arg(b.id));
             // Record 2 waits for its evaluation, as the main window runs it before the pages.
-            if (anzahl(QStringLiteral("[A2] WHERE [ID]=%1").arg(b.id)) == 0)
+            if (anzahl(QStringLiteral("[A2] WHERE [ID]=%1").arg(b.id)) == 0) {
                 ASSERT_TRUE(clsBERECHNEN().BERECHNUNG());
+            }
             seite = std::make_unique<mdiSEITE2>();
             seite->resize(1123, 794); // A4 landscape at 96 dpi
             seite->Form_Load();

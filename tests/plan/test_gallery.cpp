@@ -11,9 +11,9 @@
 
 namespace {
 
-class Galerie : public PlanTest {};
+class SitePlanGallery : public PlanTest {};
 
-TEST_F(Galerie, SitePlanOfEverySampleRecord)
+TEST_F(SitePlanGallery, SitePlanOfEverySampleRecord)
 {
     const QString ziel = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/plan"));
     ASSERT_TRUE(QDir().mkpath(ziel));
