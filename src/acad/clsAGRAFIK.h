@@ -24,7 +24,7 @@ class Guard;
 namespace grafik {
 // One axis of the CAD surface: its tables, and the ticks and grid lines
 // SKALEN divided it into.
-struct AchseAGRAFIK : Achstabellen {
+struct AchseAGRAFIK : AchseTabellen {
     QVector<float> teilung, gitter;
     int16_t nteil = 0, ngitter = 0, git = 0, zl = 0;
 };

@@ -14,7 +14,7 @@ namespace grafik {
 
 // An axis's tables from the page (minimum, range, steps, grid, labels):
 // Empty until a page sets them, reset to the defaults by ELX/ELY.
-struct Achstabellen {
+struct AchseTabellen {
     vb::Variant tmin, tdiff, tit, tgit, tzl;
 };
 
@@ -25,7 +25,7 @@ struct Achstabellen {
 // axis, built on its tables.
 template <class ACHSE>
 class clsBILDZUSTAND : public clsBILD {
-    static_assert(std::is_base_of_v<grafik::Achstabellen, ACHSE>);
+    static_assert(std::is_base_of_v<grafik::AchseTabellen, ACHSE>);
 
 public:
     int32_t EID() const override { return eid_; }
@@ -119,7 +119,7 @@ protected:
     }
 
     static vb::Variant kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
-    static void tabellenZuruecksetzen(grafik::Achstabellen& a, float laenge)
+    static void tabellenZuruecksetzen(grafik::AchseTabellen& a, float laenge)
     {
         grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
     }

@@ -16,7 +16,7 @@ class Guard;
 namespace grafik {
 // One axis of the screen surface: its tables, and the ticks and grid lines
 // SKALEN divided it into.
-struct AchseGRAFIK : Achstabellen {
+struct AchseGRAFIK : AchseTabellen {
     QVector<float> ticks, gitter;
     int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
     bool geteilt = false;

@@ -6,7 +6,7 @@
 // surface snaps automatic bounds to them and widens every range to one of
 // them; the settings dialog of the plan offers the same bounds and ranges.
 
-#include "graphics/Achsentabellen.h"
+#include "graphics/SeitenAchsen.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,7 @@ namespace plan {
 
 // The lists hold 32-bit whole numbers. The y range lists are copies of the
 // x lists.
-using PlanSkalen = grafik::Achsentabellen;
+using PlanSkalen = grafik::SeitenAchsen;
 
 // The tables as every plan page builds them when it loads.
 PlanSkalen planSkalen();

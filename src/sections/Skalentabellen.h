@@ -6,14 +6,14 @@
 // snaps the automatic bounds to them (grafik::ACHSTEILUNG); the section
 // settings dialog offers the same bounds and ranges.
 
-#include "graphics/Achsentabellen.h"
+#include "graphics/SeitenAchsen.h"
 
 namespace sections {
 
 // Whole numbers are 16-bit integers, the values with a half doubles.
 // The height interval lists are shorter than ELYDIFF: the ranges 10000 m
 // (no grid entry), 15000 m and 20000 m have no complete set of counts.
-using SchnittSkalen = grafik::Achsentabellen;
+using SchnittSkalen = grafik::SeitenAchsen;
 
 // The tables as the section page builds them when it loads.
 SchnittSkalen schnittSkalen();

@@ -10,7 +10,7 @@
 namespace grafik {
 
 // Each member is a list Variant as the surface's ELXMIN ... ELYZL take it.
-struct Achsentabellen {
+struct SeitenAchsen {
     vb::Variant ELXMIN, ELXDIFF, ELXIT, ELXGIT, ELXZL;
     vb::Variant ELYMIN, ELYDIFF, ELYIT, ELYGIT, ELYZL;
 
