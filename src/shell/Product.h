@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphics/VersionInfo.h"
+
 #include <QString>
 
 class QPixmap;
@@ -8,7 +10,7 @@ class QPixmap;
 // identity and the two pictures of the start screen and the about box.
 namespace product {
 
-inline const QString kProgramTitle = QStringLiteral("VELDRANO");   // executable, help file, databases
+inline const QString kProgramTitle = versioninfo::kTitle;   // executable, help file, databases, box titles
 inline const QString kFamilyName = QStringLiteral("Kestrova");     // caption of the main window
 inline const QString kFrameProgram = QStringLiteral("KELSTOR");    // frame program, ADMIN.PROG after a run
 inline const QString kVersion = QStringLiteral("Version August 2002");

@@ -3,6 +3,7 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
+#include "graphics/VersionInfo.h"
 #include "graphics/clsSEITE.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -280,7 +281,7 @@ bool Werkzeug::weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& 
 
 // ---- store and undo -----------------------------------------------------------------
 
-void Werkzeug::hinweis(const QString& text) { ui::MsgBox(text, ui::vbOKOnly); }
+void Werkzeug::hinweis(const QString& text) { ui::MsgBox(text, ui::vbOKOnly, versioninfo::kTitle); }
 
 bool Werkzeug::speichern(const std::function<bool(int16_t nr)>& schreiben)
 {
@@ -308,8 +309,9 @@ bool Werkzeug::speichern(const std::function<bool(int16_t nr)>& schreiben)
         int16_t MINI = 0, MAXI = 0, AN = 0;
         haupt_->INDEX(MINI, MAXI, AN, QStringLiteral("IDOBJEKT"), bildnummer_, QStringLiteral("KEN"),
                       int16_t(0), QStringLiteral("LFDNR"));
+        // The numbers are 16-bit: there is none above the highest.
         if (MAXI == std::numeric_limits<int16_t>::max())
-            return false;
+            vb::raise(vb::errOverflow);
         nr = int16_t(MAXI + 1);
         ok = schreiben(nr);
         if (ok) {

@@ -128,6 +128,7 @@ protected:
     // one transaction, with input blocked; on success the number becomes
     // current and the stored annotations are drawn over the picture. A
     // failed write rolls everything back and leaves the number as it was.
+    // Past the highest 16-bit number it raises the overflow error.
     bool speichern(const std::function<bool(int16_t nr)>& schreiben);
 
     // The box of a failed check (OK only, titled with the program's title).

@@ -10,6 +10,7 @@
 #include "data/RunState.h"
 #include "fixtures/ProjectCopy.h"
 #include "fixtures/SampleBuilder.h"
+#include "graphics/VersionInfo.h"
 #include "graphics/clsGRAFIK.h"
 #include "graphics/clsSEITE.h"
 #include "platform/db/Connection.h"
@@ -98,6 +99,10 @@ protected:
         sys::setLocaleOverride(QStringLiteral("de"), QChar(u','));
         data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
         data::runState().mnuBEENDEN_Click = [this] { ++beendet; };
+        // The name the program runs under, so that a box without its own
+        // title reads as the user would see it.
+        appName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(versioninfo::kProductName);
         Werkzeug::anschluss() = {};
         Werkzeug::anschluss().aktivesKind = [this]() -> QWidget* { return kind ? kind : seite.get(); };
         Werkzeug::anschluss().tagLeeren = [this] { ++tagGeleert; };
@@ -117,6 +122,7 @@ protected:
         data::runState().cnnX = nullptr;
         cnn.reset();
         sys::clearLocaleOverride();
+        QCoreApplication::setApplicationName(appName);
     }
 
     // A page of picture bildnummer showing record id, its picture focused.
@@ -173,4 +179,5 @@ protected:
     QWidget* kind = nullptr; // another active child instead of the page
     std::vector<int> panels;
     int beendet = 0, tagGeleert = 0, hilfe = 0;
+    QString appName;
 };

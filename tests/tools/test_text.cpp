@@ -8,6 +8,7 @@
 #include "tools/frmTEXT.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST_F(Text, BadFieldsAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(w.LFDNR(), 0);
         EXPECT_EQ(w.txtSG->Text(), QString::fromUtf8(f.sg)); // fields keep their contents
     }
+}
+
+// At the highest number a 16-bit column holds there is no next one: the
+// click on "Übernehmen" shows the overflow error and stores nothing.
+TEST_F(Text, AStoreAboveTheHighestNumberShowsTheOverflow)
+{
+    cnn->execute(QStringLiteral("INSERT INTO [G1] ([ID],[IDOBJEKT],[KEN],[LFDNR],[XP],[YP],[TXT]) "
+                                "VALUES (1,11,0,32767,4512300,5345700,'oben')"));
+    frmTEXT& w = oeffnen();
+    fuellen(w, QStringLiteral("4512350"), QStringLiteral("5345800"), QStringLiteral("zu viel"));
+    Responder::get().errorBox(QStringLiteral("frmTEXT"), QStringLiteral("Laufzeitfehler: 6\n"));
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                      w.cmdUEBERNEHMEN->mapTo(&w, w.cmdUEBERNEHMEN->rect().center()));
+    Responder::get().verify();
+    EXPECT_EQ(anzahl("G1", 1, 11), 2);
+    EXPECT_EQ(w.LFDNR(), 0);
+    EXPECT_TRUE(w.isEnabled());
 }
 
 // A text that the column cannot hold: the accessor says so and the whole
