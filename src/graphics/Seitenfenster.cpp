@@ -58,6 +58,9 @@ void Seitenfenster::bildMitLeisten(const QString& nummer, ui::PictureBox*& bild,
     bild->setScaleMode(ui::vbMillimeters);
     bild->setTag(nummer);
     bild->setBackColor(0xFFFFFF);
+    // A click or Tab makes the picture the page's active control: the tools
+    // are offered only then.
+    bild->setFocusPolicy(Qt::StrongFocus);
 
     hsc = new QScrollBar(Qt::Horizontal, bild);
     hsc->setObjectName(QStringLiteral("hscBILD") + nummer);

@@ -35,6 +35,7 @@ mdiESEITE1::mdiESEITE1(QWidget* parent) : Seitenfenster(QStringLiteral("mdiESEIT
     picBILD11->setScaleMode(ui::vbMillimeters);
     picBILD11->setTag(QStringLiteral("11"));
     picBILD11->setBackColor(ui::vbWindowBackground);
+    picBILD11->setFocusPolicy(Qt::StrongFocus); // the active control by click or Tab
     picBILD11->installEventFilter(this);
     connect(picBILD11, &ui::PictureBox::DblClick, this, [this] { picBILD11_DblClick(); });
     connect(picBILD11, &ui::PictureBox::MouseDown, this,

@@ -1,0 +1,100 @@
+// The annotation tools opened over a page the user's way: a click on the
+// page picture, the Extras menu, a drag on the picture.
+
+#include "SeitenFixture.h"
+
+#include "graphics/clsGRAFIK.h"
+#include "platform/ui/TextBox.h"
+#include "platform/vb/Variant.h"
+#include "tools/frmTEXT.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+class Werkzeuge : public SeitenTest {
+protected:
+    void SetUp() override
+    {
+        SeitenTest::SetUp();
+        lageplanZeigen(1400, 950);
+        ASSERT_NE(plan, nullptr);
+    }
+    // A point of the page picture in the main window's coordinates.
+    QPoint aufBild(QPoint p) const { return plan->picBILD11->mapTo(main.get(), p); }
+    // Extras opened with a click on the menu bar.
+    QMenu* extrasOeffnen()
+    {
+        QMenu* extras = main->menu(QStringLiteral("mnuEXTRAS"));
+        const QRect r = main->menuBar()->actionGeometry(extras->menuAction());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, main->menuBar()->mapTo(main.get(), r.center()));
+        QApplication::processEvents();
+        EXPECT_TRUE(extras->isVisible());
+        return extras;
+    }
+    // Whether Extras offers Werkzeuge.
+    bool werkzeugeAngeboten()
+    {
+        QMenu* extras = extrasOeffnen();
+        const bool an = main->menuItem(QStringLiteral("mnuWERKZEUGE"))->isEnabled();
+        extras->hide();
+        return an;
+    }
+    // Extras / Werkzeuge / Text chosen with the mouse.
+    void textWaehlen()
+    {
+        QMenu* extras = extrasOeffnen();
+        QMenu* werkzeuge = main->menu(QStringLiteral("mnuWERKZEUGE"));
+        QTest::mouseClick(extras->windowHandle(), Qt::LeftButton, {},
+                          extras->actionGeometry(werkzeuge->menuAction()).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(werkzeuge->isVisible());
+        QTest::mouseClick(werkzeuge->windowHandle(), Qt::LeftButton, {},
+                          werkzeuge->actionGeometry(main->menuItem(QStringLiteral("mnuTEXT"))).center());
+        QApplication::processEvents();
+    }
+};
+
+// Werkzeuge is offered once a click has made the picture the page's active
+// control; the text tool then opens bound to the site plan, and a drag on
+// the picture gives it the position.
+TEST_F(Werkzeuge, AClickOnThePictureOpensTheToolsAndTheToolTakesItsDrags)
+{
+    EXPECT_FALSE(werkzeugeAngeboten());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, aufBild({200, 150}));
+    EXPECT_EQ(QApplication::focusWidget(), plan->picBILD11);
+    EXPECT_TRUE(werkzeugeAngeboten());
+
+    textWaehlen();
+    auto* t = dynamic_cast<frmTEXT*>(Werkzeug::geladen(QStringLiteral("TEXT")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->BILDNUMMER(), 11);
+    EXPECT_EQ(main->toolTag(), QStringLiteral("TEXT"));
+    EXPECT_TRUE(t->txtXP->Text().isEmpty());
+
+    QTest::mousePress(main->windowHandle(), Qt::LeftButton, {}, aufBild({300, 200}));
+    QTest::mouseMove(main->windowHandle(), aufBild({320, 210}));
+    QTest::mouseRelease(main->windowHandle(), Qt::LeftButton, {}, aufBild({320, 210}));
+    QApplication::processEvents();
+    // the tool converts with the picture record's window, as stored
+    float xp = 0, yp = 0;
+    double x = 0, y = 0;
+    ASSERT_TRUE(vb::parseNumber(t->txtXP->Text(), &x)) << t->txtXP->Text().toStdString();
+    ASSERT_TRUE(vb::parseNumber(t->txtYP->Text(), &y));
+    t->GRAFIK()->KOORDTRANS(float(x), float(y), xp, yp);
+    EXPECT_NEAR(xp, plan->picBILD11->unitX(320), 0.5);
+    EXPECT_NEAR(yp, plan->picBILD11->unitY(210), 0.5);
+}
+
+// Tab from the page reaches the picture as well.
+TEST_F(Werkzeuge, TabMakesThePictureTheActiveControl)
+{
+    for (int i = 0; i < 4 && QApplication::focusWidget() != plan->picBILD11; ++i)
+        QTest::keyClick(main->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), plan->picBILD11);
+    EXPECT_TRUE(werkzeugeAngeboten());
+}
+
+} // namespace
