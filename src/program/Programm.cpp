@@ -11,6 +11,7 @@
 #include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Twips.h"
 #include "sections/frmKONTEXT21.h"
 #include "tools/Werkzeug.h"
 #include "tools/frmKREIS.h"
@@ -47,6 +48,9 @@ QMdiSubWindow* laden(frmMAIN& main, const QString& name)
         return open;
     auto* page = new Seite;
     page->setObjectName(name);
+    // The page is laid out on an A4 landscape sheet: an area smaller than
+    // that scrolls.
+    page->setMinimumSize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
     auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     main.mdiArea()->addSubWindow(sub);
