@@ -1,34 +1,26 @@
 #pragma once
 
-// The program on the sample, its main window shown on the screen at a given
-// size, the site plan of the first record opened by Neuberechnen.
+// The program's main window shown on the screen at a given size, the site
+// plan of the first record opened by Neuberechnen.
 
-#include "shell/ShellFixture.h"
+#include "ProgramFixture.h"
 
 #include "plan/mdiSEITE1.h"
-#include "program/Programm.h"
 #include "tools/Werkzeug.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTest>
 
-class SeitenTest : public ShellTest {
+class SeitenTest : public ProgramTest {
 protected:
     void TearDown() override
     {
         werkzeuge::alleEntfernen();
-        sys::setSleepHook({});
-        ShellTest::TearDown();
+        ProgramTest::TearDown();
     }
     // The main window at size w x h with the site plan in front.
     void lageplanZeigen(int w, int h)
     {
-        program::verbinden();
-        sys::setSleepHook([](int) {});
-        build();
-        start();
         main->resize(w, h);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
