@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     std::printf("  clsPROFIL on PictureBox + render: %5.1f ms (reading and drawing %.1f, rendering %.1f)\n", f,
                 median(zeichnen), median(malen));
     std::printf("  direct QPainter, same primitives: %5.1f ms\n", d);
-    std::printf("  ratio: %.2f (target: within 2x, under 20 ms)\n", f / d);
+    std::printf("  ratio: %.2f (target: within 1.5x, under 20 ms)\n", f / d);
     std::printf("  (preparing the picture beforehand, once per page: %.1f ms)\n", median(vorbereiten));
     rs.cnnX = nullptr;
     return 0;

@@ -6,8 +6,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +103,12 @@ struct DrawTarget::Fonts {
         // a sheet measures the same few runs over and over, and shaping is
         // what measuring costs.
         QHash<QString, double> advances;
+        // Lines shaped for painting, by the text as given (see shapedLine).
+        struct Shaped {
+            QList<QGlyphRun> runs;
+            double ascent = 0; // of the laid-out line, over its top
+        };
+        QHash<QString, Shaped> shaped;
     };
     // Enough for every distinct run of a busy sheet; past it the cache starts
     // afresh rather than grow without end.
@@ -140,7 +149,7 @@ struct DrawTarget::Fonts {
         f.setUnderline(spec.underline);
         f.setStrikeOut(spec.strikethrough);
         f.setHintingPreference(QFont::PreferNoHinting);
-        Entry e{spec, f, QFontMetricsF(f), 0, 0, {}};
+        Entry e{spec, f, QFontMetricsF(f), 0, 0, {}, {}};
         e.height = e.metrics.height();
         e.ascent = e.metrics.ascent();
         entries.push_back(std::move(e));
@@ -175,6 +184,32 @@ struct DrawTarget::Fonts {
         lastLine = line;
         lastAdvance = w;
         return w;
+    }
+
+    // The glyphs of a line placed as drawText() places them, shaped once:
+    // shaping is most of what writing a text costs, and a sheet writes the
+    // same few texts over and over. Null where drawText() does more than
+    // place glyphs: lines under or through the text, tabs and control
+    // characters, and right-to-left scripts.
+    const Entry::Shaped* shapedLine(int fi, const QString& line)
+    {
+        Entry& e = entries[std::size_t(fi)];
+        if (e.spec.underline || e.spec.strikethrough)
+            return nullptr;
+        const auto it = e.shaped.constFind(line);
+        if (it != e.shaped.constEnd())
+            return &it.value();
+        for (QChar c : line)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0590)
+                return nullptr;
+        QTextLayout layout(line, e.font);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        l.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (e.shaped.size() >= kMaxCached)
+            e.shaped.clear();
+        return &e.shaped.insert(line, {layout.glyphRuns(), l.ascent()}).value();
     }
 
     double ratioFor(const QString& face)
@@ -731,16 +766,51 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
     // Pixel coordinates name whole pixels; strokes run through their centres.
     constexpr double c = 0.5;
 
+    // The pen last set: a run of figures in one style sets it once.
+    const Primitive* penOf = nullptr;
+    Qt::PenJoinStyle penJoin = Qt::MiterJoin;
+    auto usePen = [&](const Primitive& p, Qt::PenJoinStyle join) {
+        if (penOf && penJoin == join && samePen(*penOf, p))
+            return;
+        painter.setPen(makePen(p, dashUnit, join));
+        penOf = &p;
+        penJoin = join;
+    };
+    auto otherPen = [&](const auto& pen) {
+        painter.setPen(pen);
+        penOf = nullptr;
+    };
+
     std::vector<QLineF> batch;
     const Primitive* batchStyle = nullptr;
     auto flush = [&] {
         if (batch.empty())
             return;
-        painter.setPen(makePen(*batchStyle, dashUnit, Qt::MiterJoin));
+        usePen(*batchStyle, Qt::MiterJoin);
         painter.drawLines(batch.data(), int(batch.size()));
         batch.clear();
     };
     int currentFont = -1;
+
+    // On an image without a transform a thin solid line along an axis covers
+    // exactly the pixels of its rectangle: filling that is far cheaper than
+    // stroking it and sets the same pixels. Lines reaching beyond the image,
+    // and lines of no length, stay with the stroker, whose clipping and dots
+    // differ.
+    const bool pixelExact = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                            painter.transform().isIdentity() && painter.device();
+    const double deviceW = pixelExact ? painter.device()->width() : 0.0;
+    const double deviceH = pixelExact ? painter.device()->height() : 0.0;
+    auto axisRect = [&](const Primitive& p, QRectF* r) {
+        if (!pixelExact || p.width != 1 || p.drawStyle != 0 || (p.x1 == p.x2) == (p.y1 == p.y2))
+            return false;
+        const double l = std::min(p.x1, p.x2), t = std::min(p.y1, p.y2);
+        const double w = std::abs(p.x2 - p.x1) + 1, h = std::abs(p.y2 - p.y1) + 1;
+        if (l < 0 || t < 0 || l + w > deviceW || t + h > deviceH)
+            return false;
+        *r = QRectF(l, t, w, h);
+        return true;
+    };
 
     for (const Primitive& p : list) {
         if (p.kind == Primitive::Kind::Line) {
@@ -748,6 +818,15 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
                 continue;
             if (!batch.empty() && !samePen(*batchStyle, p))
                 flush();
+            // Lines of one pen may go in any order: they set the same colour.
+            QRectF r;
+            if (axisRect(p, &r)) {
+                const QColor colour = toQColor(p.color);
+                if (colour.alpha() == 255) {
+                    painter.fillRect(r, colour);
+                    continue;
+                }
+            }
             batchStyle = &p;
             batch.emplace_back(p.x1 + c, p.y1 + c, p.x2 + c, p.y2 + c);
             continue;
@@ -761,9 +840,12 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
             const Qt::BrushStyle bs = p.filledBox ? Qt::SolidPattern : hatch(p.fillStyle);
             if (bs != Qt::NoBrush)
                 painter.fillRect(QRectF(l, t, r - l + 1, b - t + 1), QBrush(toQColor(p.fillColor), bs));
-            if (p.drawStyle != 5) {
+            // A thin or inside frame of a box filled in its own colour lies
+            // wholly on the fill: drawing it would change no pixel.
+            const bool frameOnFill = p.filledBox && (p.width <= 1 || p.drawStyle == 6);
+            if (p.drawStyle != 5 && !frameOnFill) {
                 const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
-                painter.setPen(makePen(p, dashUnit, Qt::MiterJoin));
+                usePen(p, Qt::MiterJoin);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in),
                                         std::max(0.0, b - t - 2 * in)));
@@ -776,13 +858,16 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
             const QPointF centre(p.x1 + c, p.y1 + c);
             const QRectF box(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
             const bool pie = !p.whole && p.startRadius && p.endRadius;
+            // A figure of no size draws nothing, but for the radii of an arc.
+            if (!p.arc && box.isNull())
+                break;
             // Only a closed figure is filled: the ellipse, or a pie.
             const Qt::BrushStyle bs = (!p.arc || pie) ? hatch(p.fillStyle) : Qt::NoBrush;
             painter.setBrush(bs != Qt::NoBrush ? QBrush(toQColor(p.fillColor), bs) : QBrush(Qt::NoBrush));
             if (p.drawStyle == 5)
-                painter.setPen(Qt::NoPen);
+                otherPen(Qt::NoPen);
             else
-                painter.setPen(makePen(p, dashUnit, Qt::RoundJoin));
+                usePen(p, Qt::RoundJoin);
             double span = double(p.end) - double(p.start);
             if (span <= 0)
                 span += kTwoPi;
@@ -809,7 +894,7 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
             if (p.width <= 1) {
                 painter.fillRect(QRectF(p.x1, p.y1, 1, 1), toQColor(p.color));
             } else {
-                painter.setPen(Qt::NoPen);
+                otherPen(Qt::NoPen);
                 painter.setBrush(toQColor(p.color));
                 painter.drawEllipse(QPointF(p.x1 + c, p.y1 + c), p.width / 2.0, p.width / 2.0);
             }
@@ -820,7 +905,7 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
                 painter.setFont(entry.font);
                 currentFont = p.font;
             }
-            painter.setPen(toQColor(p.color));
+            otherPen(toQColor(p.color));
             const bool turned = p.angle != 0;
             if (turned) {
                 painter.save();
@@ -831,7 +916,13 @@ void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>
             if (p.fillStyle == 0)
                 painter.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.height)),
                                  toQColor(p.fillColor));
-            painter.drawText(origin + QPointF(0, entry.ascent), p.text);
+            const QPointF baseline = origin + QPointF(0, entry.ascent);
+            const Fonts::Entry::Shaped* shaped = pixelExact ? fonts_->shapedLine(p.font, p.text) : nullptr;
+            if (shaped)
+                for (const QGlyphRun& run : shaped->runs)
+                    painter.drawGlyphRun(baseline - QPointF(0, shaped->ascent), run);
+            else
+                painter.drawText(baseline, p.text);
             if (turned)
                 painter.restore();
             break;
