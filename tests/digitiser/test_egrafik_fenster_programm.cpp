@@ -172,9 +172,10 @@ TEST_F(EgrafikProgrammTest, DigitisingOverAScannedPlan)
 }
 
 // A file of the picture folder that is no picture, chosen as the background
-// in DIGIT mode: the notice answers Enter, and afterwards the input graphics
-// window is still the one in front, with the focus, also once the desktop
-// has handed the activation back to the main window.
+// in DIGIT mode: the notice answers OK, Enter and Esc, and afterwards the
+// input graphics window is still the one in front, with the focus and its
+// unsaved edit, also once the desktop has handed the activation back to the
+// main window.
 TEST_F(EgrafikProgrammTest, NoticeOfAnUnreadablePictureLeavesTheWindowInFront)
 {
     QDir().mkpath(QDir(L.projectDir).filePath(QStringLiteral("GRAFIK")));
@@ -194,28 +195,38 @@ TEST_F(EgrafikProgrammTest, NoticeOfAnUnreadablePictureLeavesTheWindowInFront)
 
     klick(f->optEIN[1]); // DIGIT
     ASSERT_TRUE(f->cboGRAFIK->isVisible());
-    {
-        RealBoxes boxes({RealBoxes::key(Qt::Key_Return)});
-        // the drop-down list, its first entry, Enter
-        klick(f->cboGRAFIK);
-        QWidget* popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr);
-        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
-        QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    // an edit not saved yet, and the menus as they stand
+    f->txtXMIN->setText(QStringLiteral("4512291"));
+    const bool datei = main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled();
+    // the notice closed by OK, Enter or Esc
+    for (const RealBoxes::Action& antwort :
+         {RealBoxes::click(QStringLiteral("OK")), RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Escape)}) {
+        {
+            RealBoxes boxes({antwort});
+            // the drop-down list, its first entry, Enter
+            klick(f->cboGRAFIK);
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.seen().size(), 1);
+            EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("HINWEIS"));
+            EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("notiz.txt")));
+            EXPECT_TRUE(boxes.seen()[0].answered);
+        }
+        // what the desktop does after the box: the main window is active again
+        main->activateWindow();
         QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.seen().size(), 1);
-        EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("HINWEIS"));
-        EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("notiz.txt")));
-        EXPECT_TRUE(boxes.seen()[0].answered);
-    }
-    // what the desktop does after the box: the main window is active again
-    main->activateWindow();
-    QCoreApplication::processEvents();
 
-    EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
-    EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), sub);
-    QWidget* focus = main->focusWidget();
-    EXPECT_TRUE(focus && f->isAncestorOf(focus))
-        << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+        ASSERT_EQ(grafikFenster(), sub);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+        EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), sub);
+        QWidget* focus = main->focusWidget();
+        EXPECT_TRUE(focus && f->isAncestorOf(focus))
+            << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+        EXPECT_EQ(f->txtXMIN->Text(), QStringLiteral("4512291"));
+        EXPECT_EQ(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled(), datei);
+    }
     EXPECT_TRUE(f->picEGRAFIK->Picture().isNull());
 }
