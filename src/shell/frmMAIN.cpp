@@ -19,6 +19,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/Printer.h"
 #include "platform/office/Word.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ProgressBar.h"
@@ -191,6 +192,8 @@ frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(mdiArea_);
 
     cdlDRUCKEN = new ui::CommonDialog(this, QStringLiteral("cdlDRUCKEN"));
+    // The dialog sets up the printer the pages print on.
+    cdlDRUCKEN->printer = &ui::printer().qprinter();
     cdlHILFE = new ui::CommonDialog(this, QStringLiteral("cdlHILFE"));
 
     buildMenus();
@@ -1522,6 +1525,7 @@ void frmMAIN::printPages()
         from = std::max(1, cdlDRUCKEN->FromPage);
         to = std::min(int(pages.size()), cdlDRUCKEN->ToPage);
     }
+    ui::PrintRun run(ui::printer());
     for (int k = from; k <= to; ++k)
         if (auto* page = dynamic_cast<clsSEITE*>(pages.at(k - 1)->widget()))
             page->DRUCKEN();

@@ -7,7 +7,7 @@
 // Program starts, opened documents and waits are recorded, never carried out.
 //
 //   Responder::get().message("HINWEIS", "existiert nicht", ui::vbOK);
-//   Responder::get().errorBox("Skalen", "Overflow");          // OK/Cancel, exclamation
+//   Responder::get().errorBox("Skalen", "Überlauf");          // OK/Cancel, exclamation
 //   Responder::get().input("KOPIE", "Dateinamen", "B1-1");
 
 #include "platform/sys/Sys.h"
@@ -117,6 +117,15 @@ public:
         a.fromPage = fromPage;
         a.toPage = toPage;
         a.copies = copies;
+        return add(ui::DialogKind::Printer, title, {}, -1, a, at);
+    }
+    // The print dialog with "print to file" chosen, all pages.
+    Responder& printerToFile(const QString& title, const QString& file,
+                             std::source_location at = std::source_location::current())
+    {
+        ui::DialogAnswer a;
+        a.allPages = true;
+        a.text = file;
         return add(ui::DialogKind::Printer, title, {}, -1, a, at);
     }
     Responder& printerCancel(const QString& title, std::source_location at = std::source_location::current())

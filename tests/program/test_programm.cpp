@@ -14,7 +14,10 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsBoth)
 {
@@ -51,6 +54,62 @@ TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsB
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains(L.project)) << words.left(400).toStdString();
+}
+
+namespace {
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+// The user clicks "Drucken" in the status bar and chooses "print to file" in
+// the print dialog: both pages of the record go into that one file, in order.
+TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
+{
+    main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
+    main->mnuAUSWERTEN_Click();
+    main->mnuNEUBERECHNEN_Click();
+    ASSERT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
+    main->showNormal();
+    main->resize(1400, 950);
+    QCoreApplication::processEvents();
+    ui::StatusPanel* drucken = main->stbMAIN->Panels(11);
+    ASSERT_FALSE(drucken->isHidden());
+    const QPoint at = drucken->mapTo(main.get(), drucken->rect().center());
+
+    const QString pdf = tmp.filePath("druck.pdf");
+    Responder::get().printerToFile("", pdf);
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = run("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
+        << info.toStdString();
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        const QString words = run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        EXPECT_TRUE(words.contains(L.project)) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("Seite %1/2").arg(page))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("Bearbeiter:"))) << words.toStdString(); // the footer
+    }
+    // the print as the user gets it, for a person to look at
+    const QString gallery = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/desktop"));
+    QDir().mkpath(gallery);
+    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, gallery + "/druck_seite1"});
+    EXPECT_FALSE(QImage(gallery + "/druck_seite1.png").isNull());
+
+    // Cancel in the print dialog prints nothing, not even to the file chosen before
+    QFile::remove(pdf);
+    Responder::get().printerCancel("");
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(ui::printer().pageCount(), 0);
+    ui::printer().setOutputFileName({});
 }
 
 TEST_F(ProgramTest, EingabegrafikShowsTheInputPage)

@@ -148,6 +148,49 @@ TEST_F(PrinterTest, KillDocLeavesNoFile)
     EXPECT_FALSE(QFile::exists(pdf()));
 }
 
+// Each page is a job of its own; within one print to a file the jobs go
+// into that file in order, each as many times as the copies asked for.
+TEST_F(PrinterTest, JobsOfOnePrintGoIntoTheOneFile)
+{
+    auto job = [&](const char* text) {
+        printer.setScaleMode(vbMillimeters);
+        printer.setCurrentX(20);
+        printer.setCurrentY(20);
+        printer.Print(text);
+        printer.EndDoc();
+    };
+    auto pages = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf()}));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    printer.setOutputFileName(pdf());
+    {
+        PrintRun print(printer);
+        job("Seite eins");
+        job("Seite zwei");
+    }
+    EXPECT_EQ(pages(), 2);
+    EXPECT_TRUE(pdfText(pdf(), 1).contains("Seite eins"));
+    EXPECT_TRUE(pdfText(pdf(), 2).contains("Seite zwei"));
+
+    // outside a print a job replaces the file, as a new print does
+    job("Seite drei");
+    EXPECT_EQ(pages(), 1);
+    EXPECT_TRUE(pdfText(pdf(), 1).contains("Seite drei"));
+
+    printer.qprinter().setCopyCount(2);
+    {
+        PrintRun print(printer);
+        job("Kopie eins");
+        job("Kopie zwei");
+    }
+    printer.qprinter().setCopyCount(1);
+    EXPECT_EQ(pages(), 4);
+    EXPECT_TRUE(pdfText(pdf(), 2).contains("Kopie eins"));
+    EXPECT_TRUE(pdfText(pdf(), 3).contains("Kopie zwei"));
+}
+
 TEST_F(PrinterTest, TheProgramsPrinterIsOneObject)
 {
     Printer& p = ui::printer();

@@ -404,6 +404,10 @@ void CommonDialog::ShowPrinter()
         }
         Copies = a.copies;
         if (printer) {
+            if (!a.text.isEmpty()) {
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(a.text);
+            }
             printer->setCopyCount(Copies);
             printer->setPrintRange(a.allPages ? QPrinter::AllPages : QPrinter::PageRange);
             if (!a.allPages)
@@ -422,6 +426,9 @@ void CommonDialog::ShowPrinter()
         dlg.setWindowTitle(DialogTitle);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, !(Flags & cdlPDNoSelection));
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    // Printing to a file stays offered whatever the flags say: it is how a
+    // PDF is made here.
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     if (Max >= Min && Max > 0)
         dlg.setMinMax(Min, Max);

@@ -96,7 +96,7 @@ struct DialogRequest {
 struct DialogAnswer {
     bool cancelled = false;
     int button = 0;            // message: vbOK ...
-    QString text;              // input text; file name
+    QString text;              // input text; file name; printer: the file printed to (empty: as chosen before)
     int32_t color = 0;         // colour chosen
     bool allPages = true;      // printer: all pages, or fromPage..toPage
     int fromPage = 0, toPage = 0, copies = 1;

@@ -30,7 +30,7 @@ Printer::Printer() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolutio
     applyLayout();
 }
 
-Printer::~Printer() = default;
+Printer::~Printer() { endPrint(); }
 
 void Printer::applyLayout()
 {
@@ -112,8 +112,20 @@ void Printer::EndDoc()
         return;
     }
     applyLayout();
-    QPainter painter;
-    if (!painter.begin(printer_.get())) {
+    QPainter local;
+    QPainter* painter = &local;
+    if (printing_ && toFile()) {
+        // The next job of the print continues the file on a new sheet.
+        if (filePainter_ && filePainter_->isActive()) {
+            printer_->newPage();
+            painter = filePainter_.get();
+        } else {
+            filePainter_ = std::make_unique<QPainter>();
+            painter = filePainter_.get();
+        }
+    }
+    if (!painter->isActive() && !painter->begin(printer_.get())) {
+        filePainter_.reset();
         resetJob();
         throw vb::RuntimeError(errPrinter, QStringLiteral("Printer error"));
     }
@@ -121,16 +133,44 @@ void Printer::EndDoc()
     const QRectF sheet = printer_->pageLayout().fullRectPixels(printer_->resolution());
     const double sx = sheet.width() / deviceWidth();
     const double sy = sheet.height() / deviceHeight();
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (i > 0)
+    // A printer that cannot make copies itself (a file) gets each sheet as
+    // often as asked for; collated, the job's sheets in turn.
+    const int copies = printer_->supportsMultipleCopies() ? 1 : std::max(1, printer_->copyCount());
+    const bool collate = printer_->collateCopies();
+    const int sheets = int(pages_.size());
+    bool first = true;
+    for (int n = 0; n < copies * sheets; ++n) {
+        const int i = collate ? n % sheets : n / copies;
+        if (!first)
             printer_->newPage();
-        painter.save();
-        painter.scale(sx, sy);
-        paintPrimitives(painter, pages_[i]);
-        painter.restore();
+        first = false;
+        painter->save();
+        painter->scale(sx, sy);
+        paintPrimitives(*painter, pages_[std::size_t(i)]);
+        painter->restore();
     }
-    painter.end();
+    if (painter == &local)
+        local.end();
     resetJob();
+}
+
+bool Printer::toFile() const
+{
+    return printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty();
+}
+
+void Printer::beginPrint()
+{
+    endPrint();
+    printing_ = true;
+}
+
+void Printer::endPrint()
+{
+    printing_ = false;
+    if (filePainter_ && filePainter_->isActive())
+        filePainter_->end();
+    filePainter_.reset();
 }
 
 void Printer::KillDoc() { resetJob(); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 namespace ui {
@@ -47,6 +48,13 @@ public:
     // Discards the job in progress.
     void KillDoc();
 
+    // One print of several jobs (one a page): while it runs, jobs printed to
+    // a file go into that one file in order instead of each replacing the
+    // one before; endPrint closes the file. Jobs to a printer stay jobs of
+    // their own.
+    void beginPrint();
+    void endPrint();
+
     // The pages of the job in progress: the finished ones and, when it has
     // been drawn upon, the current one.
     int pageCount() const;
@@ -55,11 +63,26 @@ public:
 private:
     void applyLayout();
     void resetJob();
+    bool toFile() const;
 
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> filePainter_; // open while a print goes to a file
+    bool printing_ = false;
     std::vector<std::vector<Primitive>> pages_;
     int paperSize_ = 9;
     int orientation_ = 2;
+};
+
+// One print of several jobs for the time of a scope.
+class PrintRun {
+public:
+    explicit PrintRun(Printer& p) : p_(p) { p_.beginPrint(); }
+    ~PrintRun() { p_.endPrint(); }
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+
+private:
+    Printer& p_;
 };
 
 // The program's printer object.
