@@ -398,8 +398,9 @@ bool frmMAIN::Form_Load()
     // The system beep is left alone: there is no switch to turn off here.
     g([&] {
         sprache_ = sys::localeLanguage() == QLatin1String("en") ? 1 : 3;
-        // the layers' own texts and the boxes' buttons follow the run
+        // the layers' own texts, the boxes' buttons and Qt's dialogs follow the run
         vb::setEnglish(sprache_ == 1);
+        sys::loadQtTranslations(sprache_ == 1);
     });
     g([&] {
         dezimalpunkt_ = QString(sys::decimalSeparator());

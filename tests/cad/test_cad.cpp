@@ -1,5 +1,6 @@
 // The CAD object model, written as DXF and read back with ezdxf.
 #include "common/DxfLesen.h"
+#include "platform/vb/Language.h"
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
@@ -493,6 +494,20 @@ TEST_F(CadTest, FailingCallsRaiseAndTouchNothing)
 
     // Saving where no file can be made raises.
     EXPECT_EQ(raises([&] { doc->SaveAs(file("missing/folder/page.dxf")); }), errFileWrite);
+    // its description in the run's language
+    for (bool english : {false, true}) {
+        vb::setEnglish(english);
+        QString text;
+        try {
+            doc->SaveAs(file("missing/folder/page.dxf"));
+        } catch (const vb::RuntimeError& e) {
+            text = e.description();
+        }
+        EXPECT_TRUE(text.startsWith(english ? QStringLiteral("The drawing could not be written to ")
+                                            : QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: ")))
+            << text.toStdString();
+    }
+    vb::setEnglish(false);
     QFile plain(file("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();

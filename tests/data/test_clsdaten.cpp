@@ -309,13 +309,13 @@ TEST_F(DatenTest, IndexOverflowShowsTheIndexBoxAndSetsTheRest)
     clsDATEN d;
     d.ESPID("");
 
-    boxes.errorBox("Index", "Laufzeitfehler: 6\nOverflow");
+    boxes.errorBox("Index", "Laufzeitfehler: 6\nÜberlauf");
     int16_t mini = 7, maxi = 7, an = 7;
     d.INDEX(mini, maxi, an, "ID");
     EXPECT_EQ(std::tuple(mini, maxi, an), std::tuple(1, 7, 4));
 
     // Cancel ends the call: the count is not reached.
-    boxes.errorBox("Index", "Overflow", false);
+    boxes.errorBox("Index", "Überlauf", false);
     mini = maxi = an = 7;
     d.INDEX(mini, maxi, an, "ID");
     EXPECT_EQ(std::tuple(mini, maxi, an), std::tuple(1, 7, 7));

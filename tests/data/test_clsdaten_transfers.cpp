@@ -347,7 +347,7 @@ TEST_F(DatenTest, ListReadBeyondTheListShowsABoxPerRow)
     d.ESPIDW(9);
 
     const QString text = "Werte der Spalte PX der Tabelle G2_2 können nicht aus der Spalte PX eingelesen werden!\n"
-                         "Run-time error: 9\nSubscript out of range";
+                         "Run-time error: 9\nIndex außerhalb des gültigen Bereichs";
     boxes.errorBox("Datenfehler", text).errorBox("Datenfehler", text);
     QList<float> px(5, -1.0f);
     // Every row that could not be stored was answered with OK: the list is
@@ -383,7 +383,7 @@ TEST_F(DatenTest, ListReadConversionErrorSkipsTheElement)
     d.ETABELLE("E10");
     d.ESPIDW(9);
     QList<int16_t> list(3, -1);
-    boxes.errorBox("Datenfehler", "Run-time error: 13\nType mismatch");
+    boxes.errorBox("Datenfehler", "Run-time error: 13\nTypen unverträglich");
     EXPECT_FALSE(d.DTVIF("KEN", list, "I1"));
     EXPECT_EQ(list, (QList<int16_t>{12, -1, 14}));
 }

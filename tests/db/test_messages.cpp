@@ -125,3 +125,47 @@ TEST_F(LayerMessages, LockedDatabaseInEnglish)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 }
+
+// A value the column cannot take and a statement the database refuses: the
+// boxes show them in the run's language.
+TEST_F(LayerMessages, ValueAndStatementFailuresInBothLanguages)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"text into a number column",
+         [&] {
+             db::Recordset w;
+             w.open(QStringLiteral("SELECT [ID],[RW] FROM [E4]"), cnn);
+             w.AddNew();
+             w.setField(QStringLiteral("RW"), vb::Variant(QStringLiteral("45123o5")));
+         },
+         "Der Wert '45123o5' passt nicht zum Typ von Spalte RW der Tabelle E4.",
+         "The value '45123o5' does not fit the type of column RW of table E4."},
+        {"16-bit overflow",
+         [&] {
+             db::Recordset w;
+             w.open(QStringLiteral("SELECT [ID],[I1] FROM [E4]"), cnn);
+             w.AddNew();
+             w.setField(QStringLiteral("I1"), vb::Variant(int32_t(40000)));
+         },
+         "Überlauf: Der Wert '40000' liegt außerhalb des Bereichs von Spalte I1 der Tabelle E4.",
+         "Overflow: the value '40000' is out of the range of column I1 of table E4."},
+        {"missing table", [&] { cnn.execute(QStringLiteral("DELETE FROM [FEHLT]")); }, "Die Tabelle existiert nicht",
+         "The table does not exist"},
+    };
+    for (bool english : {false, true}) {
+        LanguageScope scope(english);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (english ? " en" : " de"));
+            const dbtest::Failure f = dbtest::failureOf(c.action);
+            EXPECT_NE(f.number, 0);
+            EXPECT_TRUE(f.description.contains(QString::fromUtf8(english ? c.english : c.german)))
+                << f.description.toStdString();
+        }
+    }
+}

@@ -166,7 +166,7 @@ TEST_F(RecordsetTest, FieldsByNameAndIndex)
     const dbtest::Failure byName = failureOf([&] { rs.field(QStringLiteral("NIX")); });
     EXPECT_EQ(byName.number, db::errDbItemNotFound);
     EXPECT_EQ(byName.description,
-              QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+              QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen oder Ordinalwert entspricht, nicht gefunden."));
     EXPECT_EQ(failureOf([&] { rs.field(9); }).number, db::errDbItemNotFound);
     EXPECT_EQ(failureOf([&] { rs.setField(QStringLiteral("NIX"), Variant(1.0)); }).number, db::errDbItemNotFound);
 }

@@ -425,7 +425,7 @@ TEST_F(KopfFuss, FailingStepShowsBoxOkGoesOnCancelLeaves)
         kf.KENNZEICHNUNG(vb::Variant(ids));
         kf.UEBERSCHRIFT("Titel");
         kf.BEARBEITER("Maier");
-        Responder::get().errorBox("Kopffuß-Zeile", "Laufzeitfehler: 91\nObject variable", true);
+        Responder::get().errorBox("Kopffuß-Zeile", "Laufzeitfehler: 91\nObjektvariable", true);
         for (int i = 0; i < 4; ++i) // project x, right column, footer y, middle x
             Responder::get().errorBox("Kopffuß-Zeile", "91", true);
         kf.KOPFFUSSZEILE();

@@ -226,7 +226,7 @@ TEST(ClsFlxEdit, NumberTooLargeForSingleGoesToTheCommitsErrorBox)
     EditGrid g;
     g.engine.setELMIN(L({I(0), {}, {}}));
     g.engine.setELMAX(L({I(10), {}, {}}));
-    Responder::get().errorBox("MSFlexGrid / Einfügen", "Run-time error: 6\nOverflow", false);
+    Responder::get().errorBox("MSFlexGrid / Einfügen", "Run-time error: 6\nÜberlauf", false);
     g.type(1, 0, "1E+300");
     EXPECT_EQ(g.msgFLX->TextMatrix(1, 0), QStringLiteral("1,0"));
 }

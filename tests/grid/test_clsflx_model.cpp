@@ -217,8 +217,8 @@ TEST(ClsFlxModel, ShortListsShowTheMembersBoxAndOkGoesOn)
 {
     BoundGrid b(0, 3);
     // The second title is missing: OK writes the first and goes on.
-    Responder::get().errorBox("MSFlexGrid / LST1", "Subscript out of range", true);
-    Responder::get().errorBox("MSFlexGrid / LST1", "Subscript out of range", true);
+    Responder::get().errorBox("MSFlexGrid / LST1", "Index außerhalb des gültigen Bereichs", true);
+    Responder::get().errorBox("MSFlexGrid / LST1", "Index außerhalb des gültigen Bereichs", true);
     b.engine.setELST1(L({"A"}));
     EXPECT_EQ(b.msgFLX->TextMatrix(0, 0), QStringLiteral("A"));
     // Cancel leaves the member at once.
@@ -227,7 +227,7 @@ TEST(ClsFlxModel, ShortListsShowTheMembersBoxAndOkGoesOn)
     EXPECT_EQ(b.msgFLX->FixedCols(), 0);
     // A list too short for ELINDEXMAX.
     b.engine.setELSTYP(L({I(1), I(2), I(0)}));
-    Responder::get().errorBox("MSFlexGrid / ELINDEXMAX", "Subscript out of range");
+    Responder::get().errorBox("MSFlexGrid / ELINDEXMAX", "Index außerhalb des gültigen Bereichs");
     b.engine.setELINDEXMAX(L({I(2)}));
     // The alignment box keeps its blank at the end of the title.
     Responder::get().errorBox("MSFlexGrid / LA ", "Run-time error: 9", false);
@@ -270,7 +270,7 @@ TEST(ClsFlxModel, LongGridsAreNumberedPast32767)
     // Ranges whose product no grid holds fail with the overflow box and
     // leave the rows as they were.
     b.engine.setELINDEXMIN(L({I(-32000), I(-32000)}));
-    Responder::get().errorBox("MSFlexGrid / ELINDEXMAX", "Run-time error: 6\nOverflow");
+    Responder::get().errorBox("MSFlexGrid / ELINDEXMAX", "Run-time error: 6\nÜberlauf");
     b.engine.setELINDEXMAX(L({I(32000), I(32000)}));
     EXPECT_EQ(b.msgFLX->Rows(), 1 + 64000);
 }

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
 {
@@ -107,6 +110,27 @@ TEST_F(ShellTest, CaptionsFollowTheLocaleLanguage)
         }
         for (int i = 1; i <= 7; ++i)
             EXPECT_TRUE(w.stbMAIN->Panels(i)->Visible()) << i;
+        w.mnuBEENDEN_Click();
+        main.reset();
+    }
+}
+
+// Qt's own dialogs speak the run's language, not Qt's English.
+TEST_F(ShellTest, QtDialogsFollowTheRunsLanguage)
+{
+    build();
+    for (const char* lang : {"de", "en", "fr"}) {
+        SCOPED_TRACE(lang);
+        sys::setLocaleOverride(QString::fromLatin1(lang), QLatin1Char('.'));
+        const bool english = QString::fromLatin1(lang) == "en";
+        frmMAIN& w = start();
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        EXPECT_EQ(print.windowTitle(), english ? QStringLiteral("Print") : QStringLiteral("Drucken"));
+        QFileDialog files;
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        EXPECT_EQ(files.labelText(QFileDialog::FileType),
+                  english ? QStringLiteral("Files of type:") : QStringLiteral("Dateien des Typs:"));
         w.mnuBEENDEN_Click();
         main.reset();
     }

@@ -133,7 +133,7 @@ TEST(Dialogs, InputBoxAnswerAndCancel)
 TEST(Dialogs, RunTimeErrorBoxGoesThroughTheService)
 {
     int steps = 0;
-    Responder::get().errorBox("Skalen", "Laufzeitfehler 6\nOverflow", true).errorBox("Skalen", "Division", false);
+    Responder::get().errorBox("Skalen", "Laufzeitfehler 6\nÜberlauf", true).errorBox("Skalen", "Division", false);
     vb::Guard g("Skalen", "Laufzeitfehler ");
     g([&] { vb::raise(vb::errOverflow); })([&] { ++steps; })([&] { vb::raise(vb::errDivisionByZero); })([&] {
         ++steps;

@@ -1,6 +1,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QFile>
 #include <QImage>
@@ -189,6 +190,28 @@ TEST_F(PrinterTest, JobsOfOnePrintGoIntoTheOneFile)
     EXPECT_EQ(pages(), 4);
     EXPECT_TRUE(pdfText(pdf(), 2).contains("Kopie eins"));
     EXPECT_TRUE(pdfText(pdf(), 3).contains("Kopie zwei"));
+}
+
+// A file that cannot be written is the printer error, in the run's language.
+TEST_F(PrinterTest, PrinterErrorInTheRunsLanguage)
+{
+    printer.setOutputFileName(dir.filePath("fehlt/seite.pdf"));
+    for (bool english : {false, true}) {
+        vb::setEnglish(english);
+        printer.setScaleMode(vbMillimeters);
+        printer.Line(0, 0, 100, 100);
+        QString text;
+        try {
+            PrintRun print(printer);
+            printer.EndDoc();
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 482);
+            text = e.description();
+        }
+        EXPECT_EQ(text, english ? QStringLiteral("Printer error") : QStringLiteral("Druckerfehler"));
+        EXPECT_EQ(printer.pageCount(), 0);
+    }
+    vb::setEnglish(false);
 }
 
 TEST_F(PrinterTest, TheProgramsPrinterIsOneObject)

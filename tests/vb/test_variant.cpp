@@ -1,4 +1,5 @@
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <gtest/gtest.h>
@@ -148,8 +149,39 @@ TEST(Guard, OkContinuesCancelSkips)
     EXPECT_EQ(steps, 3);
     EXPECT_TRUE(g.cancelled());
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[0], QStringLiteral("Skalen|Fehler: 6\nOverflow"));
-    EXPECT_EQ(boxes[1], QStringLiteral("Skalen|Fehler: 11\nDivision by zero"));
+    EXPECT_EQ(boxes[0], QStringLiteral("Skalen|Fehler: 6\nÜberlauf"));
+    EXPECT_EQ(boxes[1], QStringLiteral("Skalen|Fehler: 11\nDivision durch Null"));
+}
+
+// The descriptions the error boxes show speak the run's language.
+TEST(Errors, StandardDescriptionsInTheRunsLanguage)
+{
+    struct Case {
+        int number;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {vb::errOverflow, "Überlauf", "Overflow"},
+        {vb::errTypeMismatch, "Typen unverträglich", "Type mismatch"},
+        {vb::errSubscript, "Index außerhalb des gültigen Bereichs", "Subscript out of range"},
+        {vb::errObjectNotSet, "Objektvariable oder With-Blockvariable nicht festgelegt",
+         "Object variable or With block variable not set"},
+        {1234, "Anwendungs- oder objektdefinierter Fehler", "Application-defined or object-defined error"},
+    };
+    for (bool english : {false, true}) {
+        vb::setEnglish(english);
+        for (const Case& c : cases) {
+            QString text;
+            try {
+                vb::raise(c.number);
+            } catch (const vb::RuntimeError& e) {
+                text = e.description();
+            }
+            EXPECT_EQ(text, QString::fromUtf8(english ? c.english : c.german)) << c.number;
+        }
+    }
+    vb::setEnglish(false);
 }
 
 TEST(Variant, IsNumeric)

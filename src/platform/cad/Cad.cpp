@@ -1,4 +1,5 @@
 #include "platform/cad/Cad.h"
+#include "platform/vb/Language.h"
 
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
@@ -139,7 +140,7 @@ QString Entity::ObjectName() const
 void Entity::checkAlive() const
 {
     if (erased_)
-        fail(errObjectErased, QStringLiteral("Object was erased"));
+        fail(errObjectErased, vb::text(QStringLiteral("Das Objekt wurde gelöscht"), QStringLiteral("Object was erased")));
 }
 
 void Entity::setLayer(const QString& name)
@@ -147,7 +148,7 @@ void Entity::setLayer(const QString& name)
     checkAlive();
     LayerRecord* l = doc_->getLayers()->Item(name);
     if (!l)
-        fail(errKeyNotFound, QStringLiteral("Key not found"));
+        fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
     layer_ = l->Name;
 }
 
@@ -155,7 +156,7 @@ void Entity::setColor(int aci)
 {
     checkAlive();
     if (aci < 0 || aci > 256)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     color_ = aci;
 }
 
@@ -169,14 +170,14 @@ void Entity::setLinetype(const QString& name)
     else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name))
         linetype_ = lt->Name;
     else
-        fail(errKeyNotFound, QStringLiteral("Key not found"));
+        fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
 
 void Entity::setLineweight(int code)
 {
     checkAlive();
     if (!isLineweight(code))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     lineweight_ = code;
 }
 
@@ -184,7 +185,7 @@ Entity* Entity::Mirror(const Point& p1, const Point& p2)
 {
     checkAlive();
     if (samePoint(p1, p2))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<Entity> copy = clone();
     copy->transform(Ortho::reflection(p1, p2));
     return doc_->getModelSpace()->adopt(std::move(copy));
@@ -263,7 +264,7 @@ void MTextEntity::setHeight(double h)
 {
     checkAlive();
     if (!(h > 0))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     height_ = h;
 }
 
@@ -271,7 +272,7 @@ void MTextEntity::setAttachmentPoint(int p)
 {
     checkAlive();
     if (p < 1 || p > 9)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     attachment_ = p;
 }
 
@@ -289,7 +290,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
     QList<HatchEdge> edges;
     for (Entity* e : boundary) {
         if (!e || e->erased())
-            fail(errInvalidInput, QStringLiteral("Invalid input"));
+            fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         HatchEdge h;
         switch (e->kind()) {
         case Line: {
@@ -355,11 +356,11 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             break;
         }
         default:
-            fail(errInvalidInput, QStringLiteral("Invalid input"));
+            fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         }
     }
     if (edges.isEmpty())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
 
     // Chain the edges end to start; an edge may be taken in either direction
     // (an arc keeps its counter-clockwise form, only the chain order counts).
@@ -378,7 +379,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
                 found = i, reversed = true;
         }
         if (found < 0)
-            fail(errInvalidInput, QStringLiteral("Invalid input"));
+            fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         HatchEdge e = edges.takeAt(found);
         if (reversed && !e.isArc)
             std::swap(e.p1, e.p2), reversed = false;
@@ -387,7 +388,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
     }
     if (!samePoint(endOf(chain.last(), rev.last()), chain.first().p1)
         && !(chain.size() == 1 && chain.first().isArc && chain.first().span >= kTwoPi - 1e-9))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     loops_ << chain;
 }
 
@@ -410,7 +411,7 @@ void HatchEntity::transform(const Ortho& t)
 Entity* ModelSpace::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        fail(errInvalidInput, QStringLiteral("Invalid argument index"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültiger Argumentindex"), QStringLiteral("Invalid argument index")));
     return lebende()[size_t(index)];
 }
 
@@ -457,7 +458,7 @@ LineEntity* ModelSpace::AddLine(const Point& start, const Point& end)
 LWPolylineEntity* ModelSpace::AddLightWeightPolyline(const QVector<double>& xy)
 {
     if (xy.size() < 4 || xy.size() % 2)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<LWPolylineEntity> e(new LWPolylineEntity(doc_));
     e->Coordinates = xy;
     e->Bulges = QVector<double>(xy.size() / 2, 0.0);
@@ -467,7 +468,7 @@ LWPolylineEntity* ModelSpace::AddLightWeightPolyline(const QVector<double>& xy)
 ArcEntity* ModelSpace::AddArc(const Point& centre, double radius, double start, double end)
 {
     if (!(radius > 0))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<ArcEntity> e(new ArcEntity(doc_));
     e->Center = centre;
     e->Radius = radius;
@@ -480,7 +481,7 @@ ArcEntity* ModelSpace::AddArc(const Point& centre, double radius, double start, 
 CircleEntity* ModelSpace::AddCircle(const Point& centre, double radius)
 {
     if (!(radius > 0))
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<CircleEntity> e(new CircleEntity(doc_));
     e->Center = centre;
     e->Radius = radius;
@@ -515,7 +516,7 @@ HatchEntity* ModelSpace::AddHatch(int patternType, const QString& patternName, b
     // Only solid fills are drawn; the pattern hatches have no definitions here.
     if (patternType < 0 || patternType > 2
         || patternName.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) != 0)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<HatchEntity> e(new HatchEntity(doc_));
     e->PatternType = patternType;
     e->PatternName = patternName.toUpper();
@@ -552,9 +553,9 @@ void Linetypes::Load(const QString& name, const QString& file)
     QString f = file.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
     if (f.compare(QLatin1String("acadiso.lin"), Qt::CaseInsensitive) != 0
         && f.compare(QLatin1String("acad.lin"), Qt::CaseInsensitive) != 0)
-        fail(vb::errFileNotFound, QStringLiteral("File not found: ") + file);
+        fail(vb::errFileNotFound, vb::text(QStringLiteral("Datei nicht gefunden: "), QStringLiteral("File not found: ")) + file);
     if (Item(name))
-        fail(errDuplicateRecord, QStringLiteral("Duplicate record name"));
+        fail(errDuplicateRecord, vb::text(QStringLiteral("Doppelter Datensatzname"), QStringLiteral("Duplicate record name")));
     for (const Def& d : defs)
         if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) {
             auto lt = std::make_unique<LinetypeRecord>();
@@ -564,13 +565,13 @@ void Linetypes::Load(const QString& name, const QString& file)
             items_.push_back(std::move(lt));
             return;
         }
-    fail(errKeyNotFound, QStringLiteral("Key not found"));
+    fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
 
 void TextStyle::SetFont(const QString& typeface, bool bold, bool italic, int, int)
 {
     if (typeface.trimmed().isEmpty())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     typeface_ = typeface;
     bold_ = bold;
     italic_ = italic;
@@ -590,7 +591,7 @@ UCS* UserCoordinateSystems::Add(const Point& origin, const Point& xPoint, const 
     // The axes must be perpendicular and of some length.
     if (name.trimmed().isEmpty() || lx < 1e-12 || ly < 1e-12
         || std::abs(xv.x * yv.x + xv.y * yv.y) > 1e-9 * lx * ly)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     UCS* u = addNamed(name);
     u->Origin = origin;
     u->XVector = {xv.x / lx, xv.y / lx, 0};
@@ -619,14 +620,14 @@ Document::Document()
 void Document::setActiveLayer(LayerRecord* layer)
 {
     if (!layer || layers_.Item(layer->Name) != layer)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     activeLayer_ = layer;
 }
 
 void Document::setActiveTextStyle(TextStyle* style)
 {
     if (!style || textStyles_.Item(style->Name) != style)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     activeStyle_ = style;
 }
 
@@ -635,14 +636,14 @@ void Document::setActiveUCS(UCS* ucs)
     if (!ucs)
         ucs = &world_;
     if (ucs != &world_ && ucss_.Item(ucs->Name) != ucs)
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     activeUcs_ = ucs;
 }
 
 void Document::SetVariable(const QString& name, const vb::Variant& value)
 {
     if (name.trimmed().isEmpty() || value.isArray() || value.isEmpty() || value.isNull())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     variables_[name.toUpper()] = value;
 }
 
@@ -650,7 +651,7 @@ vb::Variant Document::GetVariable(const QString& name) const
 {
     auto it = variables_.find(name.toUpper());
     if (it == variables_.end())
-        fail(errInvalidInput, QStringLiteral("Invalid input"));
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     return *it;
 }
 

@@ -3,6 +3,7 @@
 // Latin-1 part as their bytes, every other one as \U+XXXX, which CAD
 // programs read back as that character.
 #include "platform/cad/Cad.h"
+#include "platform/vb/Language.h"
 
 #include "platform/vb/Errors.h"
 
@@ -639,7 +640,7 @@ void Document::SaveAs(const QString& path) const
     QByteArray data = dxf();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        vb::raise(errFileWrite, QStringLiteral("The drawing could not be written to ") + path);
+        vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "), QStringLiteral("The drawing could not be written to ")) + path);
 }
 
 } // namespace cad

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/vb/Language.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
@@ -138,7 +139,7 @@ void Connection::open(const QString& path, OpenMode mode)
         Problem p;
         if (fileProblem(code, path, &p))
             vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."), QStringLiteral("Cannot open the database '%1': %2.")).arg(path, msg));
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, busyTimeoutMs_);
@@ -157,7 +158,7 @@ void Connection::open(const QString& path, OpenMode mode)
         Problem p;
         if (fileProblem(prc, path, &p))
             vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, QStringLiteral("Cannot open the database '%1': %2.").arg(path, msg));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."), QStringLiteral("Cannot open the database '%1': %2.")).arg(path, msg));
     }
     db_ = h;
     path_ = path;
@@ -233,21 +234,21 @@ void Connection::raiseSqlite(int rc, const QString& sql) const
         throw vb::RuntimeError(p.number, p.text);
     } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         number = errDbDuplicate;
-        what = QStringLiteral("The value would duplicate a key of the table (%1).").arg(msg);
+        what = vb::text(QStringLiteral("Der Wert würde einen Schlüssel der Tabelle doppelt vergeben (%1)."), QStringLiteral("The value would duplicate a key of the table (%1).")).arg(msg);
     } else if (msg.startsWith(QLatin1String("no such table"))) {
         number = errDbNoTable;
-        what = QStringLiteral("The table does not exist (%1).").arg(msg);
+        what = vb::text(QStringLiteral("Die Tabelle existiert nicht (%1)."), QStringLiteral("The table does not exist (%1).")).arg(msg);
     } else {
-        what = QStringLiteral("The database refused the statement (%1).").arg(msg);
+        what = vb::text(QStringLiteral("Die Datenbank hat die Anweisung abgelehnt (%1)."), QStringLiteral("The database refused the statement (%1).")).arg(msg);
     }
     if (!sql.isEmpty())
-        what += QStringLiteral(" Statement: ") + sql;
+        what += vb::text(QStringLiteral(" Anweisung: "), QStringLiteral(" Statement: ")) + sql;
     throw vb::RuntimeError(number, what);
 }
 
 void raiseClosed()
 {
-    vb::raise(errDbClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    vb::raise(errDbClosed, vb::text(QStringLiteral("Der Vorgang ist bei geschlossenem Objekt nicht zulässig."), QStringLiteral("Operation is not allowed when the object is closed.")));
 }
 
 static void requireOpenHandle(sqlite3* db)
@@ -278,11 +279,11 @@ std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)
     if (rc != SQLITE_OK)
         raiseSqlite(rc, jetSql);
     if (!p->stmt) // blank or a comment only
-        vb::raise(errDbSql, QStringLiteral("The statement is empty."));
+        vb::raise(errDbSql, vb::text(QStringLiteral("Die Anweisung ist leer."), QStringLiteral("The statement is empty.")));
     while (tail && *tail && (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';'))
         ++tail;
     if (tail && *tail)
-        vb::raise(errDbSql, QStringLiteral("Only one statement is allowed here. Statement: ") + jetSql);
+        vb::raise(errDbSql, vb::text(QStringLiteral("Hier ist nur eine Anweisung zulässig. Anweisung: "), QStringLiteral("Only one statement is allowed here. Statement: ")) + jetSql);
     if (caches_->jet.size() >= kMaxJetStatements)
         caches_->jet.clear();
     caches_->jet.insert(jetSql, p);
@@ -351,7 +352,7 @@ int Connection::execute(const QString& jetSql, const vb::VariantList& params)
         for (int i = 1; i <= n; ++i) {
             if (*next >= params.size())
                 vb::raise(errDbSql,
-                          QStringLiteral("No value given for parameter %1. Statement: %2").arg(*next + 1).arg(jetSql));
+                          vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"), QStringLiteral("No value given for parameter %1. Statement: %2")).arg(*next + 1).arg(jetSql));
             bindVariant(stmt, i, params[(*next)++]);
         }
     };
@@ -465,7 +466,7 @@ const TableInfo& Connection::tableInfo(const QString& table)
     if (rc != SQLITE_DONE)
         raiseSqlite(rc, sql);
     if (info->columns.empty())
-        vb::raise(errDbNoTable, QStringLiteral("The table '%1' does not exist in '%2'.").arg(table, path_));
+        vb::raise(errDbNoTable, vb::text(QStringLiteral("Die Tabelle '%1' gibt es in '%2' nicht."), QStringLiteral("The table '%1' does not exist in '%2'.")).arg(table, path_));
     caches_->tables.insert(key, info);
     return *info;
 }

@@ -1,4 +1,5 @@
 #include "platform/db/Recordset.h"
+#include "platform/vb/Language.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Prepared.h"
@@ -14,8 +15,10 @@ namespace {
 
 [[noreturn]] void noCurrentRecord()
 {
-    vb::raise(errDbNoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                                   "Requested operation requires a current record."));
+    vb::raise(errDbNoCurrentRecord, vb::text(QStringLiteral("BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht. "
+                                                            "Der Vorgang erfordert einen aktuellen Datensatz."),
+                                             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                            "Requested operation requires a current record.")));
 }
 
 // An SQL name for generated statements.
@@ -152,7 +155,7 @@ void Recordset::open(const QString& jetSql, Connection& cnn, const vb::VariantLi
     sqlite3_stmt* st = p->stmt;
     const int nParams = sqlite3_bind_parameter_count(st);
     if (nParams > params.size())
-        vb::raise(errDbSql, QStringLiteral("No value given for parameter %1. Statement: %2").arg(params.size() + 1).arg(jetSql));
+        vb::raise(errDbSql, vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"), QStringLiteral("No value given for parameter %1. Statement: %2")).arg(params.size() + 1).arg(jetSql));
     for (int i = 0; i < nParams; ++i)
         bindVariant(st, i + 1, params[i]);
     if (!p->shape)
@@ -271,9 +274,9 @@ void Recordset::requireUpdatable() const
 {
     if (!updatable_)
         vb::raise(errDbNotUpdatable,
-                  QStringLiteral("The recordset cannot be updated: it does not select from exactly one table."));
+                  vb::text(QStringLiteral("Das Recordset kann nicht geändert werden: es liest nicht aus genau einer Tabelle."), QStringLiteral("The recordset cannot be updated: it does not select from exactly one table.")));
     if (!cnn_->isOpen())
-        vb::raise(errDbOpen, QStringLiteral("The connection of the recordset is closed."));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Verbindung des Recordsets ist geschlossen."), QStringLiteral("The connection of the recordset is closed.")));
 }
 
 bool Recordset::isEOF() const
@@ -357,8 +360,10 @@ int Recordset::fieldCount() const
 void Recordset::checkIndex(int index) const
 {
     if (index < 0 || index >= nCols_)
-        vb::raise(errDbItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                    "requested name or ordinal."));
+        vb::raise(errDbItemNotFound, vb::text(QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen oder "
+                                                             "Ordinalwert entspricht, nicht gefunden."),
+                                              QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                             "requested name or ordinal.")));
 }
 
 QString Recordset::fieldName(int i) const
@@ -476,13 +481,13 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
         }
         return; // "" is stored as Null
     }
-    auto where = [&]() { return QStringLiteral("column %1 of table %2").arg(c.originColumn, table_); };
+    auto where = [&]() { return vb::text(QStringLiteral("Spalte %1 der Tabelle %2"), QStringLiteral("column %1 of table %2")).arg(c.originColumn, table_); };
     auto typeError = [&]() {
-        vb::raise(errDbType, QStringLiteral("The value '%1' does not fit the type of %2.").arg(valueText(v), where()));
+        vb::raise(errDbType, vb::text(QStringLiteral("Der Wert '%1' passt nicht zum Typ von %2."), QStringLiteral("The value '%1' does not fit the type of %2.")).arg(valueText(v), where()));
     };
     auto overflow = [&]() {
         vb::raise(vb::errOverflow,
-                  QStringLiteral("Overflow: the value '%1' is out of the range of %2.").arg(valueText(v), where()));
+                  vb::text(QStringLiteral("Überlauf: Der Wert '%1' liegt außerhalb des Bereichs von %2."), QStringLiteral("Overflow: the value '%1' is out of the range of %2.")).arg(valueText(v), where()));
     };
     if (v.isArray())
         typeError();
@@ -552,7 +557,7 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
     case ColumnType::Text: {
         const QString s = v.toString();
         if (c.length > 0 && s.size() > c.length)
-            vb::raise(errDbTextTooLong, QStringLiteral("The text '%1' is longer than the %2 characters of %3.")
+            vb::raise(errDbTextTooLong, vb::text(QStringLiteral("Der Text '%1' ist länger als die %2 Zeichen von %3."), QStringLiteral("The text '%1' is longer than the %2 characters of %3."))
                                             .arg(s)
                                             .arg(c.length)
                                             .arg(where()));
@@ -590,7 +595,7 @@ void Recordset::setField(int index, const vb::Variant& v)
     requireUpdatable();
     const ResultColumn& c = shape_->columns[size_t(index)];
     if (!c.writable)
-        vb::raise(errDbNotUpdatable, QStringLiteral("The field %1 cannot be updated.").arg(c.name));
+        vb::raise(errDbNotUpdatable, vb::text(QStringLiteral("Das Feld %1 kann nicht geändert werden."), QStringLiteral("The field %1 cannot be updated.")).arg(c.name));
     if (edit_ == Edit::None)
         requireCurrent();
     convertInto(c, v, scratch_); // throws before anything changes
@@ -794,7 +799,7 @@ void Recordset::Update()
             cnn_->raiseSqlite(rc, w.write.sql);
         if (sqlite3_changes(db) == 0)
             vb::raise(errDbRecordDeleted,
-                      QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.").arg(table_));
+                      vb::text(QStringLiteral("Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."), QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.")).arg(table_));
         storeRow(row, pending_, true);
     } else {
         WriteStatement& w = writeStatement(WriteStatement::Insert, dirty);
@@ -872,7 +877,7 @@ void Recordset::Delete()
         cnn_->raiseSqlite(rc, w.write.sql);
     if (sqlite3_changes(cnn_->handle()) == 0)
         vb::raise(errDbRecordDeleted,
-                  QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.").arg(table_));
+                  vb::text(QStringLiteral("Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."), QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.")).arg(table_));
     order_.erase(order_.begin() + pos_);
     currentDeleted_ = true;
 }

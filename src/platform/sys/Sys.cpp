@@ -5,10 +5,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
+
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -61,6 +65,26 @@ QString localeLanguage()
         return state().language;
     // name() is "de_AT", "en_US", or "C" for the plain C locale.
     return QLocale::system().name().section(QLatin1Char('_'), 0, 0);
+}
+
+bool loadQtTranslations(bool english)
+{
+    static QTranslator* qt = nullptr;
+    if (qt) {
+        QCoreApplication::removeTranslator(qt);
+        delete qt;
+        qt = nullptr;
+    }
+    if (english)
+        return true; // Qt's own language
+    auto t = std::make_unique<QTranslator>();
+    // qt_de takes qtbase_de and the other modules' catalogues with it.
+    if (!t->load(QLocale(QLocale::German), QStringLiteral("qt"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    qt = t.release();
+    QCoreApplication::installTranslator(qt);
+    return true;
 }
 
 QChar decimalSeparator()

@@ -22,6 +22,12 @@ QChar decimalSeparator();
 void setLocaleOverride(const QString& language, QChar decimalSeparator);
 void clearLocaleOverride();
 
+// Qt's own texts (its print, colour and file dialogs) in the run's
+// language: German loads Qt's German translations from the system's Qt
+// translations folder, English takes them away again. False when German
+// was asked for and the translations are not installed.
+bool loadQtTranslations(bool english);
+
 // Lets pending window messages run.
 void doEvents();
 // Lets only pending paint and update work run, no user input, so that a

@@ -1,4 +1,5 @@
 #include "platform/ui/Controls.h"
+#include "platform/vb/Language.h"
 
 #include <QApplication>
 #include <QColor>
@@ -67,15 +68,15 @@ int32_t fromQColor(const QColor& color) { return rgbColor(color.red(), color.gre
 void raiseControlError(int number)
 {
     switch (number) {
-    case errArrayElementMissing: vb::raise(number, QStringLiteral("Control array element doesn't exist"));
-    case errObjectNotArray: vb::raise(number, QStringLiteral("Object not an array"));
-    case errInvalidPropertyValue: vb::raise(number, QStringLiteral("Invalid property value"));
-    case errInvalidIndex: vb::raise(number, QStringLiteral("Subscript out of range"));
-    case errTextReadOnly: vb::raise(number, QStringLiteral("'Text' property is read-only"));
-    case errInvalidRow: vb::raise(number, QStringLiteral("Invalid Row value"));
-    case errInvalidCol: vb::raise(number, QStringLiteral("Invalid Col value"));
-    case errLastRow: vb::raise(number, QStringLiteral("Cannot remove last non-fixed row"));
-    case errPanelIndex: vb::raise(number, QStringLiteral("Index out of bounds"));
+    case errArrayElementMissing: vb::raise(number, vb::text(QStringLiteral("Steuerelementfeld-Element existiert nicht"), QStringLiteral("Control array element doesn't exist")));
+    case errObjectNotArray: vb::raise(number, vb::text(QStringLiteral("Objekt ist kein Datenfeld"), QStringLiteral("Object not an array")));
+    case errInvalidPropertyValue: vb::raise(number, vb::text(QStringLiteral("Ungültiger Eigenschaftswert"), QStringLiteral("Invalid property value")));
+    case errInvalidIndex: vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Subscript out of range")));
+    case errTextReadOnly: vb::raise(number, vb::text(QStringLiteral("Die Eigenschaft 'Text' ist schreibgeschützt"), QStringLiteral("'Text' property is read-only")));
+    case errInvalidRow: vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Row"), QStringLiteral("Invalid Row value")));
+    case errInvalidCol: vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Col"), QStringLiteral("Invalid Col value")));
+    case errLastRow: vb::raise(number, vb::text(QStringLiteral("Die letzte nicht fixierte Zeile kann nicht entfernt werden"), QStringLiteral("Cannot remove last non-fixed row")));
+    case errPanelIndex: vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Index out of bounds")));
     default: vb::raise(number);
     }
 }

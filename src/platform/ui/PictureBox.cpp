@@ -1,4 +1,5 @@
 #include "platform/ui/PictureBox.h"
+#include "platform/vb/Language.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/vb/Errors.h"
@@ -50,7 +51,7 @@ void PictureBox::LoadPicture(const QString& path)
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
-        throw vb::RuntimeError(481, QStringLiteral("Invalid picture"));
+        throw vb::RuntimeError(481, vb::text(QStringLiteral("Ungültiges Bild"), QStringLiteral("Invalid picture")));
     setPicture(image);
 }
 

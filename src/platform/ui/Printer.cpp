@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -127,7 +128,7 @@ void Printer::EndDoc()
     if (!painter->isActive() && !painter->begin(printer_.get())) {
         filePainter_.reset();
         resetJob();
-        throw vb::RuntimeError(errPrinter, QStringLiteral("Printer error"));
+        throw vb::RuntimeError(errPrinter, vb::text(QStringLiteral("Druckerfehler"), QStringLiteral("Printer error")));
     }
     // The model's sheet and the printer's sheet differ only by rounding.
     const QRectF sheet = printer_->pageLayout().fullRectPixels(printer_->resolution());
