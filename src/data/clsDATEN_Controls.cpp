@@ -115,7 +115,7 @@ bool clsDATEN::DTFCC(const QString& SPV, ui::CheckBox& chkX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    chkX.setCaption(v.toString());
+    chkX.setCaption(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFCV(const QString& SPV, ui::CheckBox& chkX, KEYS_PARAMS)
@@ -128,7 +128,7 @@ bool clsDATEN::DTFI(const QString& SPV, ui::ListBox& lstX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    lstX.AddItem(v.toString());
+    lstX.AddItem(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFIL(const QString& SPV, ui::ListBox& lstX, KEYS_PARAMS)
@@ -150,7 +150,7 @@ bool clsDATEN::DTFL(const QString& SPV, ui::Label& lblX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    lblX.setCaption(v.toString());
+    lblX.setCaption(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFLC(const QString& SPV, ui::Label& lblX, KEYS_PARAMS)
@@ -163,7 +163,7 @@ bool clsDATEN::DTFM(const QString& SPV, ui::ComboBox& cboX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    cboX.setText(v.toString());
+    cboX.setText(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFML(const QString& SPV, ui::ComboBox& cboX, KEYS_PARAMS)
@@ -180,7 +180,7 @@ bool clsDATEN::DTFMS(const QString& SPV, ui::ComboBox& cboX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    cboX.AddItem(v.toString());
+    cboX.AddItem(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFMT(const QString& SPV, ui::ComboBox& cboX, KEYS_PARAMS)
@@ -189,7 +189,7 @@ bool clsDATEN::DTFMT(const QString& SPV, ui::ComboBox& cboX, KEYS_PARAMS)
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
     // A number is compared with the entries in its text form.
-    const QString text = v.toString();
+    const QString text = vb::editText(v);
     if (cboX.Style() == 2) {
         const int16_t n = Variant(int32_t(cboX.ListCount())).toInteger();
         for (int16_t i = 0; i < n; ++i) {
@@ -217,7 +217,7 @@ bool clsDATEN::DTFOC(const QString& SPV, ui::OptionButton& optX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    optX.setCaption(v.toString());
+    optX.setCaption(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFOV(const QString& SPV, ui::OptionButton& optX, KEYS_PARAMS)
@@ -230,7 +230,7 @@ bool clsDATEN::DTFT(const QString& SPV, ui::TextBox& txtX, KEYS_PARAMS)
     Variant v;
     if (!readOne(SPV, v, KEYS_ARGS))
         return false;
-    txtX.setText(v.toString());
+    txtX.setText(vb::editText(v));
     return true;
 }
 bool clsDATEN::DTFTT(const QString& SPV, ui::TextBox& txtX, KEYS_PARAMS)

@@ -208,7 +208,7 @@ bool clsDATEN::DTFF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
             step([&] {
                 const Variant v = rs.field(0);
                 if (!v.isNull())
-                    msgFLX.setTextMatrix(i, col(), v.toString());
+                    msgFLX.setTextMatrix(i, col(), vb::editText(v));
             });
             rs.MoveNext();
             detail::letPaintEventsRun();
@@ -242,7 +242,7 @@ bool clsDATEN::DTFMM(const QString& SPV, ui::ComboBox& cboX, const QString& SPI1
         step([&] {
             const Variant v = rs.field(0);
             if (!v.isNull())
-                cboX.AddItem(v.toString());
+                cboX.AddItem(vb::editText(v));
         });
         rs.MoveNext();
     }

@@ -4,6 +4,8 @@
 
 #include "test_egrafik_panel_fixture.h"
 
+#include "common/TableRows.h"
+
 #include "graphics/clsGRAFIK.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -417,3 +420,17 @@ TEST_F(PanelTest, TouchingAGridMakesItCurrentAndATabChangeClearsIt)
 }
 
 } // namespace
+
+// The record saved without touching anything changes no stored value, also
+// one that seven digits cannot show (B3 lies at 4512398.5).
+TEST_F(PanelTest, SavingTheRecordUntouchedLeavesEveryTableAsItWas)
+{
+    // a saved record is marked for a new evaluation: the sample's mark is set already
+    cnn->execute("UPDATE [A1] SET [BONEU]=true");
+    mdiEGRAFIK& g = grafik();
+    const QStringList before = tablerows::everyRow(*cnn);
+    ASSERT_TRUE(before.contains(QStringLiteral("1|2|B3|<N>|4512398,5|5345829|311")));
+    EXPECT_EQ(g.msgFLX[1]->TextMatrix(3, 3).left(9), QStringLiteral("4512398,5"));
+    QTest::keyClick(g.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(tablerows::lines(tablerows::everyRow(*cnn)), tablerows::lines(before));
+}

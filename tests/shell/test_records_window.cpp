@@ -2,6 +2,7 @@
 // on the desktop.
 
 #include "ShellFixture.h"
+#include "common/TableRows.h"
 
 #include "common/RealBoxes.h"
 #include "program/EingabeFenster.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 class RecordsWindowTest : public ShellTest {
 protected:
@@ -273,4 +275,33 @@ TEST_F(RecordsWindowTest, InputWindowOpenedAfterTheRecordDialogStaysInFront)
     QCoreApplication::processEvents();
     EXPECT_EQ(window()->txtKEN->text(), QStringLiteral("GESAMT"));
     expectInputState();
+}
+
+// Opening a record and saving it without touching anything changes no stored
+// value, also one that seven digits cannot show (B3 lies at 4512398.5).
+TEST_F(RecordsWindowTest, EveryRecordOpenedAndSavedUntouchedLeavesEveryTableAsItWas)
+{
+    const QStringList before = tablerows::everyRow(*main->cnnX());
+    ASSERT_TRUE(before.contains(QStringLiteral("1|2|B3|<N>|4512398,5|5345829|311")));
+    // the record saved last becomes the current one: GESAMT, as in the sample
+    const QStringList records = {QStringLiteral("NORD"), QStringLiteral("LAGEPLAN"), QStringLiteral("GESAMT")};
+    for (const QString& ken : records) {
+        SCOPED_TRACE(ken.toStdString());
+        ui::setModalHook([&](QDialog& d) {
+            auto* dlg = static_cast<frmAUSWAHL*>(&d);
+            for (int i = 0; i < dlg->lstKEN->ListCount(); ++i)
+                if (dlg->lstKEN->List(i) == ken)
+                    dlg->lstKEN->setListIndex(i);
+            dlg->cmdOK->click();
+        });
+        main->mnuOEFFNEN_Click();
+        ui::setModalHook({});
+        ASSERT_NE(window(), nullptr);
+        ASSERT_EQ(window()->txtKEN->text(), ken);
+        // Ctrl+S, as the user saves
+        Responder::get().message("OK", "Soll der vorhandene Datensatz " + ken + " überschrieben werden?", ui::vbYes);
+        QTest::keyClick(main->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->recordInput() == nullptr; }, 10000));
+    }
+    EXPECT_EQ(tablerows::lines(tablerows::everyRow(*main->cnnX())), tablerows::lines(before));
 }

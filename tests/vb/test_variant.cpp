@@ -93,6 +93,28 @@ TEST(Variant, NumberText)
         EXPECT_EQ(c.in.toString(), QString::fromLatin1(c.out));
 }
 
+// What an edit field shows reads back as the stored value: a Single that
+// needs more than the usual 7 digits gets them, and no more than it needs.
+TEST(Variant, EditTextReadsBackAsTheStoredValue)
+{
+    DecimalScope de(QLatin1Char(','));
+    struct Case { Variant in; const char* out; };
+    const Case cases[] = {
+        {4512398.5f, "4512398,5"}, {4512310.0f, "4512310"}, {0.1f, "0,1"}, {123456.78f, "123456,78"},
+        {-311.25f, "-311,25"}, {1.0e10f, "1E+10"}, {16777215.0f, "16777215"},
+        {0.1, "0,1"}, {0.1 + 0.2, "0,30000000000000004"}, {4512398.123456789, "4512398,123456789"},
+        {int16_t(-7), "-7"}, {Variant(QStringLiteral("B3")), "B3"}, {Variant(), ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = vb::editText(c.in);
+        EXPECT_EQ(text, QString::fromLatin1(c.out));
+        if (c.in.type() == vb::VType::Single)
+            EXPECT_EQ(Variant(text).toSingle(), c.in.toSingle()) << c.out;
+        else if (c.in.type() == vb::VType::Double)
+            EXPECT_EQ(Variant(text).toDouble(), c.in.toDouble()) << c.out;
+    }
+}
+
 TEST(Variant, Dates)
 {
     EXPECT_EQ(vb::dateSerial(1899, 12, 30), 0.0);

@@ -406,6 +406,26 @@ QString numberToText(double value, int significantDigits)
     return s;
 }
 
+QString editText(const Variant& v)
+{
+    const bool single = v.type() == VType::Single;
+    if (!single && v.type() != VType::Double)
+        return v.toString();
+    const double value = single ? double(v.toSingle()) : v.toDouble();
+    if (!std::isfinite(value))
+        return v.toString();
+    // Text goes back into a column as a double first, a Single column then
+    // rounding it: the check takes the same way.
+    const auto readsBack = [&](int digits) {
+        const double d = QString::number(value, 'g', digits).toDouble();
+        return single ? float(d) == float(value) : d == value;
+    };
+    int digits = single ? 7 : 15;
+    while (digits < (single ? 9 : 17) && !readsBack(digits))
+        ++digits;
+    return numberToText(value, digits);
+}
+
 double dateSerial(int year, int month, int day)
 {
     // Months and days outside their range roll over, as DateSerial does.

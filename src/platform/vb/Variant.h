@@ -92,6 +92,11 @@ bool parseNumber(const QString& text, double* out);
 // Number to text: up to 15 significant digits (7 for Single), the locale's
 // decimal separator, exponent form like "1E+16" as the run time writes it.
 QString numberToText(double value, int significantDigits = 15);
+// A stored value as an edit field or grid cell shows it: a Single or Double
+// with as many digits beyond the usual 7 or 15 as it takes to read back as
+// exactly that value, so that saving what is shown never changes what was
+// stored; anything else as toString().
+QString editText(const Variant& v);
 
 // Decimal separator used by conversions; set from the locale at start-up.
 void setDecimalSeparator(QChar sep);
