@@ -44,6 +44,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QMdiArea>
@@ -379,6 +380,13 @@ QString frmMAIN::XMDBPFAD() const
     return joinPath(mine, product::kProgramTitle + QStringLiteral(".mdb"));
 }
 
+QString frmMAIN::compactionTemporary() const
+{
+    const QString copy = XMDBPFAD();
+    const int at = copy.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
+    return (at < 0 ? copy : copy.left(at)) + QStringLiteral("TEMP.mdb");
+}
+
 QString frmMAIN::projectDatabase() const
 {
     return joinPath(joinPath(projektspfad_, projekt_), product::kProgramTitle + QStringLiteral(".mdb"));
@@ -496,7 +504,20 @@ bool frmMAIN::Form_Load()
         stbMAIN->Panels(4)->setToolTipText(product::productName());
     });
 
-    bool freshCopy = false;
+    // A compaction that did not end leaves its file beside the working copy;
+    // the working copy itself is still the one from before it.
+    g([&] {
+        const QString temporary = compactionTemporary();
+        if (sys::fileExists(temporary))
+            sys::deleteFile(temporary);
+        db::removeJournals(temporary);
+        const QFileInfo t(temporary);
+        for (const QString& name :
+             t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+            sys::deleteFile(t.dir().filePath(name));
+    });
+
+    bool freshCopy = false, damagedKept = false;
     g([&] {
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
@@ -516,26 +537,49 @@ bool frmMAIN::Form_Load()
             }
         }
         bogeaendert_ = false;
-        sys::copyFile(source, copy);
+        db::copyOverDatabase(source, copy);
         workingCopyReady_ = true;
         freshCopy = true;
     });
+    // The project as this run took it: what the first save may overwrite
+    // without asking. A kept copy's run took it earlier; now is the nearest.
+    g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
 
-    g([&] {
+    // integrity_check, not quick_check: a journal played into the wrong file
+    // leaves tables and their indexes apart, which only the full check sees.
+    const auto openWorkingCopy = [&] {
         try {
             cnnX_->open(XMDBPFAD());
             cnnX_->checkIntegrity();
         } catch (const vb::RuntimeError& e) {
             cnnX_->close();
+            if (e.number() != db::errDbNotDatabase)
+                throw;
             // A fresh copy is damaged because the project database is: the
             // user knows that file, not the copy.
-            if (freshCopy && e.number() == db::errDbNotDatabase) {
-                const db::Problem p = db::damagedDatabase(projectDatabase());
-                vb::raise(p.number, p.text);
-            }
-            throw;
+            damagedCopy_ = freshCopy ? db::damagedDatabase(projectDatabase()).text : e.description();
+            if (freshCopy)
+                vb::raise(e.number(), damagedCopy_);
+            damagedKept = true;
+            vb::raise(e.number(), e.description() + QLatin1Char('\n') +
+                                      (sprache_ == 1 ? QStringLiteral("OK loads the last saved state of project ")
+                                                     : QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ")) +
+                                      projekt_ + (sprache_ == 1 ? QStringLiteral(".") : QStringLiteral(" geladen.")));
         }
+        damagedCopy_.clear();
         cnnX_->setScratchDurability(true);
+    };
+    g(openWorkingCopy);
+    // Damaged work of the interrupted run is never saved into the project:
+    // the run goes on as after No.
+    g([&] {
+        if (!damagedKept)
+            return;
+        bogeaendert_ = false;
+        db::copyOverDatabase(projectDatabase(), XMDBPFAD());
+        freshCopy = true;
+        projectSeen_ = sys::fileDigest(XMDBPFAD());
+        openWorkingCopy();
     });
     g([&] {
         data::RunState& rs = data::runState();
@@ -676,17 +720,69 @@ void frmMAIN::mnuSPEICHERN_Click()
         if (answer == ui::vbYes)
             mnuKOMPRIMIEREN_Click();
     });
+    // Another run may have saved the project since this one took or saved it:
+    // its work is not overwritten unasked.
+    bool overwrite = true;
+    g([&] {
+        // A project database that is gone is reported by the copy below.
+        const QByteArray now = sys::fileDigest(projectDatabase());
+        if (!now.isEmpty() && now != projectSeen_)
+            overwrite = ui::MsgBox(changedProjectText(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                   title) == ui::vbYes;
+    });
     WaitCursor wait;
     bool copied = false;
     g([&] {
+        if (!overwrite)
+            return;
+        // A working copy that failed the start-up's check never reaches the project.
+        if (!damagedCopy_.isEmpty())
+            vb::raise(db::errDbNotDatabase, damagedCopy_);
         db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
         copied = true;
+        projectSeen_ = sys::fileDigest(projectDatabase());
     });
     // A copy that failed leaves the changes unsaved, whatever the box's answer.
     g([&] {
         if (copied)
             bogeaendert_ = false;
     });
+}
+
+QString frmMAIN::changedProjectText() const
+{
+    // Runs of other users on this project hold its name in their ADMIN row
+    // while they run.
+    QStringList others;
+    try {
+        if (cnnARCHIV_->isOpen()) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
+                        db::quote(product::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
+                        QStringLiteral(" ORDER BY [BENUTZER]"),
+                    *cnnARCHIV_);
+            for (; !rs.isEOF(); rs.MoveNext()) {
+                const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
+                const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
+                if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
+                    QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
+                    others << user;
+            }
+        }
+    } catch (const vb::RuntimeError&) {
+        // the question is asked all the same, without names
+    }
+    if (sprache_ == 1)
+        return QStringLiteral("The database of project ") + projekt_ +
+               QStringLiteral(" was changed since it was loaded or last saved!\n") +
+               (others.isEmpty() ? QStringLiteral("No other user has the project open at present.")
+                                 : QStringLiteral("The project is also open by: ") + others.join(QStringLiteral(", "))) +
+               QStringLiteral("\nDo you want to overwrite these changes?");
+    return QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+           QStringLiteral(" wurde seit dem Laden bzw. letzten Speichern geändert!\n") +
+           (others.isEmpty() ? QStringLiteral("Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.")
+                             : QStringLiteral("Das Projekt ist auch geöffnet von: ") + others.join(QStringLiteral(", "))) +
+           QStringLiteral("\nSollen diese Änderungen überschrieben werden?");
 }
 
 void frmMAIN::mnuSCHLIESSEN_Click()
@@ -894,8 +990,7 @@ void frmMAIN::mnuKOMPRIMIEREN_Click()
     bool compacted = false, replaced = false;
     g([&] {
         source = XMDBPFAD();
-        const int at = source.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
-        temporary = (at < 0 ? source : source.left(at)) + QStringLiteral("TEMP.mdb");
+        temporary = compactionTemporary();
     });
     g([&] { before = sys::fileSize(source); });
     // The connection object stays the same, so that everything holding it
@@ -908,7 +1003,8 @@ void frmMAIN::mnuKOMPRIMIEREN_Click()
     g([&] {
         if (!compacted)
             return;
-        // rename() replaces the working copy in one step.
+        // rename() replaces the working copy in one step; its journal goes first.
+        db::removeJournals(source);
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
             const QString why = db::osErrorText(errno);
             sys::deleteFile(temporary);

@@ -63,6 +63,7 @@ public:
     // the project database, the template and the frame program.
     static QString programFolder();
     QString projectDatabase() const;
+    QString compactionTemporary() const; // the compaction's file beside the working copy
     static QString templateDatabase();
     static QString frameProgram();
     static bool isDeveloperRun();
@@ -165,6 +166,7 @@ private:
     void setEnglishCaptions();
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
+    QString changedProjectText() const; // the question before a save overwrites another run's save
     void fatal(const QString& text);
     void endProgram(int code);
     void showWindow(const QString& name);
@@ -188,6 +190,8 @@ private:
     bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy
+    QString damagedCopy_;           // why the working copy failed its check; empty once it passed
+    QByteArray projectSeen_;        // digest of the project database as this run last took or saved it
     bool discarded_ = false;        // the user chose not to save at the close
     bool startFrame_ = false;       // the close asks for the frame program
     int closeReason_ = 0;

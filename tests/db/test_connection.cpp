@@ -1,6 +1,8 @@
 #include "DbTestUtil.h"
+#include "common/DbDamage.h"
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileOps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -242,4 +244,52 @@ TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)
     EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(target, dir.path()); }).number, db::errDbFileOp);
     EXPECT_EQ(readAll(target), targetBytes);
     EXPECT_EQ(entries(dir.path()), QStringList({"PROJEKT.mdb", "TEST.mdb"}));
+}
+
+// A writer killed in the middle of a transaction leaves a hot journal beside
+// its file. That journal belongs to that file only: played into a copy put in
+// its place it mixes the old file's pages into the copy.
+TEST(DatabaseCopy, CopyOverAFileWithAHotJournalGivesTheSourceWhole)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("PROJEKT.mdb"));
+    const QString copy = dir.filePath(QStringLiteral("ARBEIT.mdb"));
+    const QString kept = dir.filePath(QStringLiteral("BEHALTEN.mdb"));
+    const auto rows = [](const QString& path, const QString& sql) {
+        db::Connection c;
+        c.open(path);
+        db::Recordset rs;
+        rs.open(sql, c);
+        return rs.field(0).toString();
+    };
+    {
+        db::Connection c;
+        c.open(source, db::OpenMode::Create);
+        c.execute(QStringLiteral("CREATE TABLE T (ID INT32, I1 INT16, TXT VARCHAR(50));"
+                                 "CREATE INDEX IX_T ON T (ID, I1)"));
+        for (int i = 0; i < 50; ++i)
+            c.execute(QStringLiteral("INSERT INTO T VALUES (%1, 1, 'Projekt')").arg(i));
+    }
+    // the working copy holds saved work that the project does not have yet
+    for (const QString& file : {copy, kept}) {
+        ASSERT_TRUE(QFile::copy(source, file));
+        db::Connection c;
+        c.open(file);
+        c.setScratchDurability(true);
+        for (int i = 0; i < 2000; ++i)
+            c.execute(QStringLiteral("INSERT INTO T VALUES (%1, 2, 'Arbeit mit etwas mehr Text')").arg(1000 + i));
+        c.close();
+        dbdamage::leaveHotJournal(file, QStringLiteral("UPDATE T SET I1=I1+100"));
+    }
+
+    // the file keeps its own journal: opened, it is rolled back to its last commit
+    EXPECT_EQ(dbdamage::integrity(kept), "ok");
+    EXPECT_EQ(rows(kept, QStringLiteral("SELECT COUNT(*) FROM T WHERE I1 < 100")), "2050");
+
+    // a copy put in its place takes the journal's place too
+    db::copyOverDatabase(source, copy);
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-journal")));
+    EXPECT_EQ(dbdamage::integrity(copy), "ok");
+    EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T WHERE I1 = 1")), "50");
+    EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T")), "50");
 }

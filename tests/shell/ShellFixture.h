@@ -63,6 +63,13 @@ protected:
         return rs.isEOF() ? QStringLiteral("<no row>") : rs.field(0).toString();
     }
 
+    // The bytes of a file (empty when it cannot be read).
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // Labels of the E1 rows of a database file, in ID order.
     static QStringList labels(const QString& path)
     {

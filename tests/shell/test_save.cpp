@@ -176,3 +176,120 @@ TEST_F(SaveTest, FailedCompactionLeavesTheWorkingCopyAndReopens)
     EXPECT_TRUE(w.cnnX()->isOpen());
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 }
+
+// Two users, each with an own working copy, on one project.
+class TwoUsers : public SaveTest {
+protected:
+    void SetUp() override
+    {
+        SaveTest::SetUp();
+        fixtures::SampleOptions o;
+        o.user = QStringLiteral("ALICE");
+        build(o);
+        db::Connection c;
+        c.open(L.archivDb);
+        c.execute(QStringLiteral("INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) "
+                                 "VALUES ('BOB','KELSTOR',") +
+                  db::quote(L.projectsDir) + QStringLiteral(",") + db::quote(L.project) + QStringLiteral(",'B. Bauer')"));
+    }
+    void TearDown() override
+    {
+        for (const char* user : {"BOB", "ALICE"}) {
+            as(user);
+            runs[user].reset();
+        }
+        SaveTest::TearDown();
+    }
+    // The login of the process, as each run sees it.
+    static void as(const QString& user) { sys::setUserNameOverride(user); }
+    frmMAIN& run(const QString& user)
+    {
+        as(user);
+        auto& w = runs[user];
+        w = std::make_unique<frmMAIN>();
+        EXPECT_TRUE(w->Form_Load());
+        return *w;
+    }
+    static void change(frmMAIN& w, int id, const QString& label)
+    {
+        w.cnnX()->execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (%1,").arg(id) + db::quote(label) +
+                          QStringLiteral(",false)"));
+        w.setBOGEAENDERT(true);
+    }
+    void expectOverwriteQuestion(const QString& openBy, int answer)
+    {
+        Responder::get().message("&Speichern",
+                                 "Die Datenbank von Projekt " + L.project +
+                                     " wurde seit dem Laden bzw. letzten Speichern geändert!\n" + openBy +
+                                     "\nSollen diese Änderungen überschrieben werden?",
+                                 answer, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    }
+    // A save answered No: the other run's work stays, this run's stays unsaved.
+    void declinedSave(frmMAIN& w, const QString& openBy, const QString& kept, const QString& refused)
+    {
+        expectOverwriteQuestion(openBy, ui::vbNo);
+        w.mnuSPEICHERN_Click();
+        EXPECT_TRUE(labels(L.projectDb).contains(kept));
+        EXPECT_FALSE(labels(L.projectDb).contains(refused));
+        EXPECT_TRUE(w.BOGEAENDERT());
+    }
+    std::map<QString, std::unique_ptr<frmMAIN>> runs;
+};
+
+TEST_F(TwoUsers, ASaveOverAnotherUsersSaveIsAskedFirst)
+{
+    frmMAIN& alice = run("ALICE");
+    frmMAIN& bob = run("BOB");
+
+    as("ALICE");
+    change(alice, 91, "ANORD");
+    alice.mnuSPEICHERN_Click(); // the project is as she took it: no question
+    EXPECT_TRUE(labels(L.projectDb).contains("ANORD"));
+
+    as("BOB");
+    change(bob, 92, "BPLAN");
+    declinedSave(bob, "Das Projekt ist auch geöffnet von: ALICE", "ANORD", "BPLAN");
+
+    // asked again at every save until he answers Yes; then his own save is his
+    expectOverwriteQuestion("Das Projekt ist auch geöffnet von: ALICE", ui::vbYes);
+    bob.mnuSPEICHERN_Click();
+    EXPECT_EQ(labels(L.projectDb).contains("ANORD"), false);
+    EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
+    EXPECT_FALSE(bob.BOGEAENDERT());
+    change(bob, 93, "BSUED");
+    bob.mnuSPEICHERN_Click();
+    EXPECT_TRUE(labels(L.projectDb).contains("BSUED"));
+
+    // Alice is asked in turn; Bob ends his run and is no longer named
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    change(bob, 94, "BWEG");
+    bob.mnuBEENDEN_Click();
+    ASSERT_TRUE(bob.ended());
+    as("ALICE");
+    change(alice, 95, "AWEST");
+    declinedSave(alice, "Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.", "BSUED", "AWEST");
+    EXPECT_EQ(Responder::get().pending(), 0);
+}
+
+// The save on the way out asks too; No keeps the work for the next start.
+TEST_F(TwoUsers, DeclinedOverwriteOnClosingKeepsTheWorkingCopy)
+{
+    sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+    frmMAIN& alice = run("ALICE");
+    frmMAIN& bob = run("BOB");
+    as("BOB");
+    change(bob, 92, "BPLAN");
+    bob.mnuSPEICHERN_Click();
+    as("ALICE");
+    change(alice, 91, "ANORD");
+    Responder::get().message("&Quit", "save changes to project", ui::vbYes);
+    Responder::get().message("&Save",
+                             "The database of project " + L.project +
+                                 " was changed since it was loaded or last saved!\nThe project is also open by: BOB\n"
+                                 "Do you want to overwrite these changes?",
+                             ui::vbNo);
+    alice.mnuBEENDEN_Click();
+    ASSERT_TRUE(alice.ended());
+    EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
+    EXPECT_TRUE(labels(L.workingCopy).contains("ANORD")); // ALICE's copy, offered at her next start
+}

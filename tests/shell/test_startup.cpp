@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "common/DbDamage.h"
 
 #include "platform/ui/StatusBar.h"
 
@@ -347,6 +348,126 @@ TEST_F(InterruptedRun, EnglishQuestion)
                              "Do you want to save the changes till the interuption?",
                              ui::vbNo);
     start();
+}
+
+// A record save killed in the middle: the working copy holds saved work the
+// project does not have, and a hot journal of the save that never committed.
+class KilledSave : public InterruptedRun {
+protected:
+    void SetUp() override
+    {
+        InterruptedRun::SetUp();
+        {
+            db::Connection c;
+            c.open(L.workingCopy);
+            c.setScratchDurability(true);
+            for (int i = 0; i < 1500; ++i)
+                c.execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW]) VALUES (77,%1,'PM',4512398.5)").arg(i));
+        }
+        dbdamage::leaveHotJournal(L.workingCopy, QStringLiteral("UPDATE [E10] SET [I1]=[I1]+2000"));
+    }
+    static QString count(const QString& path, const QString& sql)
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(sql, c);
+        return rs.field(0).toString();
+    }
+};
+
+TEST_F(KilledSave, NoStartsFromTheProjectWithoutTheStaleJournal)
+{
+    expectQuestion(ui::vbNo);
+    frmMAIN& w = start();
+    ASSERT_TRUE(w.cnnX()->isOpen());
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_EQ(labels(L.workingCopy), labels(L.projectDb));
+    EXPECT_EQ(count(L.workingCopy, "SELECT COUNT(*) FROM [E10]"), count(L.projectDb, "SELECT COUNT(*) FROM [E10]"));
+    // and Speichern carries nothing broken into the project
+    changeWorkingCopy();
+    w.mnuSPEICHERN_Click();
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+TEST_F(KilledSave, YesKeepsTheWorkUpToItsLastCommit)
+{
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    ASSERT_TRUE(w.cnnX()->isOpen());
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_EQ(count(L.workingCopy, "SELECT COUNT(*) FROM [E10] WHERE [ID]=77 AND [I1]<2000"), "1500");
+    w.mnuSPEICHERN_Click();
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_EQ(count(L.projectDb, "SELECT COUNT(*) FROM [E10] WHERE [ID]=77"), "1500");
+}
+
+// A kept copy whose index no longer matches its table (which the quick check
+// does not see) is reported and never saved: the run takes the project's state.
+TEST_F(InterruptedRun, YesOnADamagedCopyLoadsTheProjectsSavedState)
+{
+    {
+        db::Connection c;
+        c.open(L.workingCopy);
+        for (int i = 0; i < 20; ++i)
+            c.execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW]) VALUES (77,%1,'PM',4512398.5)").arg(i));
+    }
+    dbdamage::detachIndexRows(L.workingCopy, "E10", "[ID]=77 AND [I1]<10");
+    const QByteArray project = fileBytes(L.projectDb);
+    expectQuestion(ui::vbYes);
+    Responder::get().errorBox("VELDRANO", QDir::toNativeSeparators(L.workingCopy) +
+                                              "' ist keine Datenbank oder ist beschädigt.\nMit OK wird der zuletzt "
+                                              "gespeicherte Stand von Projekt " +
+                                              L.project + " geladen.");
+    frmMAIN& w = start();
+    ASSERT_TRUE(w.cnnX()->isOpen());
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_FALSE(labels(L.workingCopy).contains("RETTUNG"));
+    w.close(); // nothing to save: no question
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+}
+
+TEST_F(InterruptedRun, CancelAtADamagedCopyKeepsIt)
+{
+    dbdamage::detachIndexRows(L.workingCopy, "E1", "[ID]=77");
+    const QByteArray copy = fileBytes(L.workingCopy);
+    expectQuestion(ui::vbYes);
+    Responder::get().errorBox("VELDRANO", "ist keine Datenbank oder ist beschädigt", false);
+    frmMAIN& w = start();
+    EXPECT_FALSE(w.cnnX()->isOpen());
+    // saving it is refused; it stays for the next start
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+    Responder::get().errorBox("&Speichern", "ist keine Datenbank oder ist beschädigt");
+    const QByteArray project = fileBytes(L.projectDb);
+    w.mnuBEENDEN_Click();
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_EQ(fileBytes(L.workingCopy), copy); // offered again at the next start
+}
+
+// A compaction killed before its file took the working copy's place.
+TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
+{
+    const QString folder = sys::parentFolder(L.workingCopy);
+    for (const char* name : {"VELDRANOTEMP.mdb", ".VELDRANOTEMP.mdb.a1B2c3", "VELDRANOTEMP.mdb-journal"}) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("halb komprimiert");
+    }
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll("VELDRANO.mdb");
+    left.removeAll("VELDRANO.mdb-journal");
+    left.removeAll("VELDRANO.lock");
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    w.mnuBEENDEN_Click();
 }
 
 TEST_F(ShellTest, CancelAtAStartUpErrorAbandonsTheStartUpAndTouchesNothing)

@@ -169,7 +169,7 @@ void Connection::checkIntegrity()
     if (!db_)
         raiseClosed();
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     QByteArray result;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);

@@ -65,8 +65,8 @@ public:
     // A file marked read-only opens read-only, for every user: writes then
     // fail with errDbReadOnly.
     void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
-    // Reads the whole file once: a damaged database throws errDbNotDatabase
-    // naming the file.
+    // Reads the whole file and compares every index with its table: a damaged
+    // database throws errDbNotDatabase naming the file.
     void checkIntegrity();
     void close();
     bool isOpen() const;

@@ -114,12 +114,28 @@ void compactInto(const QString& src, const QString& dest)
     syncFolderOf(dest);
 }
 
+void removeJournals(const QString& database)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString path = database + QLatin1String(suffix);
+        if (::unlink(local(path).constData()) == 0 || errno == ENOENT)
+            continue;
+        const QString why = osErrorText(errno);
+        vb::raise(errDbFileOp, QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
+    }
+}
+
+void copyOverDatabase(const QString& source, const QString& target)
+{
+    sys::copyFile(source, target, [&] { removeJournals(target); });
+}
+
 void replaceFileAtomically(const QString& target, const QString& source)
 {
     // The copy itself is the file layer's: temporary file beside the target,
     // synced, renamed over it. Here its failures become database errors.
     try {
-        sys::copyFile(source, target);
+        copyOverDatabase(source, target);
     } catch (const vb::RuntimeError& e) {
         vb::raise(errDbFileOp,
                   vb::text(QStringLiteral("'%1' kann nicht durch '%2' ersetzt werden (%3)."),

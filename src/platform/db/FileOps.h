@@ -10,8 +10,18 @@ namespace db {
 void compactInto(const QString& src, const QString& dest);
 
 // Copies source over target so that target is either the old or the complete
-// new file: a temporary file in target's folder, fsync, rename. Throws
-// vb::RuntimeError; on failure target is untouched and no temporary file stays.
+// new file: a temporary file in target's folder, fsync, rename. Target's
+// journal files go just before the rename. Throws vb::RuntimeError; on failure
+// target is untouched and no temporary file stays.
 void replaceFileAtomically(const QString& target, const QString& source);
+
+// Removes the journal files of a database file (-journal, -wal, -shm): SQLite
+// plays a journal it finds into whatever file then has that name. Throws
+// vb::RuntimeError (errDbFileOp) when one stays.
+void removeJournals(const QString& database);
+
+// sys::copyFile over a database file, its journal files removed just before
+// the copy takes its place; failures as sys::copyFile's.
+void copyOverDatabase(const QString& source, const QString& target);
 
 } // namespace db

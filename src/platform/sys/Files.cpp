@@ -3,6 +3,7 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ bool fileExists(const QString& path)
 
 bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-void copyFile(const QString& source, const QString& destination)
+void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
 {
     if (!fileExists(source))
         fail(vb::errFileNotFound, source);
@@ -99,6 +100,8 @@ void copyFile(const QString& source, const QString& destination)
     if (::fsync(out.handle()) != 0)
         failWrite(destination);
     out.setPermissions(in.permissions());
+    if (beforeReplace)
+        beforeReplace();
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
         fail(errPermission, destination);
     out.setAutoRemove(false);
@@ -133,6 +136,17 @@ void createFolder(const QString& path)
         fail(vb::errPathNotFound, path);
     if (!QDir().mkdir(path))
         fail(errPermission, path);
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!fileExists(path) || !f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result();
 }
 
 qint64 fileSize(const QString& path)

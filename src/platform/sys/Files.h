@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // File operations as the program uses them. Failures throw vb::RuntimeError
 // with the platform's numbers: 53 file not found, 58 file already exists,
 // 70 permission denied, 76 path not found.
@@ -14,7 +16,8 @@ bool folderExists(const QString& path);   // a folder, not a file
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
 // never left half-written. A read-only destination is not replaced (70).
-void copyFile(const QString& source, const QString& destination);
+// beforeReplace runs once the whole copy is on disk, just before the rename.
+void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
 // Deletes a file; a read-only file is not deleted (70).
 void deleteFile(const QString& path);
 // Moves (renames) a file; the destination must not exist (58).
@@ -23,6 +26,8 @@ void moveFile(const QString& source, const QString& destination);
 void createFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
+// A digest of a file's content; empty when the file cannot be read.
+QByteArray fileDigest(const QString& path);
 
 // Parent folder of a path ("" when it has none), and its last part.
 QString parentFolder(const QString& path);
