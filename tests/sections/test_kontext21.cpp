@@ -125,8 +125,9 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     EXPECT_EQ(d.cboXDIFF->Text(), QStringLiteral("200"));
     EXPECT_EQ(d.cboYMIN->ListIndex(), -1);
     EXPECT_EQ(d.cboYDIFF->Text(), QStringLiteral("35"));
+    // the stored scale as it reads back exactly, so that OK keeps it
     EXPECT_EQ(d.txtMX->Text(),
-              vb::Variant(wert(QStringLiteral("SELECT [MX] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21")).toSingle()).toString());
+              vb::editText(vb::Variant(wert(QStringLiteral("SELECT [MX] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21")).toSingle())));
 
     EXPECT_EQ(d.chkBOKEN[1]->Value(), 1);
     EXPECT_EQ(d.cboSYMBOLE->Text(), QStringLiteral("ÖNORM"));
