@@ -14,6 +14,14 @@ def pt(v):
     return [round(v[0], 9), round(v[1], 9)]
 
 
+def plain_text(e):
+    # \U+XXXX is decoded by CAD programs; ezdxf's strict loader leaves it.
+    # Each escape is one UTF-16 unit: a surrogate pair is joined into its
+    # character as those programs' UTF-16 strings do.
+    t = ezdxf.decode_dxf_unicode(e.plain_text())
+    return t.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "surrogatepass")
+
+
 def entity(e):
     d = {
         "type": e.dxftype(),
@@ -39,8 +47,7 @@ def entity(e):
     elif t == "MTEXT":
         d.update(insert=pt(e.dxf.insert), height=e.dxf.char_height, width=e.dxf.width,
                  attachment=e.dxf.attachment_point, raw=e.text,
-                 # \U+XXXX is decoded by CAD programs; ezdxf's strict loader leaves it.
-                 plain=ezdxf.decode_dxf_unicode(e.plain_text()),
+                 plain=plain_text(e),
                  rotation=e.get_rotation() % 360, style=e.dxf.style)
         box = ezdxf.bbox.extents([e])
         d["bbox"] = [box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y] if box.has_data else []

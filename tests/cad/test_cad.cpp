@@ -365,6 +365,8 @@ TEST_F(CadTest, MTextKeepsSpecialCharacters)
         // Special codes and carets stay as typed.
         QStringLiteral("%%c 20 %%d %%p 100%"),
         QStringLiteral("x^2 ^J ^ "),
+        // Beyond 16 bits: mathematical alpha, a smiley, a CJK character.
+        QString::fromUtf8("\U0001D6FC \U0001F600 \U00020000 €"),
     };
     Application app;
     Document* doc = app.Documents_Add();
@@ -382,6 +384,7 @@ TEST_F(CadTest, MTextKeepsSpecialCharacters)
     // Latin-1 characters as their code page bytes, the others escaped.
     EXPECT_TRUE(raw.contains("Gru\xDF" "form \xE4"));
     EXPECT_TRUE(raw.contains("\\U+03B1\\U+03B2"));
+    EXPECT_TRUE(raw.contains("\\U+D83D\\U+DE00"));
 }
 
 TEST_F(CadTest, EveryDocumentStartsEmpty)

@@ -1,7 +1,8 @@
 // The drawing as a DXF file, AutoCAD 2000 format (AC1015): group codes and
 // values, one a line. Text is in the code page ANSI_1252: characters of its
-// Latin-1 part as their bytes, every other one as \U+XXXX, which CAD
-// programs read back as that character.
+// Latin-1 part as their bytes, every other one as \U+XXXX (two of them, a
+// surrogate pair, above U+FFFF), which CAD programs read back as that
+// character.
 #include "platform/cad/Cad.h"
 #include "platform/vb/Language.h"
 
@@ -33,6 +34,9 @@ void appendNum(QByteArray& buf, double v)
 }
 
 
+// \U+XXXX: four hex digits, as CAD programs read it.
+QByteArray escape(uint c) { return "\\U+" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0'); }
+
 QByteArray encode(const QString& s)
 {
     QByteArray out;
@@ -42,8 +46,14 @@ QByteArray encode(const QString& s)
             out += char(c);
         else if (c < 32)
             out += ' ';
-        else
-            out += "\\U+" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
+        else if (c <= 0xFFFF)
+            out += escape(c);
+        else {
+            // Beyond the 16-bit escape: the character's UTF-16 surrogate pair,
+            // which CAD programs join back into the one character.
+            out += escape(0xD800 + ((c - 0x10000) >> 10));
+            out += escape(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
     }
     return out;
 }
