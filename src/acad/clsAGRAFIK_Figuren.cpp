@@ -20,7 +20,8 @@ double aufTausendstel(double v) { return vb::roundHalfEven(v * 1000) / 1000; }
 
 // A line cut at the box starts on the edge where it enters: the left, lower,
 // right or upper edge, in this order of preference, and a vertical line on
-// the upper edge when it crosses both; so a dashed line starts there. True
+// the upper edge when it crosses both; so a dashed line starts there. A
+// horizontal line always runs from left to right. True
 // when the cut line (c1, c2), ordered from left to right, is to run from c2
 // to c1. (p1, p2) are the ends before the cut, ordered the same way.
 bool einstiegHinten(const grafik::Box& box, float p1x, float p1y, float p2x, float p2y, float c1x, float c1y,
@@ -32,6 +33,8 @@ bool einstiegHinten(const grafik::Box& box, float p1x, float p1y, float p2x, flo
         const float kante = std::min(p1y, p2y) <= box.oben ? box.oben : box.unten;
         return c2y == kante && c1y != kante;
     }
+    if (p1y == p2y)
+        return false;
     if (c1x == box.links && p1x <= box.links)
         return false;
     const bool unten = (p1y < box.unten && box.unten <= p2y) || (p2y < box.unten && box.unten < p1y);

@@ -41,6 +41,11 @@ TEST_F(FigurenTest, LinesAreClippedToThePlotBoxOnlyWhileBoundsApply)
         {{50, 100}, {60, 130}, true, {56.667, 120}, {50, 100}},
         {{50, 60}, {50, 200}, true, {50, 120}, {50, 60}},
         {{150, 0}, {170, 60}, true, {153.333, 10}, {170, 60}},
+        // Horizontal lines run from left to right, cut or not.
+        {{100, 50}, {200, 50}, true, {100, 50}, {180, 50}},
+        {{200, 70}, {100, 70}, true, {100, 70}, {180, 70}},
+        {{100, 10}, {250, 10}, true, {100, 10}, {180, 10}},
+        {{0, 90}, {100, 90}, true, {20, 90}, {100, 90}},
     };
     clsAGRAFIK& b = flaeche();
     b.LINIENEINSTELLUNGEN(1, 2, 4);
