@@ -350,8 +350,9 @@ void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, fl
     const float w = RIWI * GRAD;
     float px = 0, py = 0;
     g([&] { b.KOORDTRANS(X, Y, px, py); });
-    g([&] { DH = teile(DH, m.MY); });
-    const float d = DH;
+    // The size in millimetres; the caller's DH stays as it was.
+    float d = 0;
+    g([&] { d = teile(DH, m.MY); });
     g([&] {
         b.LINIE(px, py, px + d * std::cos(w), py + d * std::sin(w));
         b.LINIE(px, py, px + d * std::cos(w - PI), py + d * std::sin(w - PI));

@@ -1098,7 +1098,7 @@ TEST_F(GrafikTest, HatchingAndLevelTriangle)
     leeren();
     float dh = 4;
     g.KOTENDREIECK(0, 0, dh, 0, 1, 3);
-    EXPECT_FLOAT_EQ(dh, 4); // millimetres now (MY = 1)
+    EXPECT_FLOAT_EQ(dh, 4);
     l = nur(Kind::Line);
     ASSERT_EQ(l.size(), 2u + 3u + 4u + 68u);
     EXPECT_TRUE(istLinie(l[0], 50, 50, 54, 50));
@@ -1117,6 +1117,25 @@ TEST_F(GrafikTest, HatchingAndLevelTriangle)
     }
     EXPECT_NEAR(minDx, 0.090, 2e-3);
     EXPECT_NEAR(maxDx, 3.824, 2e-3);
+}
+
+TEST_F(GrafikTest, LevelTriangleLeavesTheCallersSizeAsItWas)
+{
+    // 2 world units per millimetre: a size of 4 is 2 mm on the page.
+    g0(1, -100, 100, -100, 100, 0, 0, 0, 0, 1, 1, 2, 2);
+    clsGRAFIK& g = flaeche();
+    einrichten(100, 100);
+    ASSERT_FLOAT_EQ(g.bildsatz().MY, 2);
+    float dh = 4;
+    for (int mal = 0; mal < 2; ++mal) {
+        leeren();
+        g.KOTENDREIECK(0, 0, dh, 0, 0, 0);
+        EXPECT_FLOAT_EQ(dh, 4) << mal;
+        // The level line, 2 mm either side of the apex, every time.
+        const auto l = nur(ui::Primitive::Kind::Line);
+        ASSERT_FALSE(l.empty());
+        EXPECT_NEAR(std::fabs(l[0].ux2 - l[0].ux1), 2, 1e-3) << mal;
+    }
 }
 
 TEST_F(GrafikTest, LoadDiagramAndSectionForce)
