@@ -92,6 +92,7 @@ public:
     const vb::Variant& farbnummer() const { return FARBNUMMER; }
     double schrifthoehe() const { return SCHRIFTHOEHE; }
     cad::Document* dokument() const { return dokument_; }
+    bool bildVorhanden() const override { return !bildFehlt_; }
 
 private:
     // ---- shared with the figures -------------------------------------------
@@ -122,6 +123,7 @@ private:
 
     cad::Document* dokument_ = nullptr;
     bool ebogrenzen_ = true;
+    bool bildFehlt_ = false; // SKALEN found no picture record
 
     // Current settings, given to every entity drawn.
     QString LINIENTYP;          // line type name

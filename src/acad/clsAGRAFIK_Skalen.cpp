@@ -57,12 +57,18 @@ void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd, int16_t NR)
 {
     std::unique_ptr<clsDATEN> d;
+    bildFehlt_ = false;
     g([&] {
         d = std::make_unique<clsDATEN>();
         d->ETABELLE(QStringLiteral("G0"));
         d->ESPIDW(eid_);
+        int16_t mini = 0, maxi = 0, an = 0;
+        d->INDEX(mini, maxi, an, QStringLiteral("IDOBJEKT"), eidobjekt_, QStringLiteral("IDOBJEKT"));
+        // Without its record the picture has no scales; the export that
+        // asks is told that nothing was drawn.
+        bildFehlt_ = an == 0;
     });
-    if (g.cancelled() || !d)
+    if (g.cancelled() || !d || bildFehlt_)
         return false;
     grafik::Bildlage l = grafik::bildlage(*this, NR);
     l.teileX = [&](int16_t nr, bool bomin, bool bomax) {

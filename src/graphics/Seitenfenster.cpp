@@ -198,11 +198,14 @@ bool Seitenfenster::cadAusgabe(const QString& titel, const QString& text, BildZi
         gezeichnet = !DATEI.leer() && cadZiel == DATEI.roh;
         cadZiel = nullptr;
     });
+    // Whether the drawing went well is settled here: the screen's redraw
+    // below does not take back an export that drew.
+    gezeichnet = gezeichnet && !g.failed();
     g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
     g([&] { kopfOderLeer(); });
     g([&] { BILD(0); });
     g([&] { sys::doEvents(); });
-    return gezeichnet && !g.failed();
+    return gezeichnet;
 }
 
 bool Seitenfenster::eventFilter(QObject* o, QEvent* e)

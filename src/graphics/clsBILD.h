@@ -144,6 +144,10 @@ public:
     virtual int16_t EPTYP() const = 0;
     virtual void EPTYP(int16_t v) = 0;
 
+    // False after SKALEN found no record for the picture: nothing of it can
+    // be drawn then.
+    virtual bool bildVorhanden() const = 0;
+
     virtual void LINIENEINSTELLUNGEN(int16_t LINIENART = 0, float LINIENBREITE = 0, int32_t FARBE = 0) = 0;
     virtual void SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART = {}, int16_t SCHRIFTGROESSE = 0, bool FETT = false,
                                       bool UNTERSTRICHEN = false, bool KURSIV = false, int32_t FARBE = 0) = 0;

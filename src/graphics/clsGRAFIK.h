@@ -59,7 +59,7 @@ public:
     void LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant& FB = {}, int16_t BOSK = 0) override;
 
     // False when the picture has no record: nothing is drawn then.
-    bool bildVorhanden() const { return !bildFehlt_; }
+    bool bildVorhanden() const override { return !bildFehlt_; }
     float PIXELX() const { return pixelx_; }
     // Font slot 0..5.
     std::shared_ptr<ui::Font> schrift(int slot) const { return schriften_[slot]; }

@@ -250,6 +250,10 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         b.SCHRIFTEINSTELLUNGEN();
     });
     g([&] { b.SKALEN(-1, singles(RWMIN, RWMAX), singles(HWMIN, HWMAX)); });
+    // Without its picture record the CAD drawing has no scales: nothing of
+    // the plan goes into the document.
+    if (OBJ == 2 && !b.bildVorhanden())
+        return;
     // The window drawn is the one the tools and the settings dialog read.
     g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
 
@@ -582,6 +586,6 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         return;
     fortschritt(45);
     // The export asks whether its document got the whole picture.
-    if (OBJ == 2 && !AutoCADDatei.leer() && b.EOBJEKT().roh == AutoCADDatei.roh)
+    if (OBJ == 2 && !AutoCADDatei.leer() && b.EOBJEKT().roh == AutoCADDatei.roh && b.bildVorhanden())
         cadZiel_ = AutoCADDatei.roh;
 }

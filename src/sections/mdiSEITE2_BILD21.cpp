@@ -69,7 +69,8 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
     if (bild)
         projektionen(OBJ, s, t);
     // The export asks whether its document got the picture.
-    if (bild && OBJ == 2 && !AutoCADDatei.leer() && bild_ && bild_->EOBJEKT().roh == AutoCADDatei.roh)
+    if (bild && OBJ == 2 && !AutoCADDatei.leer() && bild_ && bild_->EOBJEKT().roh == AutoCADDatei.roh &&
+        bild_->bildVorhanden())
         cadZiel_ = AutoCADDatei.roh;
     teskaro_.reset();
 }
@@ -201,6 +202,10 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         b.SCHRIFTEINSTELLUNGEN();
     });
     g([&] { b.SKALEN(-1, liste(Ls), liste(Hs)); });
+    // Without its picture record the CAD drawing has no scales: nothing of
+    // the section goes into the document.
+    if (OBJ == 2 && !b.bildVorhanden())
+        return false;
     // The window drawn is the one the tools and the settings dialog read.
     g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
 

@@ -7,6 +7,7 @@
 #include "plan/mdiESEITE1.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
 
 #include <QScreen>
 
@@ -276,4 +277,45 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
     EXPECT_EQ(Responder::get().shown().last().defaultText, alt);
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_TRUE(Responder::get().opened().isEmpty());
+}
+
+TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
+{
+    // A label of characters no file name takes, and the site plan without
+    // its picture record: the screen draws nothing, and so does the export.
+    seitenZeigen([](db::Connection& c) { c.execute("UPDATE [E1] SET [KEN]='GE/S:A*' WHERE [ID]=1"); });
+    aktivieren("mdiSEITE1");
+    main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11");
+    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    seite<mdiSEITE1>("mdiSEITE1")->BILD11(0);
+    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+    EXPECT_TRUE(dxfDateien().isEmpty());
+
+    // The same for the section page.
+    aktivieren("mdiSEITE2");
+    main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+    EXPECT_TRUE(dxfDateien().isEmpty());
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
+}
+
+TEST_F(ExportTest, AnExportThatDrewIsWrittenWhenTheScreenRedrawAfterItFails)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE1");
+    // The progress text of the screen's redraw cannot be shown.
+    auto info = mdiSEITE1::anschluss().EXPORTINFO;
+    mdiSEITE1::anschluss().EXPORTINFO = [info](const QString& t) {
+        if (t.contains(QStringLiteral("Bildschirmansicht")))
+            vb::raise(vb::errInvalidCall);
+        info(t);
+    };
+    Responder::get().errorBox("Sub SEITEA, mdiSEITE1", "5");
+    const QString ziel = datei("plan.dxf");
+    exportieren(Wahl::Ja, ziel);
+    mdiSEITE1::anschluss().EXPORTINFO = info;
+    EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
+    EXPECT_GT(entitaeten(dxfLesen(ziel), "LINE").size(), 50);
 }
