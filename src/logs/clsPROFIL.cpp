@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -42,6 +43,8 @@ void clsPROFIL::EclsBILD(clsBILD* v)
     g0.DTVS(QStringLiteral("MX"), MX_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
     g0.DTVS(QStringLiteral("MY"), MY_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
     g0.DTVI(QStringLiteral("OY"), OY_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
+    g0.DTVS(QStringLiteral("YMIN"), YMIN_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
+    g0.DTVS(QStringLiteral("YMAX"), YMAX_, QStringLiteral("IDOBJEKT"), bild_->EIDOBJEKT());
     s_ = OY_ == 1 ? -1 : 1;
 }
 
@@ -53,6 +56,8 @@ void clsPROFIL::EclsBILD(clsBILD* v, const Bildfenster& f)
     MX_ = f.MX;
     MY_ = f.MY;
     OY_ = f.OY;
+    YMIN_ = f.YMIN;
+    YMAX_ = f.YMAX;
     s_ = OY_ == 1 ? -1 : 1;
 }
 
@@ -154,6 +159,66 @@ bool clsPROFIL::lesen(clsDATEN& DAT, const QString& spalte, QList<int16_t>& wert
 {
     werte = QList<int16_t>(n, int16_t(0));
     return DAT.DTVIF(spalte, werte, QStringLiteral("I1"));
+}
+
+bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& tiefe, QList<int>& zeilen, int n,
+                            bool schichten)
+{
+    vb::VariantList roh(n);
+    if (!DAT.DTVVF(spalte, roh, QStringLiteral("I1")))
+        return false;
+    tiefe = QList<float>(n, 0.0f);
+    zeilen.clear();
+    // Farther than this from the ground line no page, printer or CAD sheet
+    // of the program reaches (10 m of paper); beyond it the fills would run
+    // without end and single precision no longer places a line.
+    constexpr double kSeiteMm = 10000;
+    QStringList weg;
+    bool leer = false, negativ = false, ungeordnet = false;
+    double vorher = 0;
+    for (int i = 0; i < n; ++i) {
+        const vb::Variant& v = roh.at(i);
+        double d = 0;
+        if (v.isEmpty() || v.isNull())
+            leer = true;
+        else
+            d = v.toDouble();
+        const double mm = MY_ > 0 ? std::fabs(d) / double(MY_) : std::fabs(d);
+        if (!std::isfinite(d) || !(mm <= kSeiteMm)) {
+            weg << vb::text(QStringLiteral("Zeile %1 (%2)"), QStringLiteral("row %1 (%2)"))
+                       .arg(i + 1)
+                       .arg(QString::number(d, 'g', 6));
+            continue;
+        }
+        negativ = negativ || d < 0;
+        ungeordnet = ungeordnet || (schichten && !zeilen.isEmpty() && d < vorher);
+        vorher = d;
+        tiefe[i] = float(d);
+        zeilen.append(i);
+    }
+    const QString wo = DAT.ETABELLE() + u'.' + spalte + QStringLiteral(": ");
+    if (!weg.isEmpty())
+        befunde_ << wo + vb::text(QStringLiteral("%1 ausgelassen; die Tiefe liegt weiter, als die Seite zeigen kann."),
+                                  QStringLiteral("%1 left out; the depth lies farther than the page can show."))
+                             .arg(weg.join(QStringLiteral(", ")));
+    if (negativ)
+        befunde_ << wo + vb::text(QStringLiteral("negative Tiefen, über der Geländelinie gezeichnet."),
+                                  QStringLiteral("negative depths, drawn above the ground line."));
+    if (ungeordnet)
+        befunde_ << wo + vb::text(QStringLiteral("die Tiefen sind nicht der Reihe nach geordnet."),
+                                  QStringLiteral("the depths are not in order."));
+    if (leer)
+        befunde_ << wo + vb::text(QStringLiteral("leere Tiefen, als 0 gezeichnet."),
+                                  QStringLiteral("empty depths, drawn as 0."));
+    return true;
+}
+
+std::pair<float, float> clsPROFIL::fensterSeitenY(float rand) const
+{
+    float x = 0, y1 = 0, y2 = 0;
+    bild_->KOORDTRANS(XMIN_, YMIN_, x, y1);
+    bild_->KOORDTRANS(XMIN_, YMAX_, x, y2);
+    return {std::min(y1, y2) - rand, std::max(y1, y2) + rand};
 }
 
 float clsPROFIL::labelLage(bool ersteZeile, float y, float yVorher, float lVorher, float hoeheMm) const

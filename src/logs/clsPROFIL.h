@@ -72,12 +72,13 @@ public:
     struct Bildfenster {
         float XMIN = 0, XMAX = 0, MX = 0, MY = 0;
         int16_t OY = 0;
+        float YMIN = 0, YMAX = 0;
     };
     // Attaches the surface with a window read before (a page drawing many
     // logs of one picture reads G0 once): the same as EclsBILD(v) while that
     // row is unchanged.
     void EclsBILD(clsBILD* v, const Bildfenster& f);
-    Bildfenster bildfenster() const { return {XMIN_, XMAX_, MX_, MY_, OY_}; }
+    Bildfenster bildfenster() const { return {XMIN_, XMAX_, MX_, MY_, OY_, YMIN_, YMAX_}; }
     bool EBOACAD() const { return EBOACAD_; }
     void EBOACAD(bool v) { EBOACAD_ = v; }
     bool EMEHRFACHAUSWERTUNG() const { return EMEHRFACHAUSWERTUNG_; }
@@ -132,6 +133,11 @@ public:
     int16_t OY() const { return OY_; }
     int16_t s() const { return s_; }
 
+    // What the columns could not draw as stored, one line each: rows left
+    // out because the page cannot place their depth, and negative, unordered
+    // or empty depths. The caller tells the user, naming the borehole.
+    const QStringList& befunde() const { return befunde_; }
+
 private:
     friend class ProfilZugang; // tests reach the private members through it
 
@@ -180,6 +186,15 @@ private:
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<float>& werte, int n);
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<QString>& werte, int n);
     bool lesen(clsDATEN& DAT, const QString& spalte, QList<int16_t>& werte, int n);
+    // The depth column of a column's rows, as stored: tiefe gets every row's
+    // depth (an empty one 0) and zeilen the rows whose depth the page can
+    // place (a number no farther from the ground line than a page can
+    // show). What is left out or doubtful goes into befunde_; layers
+    // (schichten) are also to follow one another downwards.
+    bool tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& tiefe, QList<int>& zeilen, int n,
+                     bool schichten = false);
+    // The page y range in which the picture's window lies, widened by rand mm.
+    std::pair<float, float> fensterSeitenY(float rand) const;
 
     // The depth mapping and paper distances.
     float yTiefe(float d) const { return EYB_ + float(s_) * d; }
@@ -245,10 +260,23 @@ private:
     float EYB_ = 0;
 
     float XMIN_ = 0, XMAX_ = 0, MX_ = 0, MY_ = 0;
+    float YMIN_ = 0, YMAX_ = 0;
     int16_t OY_ = 0;
     int16_t s_ = 1;
 
     std::mt19937 zufall_;
     std::optional<uint32_t> zufallsStart_;
     bool fehlendGemeldet_ = false;
+    QStringList befunde_;
 };
+
+// The rows of a list that zeilen names, in that order.
+template <class T>
+QList<T> nurZeilen(const QList<T>& l, const QList<int>& zeilen)
+{
+    QList<T> r;
+    r.reserve(zeilen.size());
+    for (int i : zeilen)
+        r.append(l.at(i));
+    return r;
+}

@@ -7,6 +7,7 @@
 #include "graphics/Geometrie.h"
 #include "platform/vb/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,14 +57,26 @@ void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, in
     if (!zeilen(DAT, n))
         return;
     QList<float> tuks;
+    QList<int> platz;
     QList<QString> hptb1, hptb2, nebb, rund, zust, farbe, bems;
     QList<int16_t> bs;
-    if (!lesen(DAT, QStringLiteral("TUKS"), tuks, n) || !lesen(DAT, QStringLiteral("HPTB1"), hptb1, n) ||
+    if (!tiefenLesen(DAT, QStringLiteral("TUKS"), tuks, platz, n, true) || !lesen(DAT, QStringLiteral("HPTB1"), hptb1, n) ||
         !lesen(DAT, QStringLiteral("HPTB2"), hptb2, n) || !lesen(DAT, QStringLiteral("NEBB"), nebb, n) ||
         !lesen(DAT, QStringLiteral("RUND"), rund, n) || !lesen(DAT, QStringLiteral("ZUST"), zust, n) ||
         !lesen(DAT, QStringLiteral("FARBE"), farbe, n) || !lesen(DAT, QStringLiteral("BEMS"), bems, n) ||
         !lesen(DAT, QStringLiteral("BS"), bs, n))
         return;
+    // Only the layers whose depth the page can place; the next one starts
+    // where the last one drawn ends.
+    if (platz.size() != n) {
+        n = int(platz.size());
+        if (n == 0)
+            return;
+        tuks = nurZeilen(tuks, platz);
+        for (QList<QString>* l : {&hptb1, &hptb2, &nebb, &rund, &zust, &farbe, &bems})
+            *l = nurZeilen(*l, platz);
+        bs = nurZeilen(bs, platz);
+    }
 
     const QList<float> y = tiefenY(tuks);
     QList<float> hoeheH(n), block(n);
@@ -209,9 +222,13 @@ void clsPROFIL::BODENZUSTAND(float X1, float Y1, float X2, float Y2, const QStri
         auto halb = [&](float xm, float ym, float a1, float a2) {
             g([&] { bild_->KREIS(xm, ym, r, a1, a2, 0, false, kSeite); });
         };
+        // No waves below the picture's window.
+        float unten = yp2;
+        if (YMAX_ > YMIN_)
+            g([&] { unten = std::min(yp2, fensterSeitenY(4 * r + 2).second); });
         for (int i = 0; !g.cancelled(); ++i) {
             const float c = yp1 + float(4 * i + 2) * r;
-            if (c > yp2)
+            if (c > unten)
                 return;
             halb(xp1 - 1.4f * r, c - r, kPi / 2, 3 * kPi / 2);
             if (zwei) {

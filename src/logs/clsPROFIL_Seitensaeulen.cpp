@@ -23,14 +23,24 @@ void clsPROFIL::PROBEN(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X)
     QList<QString> guete, bez;
     QList<float> tukp, hpk;
     QList<int16_t> verf;
+    QList<int> platz;
     bool gelesen = false;
     g([&] {
-        gelesen = lesen(DAT, QStringLiteral("GUETE"), guete, n) && lesen(DAT, QStringLiteral("TUKP"), tukp, n) &&
+        gelesen = lesen(DAT, QStringLiteral("GUETE"), guete, n) &&
+                  tiefenLesen(DAT, QStringLiteral("TUKP"), tukp, platz, n) &&
                   lesen(DAT, QStringLiteral("HPK"), hpk, n) && lesen(DAT, QStringLiteral("BEZ"), bez, n) &&
                   lesen(DAT, QStringLiteral("ENTVERF"), verf, n);
     });
     if (!gelesen || g.cancelled())
         return;
+    if (platz.size() != n) {
+        n = int(platz.size());
+        guete = nurZeilen(guete, platz);
+        tukp = nurZeilen(tukp, platz);
+        hpk = nurZeilen(hpk, platz);
+        bez = nurZeilen(bez, platz);
+        verf = nurZeilen(verf, platz);
+    }
     const QList<float> y = tiefenY(tukp);
     const QList<float> L = labelLagen(y, QList<float>(n, h));
 
@@ -84,9 +94,10 @@ void clsPROFIL::GRUNDWASSER(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X
     QList<int16_t> gtyp;
     QList<float> tgw;
     QList<double> datum;
+    QList<int> platz;
     bool gelesen = false;
     g([&] {
-        gelesen = lesen(DAT, QStringLiteral("GTYP"), gtyp, n) && lesen(DAT, QStringLiteral("TGW"), tgw, n);
+        gelesen = lesen(DAT, QStringLiteral("GTYP"), gtyp, n) && tiefenLesen(DAT, QStringLiteral("TGW"), tgw, platz, n);
         if (gelesen) {
             datum = QList<double>(n, 0.0);
             gelesen = DAT.DTVAF(QStringLiteral("GWDATUM"), datum, QStringLiteral("I1"));
@@ -94,6 +105,12 @@ void clsPROFIL::GRUNDWASSER(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X
     });
     if (!gelesen || g.cancelled())
         return;
+    if (platz.size() != n) {
+        n = int(platz.size());
+        gtyp = nurZeilen(gtyp, platz);
+        tgw = nurZeilen(tgw, platz);
+        datum = nurZeilen(datum, platz);
+    }
     // Three text heights per reading: level, label line, date.
     const QList<float> y = tiefenY(tgw);
     const QList<float> L = labelLagen(y, QList<float>(n, 3 * h));
@@ -132,13 +149,20 @@ void clsPROFIL::BOHRUNG(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X)
         return;
     QList<float> vtb, dbl;
     QList<QString> verf;
+    QList<int> platz;
     bool gelesen = false;
     g([&] {
-        gelesen = lesen(DAT, QStringLiteral("VTB"), vtb, n) && lesen(DAT, QStringLiteral("VERF"), verf, n) &&
-                  lesen(DAT, QStringLiteral("DBL"), dbl, n);
+        gelesen = tiefenLesen(DAT, QStringLiteral("VTB"), vtb, platz, n) &&
+                  lesen(DAT, QStringLiteral("VERF"), verf, n) && lesen(DAT, QStringLiteral("DBL"), dbl, n);
     });
     if (!gelesen || g.cancelled())
         return;
+    if (platz.size() != n) {
+        n = int(platz.size());
+        vtb = nurZeilen(vtb, platz);
+        verf = nurZeilen(verf, platz);
+        dbl = nurZeilen(dbl, platz);
+    }
     // Each label line keeps room for its upright method text above it.
     QList<float> block(n, 0.0f);
     for (int i = 0; i < n; ++i)
@@ -172,13 +196,22 @@ void clsPROFIL::VERROHRUNG(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X)
         return;
     QList<float> vtv, dpr;
     QList<QString> vtyp, mat;
+    QList<int> platz;
     bool gelesen = false;
     g([&] {
-        gelesen = lesen(DAT, QStringLiteral("VTV"), vtv, n) && lesen(DAT, QStringLiteral("VTYP"), vtyp, n) &&
-                  lesen(DAT, QStringLiteral("DPR"), dpr, n) && lesen(DAT, QStringLiteral("MAT"), mat, n);
+        gelesen = tiefenLesen(DAT, QStringLiteral("VTV"), vtv, platz, n) &&
+                  lesen(DAT, QStringLiteral("VTYP"), vtyp, n) && lesen(DAT, QStringLiteral("DPR"), dpr, n) &&
+                  lesen(DAT, QStringLiteral("MAT"), mat, n);
     });
     if (!gelesen || g.cancelled())
         return;
+    if (platz.size() != n) {
+        n = int(platz.size());
+        vtv = nurZeilen(vtv, platz);
+        vtyp = nurZeilen(vtyp, platz);
+        dpr = nurZeilen(dpr, platz);
+        mat = nurZeilen(mat, platz);
+    }
     // Room for the longer of the two upright texts above each label line.
     QList<float> block(n, 0.0f);
     for (int i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 
 #include "platform/vb/Errors.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -95,6 +96,13 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
     g([&] { bild_->KOORDTRANS(X2, Y2, xb, yb); });
     if (g.cancelled())
         return;
+    // Cells below the picture's window are never seen: the layouts stop
+    // there, however deep the layer reaches.
+    float unten = yb;
+    g([&] {
+        if (YMAX_ > YMIN_)
+            unten = std::min(yb, fensterSeitenY(8 + 4 * c).second);
+    });
 
     const Anordnung art = anordnung(BODENART);
     auto zelle = [&](float x, float y, float groesse, const QString& korn) {
@@ -126,10 +134,10 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
         for (float y = ya + (steine ? 3 : 3.5f) * c;; y += schritt) {
             if (g.cancelled())
                 return;
-            if ((y - versatz) + c / 2 > yb)
+            if ((y - versatz) + c / 2 > unten)
                 return;
             g([&] { zelle(xm - 1, y - versatz, groesse, KORNFORM); });
-            if (y + c > yb)
+            if (y + c > unten)
                 return;
             g([&] { zelle(xm + 1, y, groesse, KORNFORM); });
         }
@@ -145,11 +153,11 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
     const QString korn = art == Anordnung::Kies ? KORNFORM : QString();
     const float x0 = xa + rand;
     float y = ya + rand;
-    while (y < yb && !g.cancelled()) {
+    while (y < unten && !g.cancelled()) {
         float h = band;
-        const bool letztes = y + h >= yb;
-        if (y + h > yb)
-            h = yb - y;
+        const bool letztes = y + h >= unten;
+        if (y + h > unten)
+            h = unten - y;
         int16_t n = 0;
         g([&] { n = ZUFALLSZAHL(nMin, nMax); });
         for (int i = 0; i <= n && !g.cancelled(); ++i) {

@@ -2,6 +2,8 @@
 
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
+#include "platform/vb/Language.h"
+#include <cmath>
 
 namespace saeule {
 
@@ -89,10 +91,15 @@ void clsPROFIL::wertSaeule(const WertSaeule& art, clsDATEN& DAT, ByRef<int16_t>&
     // column (the accessor has shown its box).
     const int m = int(art.spalten.size());
     QList<QList<float>> werte(m);
+    QList<int> platz;
     for (int k = 0; k < m; ++k) {
         bool gelesen = false;
         g([&] {
             const WertSaeule::Spalte& sp = art.spalten[k];
+            if (k == art.tiefe && !sp.ganzzahl) {
+                gelesen = tiefenLesen(DAT, sp.name, werte[k], platz, n);
+                return;
+            }
             if (!sp.ganzzahl) {
                 gelesen = lesen(DAT, sp.name, werte[k], n);
                 return;
@@ -105,6 +112,31 @@ void clsPROFIL::wertSaeule(const WertSaeule& art, clsDATEN& DAT, ByRef<int16_t>&
         });
         if (!gelesen || g.cancelled())
             return;
+    }
+    // Rows whose depth the page cannot place, or with a value that is no
+    // number, are left out: a bar or scale end of them has no place either.
+    QList<int> zeilen, ohneZahl;
+    for (int i : platz) {
+        bool zahlen = true;
+        for (int k = 0; k < m; ++k)
+            zahlen = zahlen && std::isfinite(werte[k][i]);
+        (zahlen ? zeilen : ohneZahl).append(i);
+    }
+    if (!ohneZahl.isEmpty()) {
+        QStringList z;
+        for (int i : ohneZahl)
+            z << QString::number(i + 1);
+        befunde_ << DAT.ETABELLE() + QStringLiteral(": ") +
+                        vb::text(QStringLiteral("Zeilen %1 ausgelassen; ein Wert ist keine Zahl."),
+                                 QStringLiteral("rows %1 left out; a value is not a number."))
+                            .arg(z.join(QStringLiteral(", ")));
+    }
+    if (zeilen.size() != n) {
+        n = int(zeilen.size());
+        if (n == 0)
+            return;
+        for (QList<float>& w : werte)
+            w = nurZeilen(w, zeilen);
     }
     const QList<float> y = tiefenY(werte[art.tiefe]);
     const QList<float> L = labelLagen(y, QList<float>(n, h));

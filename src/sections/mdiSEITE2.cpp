@@ -289,6 +289,20 @@ bool mdiSEITE2::massstabUngueltig(float M, const QString& name)
     return true;
 }
 
+void mdiSEITE2::profilBefundeMelden(const QString& KEN, const QStringList& befunde)
+{
+    const QString name = QStringLiteral("TESKARO/") + KEN;
+    if (befunde.isEmpty() || gemeldet_.contains(name))
+        return;
+    gemeldet_.insert(name);
+    ui::MsgBox(vb::text(QStringLiteral("Die Bohrung %1 aus TESKARO.mdb kann nicht so gezeichnet werden, wie sie "
+                                       "gespeichert ist:"),
+                        QStringLiteral("The borehole %1 from TESKARO.mdb cannot be drawn as it is stored:"))
+                       .arg(KEN) +
+                   QStringLiteral("\n") + befunde.join(u'\n'),
+               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+}
+
 bool mdiSEITE2::geschwisterOeffnen(clsDATEN& d, const QString& datenbank, const QString& tabelle)
 {
     bool da = false;

@@ -115,6 +115,9 @@ public:
     // A scale that is not above 0 cannot be drawn with: true when M <= 0; the
     // user is told once per drawing and scale name, and the caller skips the object.
     bool massstabUngueltig(float M, const QString& name);
+    // Tells the user once per drawing what the log of the borehole KEN could
+    // not draw as stored (clsPROFIL::befunde).
+    void profilBefundeMelden(const QString& KEN, const QStringList& befunde);
     // Opens an accessor on a sibling database: false (and the user told once
     // per drawing) when its file is missing, so nothing is read from the
     // project's own tables of the same name.

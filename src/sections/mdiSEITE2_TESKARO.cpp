@@ -137,6 +137,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
             spalte(glied, tab);
             D += weiter;
         }
+        profilBefundeMelden(ken, profil.befunde());
     }
     if (g.cancelled())
         return;

@@ -4,6 +4,7 @@
 #include "platform/ui/ProgressBar.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -544,4 +545,61 @@ TEST_F(SeiteTest, EachDrawingReadsWhatItKeepsForItsObjectsAfresh)
     seite->BILD21(0);
     EXPECT_TRUE(texte().contains(QStringLiteral("DPH3")));
     EXPECT_FALSE(texte().contains(vorher.at(0)));
+}
+
+TEST_F(SeiteTest, DepthsTheLogCannotPlaceAreLeftOutInBoundedTimeWithOneNotice)
+{
+    struct Fall {
+        const char* aenderung; // on the borehole database, B1 is ID 1
+        QStringList teile;     // in the notice
+    };
+    const Fall faelle[] = {
+        {"UPDATE [E2] SET [TUKS]=1e30 WHERE [ID]=1 AND [I1]=1", {"B1", "E2.TUKS", "Zeile 2 (1e+30)", "ausgelassen"}},
+        {"UPDATE [E2] SET [TUKS]=9e999 WHERE [ID]=1 AND [I1]=1", {"E2.TUKS", "Zeile 2 (inf)"}},
+        {"UPDATE [E2] SET [TUKS]=-1e30 WHERE [ID]=1 AND [I1]=0", {"Zeile 1 (-1e+30)"}},
+        {"UPDATE [E2] SET [TUKS]=-2 WHERE [ID]=1 AND [I1]=0", {"E2.TUKS", "negative Tiefen"}},
+        {"UPDATE [E2] SET [TUKS]=NULL WHERE [ID]=1 AND [I1]=1", {"leere Tiefen", "nicht der Reihe nach"}},
+        {"UPDATE [E2] SET [TUKS]=0.5 WHERE [ID]=1 AND [I1]=2", {"nicht der Reihe nach"}},
+        {"UPDATE [E3] SET [TGW]=1e30 WHERE [ID]=1 AND [I1]=0", {"E3.TGW", "Zeile 1 (1e+30)"}},
+    };
+    pruefDatensatz(1);
+    // Groundwater and symbols (gravel and sand fill their boxes at random).
+    sql(QStringLiteral("UPDATE [E9_1] SET [GWV]=1 WHERE [ID]=5"));
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.aenderung);
+        const QString pfad = dir.path() + QStringLiteral("/teskaro-fall.mdb");
+        QFile::remove(pfad);
+        ASSERT_TRUE(QFile::copy(sibling(QStringLiteral("TESKARO")), pfad));
+        {
+            db::Connection t;
+            t.open(pfad);
+            t.execute(QStringLiteral("UPDATE [E2] SET [HPTB1]='G' WHERE [ID]=1"));
+            t.execute(QString::fromLatin1(f.aenderung));
+        }
+        // The case's database in place of the sample's, the sample's kept aside.
+        const QString original = sibling(QStringLiteral("TESKARO"));
+        ASSERT_TRUE(QFile::rename(original, original + QStringLiteral(".orig")));
+        ASSERT_TRUE(QFile::rename(pfad, original));
+        Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("Die Bohrung B1"), ui::vbOK);
+        QElapsedTimer uhr;
+        uhr.start();
+        laden();
+        EXPECT_LT(uhr.elapsed(), 10000);
+        ASSERT_FALSE(Responder::get().shown().isEmpty());
+        const QString hinweis = Responder::get().shown().last().text;
+        for (const QString& t : f.teile)
+            EXPECT_TRUE(hinweis.contains(t)) << hinweis.toStdString() << " / " << t.toStdString();
+        // Whatever was drawn lies on the page.
+        for (const ui::Primitive& p : bild())
+            for (double v : {p.ux1, p.uy1, p.ux2, p.uy2})
+                ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 1e5) << v;
+        // Once per drawing: the next one says it again, a box per drawing.
+        Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("Die Bohrung B1"), ui::vbOK);
+        seite->BILD21(0);
+        seite.reset();
+        ASSERT_TRUE(QFile::remove(original));
+        ASSERT_TRUE(QFile::rename(original + QStringLiteral(".orig"), original));
+    }
+    // The sample as stored draws without a notice.
+    laden();
 }
