@@ -164,10 +164,11 @@ bool clsPROFIL::lesen(clsDATEN& DAT, const QString& spalte, QList<int16_t>& wert
 bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& tiefe, QList<int>& zeilen, int n,
                             bool schichten)
 {
+    // The typed read says which row cannot be read as a number; the rows as
+    // stored tell the empty ones.
     vb::VariantList roh(n);
-    if (!DAT.DTVVF(spalte, roh, QStringLiteral("I1")))
+    if (!lesen(DAT, spalte, tiefe, n) || !DAT.DTVVF(spalte, roh, QStringLiteral("I1")))
         return false;
-    tiefe = QList<float>(n, 0.0f);
     zeilen.clear();
     // Farther than this from the ground line no page, printer or CAD sheet
     // of the program reaches (10 m of paper); beyond it the fills would run
@@ -178,11 +179,8 @@ bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& 
     double vorher = 0;
     for (int i = 0; i < n; ++i) {
         const vb::Variant& v = roh.at(i);
-        double d = 0;
-        if (v.isEmpty() || v.isNull())
-            leer = true;
-        else
-            d = v.toDouble();
+        const double d = tiefe.at(i);
+        leer = leer || v.isEmpty() || v.isNull();
         const double mm = MY_ > 0 ? std::fabs(d) / double(MY_) : std::fabs(d);
         if (!std::isfinite(d) || !(mm <= kSeiteMm)) {
             weg << vb::text(QStringLiteral("Zeile %1 (%2)"), QStringLiteral("row %1 (%2)"))
@@ -193,7 +191,6 @@ bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& 
         negativ = negativ || d < 0;
         ungeordnet = ungeordnet || (schichten && !zeilen.isEmpty() && d < vorher);
         vorher = d;
-        tiefe[i] = float(d);
         zeilen.append(i);
     }
     const QString wo = DAT.ETABELLE() + u'.' + spalte + QStringLiteral(": ");

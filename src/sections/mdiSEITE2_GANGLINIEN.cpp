@@ -145,9 +145,11 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         g([&] { linie(x0, KOTEP, x0, oben, -1, 1, 1); });
         g([&] { b->TEXT(x0, oben + 1 * MY, QStringLiteral("[l/s]"), 1, 0, 1, 2); });
         g([&] {
-            for (int m = 1;; ++m) {
+            // Ticks stop at the window's top: a huge quantity, or a picture
+            // without scale, gives no endless row of them.
+            for (int m = 1; MY > 0; ++m) {
                 const float h = KOTEP + 5 * m * MY;
-                if (!(h <= oben - 2 * MY))
+                if (!(h <= oben - 2 * MY) || h > YMAX)
                     break;
                 linie(x0, h, x0 - 0.7f * MX, h);
             }
@@ -161,9 +163,10 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     g([&] { linie(x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
     g([&] { b->TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
     g([&] {
-        for (int m = 1;; ++m) {
+        // Ticks stop at the window's right edge (see above).
+        for (int m = 1; MX > 0; ++m) {
             const float x = x0 + 5 * m * MX;
-            if (!(x <= xn + 2 * MX))
+            if (!(x <= xn + 2 * MX) || x > XMAX)
                 break;
             linie(x, w0, x, w0 - 0.7f * MY);
         }

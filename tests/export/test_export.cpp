@@ -288,6 +288,8 @@ TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
     main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11");
     Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
     seite<mdiSEITE1>("mdiSEITE1")->BILD11(0);
+    // The screen's redraw after the export says it again.
+    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
     EXPECT_TRUE(dxfDateien().isEmpty());
@@ -295,6 +297,7 @@ TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
     // The same for the section page.
     aktivieren("mdiSEITE2");
     main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21");
+    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
     EXPECT_TRUE(dxfDateien().isEmpty());
