@@ -2,17 +2,19 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "platform/sys/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
-#include <QFile>
+#include <QDir>
 #include <QStringView>
 
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -116,11 +118,6 @@ const QString kTitel = QStringLiteral("MSFlexGrid / Importieren");
 
 bool englisch() { return data::runState().SPRACHE == 1; }
 
-// The cycle and record checks: OK goes on, Cancel ends the import.
-bool weiter(const QString& text)
-{
-    return ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, kTitel) != ui::vbCancel;
-}
 
 struct Vorgabe {
     int16_t ZL = 0;
@@ -137,60 +134,57 @@ struct Eintrag {
 };
 
 // The device file as lines of text: code page 1252, a line ends at CR or CR LF.
+// Lines are decoded one at a time, so memory stays at the file's size.
 class Datei {
 public:
-    explicit Datei(const QString& path)
+    explicit Datei(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+    bool amEnde() const { return at_ >= bytes_.size(); }
+    // The next line; valid until the next call.
+    QStringView zeile()
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            vb::raise(vb::errFileNotFound);
-        const QByteArray bytes = f.readAll();
         static const std::array<char16_t, 256> table = [] {
             std::array<char16_t, 256> t{};
             for (int i = 0; i < 256; ++i)
                 t[i] = ui::cp1252Char(i).unicode();
             return t;
         }();
-        text_.resize(bytes.size());
-        QChar* out = text_.data();
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const unsigned char b = in[i];
-            out[i] = QChar(table[b]);
-            if (b == '\r') {
-                lines_.push_back({start, i});
-                if (i + 1 < bytes.size() && in[i + 1] == '\n') {
-                    out[i + 1] = QChar(u'\n');
-                    ++i;
-                }
-                start = i + 1;
-            }
-        }
-        if (start < bytes.size())
-            lines_.push_back({start, bytes.size()});
+        const qsizetype ende = zeilenende();
+        const qsizetype n = ende - at_;
+        zeile_.resize(n);
+        QChar* out = zeile_.data();
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes_.constData()) + at_;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = QChar(table[in[i]]);
+        weiter(ende);
+        return QStringView(zeile_);
     }
-
-    bool amEnde() const { return next_ >= qsizetype(lines_.size()); }
-    // The next line and its number in the file (from 1).
-    QStringView zeile()
-    {
-        const Span& s = lines_.at(next_++);
-        return QStringView(text_).mid(s.begin, s.end - s.begin);
-    }
-    qsizetype nummer() const { return next_; }
+    // The number in the file (from 1) of the line read last.
+    qsizetype nummer() const { return nummer_; }
     void ueberspringen(int64_t n)
     {
-        next_ = n <= 0 ? next_ : qsizetype(std::min<int64_t>(int64_t(lines_.size()), next_ + n));
+        for (; n > 0 && !amEnde(); --n)
+            weiter(zeilenende());
     }
 
 private:
-    struct Span {
-        qsizetype begin, end;
-    };
-    QString text_;
-    std::vector<Span> lines_;
-    qsizetype next_ = 0;
+    qsizetype zeilenende() const
+    {
+        const void* cr = std::memchr(bytes_.constData() + at_, '\r', size_t(bytes_.size() - at_));
+        return cr ? static_cast<const char*>(cr) - bytes_.constData() : bytes_.size();
+    }
+    void weiter(qsizetype ende)
+    {
+        at_ = ende + 1;
+        if (at_ < bytes_.size() && bytes_.at(at_) == '\n')
+            ++at_;
+        ++nummer_;
+    }
+
+    QByteArray bytes_;
+    QString zeile_;
+    qsizetype at_ = 0;
+    qsizetype nummer_ = 0;
 };
 
 // Text a device writes holds no control characters but the tab; anything else
@@ -247,6 +241,9 @@ private:
             Z.addRow();
         Z.setCell(row, col, text.toString());
     }
+    // The cycle and record checks ask once per file: OK goes on and passes
+    // over every later fault without asking, Cancel ends the import.
+    bool fragen(const QString& text);
     void vorlage(int col, const QString& tmpl, const char* a, const char* b, const char* c, const char* lang,
                  QChar join, const QString& meldung);
 
@@ -254,8 +251,26 @@ private:
     std::vector<Eintrag> E;
     ImportZiel& Z;
     std::vector<qsizetype> unlesbar_;
+    bool gefragt_ = false;
+    qsizetype uebergangen_ = 0;  // faults passed over after the question
     bool datensaetze_ = false;   // unreadable items are records, not lines
 };
+
+bool Import::fragen(const QString& text)
+{
+    if (gefragt_) {
+        ++uebergangen_;
+        return true;
+    }
+    gefragt_ = true;
+    const QString wahl =
+        englisch() ? QStringLiteral("OK: read on and pass over any further fault of this file without asking; "
+                                    "Cancel: end the import.")
+                   : QStringLiteral("OK: weiterlesen und weitere Fehler dieser Datei ohne Nachfrage übergehen; "
+                                    "Abbrechen: Import beenden.");
+    return ui::MsgBox(text + QStringLiteral("\n\n") + wahl, ui::vbOKCancel | ui::vbExclamation, kTitel) !=
+           ui::vbCancel;
+}
 
 bool Import::lesen(Datei& d)
 {
@@ -319,7 +334,7 @@ bool Import::zyklen(Datei& d)
             unlesbar_.push_back(d.nummer());
         } else if (pos == 0) {
             if (!wholeNumber(t, &n) || n != zl - 1) {
-                if (!weiter(erster ? QStringLiteral("Elektronikvorgaben passen nicht zur Struktur der Elektronikdatei!")
+                if (!fragen(erster ? QStringLiteral("Elektronikvorgaben passen nicht zur Struktur der Elektronikdatei!")
                                    : QStringLiteral("ZyklusNr. ") + QString::number(erwartet - 1) +
                                          QStringLiteral(" der Elektronikdatei ist beschädigt!")))
                     return false;
@@ -340,7 +355,7 @@ bool Import::zyklen(Datei& d)
                 vb::raise(vb::errInvalidCall);
             } else if (n > erwartet) {
                 if (zustand == Zustand::Normal &&
-                    !weiter(QStringLiteral("Es fehlen ein oder mehrere Zyklen nach ZyklusNr. ") +
+                    !fragen(QStringLiteral("Es fehlen ein oder mehrere Zyklen nach ZyklusNr. ") +
                             QString::number(erwartet - 1) + QStringLiteral(" !")))
                     return false;
                 erwartet = n;
@@ -409,7 +424,7 @@ bool Import::datensatzZeilen(Datei& d)
             continue;
         }
         if (!datensatz(zeile, row)) {
-            if (!weiter(beschaedigt(nr)))
+            if (!fragen(beschaedigt(nr)))
                 return false;
             continue;
         }
@@ -460,7 +475,7 @@ bool Import::eineZeile(Datei& d)
             continue;
         }
         if (!datensatz(satz, row)) {
-            if (!weiter(beschaedigt(nr)))
+            if (!fragen(beschaedigt(nr)))
                 return false;
             continue;
         }
@@ -471,26 +486,35 @@ bool Import::eineZeile(Datei& d)
 
 void Import::unlesbareMelden() const
 {
-    if (unlesbar_.empty())
-        return;
-    QStringList nummern;
-    const size_t zeigen = std::min<size_t>(unlesbar_.size(), 20);
-    for (size_t i = 0; i < zeigen; ++i)
-        nummern << QString::number(unlesbar_[i]);
-    QString liste = nummern.join(QStringLiteral(", "));
-    if (unlesbar_.size() > zeigen)
-        liste += QStringLiteral(", ...");
-    const QString anzahl = QString::number(unlesbar_.size());
-    QString text;
-    if (englisch())
-        text = anzahl + (datensaetze_ ? QStringLiteral(" unreadable records of the device file were skipped: record ")
-                                      : QStringLiteral(" unreadable lines of the device file were skipped: line ")) +
-               liste;
-    else
-        text = anzahl + (datensaetze_ ? QStringLiteral(" unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz ")
-                                      : QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile ")) +
-               liste;
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, kTitel);
+    QStringList saetze;
+    if (!unlesbar_.empty()) {
+        QStringList nummern;
+        const size_t zeigen = std::min<size_t>(unlesbar_.size(), 20);
+        for (size_t i = 0; i < zeigen; ++i)
+            nummern << QString::number(unlesbar_[i]);
+        QString liste = nummern.join(QStringLiteral(", "));
+        if (unlesbar_.size() > zeigen)
+            liste += QStringLiteral(", ...");
+        const QString anzahl = QString::number(unlesbar_.size());
+        if (englisch())
+            saetze << anzahl +
+                          (datensaetze_ ? QStringLiteral(" unreadable records of the device file were skipped: record ")
+                                        : QStringLiteral(" unreadable lines of the device file were skipped: line ")) +
+                          liste;
+        else
+            saetze << anzahl +
+                          (datensaetze_
+                               ? QStringLiteral(" unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz ")
+                               : QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile ")) +
+                          liste;
+    }
+    if (uebergangen_ > 0)
+        saetze << (englisch() ? QString::number(uebergangen_) +
+                                    QStringLiteral(" further faults of the device file were passed over without asking.")
+                              : QString::number(uebergangen_) +
+                                    QStringLiteral(" weitere Fehler der Elektronikdatei wurden ohne Nachfrage übergangen."));
+    if (!saetze.isEmpty())
+        ui::MsgBox(saetze.join(QStringLiteral("\n\n")), ui::vbOKOnly | ui::vbExclamation, kTitel);
 }
 
 // Date or time: three two-character pieces taken where the template has them.
@@ -572,6 +596,37 @@ void Import::nachbearbeiten()
             Z.setCell(r, e.spalte, vb::numberToText(double(float(vb::roundTo(produkt, 3))), 7));
         }
     }
+}
+
+// A device file is a text log of a few megabytes; this keeps memory and the
+// grid's row count bounded whatever path is given.
+constexpr qint64 kHoechstens = 32 * 1024 * 1024;
+
+// The file's bytes; false (with a box) for what is no regular file or too
+// large. A file that cannot be opened is a run-time error.
+bool dateiLesen(const QString& DATEI, QByteArray& bytes)
+{
+    const QString name = QDir::toNativeSeparators(DATEI);
+    switch (sys::readRegularFile(DATEI, kHoechstens, &bytes)) {
+    case sys::ReadOutcome::Read: return true;
+    case sys::ReadOutcome::Missing: vb::raise(vb::errFileNotFound);
+    case sys::ReadOutcome::NotRegular:
+        ui::MsgBox(englisch() ? QStringLiteral("The device file ") + name +
+                                    QStringLiteral(" is not a regular file (a device, a pipe or a folder) and is not read.")
+                              : QStringLiteral("Die Elektronikdatei ") + name +
+                                    QStringLiteral(" ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Ordner) "
+                                                   "und wird nicht gelesen."),
+                   ui::vbOKOnly | ui::vbExclamation, kTitel);
+        return false;
+    case sys::ReadOutcome::TooLarge:
+        ui::MsgBox(englisch() ? QStringLiteral("The device file ") + name +
+                                    QStringLiteral(" is larger than %1 MB and is not read.").arg(kHoechstens >> 20)
+                              : QStringLiteral("Die Elektronikdatei ") + name +
+                                    QStringLiteral(" ist größer als %1 MB und wird nicht gelesen.").arg(kHoechstens >> 20),
+                   ui::vbOKOnly | ui::vbExclamation, kTitel);
+        return false;
+    }
+    return false;
 }
 
 // The preset from the defaults database; false when the name is not there or
@@ -663,7 +718,10 @@ bool importiereElektronikdatei(const QString& AKVK, const QString& DATEI, Import
             return false;
         for (Eintrag& e : E)
             e.spalte = ziel.columnByKey(e.SPALTE);
-        Datei datei(DATEI);
+        QByteArray bytes;
+        if (!dateiLesen(DATEI, bytes))
+            return false;
+        Datei datei(std::move(bytes));
         Import imp(V, std::move(E), ziel);
         if (!imp.lesen(datei))
             return false;

@@ -134,7 +134,9 @@ TEST_P(Checks, AskAndResynchroniseOrStop)
     EXPECT_EQ(importiere(QStringLiteral("Geraet"), datei(f.file)), f.ergebnis);
     EXPECT_EQ(zeilen(true), f.erwartet);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().at(0).text, QString::fromUtf8(f.meldung));
+    // the check's own text, then the choice it offers
+    EXPECT_EQ(boxes.shown().at(0).text.section(QStringLiteral("\n\n"), 0, 0), QString::fromUtf8(f.meldung));
+    EXPECT_TRUE(boxes.shown().at(0).text.endsWith(QStringLiteral("Cancel: end the import.")));
 }
 
 // clang-format off

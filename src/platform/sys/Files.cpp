@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
@@ -171,6 +173,50 @@ QString fileName(const QString& path)
     if (p == QStringLiteral("/"))
         return {};
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+ReadOutcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
+{
+    bytes->clear();
+    // Non-blocking, so that a FIFO without a writer does not hold the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ReadOutcome::Missing;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::NotRegular;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return ReadOutcome::TooLarge;
+    }
+    QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == out.size()) {
+            // Grown since the size was taken: one byte past the limit is enough to know.
+            if (have > maxBytes)
+                break;
+            out.resize(std::min<qsizetype>(qsizetype(maxBytes) + 1, std::max<qsizetype>(have * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, out.data() + have, size_t(out.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadOutcome::Missing;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    ::close(fd);
+    if (have > maxBytes)
+        return ReadOutcome::TooLarge;
+    out.truncate(have);
+    *bytes = std::move(out);
+    return ReadOutcome::Read;
 }
 
 } // namespace sys

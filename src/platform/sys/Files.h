@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,6 +29,12 @@ void createFolder(const QString& path);
 qint64 fileSize(const QString& path);
 // A digest of a file's content; empty when the file cannot be read.
 QByteArray fileDigest(const QString& path);
+
+// Reads a whole file that is a regular file of at most maxBytes bytes. A
+// FIFO, a device or a folder is never read (opening one does not block), and
+// a file that grows while it is read still gives no more than maxBytes.
+enum class ReadOutcome { Read, Missing, NotRegular, TooLarge };
+ReadOutcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
 
 // Parent folder of a path ("" when it has none), and its last part.
 QString parentFolder(const QString& path);
