@@ -1673,17 +1673,26 @@ void frmMAIN::sendToDocument()
     word.Visible = true;
     word.WindowState = 1;
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
-    if (!active || !active->widget())
-        return;
-    for (ui::PictureBox* pic : active->widget()->findChildren<ui::PictureBox*>()) {
-        if (!pic->isVisible())
-            continue;
-        office::Selection* sel = word.getSelection();
-        sel->TypeText(pic->objectName());
-        sel->TypeParagraph();
-        QGuiApplication::clipboard()->clear();
-        QGuiApplication::clipboard()->setImage(pic->renderToImage());
-        sel->Paste();
-        sel->TypeParagraph();
+    if (active && active->widget()) {
+        for (ui::PictureBox* pic : active->widget()->findChildren<ui::PictureBox*>()) {
+            if (!pic->isVisible())
+                continue;
+            office::Selection* sel = word.getSelection();
+            sel->TypeText(pic->objectName());
+            sel->TypeParagraph();
+            QGuiApplication::clipboard()->clear();
+            QGuiApplication::clipboard()->setImage(pic->renderToImage());
+            sel->Paste();
+            sel->TypeParagraph();
+        }
     }
+    // What the release does, done here so that a document no program took
+    // is not lost without a word.
+    const QString path = word.writeDocument();
+    if (!word.documentOpened())
+        ui::MsgBox(sprache_ == 1 ? QStringLiteral("No program opened the document. It was saved as\n") +
+                                       QDir::toNativeSeparators(path)
+                                 : QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n") +
+                                       QDir::toNativeSeparators(path),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Word"));
 }

@@ -2,11 +2,19 @@
 #include "platform/sys/Sys.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,4 +92,93 @@ TEST(Word, InvisibleDocumentIsNeitherWrittenNorOpened)
     }
     sys::setOpenDocumentHook({});
     EXPECT_FALSE(opened);
+}
+
+namespace {
+
+// The value of an RTF control word (-1 when it is not there).
+int controlWord(const QByteArray& rtf, const char* word)
+{
+    const QRegularExpression re(QStringLiteral("\\\\%1(-?\\d+)(?![a-z])").arg(QLatin1String(word)));
+    const auto m = re.match(QString::fromLatin1(rtf));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool hasControlWord(const QByteArray& rtf, const char* word)
+{
+    return QRegularExpression(QStringLiteral("\\\\%1(?![a-z0-9])").arg(QLatin1String(word)))
+        .match(QString::fromLatin1(rtf))
+        .hasMatch();
+}
+
+} // namespace
+
+// A4 in the page's orientation with margins, and pictures that fit the text
+// area: a section picture of 240 mm keeps its size on A4 landscape, a larger
+// one is made smaller, a tall one gets a portrait page.
+TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
+{
+    struct Case {
+        const char* name;
+        QSize pixels;
+        bool landscape;
+        int goalWidth;   // twips
+    };
+    const Case cases[] = {
+        {"section 240 mm", {907, 600}, true, 907 * 15},
+        {"wider than the page", {1900, 900}, true, 16838 - 2 * 1134},
+        {"tall", {400, 700}, false, 400 * 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString opened;
+        sys::setOpenDocumentHook([&](const QString& path) {
+            opened = path;
+            return true;
+        });
+        {
+            office::Application word;
+            word.Documents_Add();
+            word.Visible = true;
+            QImage page(c.pixels, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            word.getSelection()->TypeText("picBILD21");
+            word.getSelection()->TypeParagraph();
+            QGuiApplication::clipboard()->setImage(page);
+            word.getSelection()->Paste();
+        }
+        sys::setOpenDocumentHook({});
+        QFile f(opened);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray rtf = f.readAll();
+        const int w = controlWord(rtf, "paperw"), h = controlWord(rtf, "paperh");
+        EXPECT_EQ(std::minmax(w, h), std::minmax(11906, 16838));
+        EXPECT_EQ(w > h, c.landscape);
+        EXPECT_EQ(hasControlWord(rtf, "landscape"), c.landscape);
+        EXPECT_EQ(controlWord(rtf, "pgwsxn"), w);
+        EXPECT_EQ(hasControlWord(rtf, "lndscpsxn"), c.landscape);
+        for (const char* m : {"margl", "margr", "margt", "margb"})
+            EXPECT_EQ(controlWord(rtf, m), 1134) << m;
+        const int gw = controlWord(rtf, "picwgoal"), gh = controlWord(rtf, "pichgoal");
+        EXPECT_NEAR(gw, c.goalWidth, 1);
+        EXPECT_LE(gw, w - 2 * 1134);
+        EXPECT_LE(gh, h - 2 * 1134);
+        EXPECT_NEAR(double(gw) / gh, double(c.pixels.width()) / c.pixels.height(), 0.01);
+
+        // What a word processor makes of it, where one is installed.
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (!office.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+            QTemporaryDir out;
+            QProcess::execute(office, {"--headless", "--convert-to", "pdf", "--outdir", out.path(), opened});
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {QDir(out.path()).filePath(QFileInfo(opened).baseName() + ".pdf")});
+            info.waitForFinished(30000);
+            const QString text = QString::fromUtf8(info.readAllStandardOutput());
+            EXPECT_TRUE(text.contains(c.landscape ? QStringLiteral("841.89 x 595.276") : QStringLiteral("595.276 x 841.89")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+        }
+        f.close();
+        QFile::remove(opened);
+    }
 }

@@ -2,6 +2,7 @@
 // answer the page protocol.
 
 #include "ShellFixture.h"
+#include "common/WindowInput.h"
 
 #include "graphics/clsSEITE.h"
 #include "platform/ui/PictureBox.h"
@@ -270,4 +271,33 @@ TEST_F(EvaluateTest, DocumentHoldsTheActivePagesPictureUnderItsName)
     EXPECT_EQ(rtf.count("\\pngblip"), 1);
     f.close();
     QFile::remove(opened);
+}
+
+// No program takes the document (none is installed for it): the user is told
+// where it was written, and it is there, whole.
+TEST_F(EvaluateTest, DocumentNoProgramOpensSaysWhereItWasWritten)
+{
+    main->show();
+    main->mnuBERECHNEN_Click();   // the site plan, and with it the page panels
+    ASSERT_EQ(loads, QStringList{"mdiSEITE1"});
+    QStringList handed;
+    sys::setOpenDocumentHook([&](const QString& p) {
+        handed << p;
+        return false;
+    });
+    Responder::get().message("Word", "Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n", ui::vbOK,
+                             ui::vbOKOnly | ui::vbInformation);
+    ui::StatusPanel* panel = main->stbMAIN->Panels(13);
+    clickWindowAt(panel, panel->rect().center());
+    sys::setOpenDocumentHook({});
+    ASSERT_EQ(handed.size(), 1);
+    ASSERT_EQ(Responder::get().shown().size(), 1);
+    EXPECT_TRUE(Responder::get().shown().at(0).text.endsWith(QDir::toNativeSeparators(handed.at(0))));
+    QFile f(handed.at(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    EXPECT_TRUE(rtf.contains("picBILD11\\par"));
+    EXPECT_TRUE(rtf.trimmed().endsWith('}'));
+    f.close();
+    QFile::remove(handed.at(0));
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -303,4 +304,82 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
     EXPECT_TRUE(QFile::exists(mark));
 
     EXPECT_FALSE(sys::startProgram(at(QStringLiteral("fehlt"))));
+}
+
+// The desktop's opener as this platform has it: an xdg-open that fails (no
+// program for the file), one that hands the file over, one that keeps the
+// program in its foreground. None at all: Qt's own search, which finds none.
+TEST_F(Folder, OpenDocumentTellsWhetherAProgramTookTheFile)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString bin = at(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString xdg = bin + QStringLiteral("/xdg-open");
+    const QString got = at(QStringLiteral("got"));
+    const QString doc = at(QStringLiteral("Dokument 'A' \"1\".rtf"));
+    writeFile(doc, "{\\rtf1}");
+    struct Case {
+        const char* name;
+        QByteArray body;   // after recording the argument; empty: no xdg-open
+        bool opened;
+        int atMostMs;
+    };
+    const Case cases[] = {
+        {"no program for it", "exit 3\n", false, 2000},
+        {"handed over", "exit 0\n", true, 2000},
+        {"program in the foreground", "sleep 10\n", true, 5000},
+        {"no opener at all", "", false, 2000},
+    };
+    sys::setOpenDocumentHook({});
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(xdg);
+        QFile::remove(got);
+        if (!c.body.isEmpty()) {
+            writeFile(xdg, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(got) + "\"\n" + c.body);
+            QFile::setPermissions(xdg, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // the fake opener and the shell's tools; without it nothing at all
+        qputenv("PATH", QFile::encodeName(bin) + (c.body.isEmpty() ? "" : ":/usr/bin:/bin"));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(sys::openDocument(doc), c.opened);
+        EXPECT_LT(t.elapsed(), c.atMostMs);
+        if (!c.body.isEmpty()) {
+            EXPECT_EQ(QString::fromUtf8(readFile(got)), doc);
+        }
+    }
+    qputenv("PATH", oldPath);
+    Responder::get().hook();
+}
+
+// A FIFO, a device and a folder are never read; a file over the limit is
+// refused, also when it grows beyond it while it is read.
+TEST_F(Folder, ReadRegularFileReadsOnlyRegularFilesUpToTheLimit)
+{
+    QByteArray bytes;
+    writeFile(at(QStringLiteral("a.txt")), "abc\r\n");
+    EXPECT_EQ(sys::readRegularFile(at(QStringLiteral("a.txt")), 5, &bytes), sys::ReadOutcome::Read);
+    EXPECT_EQ(bytes, QByteArray("abc\r\n"));
+    EXPECT_EQ(sys::readRegularFile(at(QStringLiteral("a.txt")), 4, &bytes), sys::ReadOutcome::TooLarge);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(sys::readRegularFile(at(QStringLiteral("fehlt.txt")), 5, &bytes), sys::ReadOutcome::Missing);
+
+    const QString fifo = at(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(sys::readRegularFile(fifo, 5, &bytes), sys::ReadOutcome::NotRegular);
+    EXPECT_EQ(sys::readRegularFile(QStringLiteral("/dev/zero"), 5, &bytes), sys::ReadOutcome::NotRegular);
+    EXPECT_EQ(sys::readRegularFile(dir.path(), 5, &bytes), sys::ReadOutcome::NotRegular);
+    EXPECT_LT(t.elapsed(), 1000);
+
+    // a regular file whose size says 0 while it has content (as in /proc)
+    if (QFile::exists(QStringLiteral("/proc/self/status"))) {
+        EXPECT_EQ(sys::readRegularFile(QStringLiteral("/proc/self/status"), 1 << 20, &bytes), sys::ReadOutcome::Read);
+        EXPECT_TRUE(bytes.contains("Name:"));
+        EXPECT_EQ(sys::readRegularFile(QStringLiteral("/proc/self/status"), 10, &bytes), sys::ReadOutcome::TooLarge);
+    }
 }

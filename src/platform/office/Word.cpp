@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace office {
 
 namespace {
@@ -38,17 +40,26 @@ QByteArray rtfText(const QString& s)
     return out;
 }
 
-QByteArray rtfPicture(const QImage& image)
+// A4 in twips, and a margin of 20 mm on every side.
+constexpr int kA4Short = 11906, kA4Long = 16838, kMargin = 1134;
+// Room above a picture for its caption line.
+constexpr int kCaption = 400;
+
+// The picture at 96 dpi, made smaller where it would not fit the text area
+// (never larger), so that no word processor cuts it off.
+QByteArray rtfPicture(const QImage& image, int areaWidth, int areaHeight)
 {
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     image.save(&buf, "PNG");
-    // size in twips at 96 dpi
-    const int wTwips = image.width() * 15, hTwips = image.height() * 15;
+    double wTwips = image.width() * 15.0, hTwips = image.height() * 15.0;
+    const double scale = std::min({1.0, areaWidth / std::max(wTwips, 1.0), areaHeight / std::max(hTwips, 1.0)});
+    wTwips *= scale;
+    hTwips *= scale;
     QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                     QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(wTwips) +
-                     "\\pichgoal" + QByteArray::number(hTwips) + "\n";
+                     QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(int(wTwips)) +
+                     "\\pichgoal" + QByteArray::number(int(hTwips)) + "\n";
     const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out += hex.mid(i, 128) + '\n';
@@ -58,14 +69,31 @@ QByteArray rtfPicture(const QImage& image)
 
 } // namespace
 
+bool Document::landscape() const
+{
+    for (const Piece& p : pieces_)
+        if (p.kind == Piece::Picture && p.picture.width() > p.picture.height())
+            return true;
+    return false;
+}
+
 QByteArray Document::rtf() const
 {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n";
+    // A4 in the orientation of the pictures (the pages are landscape), both
+    // for the document and its section, which readers take in turn.
+    const bool quer = landscape();
+    const int w = quer ? kA4Long : kA4Short, h = quer ? kA4Short : kA4Long;
+    const QByteArray W = QByteArray::number(w), H = QByteArray::number(h), M = QByteArray::number(kMargin);
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    out += "\\paperw" + W + "\\paperh" + H + "\\margl" + M + "\\margr" + M + "\\margt" + M + "\\margb" + M +
+           (quer ? "\\landscape" : "") + "\n";
+    out += "\\sectd\\pgwsxn" + W + "\\pghsxn" + H + "\\marglsxn" + M + "\\margrsxn" + M + "\\margtsxn" + M +
+           "\\margbsxn" + M + (quer ? "\\lndscpsxn" : "") + "\n\\f0\\fs20\n";
     for (const Piece& p : pieces_) {
         switch (p.kind) {
         case Piece::Text: out += rtfText(p.text); break;
         case Piece::Paragraph: out += "\\par\n"; break;
-        case Piece::Picture: out += rtfPicture(p.picture); break;
+        case Piece::Picture: out += rtfPicture(p.picture, w - 2 * kMargin, h - 2 * kMargin - kCaption); break;
         }
     }
     out += "}\n";
@@ -126,7 +154,7 @@ QString Application::writeDocument()
     if (!f.open(QIODevice::WriteOnly) || f.write(doc_->rtf()) < 0 || !f.commit())
         vb::raise(70, QStringLiteral("%1: %2").arg(path_, f.errorString()));
     written_ = true;
-    sys::openDocument(path_);
+    opened_ = sys::openDocument(path_);
     return path_;
 }
 

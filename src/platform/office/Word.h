@@ -16,8 +16,10 @@ class Selection;
 
 class Document {
 public:
-    // The document as RTF text.
+    // The document as RTF text: A4 with margins, landscape when a picture is
+    // wider than tall, pictures made to fit the text area.
     QByteArray rtf() const;
+    bool landscape() const;
 
 private:
     friend class Selection;
@@ -54,15 +56,19 @@ public:
     int WindowState = 0;
     Selection* getSelection();
 
-    // Writes the document now (what the release does); returns its path.
+    // Writes the document now (what the release does) and hands it to the
+    // desktop; returns its path.
     QString writeDocument();
     QString documentPath() const { return path_; }
+    // Whether the desktop took the written document to open it.
+    bool documentOpened() const { return opened_; }
 
 private:
     std::unique_ptr<Document> doc_;
     std::unique_ptr<Selection> sel_;
     QString path_;
     bool written_ = false;
+    bool opened_ = false;
 };
 
 } // namespace office

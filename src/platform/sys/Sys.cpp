@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
 #include <QUrl>
@@ -135,10 +139,46 @@ bool startProgram(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(program, arguments);
 }
 
+namespace {
+
+// xdg-open returns only once it has failed (no program for the file: exit
+// 3 or 4) or handed the file over, and it runs some programs in its own
+// foreground. So it is started detached with its exit code written to a
+// file, which is waited for a while: a code is the answer, no code yet
+// means a program is running with the file.
+bool openWithXdgOpen(const QString& xdgOpen, const QString& path)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QProcess::startDetached(xdgOpen, {path});
+    const QString status = dir.filePath(QStringLiteral("rc"));
+    const QString script = QStringLiteral("\"$1\" \"$2\" >/dev/null 2>&1; rc=$?; "
+                                          "{ echo $rc >\"$3.tmp\" && mv \"$3.tmp\" \"$3\"; } 2>/dev/null");
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), script, QStringLiteral("sh"), xdgOpen, path, status}))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3000) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll().trimmed() == "0";
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
 bool openDocument(const QString& path)
 {
     if (state().openHook)
         return state().openHook(path);
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty())
+        return openWithXdgOpen(xdgOpen, path);
+    // Qt's own search for a launcher; false when it finds none.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -47,7 +47,8 @@ void setBeepEnabled(bool on);
 // Starts a program as a separate process without waiting for it.
 // Returns whether it could be started.
 bool startProgram(const QString& program, const QStringList& arguments = {});
-// Opens a file with the desktop's default program for it.
+// Opens a file with the desktop's default program for it. False when the
+// desktop has no program for it (or no way to start one).
 bool openDocument(const QString& path);
 
 // Tests: intercept both (an empty hook restores the real behaviour).
