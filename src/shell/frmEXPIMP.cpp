@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 using shell::arial;
@@ -91,8 +92,16 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     cmdSCHLIESSEN->setDefault(true);
     ui::placeTwips(cmdSCHLIESSEN, 6810, 4650, 1600, 400);
 
-    connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { dirEXP_Change(model_->filePath(current)); });
+    connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        const QString folder = model_->filePath(current);
+        if (folder != startFolder_)
+            startFolder_.clear();
+        dirEXP_Change(folder);
+    });
+    // The model reads folders in the background: each folder read may move
+    // the projects folder, so it is shown again until the user scrolls.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { showStartFolder(); });
+    connect(dirEXP->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { startFolder_.clear(); });
     connect(cmdEXP, &QPushButton::clicked, this, &frmEXPIMP::cmdEXP_Click);
     connect(cmdIMP, &QPushButton::clicked, this, &frmEXPIMP::cmdIMP_Click);
     connect(cmdSCHLIESSEN, &QPushButton::clicked, this, &frmEXPIMP::cmdSCHLIESSEN_Click);
@@ -116,9 +125,9 @@ void frmEXPIMP::Form_Load()
     g([&] {
         // The folder that holds the projects; the folder change follows.
         const QString parent = sys::parentFolder(projectFolder);
-        const QModelIndex at = model_->index(parent);
-        dirEXP->setCurrentIndex(at);
-        dirEXP->scrollTo(at);
+        startFolder_ = model_->filePath(model_->index(parent));
+        dirEXP->setCurrentIndex(model_->index(parent));
+        showStartFolder();
     });
     g([&] {
         if (sprache_ == 1) {
@@ -130,6 +139,34 @@ void frmEXPIMP::Form_Load()
         }
     });
     g([&] { DATENSATZLISTE(*main_->cnnX(), lstIMP); });
+}
+
+void frmEXPIMP::showStartFolder()
+{
+    if (startFolder_.isEmpty())
+        return;
+    const QModelIndex at = model_->index(startFolder_);
+    if (!at.isValid())
+        return;
+    // its projects in sight below it
+    dirEXP->expand(at);
+    dirEXP->scrollTo(at, QAbstractItemView::PositionAtTop);
+}
+
+void frmEXPIMP::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    showStartFolder();
+}
+
+bool frmEXPIMP::externalChosen()
+{
+    if (external())
+        return true;
+    ui::MsgBox(message(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
+                       QStringLiteral("Please choose the folder of another project on the left first.")),
+               ui::vbOKOnly | ui::vbInformation, QStringLiteral("Export/Import"));
+    return false;
 }
 
 void frmEXPIMP::DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list)
@@ -193,7 +230,7 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
 
 void frmEXPIMP::cmdEXP_Click()
 {
-    if (!external() || lstIMP->SelCount() == 0)
+    if (!externalChosen() || lstIMP->SelCount() == 0)
         return;
     UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_);
     vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
@@ -202,7 +239,7 @@ void frmEXPIMP::cmdEXP_Click()
 
 void frmEXPIMP::cmdIMP_Click()
 {
-    if (!external() || lstEXP->SelCount() == 0)
+    if (!externalChosen() || lstEXP->SelCount() == 0)
         return;
     UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX());
     vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());

@@ -45,15 +45,22 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target);
     QString message(const QString& german, const QString& english) const;
+    // Keeps the projects folder open and at the top of the folder view while
+    // the view fills in, until the user moves on.
+    void showStartFolder();
+    // False (with a hint) while no other project is open for the arrows.
+    bool externalChosen();
 
     frmMAIN* main_;
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
+    QString startFolder_;
     bool open_ = false;
     bool unloaded_ = false;
     int sprache_ = 3;

@@ -1,6 +1,7 @@
 // Record exchange between the open project and another project's database.
 
 #include "ShellFixture.h"
+#include "common/WindowInput.h"
 
 #include "data/Schema.h"
 #include "platform/ui/Dialogs.h"
@@ -8,6 +9,11 @@
 #include "shell/frmEXPIMP.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QThread>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -154,10 +160,57 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     EXPECT_EQ(d.external(), nullptr);
     EXPECT_TRUE(d.fraEXP->title().contains("kein Projekt"));
     select(d.lstIMP, {"NORD"});
+    Responder::get().message("Export/Import", "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.",
+                             ui::vbOK, ui::vbOKOnly | ui::vbInformation);
     d.cmdEXP_Click();
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
     d.Form_Unload();
     EXPECT_EQ(main->Tag, "OK"); // a project was open during the showing
+}
+
+// The folder view opens on the folder that holds the projects, with the
+// projects in sight; an arrow pressed before another project is chosen says
+// what to do and copies nothing.
+TEST_F(ExchangeTest, OpensOnTheProjectsFolderAndTheArrowsAskForAProject)
+{
+    bool seen = false;
+    ui::setModalHook([&](QDialog& dlg) {
+        auto& d = static_cast<frmEXPIMP&>(dlg);
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        auto inSight = [&](const QString& path) {
+            const QRect r = d.dirEXP->visualRect(model->index(path));
+            return r.isValid() && d.dirEXP->viewport()->rect().contains(r);
+        };
+        // the view fills in from a thread of its own
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !(inSight(L.projectsDir) && inSight(otherDir))) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(model->filePath(d.dirEXP->currentIndex()), QFileInfo(L.projectsDir).canonicalFilePath());
+        EXPECT_TRUE(inSight(L.projectsDir));
+        EXPECT_TRUE(inSight(otherDir));
+        EXPECT_TRUE(inSight(L.projectDir));
+        const QString gallery = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/desktop");
+        QDir().mkpath(gallery);
+        d.grab().save(gallery + QStringLiteral("/exchange-start.png"));
+
+        select(d.lstIMP, {"NORD"});
+        for (QPushButton* arrow : {d.cmdEXP, d.cmdIMP}) {
+            Responder::get().message("Export/Import", "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.",
+                                     ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+            clickWindowAt(arrow, arrow->rect().center());
+        }
+        EXPECT_EQ(Responder::get().pending(), 0);
+        seen = true;
+        d.cmdSCHLIESSEN->click();
+    });
+    main->mnuEXPIMP_Click();
+    ui::setModalHook({});
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_EQ(main->Tag, "");
 }
 
 TEST_F(ExchangeTest, ReadOnlyTargetIsReportedAndKeepsWholeRecordsOnly)
