@@ -61,6 +61,11 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     for (int c = 1; c < model_->columnCount(); ++c)
         dirEXP->hideColumn(c);
     dirEXP->header()->hide();
+    // Deep folders: a narrow indent, and the names scroll sideways instead
+    // of being cut to "...".
+    dirEXP->setIndentation(12);
+    dirEXP->header()->setStretchLastSection(false);
+    dirEXP->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui::placeTwips(dirEXP, 270, 480, 3015, 2010);
     lstEXP = new ui::ListBox(fraEXP, QStringLiteral("lstEXP"));
     lstEXP->setMultiSelect(2);
@@ -98,10 +103,14 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
             startFolder_.clear();
         dirEXP_Change(folder);
     });
-    // The model reads folders in the background: each folder read may move
-    // the projects folder, so it is shown again until the user scrolls.
+    // The model reads and sorts folders in the background: each folder read
+    // or sorted may move the projects folder, so it is shown again until the
+    // user scrolls or chooses another folder.
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { showStartFolder(); });
-    connect(dirEXP->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { startFolder_.clear(); });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { showStartFolder(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { showStartFolder(); });
+    for (QScrollBar* bar : {dirEXP->verticalScrollBar(), dirEXP->horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { startFolder_.clear(); });
     connect(cmdEXP, &QPushButton::clicked, this, &frmEXPIMP::cmdEXP_Click);
     connect(cmdIMP, &QPushButton::clicked, this, &frmEXPIMP::cmdIMP_Click);
     connect(cmdSCHLIESSEN, &QPushButton::clicked, this, &frmEXPIMP::cmdSCHLIESSEN_Click);
@@ -151,6 +160,11 @@ void frmEXPIMP::showStartFolder()
     // its projects in sight below it
     dirEXP->expand(at);
     dirEXP->scrollTo(at, QAbstractItemView::PositionAtTop);
+    // its name at the left edge, with its branch mark
+    const QRect r = dirEXP->visualRect(at);
+    if (r.isValid())
+        dirEXP->horizontalScrollBar()->setValue(dirEXP->horizontalScrollBar()->value() + r.left() -
+                                                dirEXP->indentation());
 }
 
 void frmEXPIMP::showEvent(QShowEvent* e)

@@ -177,9 +177,12 @@ TEST_F(ExchangeTest, OpensOnTheProjectsFolderAndTheArrowsAskForAProject)
     ui::setModalHook([&](QDialog& dlg) {
         auto& d = static_cast<frmEXPIMP&>(dlg);
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        // the row in view and its name starting inside the view's width
         auto inSight = [&](const QString& path) {
             const QRect r = d.dirEXP->visualRect(model->index(path));
-            return r.isValid() && d.dirEXP->viewport()->rect().contains(r);
+            const QRect view = d.dirEXP->viewport()->rect();
+            return r.isValid() && r.top() >= 0 && r.bottom() <= view.bottom() && r.left() >= 0 &&
+                   r.left() < view.width() / 2;
         };
         // the view fills in from a thread of its own
         QElapsedTimer t;
