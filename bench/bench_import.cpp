@@ -18,12 +18,21 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kReadings = 50000;
+constexpr int kRunden = 5;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 struct Layout {
     const char* name;
@@ -158,20 +167,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\n%d readings per file, German locale (target: under 1000 ms each)\n", kReadings);
+    // The file alone and the grid path side by side, alternately, so that a
+    // busy machine slows both alike.
+    std::printf("\n%d readings per file, German locale; median of %d runs each, alternating\n", kReadings, kRunden);
+    std::printf("%-13s %7s %6s %12s %14s %6s  (target: grid path under 1000 ms)\n", "layout", "lines", "rows",
+                "file alone", "through grid", "ratio");
     for (const Layout& l : gLayouts) {
-        int rows = 0;
-        double best = 1e18;
-        for (int i = 0; i < 3; ++i)
-            best = std::min(best, importOnce(l, &rows));
-        std::printf("%-13s %7d lines  %6d rows  %8.1f ms  %s\n", l.name, l.lines, rows, best,
-                    best < 1000 ? "ok" : "SLOW");
-    }
-    std::printf("\nthrough clsFLX::IMPORTIEREN (with refresh and numbering)\n");
-    for (const Layout& l : gLayouts) {
-        int rows = 0;
-        const double ms = engineOnce(l, &rows);
-        std::printf("%-13s %6d rows  %8.1f ms\n", l.name, rows, ms);
+        int rows = 0, engineRows = 0;
+        std::vector<double> datei, raster;
+        for (int i = 0; i < kRunden; ++i) {
+            datei.push_back(importOnce(l, &rows));
+            raster.push_back(engineOnce(l, &engineRows));
+        }
+        const double d = median(datei), r = median(raster);
+        std::printf("%-13s %7d %6d %9.1f ms %11.1f ms %6.2f  %s\n", l.name, l.lines, engineRows, d, r, r / d,
+                    r < 1000 && rows == engineRows ? "ok" : "SLOW");
     }
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -23,11 +24,23 @@ namespace grid {
 // ---- the flex grid as target --------------------------------------------------------------
 
 FlexGridZiel::FlexGridZiel(ui::FlexGrid& grid, QStringList keys, int dateColumn, int timeColumn)
-    : grid_(grid), keys_(std::move(keys)), date_(dateColumn), time_(timeColumn)
+    : grid_(grid), keys_(std::move(keys)), date_(dateColumn), time_(timeColumn), rows_(grid.Rows())
 {}
 
-int FlexGridZiel::rows() const { return grid_.Rows(); }
-void FlexGridZiel::addRow() { grid_.setRows(grid_.Rows() + 1); }
+int FlexGridZiel::rows() const { return rows_; }
+
+void FlexGridZiel::addRow()
+{
+    if (rows_ >= grid_.Rows())
+        grid_.setRows(rows_ + std::clamp(rows_, 64, 65536));
+    ++rows_;
+}
+
+void FlexGridZiel::fertig()
+{
+    if (grid_.Rows() > rows_)
+        grid_.setRows(rows_);
+}
 QString FlexGridZiel::cell(int r, int c) const { return grid_.TextMatrix(r, c); }
 void FlexGridZiel::setCell(int r, int c, const QString& text) { grid_.setTextMatrix(r, c, text); }
 
@@ -263,6 +276,8 @@ bool Import::fragen(const QString& text)
         return true;
     }
     gefragt_ = true;
+    // The grid shows the rows read so far while the box asks.
+    Z.fertig();
     const QString wahl =
         englisch() ? QStringLiteral("OK: read on and pass over any further fault of this file without asking; "
                                     "Cancel: end the import.")
@@ -711,6 +726,10 @@ bool vorgabeLesen(const QString& AKVK, Vorgabe& V, std::vector<Eintrag>& E)
 
 bool importiereElektronikdatei(const QString& AKVK, const QString& DATEI, ImportZiel& ziel)
 {
+    struct Ende {
+        ImportZiel& z;
+        ~Ende() { z.fertig(); }
+    } ende{ziel};
     try {
         Vorgabe V;
         std::vector<Eintrag> E;
@@ -725,6 +744,7 @@ bool importiereElektronikdatei(const QString& AKVK, const QString& DATEI, Import
         Import imp(V, std::move(E), ziel);
         if (!imp.lesen(datei))
             return false;
+        ziel.fertig();
         imp.unlesbareMelden();
         imp.nachbearbeiten();
         return true;

@@ -22,6 +22,8 @@ struct ImportZiel {
     virtual int columnByKey(const QString& key) const = 0;
     virtual int dateColumn() const = 0;   // -1 when the grid has none
     virtual int timeColumn() const = 0;
+    // Called once the import ends, however it ends.
+    virtual void fertig() {}
     virtual ~ImportZiel() = default;
 };
 
@@ -37,12 +39,17 @@ public:
     int columnByKey(const QString& key) const override;
     int dateColumn() const override { return date_; }
     int timeColumn() const override { return time_; }
+    // The grid keeps the rows written, no more.
+    void fertig() override;
 
 private:
     ui::FlexGrid& grid_;
     QStringList keys_;
     int date_;
     int time_;
+    // Rows in use; the grid grows ahead of them, since a grid that grows by
+    // one row at a time spends most of a long import resizing.
+    int rows_;
 };
 
 // Reads the preset AKVK and the file DATEI and fills the target: looks the
