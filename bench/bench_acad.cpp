@@ -79,7 +79,7 @@ void anmelden(const fixtures::SampleLayout& l, db::Connection& cnn)
 }
 
 struct Ergebnis {
-    double lauf = 0, zeichnen = 0, schreiben = 0;
+    double lauf = 0, zeichnen = 0, schreiben = 0, text = 0, fwrite = 0;
     qint64 bytes = 0;
     int entitaeten = 0;
 };
@@ -97,7 +97,7 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
             std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
         return a;
     });
-    std::vector<double> lauf, zeichnen, schreiben;
+    std::vector<double> lauf, zeichnen, schreiben, text, roh;
     Ergebnis e;
     for (int k = 0; k <= kLaeufe; ++k) {
         QFile::remove(datei);
@@ -117,16 +117,32 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
         doc->SaveAs(zweite);
         const auto t4 = Uhr::now();
         QFile::remove(zweite);
+        // Beside it the text alone, and a plain fwrite of the same bytes.
+        const QByteArray bytes = doc->dxf();
+        const auto t5 = Uhr::now();
+        const QByteArray dritte = QFile::encodeName(datei + QStringLiteral(".fwrite.dxf"));
+        if (std::FILE* f = std::fopen(dritte.constData(), "wb")) {
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f);
+            std::fclose(f);
+        }
+        const auto t6 = Uhr::now();
+        std::remove(dritte.constData());
         e.entitaeten = doc->getModelSpace()->Count();
         if (k == 0)
             continue;
         lauf.push_back(ms(t1 - t0));
         zeichnen.push_back(ms(t3 - t2));
         schreiben.push_back(ms(t4 - t3));
+        roh.push_back(ms(t6 - t5));
+        const auto t7 = Uhr::now();
+        const QByteArray nochmal = doc->dxf();
+        text.push_back(ms(Uhr::now() - t7));
     }
     e.lauf = median(lauf);
     e.zeichnen = median(zeichnen);
     e.schreiben = median(schreiben);
+    e.text = median(text);
+    e.fwrite = median(roh);
     e.bytes = QFileInfo(datei).size();
     return e;
 }
@@ -137,7 +153,11 @@ void bericht(const char* was, const Ergebnis& e)
                 kLaeufe);
     std::printf("  export run (JA to written file): %7.1f ms (target < 1000)\n", e.lauf);
     std::printf("  CAD drawing alone:               %7.1f ms\n", e.zeichnen);
-    std::printf("  writing the DXF file alone:      %7.1f ms\n", e.schreiben);
+    const double mb = double(e.bytes) / 1e6;
+    std::printf("  writing the DXF file alone:      %7.1f ms  %6.0f MB/s\n", e.schreiben, mb / e.schreiben * 1e3);
+    std::printf("    of it the text alone:          %7.1f ms  %6.0f MB/s\n", e.text, mb / e.text * 1e3);
+    std::printf("  plain fwrite of the same bytes:  %7.1f ms  %6.0f MB/s\n", e.fwrite, mb / e.fwrite * 1e3);
+    std::printf("  writer against fwrite: %.2f (target: at least 0.3)\n", e.fwrite / e.schreiben);
 }
 
 } // namespace
