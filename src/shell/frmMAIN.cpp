@@ -164,19 +164,13 @@ const PanelDef kPanels[15] = {
     {"Schließen", "Zurück zum Startbildschirm", "Close", "Back to the front window"},
 };
 
-// File sizes as the program shows them: megabytes of 1,000,000 bytes,
-// one decimal, halves to even, single precision.
-float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)); }
-
-QString numberText(float v) { return vb::Variant(v).toString(); }
-
 QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent)
+frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), lauf_(*this)
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmMAIN"));
@@ -200,27 +194,12 @@ frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildStatusBar();
 
-    cnnARCHIV_ = std::make_unique<db::Connection>();
-    cnnX_V_ = std::make_unique<db::Connection>();
-    cnnX_ = std::make_unique<db::Connection>();
-
     // At a session end the close asks nothing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endSession(); });
 }
 
 frmMAIN::~frmMAIN()
 {
-    if (runLock_)
-        sys::onTerminationRequest({});
-    data::RunState& rs = data::runState();
-    if (rs.cnnX == cnnX_.get()) {
-        rs.mnuBEENDEN_Click = nullptr;
-        rs.stbMAIN_PanelClick = nullptr;
-    }
-    if (rs.cnnX == cnnX_.get())
-        rs.cnnX = nullptr;
-    if (rs.cnnX_V == cnnX_V_.get())
-        rs.cnnX_V = nullptr;
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -348,248 +327,38 @@ QString frmMAIN::caption(const QString& item) const
 QString frmMAIN::toolTag() const { return ui::tag(menuItem(QStringLiteral("mnuWERKZEUGE"))); }
 void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(QStringLiteral("mnuWERKZEUGE")), tool); }
 
-// ---- run state --------------------------------------------------------------
-
-QString frmMAIN::BENUTZER() const { return sys::userName(); }
-
-QString frmMAIN::DATENBANKPFAD() const
-{
-    return sys::getSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"));
-}
-
-void frmMAIN::setDATENBANKPFAD(const QString& path)
-{
-    sys::saveSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), path);
-}
-
-QString frmMAIN::programFolder()
-{
-    const QString f = data::runState().programFolder;
-    return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
-}
-
-bool frmMAIN::isDeveloperRun() { return data::isDeveloperRun(); }
-
-QString frmMAIN::XMDBPFAD() const
-{
-    const QString users = joinPath(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"));
-    const QString mine = joinPath(users, BENUTZER());
-    for (const QString& folder : {users, mine})
-        if (!sys::folderExists(folder))
-            sys::createFolder(folder);
-    return joinPath(mine, product::kProgramTitle + QStringLiteral(".mdb"));
-}
-
-QString frmMAIN::compactionTemporary() const
-{
-    const QString copy = XMDBPFAD();
-    const int at = copy.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
-    return (at < 0 ? copy : copy.left(at)) + QStringLiteral("TEMP.mdb");
-}
-
-QString frmMAIN::projectDatabase() const
-{
-    return joinPath(joinPath(projektspfad_, projekt_), product::kProgramTitle + QStringLiteral(".mdb"));
-}
-
-QString frmMAIN::templateDatabase() { return joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".mdb")); }
-
-QString frmMAIN::frameProgram() { return joinPath(sys::parentFolder(programFolder()), product::kFrameProgram); }
-
 // ---- start-up ---------------------------------------------------------------
 
 bool frmMAIN::Form_Load()
 {
-    const QString title = product::kProgramTitle;
-    vb::Guard g(title, product::errorPrefix());
-
-    // The system beep is left alone: there is no switch to turn off here.
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    lauf_.spracheWaehlen(g);
     g([&] {
-        sprache_ = sys::localeLanguage() == QLatin1String("en") ? 1 : 3;
-        // the layers' own texts, the boxes' buttons and Qt's dialogs follow the run
-        vb::setEnglish(sprache_ == 1);
-        sys::loadQtTranslations(sprache_ == 1);
-    });
-    g([&] {
-        dezimalpunkt_ = QString(sys::decimalSeparator());
-        vb::setDecimalSeparator(sys::decimalSeparator());
-    });
-    g([&] {
-        if (sprache_ == 1)
+        if (lauf_.SPRACHE() == 1)
             setEnglishCaptions();
     });
-
-    // One run per user: the working copy is the user's, whatever the project.
-    bool locked = false;
-    g([&] {
-        runLock_ = std::make_unique<sys::RunLock>();
-        const QString copy = XMDBPFAD();
-        locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
-    });
-    if (g.cancelled())
+    switch (lauf_.uebernehmen(g)) {
+    case Programmlauf::Start::Beendet:
         return false;
-    if (!locked) {
-        runLock_.reset();
-        fatal(sprache_ == 1 ? QStringLiteral("The project is already open in program ") + title +
-                                  QStringLiteral(" for user ") + BENUTZER() +
-                                  QStringLiteral("!\nThis start of the program ends.")
-                            : QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
-                                  BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."));
-        return false;
-    }
-    g([&] { sys::onTerminationRequest([this] { endSession(); }); });
-
-    const bool developer = isDeveloperRun();
-    if (developer) {
-        g([&] { projektspfad_ = sys::parentFolder(programFolder()); });
-        g([&] { projekt_ = QStringLiteral("TE0000.00"); });
-        g([&] { bearbeiter_ = BENUTZER(); });
-    } else {
-        g([&] { cnnARCHIV_->open(joinPath(DATENBANKPFAD(), QStringLiteral("ARCHIV.mdb"))); });
-        g([&] { cnnX_V_->open(joinPath(DATENBANKPFAD(), QStringLiteral("VORGABE.mdb"))); });
-        db::Recordset admin;
-        bool found = false;
-        g([&] { found = findHandOffRow(admin); });
-        if (g.cancelled()) {
-            showMaximized();
-            return true;
-        }
-        if (!found) {
-            fatal(sprache_ == 1 ? QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")
-                                : QStringLiteral("Programm ") + title +
-                                      QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"));
-            return false;
-        }
-        // A write that fails (a read-only frame database) is answered in its
-        // box; the row is there, so the run goes on with OK.
-        g([&] {
-            admin.MoveFirst();
-            admin.setField(QStringLiteral("PROG"), title);
-            admin.Update();
-            handedOff_ = true;
-        });
-        g([&] {
-            projektspfad_ = admin.field(QStringLiteral("PROJEKTSPFAD")).toString();
-            projekt_ = admin.field(QStringLiteral("PROJEKT")).toString();
-            bearbeiter_ = admin.field(QStringLiteral("BEARBEITER")).toString();
-        });
-        g([&] { admin.close(); });
-        if (g.cancelled()) {
-            showMaximized();
-            return true;
-        }
-        bool folderOk = true, templateOk = true;
-        g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
-        if (!folderOk) {
-            fatal(sprache_ == 1 ? QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")
-                                : QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"));
-            return false;
-        }
-        g([&] { templateOk = sys::fileExists(templateDatabase()); });
-        if (!templateOk) {
-            fatal(sprache_ == 1 ? QStringLiteral("The empty database ") + title +
-                                      QStringLiteral(".mdb dosn't exist!\nKestrova has to be installed again!")
-                                : QStringLiteral("Die leere Datenbank ") + title +
-                                      QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"));
-            return false;
-        }
+    case Programmlauf::Start::Abgebrochen:
+        showMaximized();
+        return true;
+    case Programmlauf::Start::Weiter:
+        break;
     }
 
     g([&] {
-        stbMAIN->Panels(1)->setText(shell::shortenedProjectPath(projektspfad_) + QLatin1Char('/'));
-        stbMAIN->Panels(1)->setToolTipText(projektspfad_);
-        stbMAIN->Panels(2)->setText(projekt_);
-        stbMAIN->Panels(2)->setToolTipText(bearbeiter_);
-        stbMAIN->Panels(4)->setText(title);
+        stbMAIN->Panels(1)->setText(shell::shortenedProjectPath(PROJEKTSPFAD()) + QLatin1Char('/'));
+        stbMAIN->Panels(1)->setToolTipText(PROJEKTSPFAD());
+        stbMAIN->Panels(2)->setText(PROJEKT());
+        stbMAIN->Panels(2)->setToolTipText(BEARBEITER());
+        stbMAIN->Panels(4)->setText(product::kProgramTitle);
         stbMAIN->Panels(4)->setToolTipText(product::productName());
     });
-
-    // A compaction that did not end leaves its file beside the working copy;
-    // the working copy itself is still the one from before it.
+    lauf_.arbeitskopieOeffnen(g);
     g([&] {
-        const QString temporary = compactionTemporary();
-        if (sys::fileExists(temporary))
-            sys::deleteFile(temporary);
-        db::removeJournals(temporary);
-        const QFileInfo t(temporary);
-        for (const QString& name :
-             t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-            sys::deleteFile(t.dir().filePath(name));
-    });
-
-    bool freshCopy = false, damagedKept = false;
-    g([&] {
-        const QString source = projectDatabase();
-        const QString copy = XMDBPFAD();
-        if (sys::fileExists(copy)) {
-            const QString question =
-                sprache_ == 1
-                    ? QStringLiteral("Program was interuped during the execution!\n"
-                                     "Do you want to save the changes till the interuption?")
-                    : QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                     "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?");
-            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
-                // The kept copy holds work not yet in the project: it must be
-                // saved or discarded before the run may delete it.
-                bogeaendert_ = true;
-                workingCopyReady_ = true;
-                return;
-            }
-        }
-        bogeaendert_ = false;
-        db::copyOverDatabase(source, copy);
-        workingCopyReady_ = true;
-        freshCopy = true;
-    });
-    // The project as this run took it: what the first save may overwrite
-    // without asking. A kept copy's run took it earlier; now is the nearest.
-    g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
-
-    // integrity_check, not quick_check: a journal played into the wrong file
-    // leaves tables and their indexes apart, which only the full check sees.
-    const auto openWorkingCopy = [&] {
-        try {
-            cnnX_->open(XMDBPFAD());
-            cnnX_->checkIntegrity();
-        } catch (const vb::RuntimeError& e) {
-            cnnX_->close();
-            if (e.number() != db::errDbNotDatabase)
-                throw;
-            // A fresh copy is damaged because the project database is: the
-            // user knows that file, not the copy.
-            damagedCopy_ = freshCopy ? db::damagedDatabase(projectDatabase()).text : e.description();
-            if (freshCopy)
-                vb::raise(e.number(), damagedCopy_);
-            damagedKept = true;
-            vb::raise(e.number(), e.description() + QLatin1Char('\n') +
-                                      (sprache_ == 1 ? QStringLiteral("OK loads the last saved state of project ")
-                                                     : QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ")) +
-                                      projekt_ + (sprache_ == 1 ? QStringLiteral(".") : QStringLiteral(" geladen.")));
-        }
-        damagedCopy_.clear();
-        cnnX_->setScratchDurability(true);
-    };
-    g(openWorkingCopy);
-    // Damaged work of the interrupted run is never saved into the project:
-    // the run goes on as after No.
-    g([&] {
-        if (!damagedKept)
-            return;
-        bogeaendert_ = false;
-        db::copyOverDatabase(projectDatabase(), XMDBPFAD());
-        freshCopy = true;
-        projectSeen_ = sys::fileDigest(XMDBPFAD());
-        openWorkingCopy();
-    });
-    g([&] {
-        data::RunState& rs = data::runState();
-        rs.cnnX = cnnX_.get();
-        rs.cnnX_V = developer ? nullptr : cnnX_V_.get();
-        rs.PROJEKTSPFAD = projektspfad_;
-        rs.PROJEKT = projekt_;
-        rs.SPRACHE = sprache_;
-        rs.DEZIMALPUNKT = dezimalpunkt_;
         // child windows reach these two commands without knowing the main window
+        data::RunState& rs = data::runState();
         rs.mnuBEENDEN_Click = [this] { mnuBEENDEN_Click(); };
         rs.stbMAIN_PanelClick = [this](int panel) { stbMAIN_PanelClick(panel); };
     });
@@ -620,62 +389,12 @@ bool frmMAIN::Form_Load()
     return true;
 }
 
-bool frmMAIN::findHandOffRow(db::Recordset& rs)
-{
-    if (!cnnARCHIV_->isOpen())
-        return false;
-    rs.open(QStringLiteral("SELECT * FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
-    if (rs.isEOF()) {
-        rs.close();
-        return false;
-    }
-    return true;
-}
-
-void frmMAIN::fatal(const QString& text)
-{
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, product::kProgramTitle);
-    // The frame program must not be left thinking this program still runs.
-    if (handedOff_) {
-        vb::Guard g(product::kProgramTitle, product::errorPrefix());
-        g([&] { handBack(); });
-    }
-    cnnARCHIV_->close();
-    cnnX_V_->close();
-    if (runLock_) {
-        sys::onTerminationRequest({});
-        runLock_.reset();
-    }
-    endProgram(1);
-}
-
-void frmMAIN::handBack()
-{
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
-    rs.MoveFirst();
-    rs.setField(QStringLiteral("PROG"), product::kFrameProgram);
-    rs.Update();
-    rs.close();
-    handedOff_ = false;
-}
-
-void frmMAIN::endProgram(int code)
-{
-    ended_ = true;
-    exitCode_ = code;
-    // Only a running loop is told to stop: exit() without one would make
-    // every later event loop of the process return at once.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(code);
-}
-
 // ---- panel 6 ----------------------------------------------------------------
 
 void frmMAIN::DATENSATZANZEIGE()
 {
     db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX_);
+    rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX());
     QString text, tip;
     if (rs.isEOF()) {
         text = QStringLiteral("-");
@@ -701,93 +420,11 @@ void frmMAIN::DATENSATZANZEIGE()
 
 // ---- saving and the end of the run -------------------------------------------
 
-void frmMAIN::mnuSPEICHERN_Click()
-{
-    const QString title = caption(QStringLiteral("mnuSPEICHERN"));
-    vb::Guard g(title, product::errorPrefix());
-    float size = 0;
-    g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
-    g([&] {
-        if (size <= 10)
-            return;
-        const QString text = sprache_ == 1
-                                 ? QStringLiteral("Database reaches ") + numberText(size) +
-                                       QStringLiteral(" MB! \nDo you want to compact the file?")
-                                 : QStringLiteral("Datenbank hat ") + numberText(size) +
-                                       QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?");
-        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
-                                      joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp")), 34);
-        if (answer == ui::vbYes)
-            mnuKOMPRIMIEREN_Click();
-    });
-    // Another run may have saved the project since this one took or saved it:
-    // its work is not overwritten unasked.
-    bool overwrite = true;
-    g([&] {
-        // A project database that is gone is reported by the copy below.
-        const QByteArray now = sys::fileDigest(projectDatabase());
-        if (!now.isEmpty() && now != projectSeen_)
-            overwrite = ui::MsgBox(changedProjectText(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                                   title) == ui::vbYes;
-    });
-    WaitCursor wait;
-    bool copied = false;
-    g([&] {
-        if (!overwrite)
-            return;
-        // A working copy that failed the start-up's check never reaches the project.
-        if (!damagedCopy_.isEmpty())
-            vb::raise(db::errDbNotDatabase, damagedCopy_);
-        db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
-        copied = true;
-        projectSeen_ = sys::fileDigest(projectDatabase());
-    });
-    // A copy that failed leaves the changes unsaved, whatever the box's answer.
-    g([&] {
-        if (copied)
-            bogeaendert_ = false;
-    });
-}
-
-QString frmMAIN::changedProjectText() const
-{
-    // Runs of other users on this project hold its name in their ADMIN row
-    // while they run.
-    QStringList others;
-    try {
-        if (cnnARCHIV_->isOpen()) {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
-                        db::quote(product::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
-                        QStringLiteral(" ORDER BY [BENUTZER]"),
-                    *cnnARCHIV_);
-            for (; !rs.isEOF(); rs.MoveNext()) {
-                const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
-                const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
-                if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
-                    QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
-                    others << user;
-            }
-        }
-    } catch (const vb::RuntimeError&) {
-        // the question is asked all the same, without names
-    }
-    if (sprache_ == 1)
-        return QStringLiteral("The database of project ") + projekt_ +
-               QStringLiteral(" was changed since it was loaded or last saved!\n") +
-               (others.isEmpty() ? QStringLiteral("No other user has the project open at present.")
-                                 : QStringLiteral("The project is also open by: ") + others.join(QStringLiteral(", "))) +
-               QStringLiteral("\nDo you want to overwrite these changes?");
-    return QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
-           QStringLiteral(" wurde seit dem Laden bzw. letzten Speichern geändert!\n") +
-           (others.isEmpty() ? QStringLiteral("Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.")
-                             : QStringLiteral("Das Projekt ist auch geöffnet von: ") + others.join(QStringLiteral(", "))) +
-           QStringLiteral("\nSollen diese Änderungen überschrieben werden?");
-}
+void frmMAIN::mnuSPEICHERN_Click() { lauf_.speichern(); }
 
 void frmMAIN::mnuSCHLIESSEN_Click()
 {
-    borahmen_ = true;
+    lauf_.setBORAHMEN(true);
     closeReason_ = 1;
     close();
     closeReason_ = 0;
@@ -795,7 +432,7 @@ void frmMAIN::mnuSCHLIESSEN_Click()
 
 void frmMAIN::mnuBEENDEN_Click()
 {
-    borahmen_ = false;
+    lauf_.setBORAHMEN(false);
     closeReason_ = 1;
     close();
     closeReason_ = 0;
@@ -803,7 +440,7 @@ void frmMAIN::mnuBEENDEN_Click()
 
 void frmMAIN::closeEvent(QCloseEvent* e)
 {
-    if (unloaded_) {
+    if (lauf_.isUnloaded()) {
         e->accept();
         return;
     }
@@ -817,15 +454,9 @@ void frmMAIN::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void frmMAIN::endSession()
-{
-    if (unloaded_ || unloading_ || sessionEnding_)
-        return;
-    sessionEnding_ = true;
-    finishSessionEnd();
-}
+void frmMAIN::endSession() { lauf_.sitzungsende(); }
 
-void frmMAIN::finishSessionEnd()
+void frmMAIN::sitzungBeenden()
 {
     // A box or dialog that is open is closed without a choice first; the
     // close itself waits until its loop has returned.
@@ -837,7 +468,7 @@ void frmMAIN::finishSessionEnd()
         }
     }
     if (waiting) {
-        QTimer::singleShot(50, this, &frmMAIN::finishSessionEnd);
+        QTimer::singleShot(50, this, &frmMAIN::sitzungBeenden);
         return;
     }
     closeReason_ = 2;
@@ -845,98 +476,25 @@ void frmMAIN::finishSessionEnd()
     closeReason_ = 0;
 }
 
-void frmMAIN::Form_QueryUnload(int& cancel, int reason)
-{
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
-    discarded_ = false;
-    startFrame_ = false;
-    bool stop = false;
-    g([&] {
-        if ((reason == 0 || reason == 1) && bogeaendert_) {
-            const QString text = sprache_ == 1
-                                     ? QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?")
-                                     : QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ +
-                                           QStringLiteral(" gespeichert werden?");
-            switch (ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, caption(QStringLiteral("mnuBEENDEN")))) {
-            case ui::vbYes:
-                mnuSPEICHERN_Click();
-                cancel = 0;
-                break;
-            case ui::vbNo:
-                discarded_ = true;
-                cancel = 0;
-                break;
-            default:
-                cancel = 1;
-                stop = true;
-                break;
-            }
-        } else {
-            cancel = 0;
-        }
-    });
-    if (stop || g.cancelled())
-        return;
-    // Started by the unload, once the frame program has its row back.
-    startFrame_ = reason == 0 || borahmen_;
-}
+void frmMAIN::Form_QueryUnload(int& cancel, int reason) { lauf_.schliessenFragen(cancel, reason); }
 
 void frmMAIN::Form_Unload()
 {
-    unloading_ = true;
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
-    // the input window goes with the other child windows, its content dropped
-    input_.reset();
-    g([&] {
-        if (switcher_)
-            switcher_->close();
-        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isWindow() && w->isVisible())
+    lauf_.entladen([this](vb::Guard& g) {
+        // the input window goes with the other child windows, its content dropped
+        input_.reset();
+        g([&] {
+            if (switcher_)
+                switcher_->close();
+            for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isWindow() && w->isVisible())
+                    w->close();
+            mdiArea_->closeAllSubWindows();
+            // The start screen goes last; closing it is allowed only now.
+            for (QMdiSubWindow* w : mdiArea_->subWindowList())
                 w->close();
-        mdiArea_->closeAllSubWindows();
-        // The start screen goes last; closing it is allowed only now.
-        for (QMdiSubWindow* w : mdiArea_->subWindowList())
-            w->close();
+        });
     });
-    if (!isDeveloperRun() && handedOff_) {
-        g([&] { handBack(); });
-        g([&] {
-            cnnARCHIV_->close();
-            cnnX_V_->close();
-        });
-    }
-    // The frame program starts whether or not the steps above went through.
-    if (startFrame_ && sys::fileExists(frameProgram()))
-        sys::startProgram(frameProgram());
-    if (!g.cancelled()) {
-        g([&] {
-            data::RunState& rs = data::runState();
-            if (rs.cnnX == cnnX_.get()) {
-                rs.cnnX = nullptr;
-                rs.mnuBEENDEN_Click = nullptr;
-                rs.stbMAIN_PanelClick = nullptr;
-            }
-            if (rs.cnnX_V == cnnX_V_.get())
-                rs.cnnX_V = nullptr;
-            cnnX_->close();
-        });
-        // Work the user has neither saved nor discarded stays for the next start.
-        g([&] {
-            if (workingCopyReady_ && (!bogeaendert_ || discarded_)) {
-                const QString copy = XMDBPFAD();
-                if (sys::fileExists(copy))
-                    sys::deleteFile(copy);
-            }
-        });
-    }
-    unloaded_ = true;
-    unloading_ = false;
-    // Only now may another run take the user's working copy.
-    if (runLock_) {
-        sys::onTerminationRequest({});
-        runLock_.reset();
-    }
-    endProgram(0);
 }
 
 // ---- Extras -----------------------------------------------------------------
@@ -980,60 +538,7 @@ void frmMAIN::mnuKREIS_Click()
     showWindow(QStringLiteral("frmKREIS"));
 }
 
-void frmMAIN::mnuKOMPRIMIEREN_Click()
-{
-    const QString title = caption(QStringLiteral("mnuKOMPRIMIEREN"));
-    vb::Guard g(title, product::errorPrefix());
-    WaitCursor wait;
-    QString source, temporary;
-    qint64 before = 0;
-    bool compacted = false, replaced = false;
-    g([&] {
-        source = XMDBPFAD();
-        temporary = compactionTemporary();
-    });
-    g([&] { before = sys::fileSize(source); });
-    // The connection object stays the same, so that everything holding it
-    // goes on working on the compacted file once it is reopened below.
-    g([&] { cnnX_->close(); });
-    g([&] {
-        db::compactInto(source, temporary);
-        compacted = true;
-    });
-    g([&] {
-        if (!compacted)
-            return;
-        // rename() replaces the working copy in one step; its journal goes first.
-        db::removeJournals(source);
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
-            const QString why = db::osErrorText(errno);
-            sys::deleteFile(temporary);
-            vb::raise(db::errDbFileOp, QDir::toNativeSeparators(source) + QStringLiteral(": ") + why);
-        }
-        replaced = true;
-    });
-    g([&] {
-        if (!replaced)
-            return;
-        const qint64 after = sys::fileSize(source);
-        const float percent = before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
-        const float afterMb = megabytes(after);
-        const QString text = sprache_ == 1
-                                 ? QStringLiteral("Database was compact about ") + numberText(percent) +
-                                       QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!")
-                                 : QStringLiteral("Datenbank wurde um ") + numberText(percent) + QStringLiteral(" % auf ") +
-                                       numberText(afterMb) + QStringLiteral(" MB komprimiert !");
-        ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
-    });
-    // Reopened also after a Cancel above.
-    vb::Guard reopen(title, product::errorPrefix());
-    reopen([&] {
-        if (!cnnX_->isOpen()) {
-            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source);
-            cnnX_->setScratchDurability(true);
-        }
-    });
-}
+void frmMAIN::mnuKOMPRIMIEREN_Click() { lauf_.komprimieren(); }
 
 // ---- ? ----------------------------------------------------------------------
 
@@ -1220,12 +725,12 @@ void frmMAIN::saveRecord(const QString& title)
     // All or nothing: the old row's deletion, the window's writes and the
     // selection change commit together.
     std::unique_ptr<db::Transaction> tx;
-    g([&] { tx = std::make_unique<db::Transaction>(*cnnX_); });
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
     g([&] {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX_);
+        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX());
         if (!rs.isEOF()) {
-            const QString text = sprache_ == 1 ? QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?")
+            const QString text = SPRACHE() == 1 ? QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?")
                                                : QStringLiteral("Soll der vorhandene Datensatz ") + label +
                                                      QStringLiteral(" überschrieben werden?");
             if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
@@ -1238,7 +743,7 @@ void frmMAIN::saveRecord(const QString& title)
             return;
         }
         rs.close();
-        rs.open(QStringLiteral("SELECT * FROM [E1] ORDER BY [ID] Desc"), *cnnX_);
+        rs.open(QStringLiteral("SELECT * FROM [E1] ORDER BY [ID] Desc"), *cnnX());
         aktId = rs.isEOF() ? 1 : rs.field(QStringLiteral("ID")).toLong() + 1;
         rs.close();
     });
@@ -1252,14 +757,14 @@ void frmMAIN::saveRecord(const QString& title)
     if (!ok)
         return; // rolled back; the window has said why and stays open
     g([&] {
-        cnnX_->execute(QStringLiteral("UPDATE [E1] SET [AKT]=false WHERE [AKT]=true AND [ID]<>") + QString::number(aktId));
+        cnnX()->execute(QStringLiteral("UPDATE [E1] SET [AKT]=false WHERE [AKT]=true AND [ID]<>") + QString::number(aktId));
     });
     g([&] { tx->commit(); });
     if (g.failed())
         return;
     tx.reset();
     g([&] { DATENSATZANZEIGE(); });
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
     WaitCursor wait;
     endInput();
 }
@@ -1315,7 +820,7 @@ void frmMAIN::mnuOEFFNEN_Click()
         int count = 0;
         g([&] {
             db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true and [ID]>0 ORDER BY [KEN]"), *cnnX_);
+            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true and [ID]>0 ORDER BY [KEN]"), *cnnX());
             count = rs.RecordCount();
             if (count == 1)
                 aktId = rs.field(QStringLiteral("ID")).toLong();
@@ -1325,9 +830,9 @@ void frmMAIN::mnuOEFFNEN_Click()
             return;
         if (count == 1)
             break;
-        const QString text = count == 0 ? (sprache_ == 1 ? QStringLiteral("There is no selected file!")
+        const QString text = count == 0 ? (SPRACHE() == 1 ? QStringLiteral("There is no selected file!")
                                                          : QStringLiteral("Es gibt keinen aktuellen Datensatz!"))
-                                        : (sprache_ == 1 ? QStringLiteral("Only one file can be opened!")
+                                        : (SPRACHE() == 1 ? QStringLiteral("Only one file can be opened!")
                                                          : QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"));
         if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
             return;
@@ -1360,7 +865,7 @@ void frmMAIN::mnuAUSWAHL_Click()
     if (Tag != QLatin1String("OK"))
         return;
     g([&] { DATENSATZANZEIGE(); });
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
 }
 
 void frmMAIN::mnuLOESCHEN_Click()
@@ -1379,26 +884,26 @@ void frmMAIN::mnuLOESCHEN_Click()
         QList<QPair<int, QString>> chosen;
         {
             db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX_);
+            rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX());
             for (; !rs.isEOF(); rs.MoveNext())
                 chosen.append({int(rs.field(QStringLiteral("ID")).toLong()), rs.field(QStringLiteral("KEN")).toString()});
             rs.close();
         }
         for (const auto& [id, ken] : chosen) {
-            const QString text = sprache_ == 1 ? QStringLiteral("File ") + ken + QStringLiteral(" will be deleted!")
+            const QString text = SPRACHE() == 1 ? QStringLiteral("File ") + ken + QStringLiteral(" will be deleted!")
                                                : QStringLiteral("Datensatz ") + ken + QStringLiteral(" wird gelöscht!");
             if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
                 continue;
             // The whole record goes, so that a new record taking this ID
             // never inherits its rows.
-            db::Transaction tx(*cnnX_);
+            db::Transaction tx(*cnnX());
             for (const QString& table : data::recordTables())
-                cnnX_->execute(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id));
+                cnnX()->execute(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id));
             tx.commit();
         }
     });
     g([&] { DATENSATZANZEIGE(); });
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
 }
 
 void frmMAIN::mnuEXPIMP_Click()
@@ -1412,7 +917,7 @@ void frmMAIN::mnuEXPIMP_Click()
         dlg.Form_Unload();
     }
     if (Tag == QLatin1String("OK"))
-        bogeaendert_ = true;
+        lauf_.setBOGEAENDERT(true);
     setRecordMenus(true);
 }
 
@@ -1426,7 +931,7 @@ void frmMAIN::mnuAUSWERTEN_Click()
     int32_t id = 0;
     g([&] {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX_);
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX());
         if (!rs.isEOF()) {
             rs.MoveLast();
             n = rs.RecordCount();
@@ -1448,7 +953,7 @@ void frmMAIN::mnuAUSWERTEN_Click()
     enable("mnuEINGABEGRAFIK", true);
     g([&] {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [ID],[BONEU] FROM [A1] WHERE [ID]=") + QString::number(id), *cnnX_);
+        rs.open(QStringLiteral("SELECT [ID],[BONEU] FROM [A1] WHERE [ID]=") + QString::number(id), *cnnX());
         if (rs.isEOF()) {
             rs.AddNew();
             rs.setField(QStringLiteral("ID"), id);
@@ -1519,7 +1024,7 @@ void frmMAIN::mnuEINGABEGRAFIK_Click()
     g([&] { showPagePanels(); });
     if (g.cancelled() || !page)
         return;
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
     menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
 }
 
@@ -1544,7 +1049,7 @@ void frmMAIN::mnuBERECHNEN_Click()
     });
     if (g.cancelled() || !page)
         return;
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
     menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
 }
 
@@ -1555,7 +1060,7 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     g([&] { progress(true); });
     g([&] {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX_);
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX());
         if (!rs.isEOF())
             id = rs.field(QStringLiteral("ID")).toLong();
         rs.close();
@@ -1565,10 +1070,10 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     // The new evaluation state, the evaluation and the pages' first drawing
     // reach the working copy together, or not at all.
     std::unique_ptr<db::Transaction> tx;
-    g([&] { tx = std::make_unique<db::Transaction>(*cnnX_); });
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
     g([&] {
-        cnnX_->execute(QStringLiteral("DELETE FROM [A1] WHERE [ID]=") + QString::number(id));
-        cnnX_->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (%1,true)").arg(id));
+        cnnX()->execute(QStringLiteral("DELETE FROM [A1] WHERE [ID]=") + QString::number(id));
+        cnnX()->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (%1,true)").arg(id));
     });
     if (g.cancelled() || !tx)
         return;
@@ -1588,7 +1093,7 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     g([&] { showPage(page); });
     g([&] { showPagePanels(); });
     g([&] {
-        cnnX_->execute(QStringLiteral("UPDATE [A1] SET [BONEU]=false WHERE [ID]=") + QString::number(id));
+        cnnX()->execute(QStringLiteral("UPDATE [A1] SET [BONEU]=false WHERE [ID]=") + QString::number(id));
         tx->commit();
     });
     if (g.cancelled() || !page || (tx && tx->active()))
@@ -1599,7 +1104,7 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
         sys::sleepMs(1500);
         progress(false, 0);
     });
-    bogeaendert_ = true;
+    lauf_.setBOGEAENDERT(true);
     menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
 }
 
@@ -1630,7 +1135,7 @@ void frmMAIN::printPages()
 
 void frmMAIN::saveScreenshot()
 {
-    const QString folder = joinPath(joinPath(projektspfad_, stbMAIN->Panels(2)->text()), QStringLiteral("JPG"));
+    const QString folder = joinPath(joinPath(PROJEKTSPFAD(), stbMAIN->Panels(2)->text()), QStringLiteral("JPG"));
     if (!sys::folderExists(folder))
         QDir().mkpath(folder);
     const QString preset = stbMAIN->Panels(6)->text() + QStringLiteral("-1");
@@ -1645,14 +1150,14 @@ void frmMAIN::saveScreenshot()
     for (QChar c : name)
         bad = bad || forbidden.contains(c) || c.unicode() < 32;
     if (bad) {
-        ui::MsgBox(sprache_ == 1 ? QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")
+        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")
                                  : QStringLiteral("Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("KOPIE"));
         return;
     }
     const QString file = joinPath(folder, name + QStringLiteral(".bmp"));
     if (sys::fileExists(file) &&
-        ui::MsgBox(sprache_ == 1 ? QStringLiteral("The file ") + name + QStringLiteral(".bmp exists. Replace it?")
+        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("The file ") + name + QStringLiteral(".bmp exists. Replace it?")
                                  : QStringLiteral("Die Datei ") + name + QStringLiteral(".bmp existiert bereits. Ersetzen?"),
                    ui::vbYesNo | ui::vbQuestion, QStringLiteral("KOPIE")) != ui::vbYes)
         return;
@@ -1690,7 +1195,7 @@ void frmMAIN::sendToDocument()
     // is not lost without a word.
     const QString path = word.writeDocument();
     if (!word.documentOpened())
-        ui::MsgBox(sprache_ == 1 ? QStringLiteral("No program opened the document. It was saved as\n") +
+        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("No program opened the document. It was saved as\n") +
                                        QDir::toNativeSeparators(path)
                                  : QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n") +
                                        QDir::toNativeSeparators(path),

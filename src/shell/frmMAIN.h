@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Programmlauf.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -14,21 +16,13 @@ class QMenu;
 class RecordInput;
 class frmANZEIGEN;
 class mdiAUTOSTART;
-namespace db {
-class Connection;
-class Recordset;
-} // namespace db
-namespace sys {
-class RunLock;
-}
 namespace ui {
 class CommonDialog;
 class StatusBar;
 } // namespace ui
 
-// The main window: owns the run from the start-up (hand-off from the frame
-// program, working copy) to the end (copy-back, hand-back).
-class frmMAIN : public QMainWindow {
+// The main window: menus, status bar and child windows of the run it holds.
+class frmMAIN : public QMainWindow, private Programmlauf::Fenster {
     Q_OBJECT
 public:
     explicit frmMAIN(QWidget* parent = nullptr);
@@ -37,36 +31,33 @@ public:
     // The main window of the run (null before it exists).
     static frmMAIN* instance();
 
-    // ---- run state -------------------------------------------------------
-    QString BENUTZER() const;
-    QString DATENBANKPFAD() const;
-    void setDATENBANKPFAD(const QString& path);
-    QString XMDBPFAD() const;          // creates its two folders when missing
-    QString PROJEKT() const { return projekt_; }
-    QString PROJEKTSPFAD() const { return projektspfad_; }
-    QString BEARBEITER() const { return bearbeiter_; }
-    int16_t SPRACHE() const { return sprache_; }
-    QString DEZIMALPUNKT() const { return dezimalpunkt_; }
-    db::Connection* cnnX() const { return cnnX_.get(); }
-    db::Connection* cnnX_V() const { return cnnX_V_.get(); }
-
-    // Unsaved changes in the working copy.
-    bool BOGEAENDERT() const { return bogeaendert_; }
-    void setBOGEAENDERT(bool changed) { bogeaendert_ = changed; }
-    // Restart flag: File/Schließen sets it, File/Beenden clears it.
-    bool BORAHMEN() const { return borahmen_; }
+    // ---- run state (the run's, shown through its window) ------------------
+    Programmlauf& lauf() { return lauf_; }
+    const Programmlauf& lauf() const { return lauf_; }
+    QString BENUTZER() const { return lauf_.BENUTZER(); }
+    QString DATENBANKPFAD() const { return lauf_.DATENBANKPFAD(); }
+    void setDATENBANKPFAD(const QString& path) { lauf_.setDATENBANKPFAD(path); }
+    QString XMDBPFAD() const { return lauf_.XMDBPFAD(); }
+    QString PROJEKT() const { return lauf_.PROJEKT(); }
+    QString PROJEKTSPFAD() const { return lauf_.PROJEKTSPFAD(); }
+    QString BEARBEITER() const { return lauf_.BEARBEITER(); }
+    int16_t SPRACHE() const { return lauf_.SPRACHE(); }
+    QString DEZIMALPUNKT() const { return lauf_.DEZIMALPUNKT(); }
+    db::Connection* cnnX() const { return lauf_.cnnX(); }
+    db::Connection* cnnX_V() const { return lauf_.cnnX_V(); }
+    bool BOGEAENDERT() const { return lauf_.BOGEAENDERT(); }
+    void setBOGEAENDERT(bool changed) { lauf_.setBOGEAENDERT(changed); }
+    bool BORAHMEN() const { return lauf_.BORAHMEN(); }
 
     // The main window Tag protocol of the record dialogs.
     QString Tag;
 
-    // The program folder (the executable's, or the run state's when set),
-    // the project database, the template and the frame program.
-    static QString programFolder();
-    QString projectDatabase() const;
-    QString compactionTemporary() const; // the compaction's file beside the working copy
-    static QString templateDatabase();
-    static QString frameProgram();
-    static bool isDeveloperRun();
+    static QString programFolder() { return Programmlauf::programFolder(); }
+    QString projectDatabase() const { return lauf_.projectDatabase(); }
+    QString compactionTemporary() const { return lauf_.compactionTemporary(); }
+    static QString templateDatabase() { return Programmlauf::templateDatabase(); }
+    static QString frameProgram() { return Programmlauf::frameProgram(); }
+    static bool isDeveloperRun() { return Programmlauf::isDeveloperRun(); }
 
     // ---- windows and controls ------------------------------------------
     QMdiArea* mdiArea() const { return mdiArea_; }
@@ -140,15 +131,18 @@ public:
     frmANZEIGEN* pageSwitcher() const;
 
     // ---- end of the run ------------------------------------------------
-    bool ended() const { return ended_; }
-    int exitCode() const { return exitCode_; }
-    bool isUnloading() const { return unloading_; }
+    bool ended() const { return lauf_.ended(); }
+    int exitCode() const { return lauf_.exitCode(); }
+    bool isUnloading() const { return lauf_.isUnloading(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void finishSessionEnd();
+    // Programmlauf::Fenster
+    QString titel(const QString& menuepunkt) const override { return caption(menuepunkt); }
+    void sitzungBeenden() override;
+
     bool showInputWindow();
     void endInput();
     void saveRecord(const QString& title);
@@ -164,11 +158,6 @@ private:
     void buildMenus();
     void buildStatusBar();
     void setEnglishCaptions();
-    bool findHandOffRow(db::Recordset& rs);
-    void handBack();
-    QString changedProjectText() const; // the question before a save overwrites another run's save
-    void fatal(const QString& text);
-    void endProgram(int code);
     void showWindow(const QString& name);
     void openDocument(const QString& file, const QString& title);
     QString caption(const QString& item) const;
@@ -178,25 +167,8 @@ private:
     QPointer<QMdiSubWindow> startWindow_;
     QPointer<frmANZEIGEN> switcher_;
 
-    QString projekt_, projektspfad_, bearbeiter_, dezimalpunkt_;
-    int16_t sprache_ = 0;
-    std::unique_ptr<db::Connection> cnnARCHIV_, cnnX_V_, cnnX_;
-
-    bool bogeaendert_ = false;
-    bool borahmen_ = false;
-    std::unique_ptr<RecordInput> input_;
+    Programmlauf lauf_;
+    std::unique_ptr<RecordInput> input_; // goes before the run's connections
     bool saving_ = false;
-    std::unique_ptr<sys::RunLock> runLock_; // one run per user's working copy
-    bool sessionEnding_ = false;
-    bool handedOff_ = false;        // ADMIN.PROG names this program
-    bool workingCopyReady_ = false; // this run made or kept the working copy
-    QString damagedCopy_;           // why the working copy failed its check; empty once it passed
-    QByteArray projectSeen_;        // digest of the project database as this run last took or saved it
-    bool discarded_ = false;        // the user chose not to save at the close
-    bool startFrame_ = false;       // the close asks for the frame program
     int closeReason_ = 0;
-    bool unloading_ = false;
-    bool unloaded_ = false;
-    bool ended_ = false;
-    int exitCode_ = 0;
 };

@@ -1,0 +1,587 @@
+#include "shell/Programmlauf.h"
+
+#include "shell/Look.h"
+#include "shell/Product.h"
+
+#include "data/RunState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/DbMessages.h"
+#include "platform/db/FileOps.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sql.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/RunLock.h"
+#include "platform/sys/Settings.h"
+#include "platform/sys/Sys.h"
+#include "platform/sys/Termination.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
+#include "platform/vb/Variant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+
+using shell::WaitCursor;
+
+namespace {
+
+// File sizes as the program shows them: megabytes of 1,000,000 bytes,
+// one decimal, halves to even, single precision.
+float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)); }
+
+QString numberText(float v) { return vb::Variant(v).toString(); }
+
+QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+} // namespace
+
+Programmlauf::Programmlauf(Fenster& fenster)
+    : fenster_(fenster),
+      cnnARCHIV_(std::make_unique<db::Connection>()),
+      cnnX_V_(std::make_unique<db::Connection>()),
+      cnnX_(std::make_unique<db::Connection>())
+{
+}
+
+Programmlauf::~Programmlauf()
+{
+    if (runLock_)
+        sys::onTerminationRequest({});
+    laufzustandLoesen();
+}
+
+// The run state no longer points at this run's connections nor at its window.
+void Programmlauf::laufzustandLoesen()
+{
+    data::RunState& rs = data::runState();
+    if (rs.cnnX == cnnX_.get()) {
+        rs.cnnX = nullptr;
+        rs.mnuBEENDEN_Click = nullptr;
+        rs.stbMAIN_PanelClick = nullptr;
+    }
+    if (rs.cnnX_V == cnnX_V_.get())
+        rs.cnnX_V = nullptr;
+}
+
+// ---- run state --------------------------------------------------------------
+
+QString Programmlauf::BENUTZER() const { return sys::userName(); }
+
+QString Programmlauf::DATENBANKPFAD() const
+{
+    return sys::getSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"));
+}
+
+void Programmlauf::setDATENBANKPFAD(const QString& path)
+{
+    sys::saveSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), path);
+}
+
+QString Programmlauf::programFolder()
+{
+    const QString f = data::runState().programFolder;
+    return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+bool Programmlauf::isDeveloperRun() { return data::isDeveloperRun(); }
+
+QString Programmlauf::XMDBPFAD() const
+{
+    const QString users = joinPath(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"));
+    const QString mine = joinPath(users, BENUTZER());
+    for (const QString& folder : {users, mine})
+        if (!sys::folderExists(folder))
+            sys::createFolder(folder);
+    return joinPath(mine, product::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+QString Programmlauf::compactionTemporary() const
+{
+    const QString copy = XMDBPFAD();
+    const int at = copy.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
+    return (at < 0 ? copy : copy.left(at)) + QStringLiteral("TEMP.mdb");
+}
+
+QString Programmlauf::projectDatabase() const
+{
+    return joinPath(joinPath(projektspfad_, projekt_), product::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+QString Programmlauf::templateDatabase()
+{
+    return joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+QString Programmlauf::frameProgram() { return joinPath(sys::parentFolder(programFolder()), product::kFrameProgram); }
+
+// ---- start-up ---------------------------------------------------------------
+
+void Programmlauf::spracheWaehlen(vb::Guard& g)
+{
+    // The system beep is left alone: there is no switch to turn off here.
+    g([&] {
+        sprache_ = sys::localeLanguage() == QLatin1String("en") ? 1 : 3;
+        // the layers' own texts, the boxes' buttons and Qt's dialogs follow the run
+        vb::setEnglish(sprache_ == 1);
+        sys::loadQtTranslations(sprache_ == 1);
+    });
+    g([&] {
+        dezimalpunkt_ = QString(sys::decimalSeparator());
+        vb::setDecimalSeparator(sys::decimalSeparator());
+    });
+}
+
+Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
+{
+    const QString title = product::kProgramTitle;
+    // One run per user: the working copy is the user's, whatever the project.
+    bool locked = false;
+    g([&] {
+        runLock_ = std::make_unique<sys::RunLock>();
+        const QString copy = XMDBPFAD();
+        locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
+    });
+    if (g.cancelled())
+        return Start::Beendet;
+    if (!locked) {
+        runLock_.reset();
+        fatal(sprache_ == 1 ? QStringLiteral("The project is already open in program ") + title +
+                                  QStringLiteral(" for user ") + BENUTZER() +
+                                  QStringLiteral("!\nThis start of the program ends.")
+                            : QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
+                                  BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."));
+        return Start::Beendet;
+    }
+    g([&] { sys::onTerminationRequest([this] { sitzungsende(); }); });
+
+    if (isDeveloperRun()) {
+        g([&] { projektspfad_ = sys::parentFolder(programFolder()); });
+        g([&] { projekt_ = QStringLiteral("TE0000.00"); });
+        g([&] { bearbeiter_ = BENUTZER(); });
+        return Start::Weiter;
+    }
+    g([&] { cnnARCHIV_->open(joinPath(DATENBANKPFAD(), QStringLiteral("ARCHIV.mdb"))); });
+    g([&] { cnnX_V_->open(joinPath(DATENBANKPFAD(), QStringLiteral("VORGABE.mdb"))); });
+    db::Recordset admin;
+    bool found = false;
+    g([&] { found = findHandOffRow(admin); });
+    if (g.cancelled())
+        return Start::Abgebrochen;
+    if (!found) {
+        fatal(sprache_ == 1 ? QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")
+                            : QStringLiteral("Programm ") + title +
+                                  QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"));
+        return Start::Beendet;
+    }
+    // A write that fails (a read-only frame database) is answered in its
+    // box; the row is there, so the run goes on with OK.
+    g([&] {
+        admin.MoveFirst();
+        admin.setField(QStringLiteral("PROG"), title);
+        admin.Update();
+        handedOff_ = true;
+    });
+    g([&] {
+        projektspfad_ = admin.field(QStringLiteral("PROJEKTSPFAD")).toString();
+        projekt_ = admin.field(QStringLiteral("PROJEKT")).toString();
+        bearbeiter_ = admin.field(QStringLiteral("BEARBEITER")).toString();
+    });
+    g([&] { admin.close(); });
+    if (g.cancelled())
+        return Start::Abgebrochen;
+    bool folderOk = true, templateOk = true;
+    g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
+    if (!folderOk) {
+        fatal(sprache_ == 1 ? QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")
+                            : QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"));
+        return Start::Beendet;
+    }
+    g([&] { templateOk = sys::fileExists(templateDatabase()); });
+    if (!templateOk) {
+        fatal(sprache_ == 1 ? QStringLiteral("The empty database ") + title +
+                                  QStringLiteral(".mdb dosn't exist!\nKestrova has to be installed again!")
+                            : QStringLiteral("Die leere Datenbank ") + title +
+                                  QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"));
+        return Start::Beendet;
+    }
+    return Start::Weiter;
+}
+
+void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
+{
+    const QString title = product::kProgramTitle;
+    // A compaction that did not end leaves its file beside the working copy;
+    // the working copy itself is still the one from before it.
+    g([&] {
+        const QString temporary = compactionTemporary();
+        if (sys::fileExists(temporary))
+            sys::deleteFile(temporary);
+        db::removeJournals(temporary);
+        const QFileInfo t(temporary);
+        for (const QString& name :
+             t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+            sys::deleteFile(t.dir().filePath(name));
+    });
+
+    bool freshCopy = false, damagedKept = false;
+    g([&] {
+        const QString source = projectDatabase();
+        const QString copy = XMDBPFAD();
+        if (sys::fileExists(copy)) {
+            const QString question =
+                sprache_ == 1
+                    ? QStringLiteral("Program was interuped during the execution!\n"
+                                     "Do you want to save the changes till the interuption?")
+                    : QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                     "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?");
+            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
+                // The kept copy holds work not yet in the project: it must be
+                // saved or discarded before the run may delete it.
+                bogeaendert_ = true;
+                workingCopyReady_ = true;
+                return;
+            }
+        }
+        bogeaendert_ = false;
+        db::copyOverDatabase(source, copy);
+        workingCopyReady_ = true;
+        freshCopy = true;
+    });
+    // The project as this run took it: what the first save may overwrite
+    // without asking. A kept copy's run took it earlier; now is the nearest.
+    g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
+
+    // integrity_check, not quick_check: a journal played into the wrong file
+    // leaves tables and their indexes apart, which only the full check sees.
+    const auto openWorkingCopy = [&] {
+        try {
+            cnnX_->open(XMDBPFAD());
+            cnnX_->checkIntegrity();
+        } catch (const vb::RuntimeError& e) {
+            cnnX_->close();
+            if (e.number() != db::errDbNotDatabase)
+                throw;
+            // A fresh copy is damaged because the project database is: the
+            // user knows that file, not the copy.
+            damagedCopy_ = freshCopy ? db::damagedDatabase(projectDatabase()).text : e.description();
+            if (freshCopy)
+                vb::raise(e.number(), damagedCopy_);
+            damagedKept = true;
+            vb::raise(e.number(), e.description() + QLatin1Char('\n') +
+                                      (sprache_ == 1 ? QStringLiteral("OK loads the last saved state of project ")
+                                                     : QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ")) +
+                                      projekt_ + (sprache_ == 1 ? QStringLiteral(".") : QStringLiteral(" geladen.")));
+        }
+        damagedCopy_.clear();
+        cnnX_->setScratchDurability(true);
+    };
+    g(openWorkingCopy);
+    // Damaged work of the interrupted run is never saved into the project:
+    // the run goes on as after No.
+    g([&] {
+        if (!damagedKept)
+            return;
+        bogeaendert_ = false;
+        db::copyOverDatabase(projectDatabase(), XMDBPFAD());
+        freshCopy = true;
+        projectSeen_ = sys::fileDigest(XMDBPFAD());
+        openWorkingCopy();
+    });
+    g([&] {
+        data::RunState& rs = data::runState();
+        rs.cnnX = cnnX_.get();
+        rs.cnnX_V = isDeveloperRun() ? nullptr : cnnX_V_.get();
+        rs.PROJEKTSPFAD = projektspfad_;
+        rs.PROJEKT = projekt_;
+        rs.SPRACHE = sprache_;
+        rs.DEZIMALPUNKT = dezimalpunkt_;
+    });
+}
+
+bool Programmlauf::findHandOffRow(db::Recordset& rs)
+{
+    if (!cnnARCHIV_->isOpen())
+        return false;
+    rs.open(QStringLiteral("SELECT * FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
+    if (rs.isEOF()) {
+        rs.close();
+        return false;
+    }
+    return true;
+}
+
+void Programmlauf::fatal(const QString& text)
+{
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, product::kProgramTitle);
+    // The frame program must not be left thinking this program still runs.
+    if (handedOff_) {
+        vb::Guard g(product::kProgramTitle, product::errorPrefix());
+        g([&] { handBack(); });
+    }
+    cnnARCHIV_->close();
+    cnnX_V_->close();
+    freigeben();
+    endProgram(1);
+}
+
+void Programmlauf::freigeben()
+{
+    if (runLock_) {
+        sys::onTerminationRequest({});
+        runLock_.reset();
+    }
+}
+
+void Programmlauf::handBack()
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
+    rs.MoveFirst();
+    rs.setField(QStringLiteral("PROG"), product::kFrameProgram);
+    rs.Update();
+    rs.close();
+    handedOff_ = false;
+}
+
+void Programmlauf::endProgram(int code)
+{
+    ended_ = true;
+    exitCode_ = code;
+    // Only a running loop is told to stop: exit() without one would make
+    // every later event loop of the process return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
+}
+
+// ---- saving -------------------------------------------------------------------
+
+void Programmlauf::speichern()
+{
+    const QString title = fenster_.titel(QStringLiteral("mnuSPEICHERN"));
+    vb::Guard g(title, product::errorPrefix());
+    float size = 0;
+    g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
+    g([&] {
+        if (size <= 10)
+            return;
+        const QString text = sprache_ == 1
+                                 ? QStringLiteral("Database reaches ") + numberText(size) +
+                                       QStringLiteral(" MB! \nDo you want to compact the file?")
+                                 : QStringLiteral("Datenbank hat ") + numberText(size) +
+                                       QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?");
+        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
+                                      joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp")), 34);
+        if (answer == ui::vbYes)
+            komprimieren();
+    });
+    // Another run may have saved the project since this one took or saved it:
+    // its work is not overwritten unasked.
+    bool overwrite = true;
+    g([&] {
+        // A project database that is gone is reported by the copy below.
+        const QByteArray now = sys::fileDigest(projectDatabase());
+        if (!now.isEmpty() && now != projectSeen_)
+            overwrite = ui::MsgBox(changedProjectText(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                   title) == ui::vbYes;
+    });
+    WaitCursor wait;
+    bool copied = false;
+    g([&] {
+        if (!overwrite)
+            return;
+        // A working copy that failed the start-up's check never reaches the project.
+        if (!damagedCopy_.isEmpty())
+            vb::raise(db::errDbNotDatabase, damagedCopy_);
+        db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
+        copied = true;
+        projectSeen_ = sys::fileDigest(projectDatabase());
+    });
+    // A copy that failed leaves the changes unsaved, whatever the box's answer.
+    g([&] {
+        if (copied)
+            bogeaendert_ = false;
+    });
+}
+
+QString Programmlauf::changedProjectText() const
+{
+    // Runs of other users on this project hold its name in their ADMIN row
+    // while they run.
+    QStringList others;
+    try {
+        if (cnnARCHIV_->isOpen()) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
+                        db::quote(product::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
+                        QStringLiteral(" ORDER BY [BENUTZER]"),
+                    *cnnARCHIV_);
+            for (; !rs.isEOF(); rs.MoveNext()) {
+                const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
+                const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
+                if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
+                    QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
+                    others << user;
+            }
+        }
+    } catch (const vb::RuntimeError&) {
+        // the question is asked all the same, without names
+    }
+    if (sprache_ == 1)
+        return QStringLiteral("The database of project ") + projekt_ +
+               QStringLiteral(" was changed since it was loaded or last saved!\n") +
+               (others.isEmpty() ? QStringLiteral("No other user has the project open at present.")
+                                 : QStringLiteral("The project is also open by: ") + others.join(QStringLiteral(", "))) +
+               QStringLiteral("\nDo you want to overwrite these changes?");
+    return QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+           QStringLiteral(" wurde seit dem Laden bzw. letzten Speichern geändert!\n") +
+           (others.isEmpty() ? QStringLiteral("Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.")
+                             : QStringLiteral("Das Projekt ist auch geöffnet von: ") + others.join(QStringLiteral(", "))) +
+           QStringLiteral("\nSollen diese Änderungen überschrieben werden?");
+}
+
+// ---- compaction -----------------------------------------------------------------
+
+void Programmlauf::komprimieren()
+{
+    const QString title = fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN"));
+    vb::Guard g(title, product::errorPrefix());
+    WaitCursor wait;
+    QString source, temporary;
+    qint64 before = 0;
+    bool compacted = false, replaced = false;
+    g([&] {
+        source = XMDBPFAD();
+        temporary = compactionTemporary();
+    });
+    g([&] { before = sys::fileSize(source); });
+    // The connection object stays the same, so that everything holding it
+    // goes on working on the compacted file once it is reopened below.
+    g([&] { cnnX_->close(); });
+    g([&] {
+        db::compactInto(source, temporary);
+        compacted = true;
+    });
+    g([&] {
+        if (!compacted)
+            return;
+        // rename() replaces the working copy in one step; its journal goes first.
+        db::removeJournals(source);
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
+            const QString why = db::osErrorText(errno);
+            sys::deleteFile(temporary);
+            vb::raise(db::errDbFileOp, QDir::toNativeSeparators(source) + QStringLiteral(": ") + why);
+        }
+        replaced = true;
+    });
+    g([&] {
+        if (!replaced)
+            return;
+        const qint64 after = sys::fileSize(source);
+        const float percent = before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
+        const float afterMb = megabytes(after);
+        const QString text = sprache_ == 1
+                                 ? QStringLiteral("Database was compact about ") + numberText(percent) +
+                                       QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!")
+                                 : QStringLiteral("Datenbank wurde um ") + numberText(percent) + QStringLiteral(" % auf ") +
+                                       numberText(afterMb) + QStringLiteral(" MB komprimiert !");
+        ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
+    });
+    // Reopened also after a Cancel above.
+    vb::Guard reopen(title, product::errorPrefix());
+    reopen([&] {
+        if (!cnnX_->isOpen()) {
+            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source);
+            cnnX_->setScratchDurability(true);
+        }
+    });
+}
+
+// ---- end of the run -------------------------------------------------------------
+
+void Programmlauf::sitzungsende()
+{
+    if (unloaded_ || unloading_ || sessionEnding_)
+        return;
+    sessionEnding_ = true;
+    fenster_.sitzungBeenden();
+}
+
+void Programmlauf::schliessenFragen(int& cancel, int reason)
+{
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    discarded_ = false;
+    startFrame_ = false;
+    bool stop = false;
+    g([&] {
+        if ((reason == 0 || reason == 1) && bogeaendert_) {
+            const QString text = sprache_ == 1
+                                     ? QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?")
+                                     : QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ +
+                                           QStringLiteral(" gespeichert werden?");
+            switch (ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(QStringLiteral("mnuBEENDEN")))) {
+            case ui::vbYes:
+                speichern();
+                cancel = 0;
+                break;
+            case ui::vbNo:
+                discarded_ = true;
+                cancel = 0;
+                break;
+            default:
+                cancel = 1;
+                stop = true;
+                break;
+            }
+        } else {
+            cancel = 0;
+        }
+    });
+    if (stop || g.cancelled())
+        return;
+    // Started by the unload, once the frame program has its row back.
+    startFrame_ = reason == 0 || borahmen_;
+}
+
+void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchliessen)
+{
+    unloading_ = true;
+    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    fensterSchliessen(g);
+    if (!isDeveloperRun() && handedOff_) {
+        g([&] { handBack(); });
+        g([&] {
+            cnnARCHIV_->close();
+            cnnX_V_->close();
+        });
+    }
+    // The frame program starts whether or not the steps above went through.
+    if (startFrame_ && sys::fileExists(frameProgram()))
+        sys::startProgram(frameProgram());
+    if (!g.cancelled()) {
+        g([&] {
+            laufzustandLoesen();
+            cnnX_->close();
+        });
+        // Work the user has neither saved nor discarded stays for the next start.
+        g([&] {
+            if (workingCopyReady_ && (!bogeaendert_ || discarded_)) {
+                const QString copy = XMDBPFAD();
+                if (sys::fileExists(copy))
+                    sys::deleteFile(copy);
+            }
+        });
+    }
+    unloaded_ = true;
+    unloading_ = false;
+    // Only now may another run take the user's working copy.
+    freigeben();
+    endProgram(0);
+}

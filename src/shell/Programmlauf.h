@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+namespace sys {
+class RunLock;
+}
+namespace vb {
+class Guard;
+}
+
+// The run from the start-up (lock, hand-off from the frame program, working
+// copy) to the end (copy-back, hand-back): no windows of its own, so that it
+// can be driven without the main window.
+class Programmlauf {
+public:
+    // What the run needs of the window it belongs to.
+    class Fenster {
+    public:
+        virtual ~Fenster() = default;
+        // A menu item's caption: the title of the boxes of its command.
+        virtual QString titel(const QString& menuepunkt) const = 0;
+        // The desktop session ends: open boxes go without a choice, then the
+        // window closes with the session-end reason.
+        virtual void sitzungBeenden() = 0;
+    };
+
+    explicit Programmlauf(Fenster& fenster);
+    ~Programmlauf();
+    Programmlauf(const Programmlauf&) = delete;
+    Programmlauf& operator=(const Programmlauf&) = delete;
+
+    // ---- run state -------------------------------------------------------
+    QString BENUTZER() const;
+    QString DATENBANKPFAD() const;
+    void setDATENBANKPFAD(const QString& path);
+    QString XMDBPFAD() const; // creates its two folders when missing
+    QString PROJEKT() const { return projekt_; }
+    QString PROJEKTSPFAD() const { return projektspfad_; }
+    QString BEARBEITER() const { return bearbeiter_; }
+    int16_t SPRACHE() const { return sprache_; }
+    QString DEZIMALPUNKT() const { return dezimalpunkt_; }
+    db::Connection* cnnX() const { return cnnX_.get(); }
+    db::Connection* cnnX_V() const { return cnnX_V_.get(); }
+
+    // Unsaved changes in the working copy.
+    bool BOGEAENDERT() const { return bogeaendert_; }
+    void setBOGEAENDERT(bool changed) { bogeaendert_ = changed; }
+    // Restart flag: File/Schließen sets it, File/Beenden clears it.
+    bool BORAHMEN() const { return borahmen_; }
+    void setBORAHMEN(bool restart) { borahmen_ = restart; }
+
+    // The program folder (the executable's, or the run state's when set),
+    // the project database, the template and the frame program.
+    static QString programFolder();
+    QString projectDatabase() const;
+    QString compactionTemporary() const; // the compaction's file beside the working copy
+    static QString templateDatabase();
+    static QString frameProgram();
+    static bool isDeveloperRun();
+
+    // ---- start-up, in the steps of the window's start-up guard ------------
+    // The run's language and decimal separator, from the user's locale.
+    void spracheWaehlen(vb::Guard& g);
+    enum class Start {
+        Weiter,      // the project is taken over
+        Abgebrochen, // a box was left with Cancel: the window shows itself and the run stays
+        Beendet,     // a fatal check ended the run
+    };
+    // The run lock, the hand-off from the frame program and the checks of the
+    // project folder and the template.
+    Start uebernehmen(vb::Guard& g);
+    // The working copy (kept from an interrupted run or fresh from the
+    // project), checked and opened, and handed to the run state.
+    void arbeitskopieOeffnen(vb::Guard& g);
+
+    // ---- commands --------------------------------------------------------
+    void speichern();   // File/Speichern: the working copy back into the project
+    void komprimieren(); // Extras/Komprimieren: the working copy compacted in place
+
+    // ---- end of the run ------------------------------------------------
+    // The end of the desktop session (log-out, SIGTERM, SIGHUP), once.
+    void sitzungsende();
+    // Close request: reason 0 close box, 1 by program, 2 session end, 3 task manager.
+    void schliessenFragen(int& cancel, int reason);
+    // The unload: the window's own part (its child windows) first, then the
+    // hand-back, the frame program, the working copy and the lock.
+    void entladen(const std::function<void(vb::Guard&)>& fensterSchliessen);
+
+    bool ended() const { return ended_; }
+    int exitCode() const { return exitCode_; }
+    bool isUnloading() const { return unloading_; }
+    bool isUnloaded() const { return unloaded_; }
+
+private:
+    bool findHandOffRow(db::Recordset& rs);
+    void handBack();
+    QString changedProjectText() const; // the question before a save overwrites another run's save
+    void fatal(const QString& text);
+    void endProgram(int code);
+    void freigeben(); // the run lock and the termination hook
+    void laufzustandLoesen();
+
+    Fenster& fenster_;
+    QString projekt_, projektspfad_, bearbeiter_, dezimalpunkt_;
+    int16_t sprache_ = 0;
+    std::unique_ptr<db::Connection> cnnARCHIV_, cnnX_V_, cnnX_;
+
+    bool bogeaendert_ = false;
+    bool borahmen_ = false;
+    std::unique_ptr<sys::RunLock> runLock_; // one run per user's working copy
+    bool sessionEnding_ = false;
+    bool handedOff_ = false;        // ADMIN.PROG names this program
+    bool workingCopyReady_ = false; // this run made or kept the working copy
+    QString damagedCopy_;           // why the working copy failed its check; empty once it passed
+    QByteArray projectSeen_;        // digest of the project database as this run last took or saved it
+    bool discarded_ = false;        // the user chose not to save at the close
+    bool startFrame_ = false;       // the close asks for the frame program
+    bool unloading_ = false;
+    bool unloaded_ = false;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};
