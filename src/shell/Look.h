@@ -3,6 +3,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QFont>
+#include <QString>
 
 namespace shell {
 
@@ -16,5 +17,8 @@ inline QFont arial(double points, bool bold = false)
 }
 
 using ui::WaitCursor;
+
+// A file in a folder, with the separator the program writes.
+inline QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
 } // namespace shell

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 
+using shell::joinPath;
 using shell::WaitCursor;
 
 namespace {
@@ -38,8 +39,6 @@ namespace {
 float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)); }
 
 QString numberText(float v) { return vb::Variant(v).toString(); }
-
-QString joinPath(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
 } // namespace
 

@@ -1,0 +1,230 @@
+// The main window's evaluation commands: the input graphics, the calculation and its pages.
+
+#include "shell/frmMAIN.h"
+
+#include "shell/Look.h"
+#include "shell/PageList.h"
+#include "shell/Product.h"
+#include "shell/mdiAUTOSTART.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Variant.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using shell::WaitCursor;
+
+namespace {
+
+QHash<QString, frmMAIN::PageLoader>& pageLoaders()
+{
+    static QHash<QString, frmMAIN::PageLoader> map;
+    return map;
+}
+
+frmMAIN::Evaluation& evaluation()
+{
+    static frmMAIN::Evaluation e;
+    return e;
+}
+
+} // namespace
+
+void frmMAIN::setPageLoader(const QString& name, PageLoader loader) { pageLoaders().insert(name, std::move(loader)); }
+void frmMAIN::setEvaluation(Evaluation e) { evaluation() = std::move(e); }
+
+// ---- evaluation commands -----------------------------------------------------
+
+void frmMAIN::mnuAUSWERTEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuAUSWERTEN")), product::errorPrefix());
+    WaitCursor wait;
+    int n = 0;
+    int32_t id = 0;
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX());
+        if (!rs.isEOF()) {
+            rs.MoveLast();
+            n = rs.RecordCount();
+            if (n == 1)
+                id = rs.field(QStringLiteral("ID")).toLong();
+        }
+        rs.close();
+    });
+    if (g.cancelled())
+        return;
+    auto enable = [this](const char* name, bool on) { menuItem(QString::fromLatin1(name))->setEnabled(on); };
+    if (n != 1) {
+        for (const char* m : {"mnuEINGABEGRAFIK", "mnuBERECHNEN", "mnuFBERECHNEN", "mnuNEUBERECHNEN"})
+            enable(m, false);
+        if (n == 0)
+            enable("mnuMBERECHNEN", false);
+        return;
+    }
+    enable("mnuEINGABEGRAFIK", true);
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[BONEU] FROM [A1] WHERE [ID]=") + QString::number(id), *cnnX());
+        if (rs.isEOF()) {
+            rs.AddNew();
+            rs.setField(QStringLiteral("ID"), id);
+            rs.setField(QStringLiteral("BONEU"), true);
+            rs.Update();
+        }
+        const bool pending = rs.field(QStringLiteral("BONEU")).toBool();
+        enable("mnuBERECHNEN", !pending);
+        if (pending)
+            enable("mnuFBERECHNEN", false);
+        rs.close();
+        enable("mnuMBERECHNEN", false);
+        enable("mnuNEUBERECHNEN", true);
+    });
+}
+
+QMdiSubWindow* frmMAIN::loadPage(const QString& name)
+{
+    // a page that is loaded already is not loaded again
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (shell::windowName(sub) == name)
+            return sub;
+    const auto it = pageLoaders().constFind(name);
+    if (it == pageLoaders().constEnd() || !*it)
+        vb::raise(vb::errObjectNotSet);
+    return (*it)(*this);
+}
+
+void frmMAIN::showPage(QMdiSubWindow* page)
+{
+    if (!page)
+        return;
+    page->showMaximized();
+    mdiArea_->setActiveSubWindow(page);
+}
+
+void frmMAIN::showPagePanels()
+{
+    for (int i = 10; i <= 15; ++i) {
+        stbMAIN->Panels(i)->show();
+        stbMAIN->Panels(i)->setBevel(ui::StatusPanel::sbrRaised);
+    }
+}
+
+void frmMAIN::progress(bool visible, float value)
+{
+    if (!startScreen_ || !startScreen_->pgbBERECHNEN)
+        return;
+    startScreen_->pgbBERECHNEN->setValue(value);
+    startScreen_->pgbBERECHNEN->setVisible(visible);
+}
+
+void frmMAIN::mnuEINGABEGRAFIK_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuEINGABEGRAFIK")), product::errorPrefix());
+    WaitCursor wait;
+    QMdiSubWindow* page = nullptr;
+    g([&] { progress(true); });
+    g([&] { page = loadPage(QStringLiteral("mdiESEITE1")); });
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+    });
+    g([&] { progress(false, 0); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    if (g.cancelled() || !page)
+        return;
+    lauf_.setBOGEAENDERT(true);
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
+
+void frmMAIN::mnuBERECHNEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuBERECHNEN")), product::errorPrefix());
+    WaitCursor wait;
+    QMdiSubWindow* page = nullptr;
+    g([&] {
+        progress(true);
+        sys::doEvents();
+    });
+    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+        progress(false, 0);
+    });
+    if (g.cancelled() || !page)
+        return;
+    lauf_.setBOGEAENDERT(true);
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
+
+void frmMAIN::mnuNEUBERECHNEN_Click()
+{
+    vb::Guard g(caption(QStringLiteral("mnuNEUBERECHNEN")), product::errorPrefix());
+    int32_t id = 0;
+    g([&] { progress(true); });
+    g([&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true ORDER BY [KEN]"), *cnnX());
+        if (!rs.isEOF())
+            id = rs.field(QStringLiteral("ID")).toLong();
+        rs.close();
+    });
+    if (g.cancelled())
+        return;
+    // The new evaluation state, the evaluation and the pages' first drawing
+    // reach the working copy together, or not at all.
+    std::unique_ptr<db::Transaction> tx;
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
+    g([&] {
+        cnnX()->execute(QStringLiteral("DELETE FROM [A1] WHERE [ID]=") + QString::number(id));
+        cnnX()->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (%1,true)").arg(id));
+    });
+    if (g.cancelled() || !tx)
+        return;
+    g([&] { sys::doEvents(); });
+    WaitCursor wait;
+    bool ok = false;
+    g([&] { ok = evaluation() && evaluation()(*this); });
+    if (!ok || g.failed()) {
+        tx.reset(); // rolled back; the evaluation has said why
+        progress(false);
+        return;
+    }
+    QMdiSubWindow* page = nullptr;
+    g([&] { sys::doEvents(); });
+    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { sys::doEvents(); });
+    g([&] { showPage(page); });
+    g([&] { showPagePanels(); });
+    g([&] {
+        cnnX()->execute(QStringLiteral("UPDATE [A1] SET [BONEU]=false WHERE [ID]=") + QString::number(id));
+        tx->commit();
+    });
+    if (g.cancelled() || !page || (tx && tx->active()))
+        return;
+    g([&] {
+        progress(true, 100);
+        sys::doEvents();
+        sys::sleepMs(1500);
+        progress(false, 0);
+    });
+    lauf_.setBOGEAENDERT(true);
+    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+}
