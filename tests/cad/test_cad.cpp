@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <unistd.h>
 #include <QFileInfo>
 
@@ -588,4 +589,38 @@ TEST_F(CadTest, GalleryPicture)
     QJsonObject o = saveAndRead(*x.doc, gallery + "/export.dxf", png);
     EXPECT_GT(o.value("entities").toArray().size(), 20);
     EXPECT_GT(QFileInfo(png).size(), 10000);
+}
+
+// Numbers are written as %.15g writes them, whichever way the writer takes:
+// coordinates with a few decimals, whole numbers, tiny and huge values, and
+// values with more digits than a millionth.
+TEST_F(CadTest, NumbersAreWrittenWithFifteenSignificantDigits)
+{
+    std::vector<double> werte = {0,         1,          -1,       12.5,        4512398.5,  -0.0001,   0.0001,
+                                 0.00009,   1e-5,       5e-13,    999999999.999999, 1e9, 123456789012.25,
+                                 1e15,      1e16,       -2.5e20,  0.1 + 0.2,   1.0 / 3,    2.0 / 3 * 1e6,
+                                 5732145.123456, -0.000123456789, 3.14159265358979};
+    std::mt19937_64 zufall(7);
+    std::uniform_int_distribution<long long> ganz(-999999999999LL, 999999999999LL);
+    std::uniform_real_distribution<double> reell(-1e7, 1e7);
+    for (int i = 0; i < 2000; ++i) {
+        werte.push_back(double(ganz(zufall)) / 1000);  // millimetres
+        werte.push_back(reell(zufall));                  // full precision
+    }
+    Application app;
+    Document* doc = app.Documents_Add();
+    for (double w : werte)
+        doc->getModelSpace()->AddPoint({w, 0, 0});
+    const QList<QByteArray> zeilen = doc->dxf().split('\n');
+    std::vector<QByteArray> xs;
+    for (int i = 0; i + 1 < zeilen.size(); ++i)
+        if (zeilen[i] == "AcDbPoint" && i + 2 < zeilen.size())
+            xs.push_back(zeilen[i + 2].trimmed());
+    ASSERT_EQ(xs.size(), werte.size());
+    for (size_t i = 0; i < werte.size(); ++i) {
+        const double w = std::abs(werte[i]) < 1e-12 ? 0 : werte[i];
+        char erwartet[40];
+        std::snprintf(erwartet, sizeof erwartet, "%.15g", w);
+        EXPECT_EQ(xs[i].toStdString(), std::string(erwartet)) << "value #" << i;
+    }
 }

@@ -12,9 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#include <sys/mman.h>
 
 namespace cad {
 
@@ -22,17 +26,47 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / M_PI;
 
-// 15 significant digits, as printf's %.15g; written straight into the
-// buffer, since a large drawing has millions of numbers.
-void appendNum(QByteArray& buf, double v)
+// 15 significant digits, as printf's %.15g, into out (at least 32 bytes);
+// returns the end. A large drawing has millions of numbers.
+char* writeNum(char* out, double v)
 {
     if (std::abs(v) < 1e-12)
         v = 0;
-    char tmp[32];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::general, 15);
-    buf.append(tmp, r.ptr - tmp);
+    // Most numbers of a drawing are millimetres or metres with a few decimals:
+    // when v is the double nearest to a whole count of millionths with at most
+    // 15 digits, that count is also what %.15g shows, and it is written as a
+    // whole number with the point set in.
+    const double a = std::abs(v);
+    if (a == 0 || (a >= 1e-4 && a < 1e9)) {
+        const long long n = std::llround(v * 1e6);
+        if (double(n) / 1e6 == v) {
+            unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+            // The count backwards; the lowest six digits are the decimals.
+            char digits[24];
+            int k = 0;
+            do {
+                digits[k++] = char('0' + m % 10);
+                m /= 10;
+            } while (m);
+            while (k < 7)
+                digits[k++] = '0';
+            int low = 0;
+            while (low < 6 && digits[low] == '0')
+                ++low;
+            if (n < 0)
+                *out++ = '-';
+            for (int i = k - 1; i >= 6; --i)
+                *out++ = digits[i];
+            if (low < 6) {
+                *out++ = '.';
+                for (int i = 5; i >= low; --i)
+                    *out++ = digits[i];
+            }
+            return out;
+        }
+    }
+    return std::to_chars(out, out + 32, v, std::chars_format::general, 15).ptr;
 }
-
 
 // \U+XXXX: four hex digits, as CAD programs read it.
 QByteArray escape(uint c) { return "\\U+" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0'); }
@@ -96,21 +130,21 @@ QList<QByteArray> mtextChunks(const QString& text)
     return chunks;
 }
 
+// The file's text, written through a pointer into a buffer that grows in
+// large steps: a drawing has millions of short values.
 class Out {
 public:
-    explicit Out(unsigned firstHandle) : next_(firstHandle) {}
-    void g(int code, const QByteArray& value)
+    // front: room kept before the text for a head written afterwards.
+    explicit Out(unsigned firstHandle, qsizetype capacity = 4096, qsizetype front = 0)
+        : next_(firstHandle), vorn_(front)
     {
-        kode(code);
-        buf_ += value;
-        buf_ += '\n';
+        buf_.resize(std::max<qsizetype>(capacity, 4096) + front);
+        groessePlatz();
+        p_ = buf_.data() + front;
+        end_ = buf_.data() + buf_.size();
     }
-    void g(int code, const char* value)
-    {
-        kode(code);
-        buf_ += value;
-        buf_ += '\n';
-    }
+    void g(int code, const QByteArray& value) { zeile(code, value.constData(), value.size()); }
+    void g(int code, const char* value) { zeile(code, value, qsizetype(std::strlen(value))); }
     void s(int code, const QString& value)
     {
         // Names and most texts are plain ASCII: straight into the buffer.
@@ -120,32 +154,39 @@ public:
         if (!ascii)
             return g(code, encode(value));
         kode(code);
+        platz(value.size() + 1);
         for (QChar c : value)
-            buf_ += char(c.unicode());
-        buf_ += '\n';
+            *p_++ = char(c.unicode());
+        *p_++ = '\n';
     }
     void i(int code, int value)
     {
         kode(code);
-        char tmp[16];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, value);
-        buf_.append(tmp, r.ptr - tmp);
-        buf_ += '\n';
+        platz(16);
+        p_ = std::to_chars(p_, p_ + 16, value).ptr;
+        *p_++ = '\n';
     }
     void d(int code, double value)
     {
         kode(code);
-        appendNum(buf_, value);
-        buf_ += '\n';
+        platz(40);
+        p_ = writeNum(p_, value);
+        *p_++ = '\n';
     }
     void h(int code, unsigned handle)
     {
         kode(code);
-        char tmp[16];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, handle, 16);
-        for (char* c = tmp; c != r.ptr; ++c)
-            buf_ += char(std::toupper(static_cast<unsigned char>(*c)));
-        buf_ += '\n';
+        platz(16);
+        // Upper-case hexadecimal without leading zeros.
+        char tmp[8];
+        int n = 0;
+        do {
+            tmp[n++] = "0123456789ABCDEF"[handle & 0xF];
+            handle >>= 4;
+        } while (handle);
+        while (n)
+            *p_++ = tmp[--n];
+        *p_++ = '\n';
     }
     void pt(int code, const Point& p)
     {
@@ -160,21 +201,68 @@ public:
     }
     unsigned handle() { return next_++; }
     unsigned peek() const { return next_; }
-    QByteArray buf_;
+    // The text written, after head; the writer is done with it. A head that
+    // fits the room in front goes there, so a large text is not copied.
+    QByteArray text(const QByteArray& head = {})
+    {
+        buf_.truncate(p_ - buf_.constData());
+        if (head.size() > vorn_)
+            return head + buf_.sliced(vorn_);
+        std::memcpy(buf_.data() + vorn_ - head.size(), head.constData(), size_t(head.size()));
+        buf_.remove(0, vorn_ - head.size());
+        return std::move(buf_);
+    }
 
 private:
+    void platz(qsizetype n)
+    {
+        if (end_ - p_ >= n)
+            return;
+        const qsizetype used = p_ - buf_.constData();
+        buf_.resize(std::max(2 * buf_.size(), used + n));
+        groessePlatz();
+        p_ = buf_.data() + used;
+        end_ = buf_.data() + buf_.size();
+    }
+    // A buffer of many megabytes is filled once from start to end: in large
+    // pages it costs a few hundred page faults instead of thousands.
+    void groessePlatz()
+    {
+        constexpr quintptr seite = 2 * 1024 * 1024;
+        if (buf_.size() < qsizetype(4 * seite))
+            return;
+        const auto anfang = (reinterpret_cast<quintptr>(buf_.data()) + seite - 1) & ~(seite - 1);
+        const auto ende = (reinterpret_cast<quintptr>(buf_.data()) + quintptr(buf_.size())) & ~(seite - 1);
+        if (ende > anfang)
+            madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_HUGEPAGE);
+    }
+    void zeile(int code, const char* value, qsizetype n)
+    {
+        kode(code);
+        platz(n + 1);
+        std::memcpy(p_, value, size_t(n));
+        p_ += n;
+        *p_++ = '\n';
+    }
     // The group code right-justified in three places, and a line break.
     void kode(int code)
     {
-        char tmp[16];
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
-        for (auto n = r.ptr - tmp; n < 3; ++n)
-            buf_ += ' ';
-        buf_.append(tmp, r.ptr - tmp);
-        buf_ += '\n';
+        platz(16);
+        if (code >= 0 && code < 1000) {
+            const char z[4] = {code >= 100 ? char('0' + code / 100) : ' ',
+                               code >= 10 ? char('0' + code / 10 % 10) : ' ', char('0' + code % 10), '\n'};
+            std::memcpy(p_, z, 4);
+            p_ += 4;
+            return;
+        }
+        p_ = std::to_chars(p_, p_ + 12, code).ptr;
+        *p_++ = '\n';
     }
-
+    QByteArray buf_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
     unsigned next_;
+    qsizetype vorn_;
 };
 
 struct Handles {
@@ -541,8 +629,7 @@ void writeEntity(Out& o, const Entity& e, unsigned owner)
 
 QByteArray Document::dxf() const
 {
-    Out body(nextHandle_);
-    body.buf_.reserve(qsizetype(modelSpace_.items().size()) * 256 + 65536);
+    Out body(nextHandle_, qsizetype(modelSpace_.items().size()) * 256 + 65536, 65536);
     Handles hs;
     body.g(0, "SECTION");
     body.g(2, "CLASSES");
@@ -642,7 +729,7 @@ QByteArray Document::dxf() const
     head.g(9, "$HANDSEED");
     head.h(5, body.peek());
     head.g(0, "ENDSEC");
-    return head.buf_ + body.buf_;
+    return body.text(head.text());
 }
 
 void Document::SaveAs(const QString& path) const
