@@ -9,6 +9,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -199,13 +200,13 @@ void frmACAD::wahl(bool BOGR)
     ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
                   ui::topTwips(lblEXPORTINFO) - ui::heightTwips(cmdJA));
     lblEXPORTINFO->setCaption(QString());
-    lblACAD->setCaption(sprache_ == 1 ? QStringLiteral("Please wait a moment, this procedure takes some time!")
-                                      : QStringLiteral("Bitte um etwas Geduld, dieser Vorgang dauert einige Zeit!"));
+    lblACAD->setCaption(vb::text(QStringLiteral("Bitte um etwas Geduld, dieser Vorgang dauert einige Zeit!"),
+                                 QStringLiteral("Please wait a moment, this procedure takes some time!")));
     cmdJA->hide();
     cmdNEIN->hide();
     cmdABBRECHEN->hide();
-    EXPORTINFO(sprache_ == 1 ? QStringLiteral("Loading AutoCAD in the background.....")
-                             : QStringLiteral("AutoCAD wird im Hintergrund gestartet....."));
+    EXPORTINFO(vb::text(QStringLiteral("AutoCAD wird im Hintergrund gestartet....."),
+                        QStringLiteral("Loading AutoCAD in the background.....")));
     sys::doEvents();
     ACADEXPORT(BOGR);
     entladen();
@@ -248,7 +249,7 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     const bool englisch = sprache_ == 1;
     vb::Guard g(kTitel, vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. "));
     const auto hinweis = [&](const QString& de, const QString& en) {
-        ui::MsgBox(englisch ? en : de, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
+        ui::MsgBox(vb::text(de, en), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
     };
 
     // 1.-3. A fresh application and document for every export, so that no
@@ -297,7 +298,7 @@ bool frmACAD::ACADEXPORT(bool BOGR)
 
     // 9.
     g([&] {
-        EXPORTINFO(englisch ? QStringLiteral("Open AutoCAD.....") : QStringLiteral("AutoCAD wird geöffnet....."));
+        EXPORTINFO(vb::text(QStringLiteral("AutoCAD wird geöffnet....."), QStringLiteral("Open AutoCAD.....")));
         sys::doEvents();
     });
     // 10.-12. Right side up: every entity mirrored about the x axis, the

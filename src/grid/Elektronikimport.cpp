@@ -1,12 +1,12 @@
 #include "grid/Elektronikimport.h"
 
-#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/sys/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <QDir>
@@ -128,8 +128,6 @@ bool geraetezahl(const QString& text, double* value) { return parseDevice(text, 
 namespace {
 
 const QString kTitel = QStringLiteral("MSFlexGrid / Importieren");
-
-bool englisch() { return data::runState().SPRACHE == 1; }
 
 
 struct Vorgabe {
@@ -279,10 +277,10 @@ bool Import::fragen(const QString& text)
     // The grid shows the rows read so far while the box asks.
     Z.fertig();
     const QString wahl =
-        englisch() ? QStringLiteral("OK: read on and pass over any further fault of this file without asking; "
-                                    "Cancel: end the import.")
-                   : QStringLiteral("OK: weiterlesen und weitere Fehler dieser Datei ohne Nachfrage übergehen; "
-                                    "Abbrechen: Import beenden.");
+        vb::text(QStringLiteral("OK: weiterlesen und weitere Fehler dieser Datei ohne Nachfrage übergehen; "
+                                "Abbrechen: Import beenden."),
+                 QStringLiteral("OK: read on and pass over any further fault of this file without asking; "
+                                "Cancel: end the import."));
     return ui::MsgBox(text + QStringLiteral("\n\n") + wahl, ui::vbOKCancel | ui::vbExclamation, kTitel) !=
            ui::vbCancel;
 }
@@ -511,23 +509,18 @@ void Import::unlesbareMelden() const
         if (unlesbar_.size() > zeigen)
             liste += QStringLiteral(", ...");
         const QString anzahl = QString::number(unlesbar_.size());
-        if (englisch())
-            saetze << anzahl +
-                          (datensaetze_ ? QStringLiteral(" unreadable records of the device file were skipped: record ")
-                                        : QStringLiteral(" unreadable lines of the device file were skipped: line ")) +
-                          liste;
-        else
-            saetze << anzahl +
-                          (datensaetze_
-                               ? QStringLiteral(" unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz ")
-                               : QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile ")) +
-                          liste;
+        saetze << anzahl +
+                      (datensaetze_
+                           ? vb::text(QStringLiteral(" unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz "),
+                                      QStringLiteral(" unreadable records of the device file were skipped: record "))
+                           : vb::text(QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile "),
+                                      QStringLiteral(" unreadable lines of the device file were skipped: line "))) +
+                      liste;
     }
     if (uebergangen_ > 0)
-        saetze << (englisch() ? QString::number(uebergangen_) +
-                                    QStringLiteral(" further faults of the device file were passed over without asking.")
-                              : QString::number(uebergangen_) +
-                                    QStringLiteral(" weitere Fehler der Elektronikdatei wurden ohne Nachfrage übergangen."));
+        saetze << QString::number(uebergangen_) +
+                      vb::text(QStringLiteral(" weitere Fehler der Elektronikdatei wurden ohne Nachfrage übergangen."),
+                               QStringLiteral(" further faults of the device file were passed over without asking."));
     if (!saetze.isEmpty())
         ui::MsgBox(saetze.join(QStringLiteral("\n\n")), ui::vbOKOnly | ui::vbExclamation, kTitel);
 }
@@ -626,18 +619,18 @@ bool dateiLesen(const QString& DATEI, QByteArray& bytes)
     case sys::ReadOutcome::Read: return true;
     case sys::ReadOutcome::Missing: vb::raise(vb::errFileNotFound);
     case sys::ReadOutcome::NotRegular:
-        ui::MsgBox(englisch() ? QStringLiteral("The device file ") + name +
-                                    QStringLiteral(" is not a regular file (a device, a pipe or a folder) and is not read.")
-                              : QStringLiteral("Die Elektronikdatei ") + name +
-                                    QStringLiteral(" ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Ordner) "
-                                                   "und wird nicht gelesen."),
+        ui::MsgBox(vb::text(QStringLiteral("Die Elektronikdatei ") + name +
+                                QStringLiteral(" ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Ordner) "
+                                               "und wird nicht gelesen."),
+                            QStringLiteral("The device file ") + name +
+                                QStringLiteral(" is not a regular file (a device, a pipe or a folder) and is not read.")),
                    ui::vbOKOnly | ui::vbExclamation, kTitel);
         return false;
     case sys::ReadOutcome::TooLarge:
-        ui::MsgBox(englisch() ? QStringLiteral("The device file ") + name +
-                                    QStringLiteral(" is larger than %1 MB and is not read.").arg(kHoechstens >> 20)
-                              : QStringLiteral("Die Elektronikdatei ") + name +
-                                    QStringLiteral(" ist größer als %1 MB und wird nicht gelesen.").arg(kHoechstens >> 20),
+        ui::MsgBox(vb::text(QStringLiteral("Die Elektronikdatei ") + name +
+                                QStringLiteral(" ist größer als %1 MB und wird nicht gelesen.").arg(kHoechstens >> 20),
+                            QStringLiteral("The device file ") + name +
+                                QStringLiteral(" is larger than %1 MB and is not read.").arg(kHoechstens >> 20)),
                    ui::vbOKOnly | ui::vbExclamation, kTitel);
         return false;
     }
@@ -657,10 +650,10 @@ bool vorgabeLesen(const QString& AKVK, Vorgabe& V, std::vector<Eintrag>& E)
     vb::Variant idk;
     ve1.DTVV(QStringLiteral("IDK"), idk);
     if (idk.isEmpty() || idk.isNull()) {
-        ui::MsgBox(englisch() ? QStringLiteral("The device preset \"") + AKVK +
-                                    QStringLiteral("\" does not exist. Nothing is imported.")
-                              : QStringLiteral("Die Elektronikvorgabe \"") + AKVK +
-                                    QStringLiteral("\" gibt es nicht. Es wird nichts importiert."),
+        ui::MsgBox(vb::text(QStringLiteral("Die Elektronikvorgabe \"") + AKVK +
+                                QStringLiteral("\" gibt es nicht. Es wird nichts importiert."),
+                            QStringLiteral("The device preset \"") + AKVK +
+                                QStringLiteral("\" does not exist. Nothing is imported.")),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
         return false;
     }

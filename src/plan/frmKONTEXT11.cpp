@@ -354,7 +354,7 @@ void frmKONTEXT11::SKALENAUSWAHL()
 bool frmKONTEXT11::melden(QWidget* control, const QString& de, const QString& en)
 {
     SSTab1->setTab(0);
-    ui::MsgBox(englisch() ? en : de, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
+    ui::MsgBox(vb::text(de, en), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
     control->setFocus();
     return false;
 }

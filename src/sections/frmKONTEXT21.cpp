@@ -17,6 +17,7 @@
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "sections/Skalentabellen.h"
 #include "sections/mdiSEITE2.h"
 
@@ -653,7 +654,7 @@ bool frmKONTEXT21::massstaebePruefen()
     };
     auto melden = [&](const Fehler& f) {
         SSTab->setTab(f.tab);
-        ui::MsgBox(englisch() ? f.en : f.de, ui::vbOKOnly, QStringLiteral("HINWEIS"));
+        ui::MsgBox(vb::text(f.de, f.en), ui::vbOKOnly, QStringLiteral("HINWEIS"));
         f.control->setFocus();
         return false;
     };

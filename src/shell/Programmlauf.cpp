@@ -152,11 +152,10 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         return Start::Beendet;
     if (!locked) {
         runLock_.reset();
-        fatal(sprache_ == 1 ? QStringLiteral("The project is already open in program ") + title +
-                                  QStringLiteral(" for user ") + BENUTZER() +
-                                  QStringLiteral("!\nThis start of the program ends.")
-                            : QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
-                                  BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."));
+        fatal(vb::text(QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
+                           BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."),
+                       QStringLiteral("The project is already open in program ") + title + QStringLiteral(" for user ") +
+                           BENUTZER() + QStringLiteral("!\nThis start of the program ends.")));
         return Start::Beendet;
     }
     g([&] { sys::onTerminationRequest([this] { sitzungsende(); }); });
@@ -175,9 +174,9 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     if (g.cancelled())
         return Start::Abgebrochen;
     if (!found) {
-        fatal(sprache_ == 1 ? QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")
-                            : QStringLiteral("Programm ") + title +
-                                  QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"));
+        fatal(vb::text(QStringLiteral("Programm ") + title +
+                           QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"),
+                       QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")));
         return Start::Beendet;
     }
     // A write that fails (a read-only frame database) is answered in its
@@ -199,16 +198,16 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     bool folderOk = true, templateOk = true;
     g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
     if (!folderOk) {
-        fatal(sprache_ == 1 ? QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")
-                            : QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"));
+        fatal(vb::text(QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"),
+                       QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")));
         return Start::Beendet;
     }
     g([&] { templateOk = sys::fileExists(templateDatabase()); });
     if (!templateOk) {
-        fatal(sprache_ == 1 ? QStringLiteral("The empty database ") + title +
-                                  QStringLiteral(".mdb dosn't exist!\nKestrova has to be installed again!")
-                            : QStringLiteral("Die leere Datenbank ") + title +
-                                  QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"));
+        fatal(vb::text(QStringLiteral("Die leere Datenbank ") + title +
+                           QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"),
+                       QStringLiteral("The empty database ") + title +
+                           QStringLiteral(".mdb dosn't exist!\nKestrova has to be installed again!")));
         return Start::Beendet;
     }
     return Start::Weiter;
@@ -235,12 +234,10 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
         if (sys::fileExists(copy)) {
-            const QString question =
-                sprache_ == 1
-                    ? QStringLiteral("Program was interuped during the execution!\n"
-                                     "Do you want to save the changes till the interuption?")
-                    : QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                     "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?");
+            const QString question = vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                                             "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
+                                              QStringLiteral("Program was interuped during the execution!\n"
+                                                             "Do you want to save the changes till the interuption?"));
             if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
                 // The kept copy holds work not yet in the project: it must be
                 // saved or discarded before the run may delete it.
@@ -275,9 +272,10 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
                 vb::raise(e.number(), damagedCopy_);
             damagedKept = true;
             vb::raise(e.number(), e.description() + QLatin1Char('\n') +
-                                      (sprache_ == 1 ? QStringLiteral("OK loads the last saved state of project ")
-                                                     : QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ")) +
-                                      projekt_ + (sprache_ == 1 ? QStringLiteral(".") : QStringLiteral(" geladen.")));
+                                      vb::text(QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ") +
+                                                   projekt_ + QStringLiteral(" geladen."),
+                                               QStringLiteral("OK loads the last saved state of project ") + projekt_ +
+                                                   QStringLiteral(".")));
         }
         damagedCopy_.clear();
         cnnX_->setScratchDurability(true);
@@ -371,11 +369,10 @@ void Programmlauf::speichern()
     g([&] {
         if (size <= 10)
             return;
-        const QString text = sprache_ == 1
-                                 ? QStringLiteral("Database reaches ") + numberText(size) +
-                                       QStringLiteral(" MB! \nDo you want to compact the file?")
-                                 : QStringLiteral("Datenbank hat ") + numberText(size) +
-                                       QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?");
+        const QString text = vb::text(QStringLiteral("Datenbank hat ") + numberText(size) +
+                                          QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?"),
+                                      QStringLiteral("Database reaches ") + numberText(size) +
+                                          QStringLiteral(" MB! \nDo you want to compact the file?"));
         const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
                                       joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp")), 34);
         if (answer == ui::vbYes)
@@ -433,17 +430,17 @@ QString Programmlauf::changedProjectText() const
     } catch (const vb::RuntimeError&) {
         // the question is asked all the same, without names
     }
-    if (sprache_ == 1)
-        return QStringLiteral("The database of project ") + projekt_ +
-               QStringLiteral(" was changed since it was loaded or last saved!\n") +
-               (others.isEmpty() ? QStringLiteral("No other user has the project open at present.")
-                                 : QStringLiteral("The project is also open by: ") + others.join(QStringLiteral(", "))) +
-               QStringLiteral("\nDo you want to overwrite these changes?");
-    return QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
-           QStringLiteral(" wurde seit dem Laden bzw. letzten Speichern geändert!\n") +
-           (others.isEmpty() ? QStringLiteral("Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.")
-                             : QStringLiteral("Das Projekt ist auch geöffnet von: ") + others.join(QStringLiteral(", "))) +
-           QStringLiteral("\nSollen diese Änderungen überschrieben werden?");
+    const QString names = others.join(QStringLiteral(", "));
+    return vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+                        QStringLiteral(" wurde seit dem Laden bzw. letzten Speichern geändert!\n") +
+                        (others.isEmpty() ? QStringLiteral("Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.")
+                                          : QStringLiteral("Das Projekt ist auch geöffnet von: ") + names) +
+                        QStringLiteral("\nSollen diese Änderungen überschrieben werden?"),
+                    QStringLiteral("The database of project ") + projekt_ +
+                        QStringLiteral(" was changed since it was loaded or last saved!\n") +
+                        (others.isEmpty() ? QStringLiteral("No other user has the project open at present.")
+                                          : QStringLiteral("The project is also open by: ") + names) +
+                        QStringLiteral("\nDo you want to overwrite these changes?"));
 }
 
 // ---- compaction -----------------------------------------------------------------
@@ -486,11 +483,10 @@ void Programmlauf::komprimieren()
         const qint64 after = sys::fileSize(source);
         const float percent = before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
         const float afterMb = megabytes(after);
-        const QString text = sprache_ == 1
-                                 ? QStringLiteral("Database was compact about ") + numberText(percent) +
-                                       QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!")
-                                 : QStringLiteral("Datenbank wurde um ") + numberText(percent) + QStringLiteral(" % auf ") +
-                                       numberText(afterMb) + QStringLiteral(" MB komprimiert !");
+        const QString text = vb::text(QStringLiteral("Datenbank wurde um ") + numberText(percent) +
+                                          QStringLiteral(" % auf ") + numberText(afterMb) + QStringLiteral(" MB komprimiert !"),
+                                      QStringLiteral("Database was compact about ") + numberText(percent) +
+                                          QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!"));
         ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
     });
     // Reopened also after a Cancel above.
@@ -521,10 +517,9 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
     bool stop = false;
     g([&] {
         if ((reason == 0 || reason == 1) && bogeaendert_) {
-            const QString text = sprache_ == 1
-                                     ? QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?")
-                                     : QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ +
-                                           QStringLiteral(" gespeichert werden?");
+            const QString text =
+                vb::text(QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ + QStringLiteral(" gespeichert werden?"),
+                         QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?"));
             switch (ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(QStringLiteral("mnuBEENDEN")))) {
             case ui::vbYes:
                 speichern();

@@ -7,6 +7,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "shell/Product.h"
 #include "shell/Look.h"
 #include "shell/frmMAIN.h"
@@ -49,11 +50,11 @@ void frmAUSWAHL::Form_Load()
     const QString mode = main_->Tag;
     QString caption;
     if (mode == QLatin1String("A"))
-        caption = english ? QStringLiteral("File/Select") : QStringLiteral("Datei/Auswahl");
+        caption = vb::text(QStringLiteral("Datei/Auswahl"), QStringLiteral("File/Select"));
     else if (mode == QLatin1String("O"))
-        caption = english ? QStringLiteral("File/Open") : QStringLiteral("Datei/Öffnen");
+        caption = vb::text(QStringLiteral("Datei/Öffnen"), QStringLiteral("File/Open"));
     else if (mode == QLatin1String("L"))
-        caption = english ? QStringLiteral("File/Delete") : QStringLiteral("Datei/Löschen");
+        caption = vb::text(QStringLiteral("Datei/Löschen"), QStringLiteral("File/Delete"));
     setWindowTitle(caption);
     if (english)
         cmdABBRECHEN->setText(QStringLiteral("Cancel"));

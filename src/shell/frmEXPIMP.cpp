@@ -10,6 +10,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "shell/Product.h"
 #include "shell/Look.h"
 #include "shell/frmMAIN.h"
@@ -120,11 +121,6 @@ frmEXPIMP::~frmEXPIMP() { Form_Unload(); }
 
 db::Connection* frmEXPIMP::external() const { return cnnEXP_ && cnnEXP_->isOpen() ? cnnEXP_.get() : nullptr; }
 
-QString frmEXPIMP::message(const QString& german, const QString& english) const
-{
-    return sprache_ == 1 ? english : german;
-}
-
 void frmEXPIMP::Form_Load()
 {
     vb::Guard g(product::kProgramTitle, product::errorPrefix());
@@ -177,7 +173,7 @@ bool frmEXPIMP::externalChosen()
 {
     if (external())
         return true;
-    ui::MsgBox(message(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
+    ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
                        QStringLiteral("Please choose the folder of another project on the left first.")),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Export/Import"));
     return false;
@@ -211,8 +207,8 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
         // no longer shows.
         if (cnnEXP_)
             cnnEXP_->close();
-        fraEXP->setTitle(message(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                         QStringLiteral(": ") + message(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+        fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                         QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
         return;
     }
     // Neither the open project's own database nor its working copy: a copy
@@ -221,7 +217,7 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
     const QString c = canonical(candidate);
     if (c == canonical(main_->XMDBPFAD()) || c == canonical(main_->projectDatabase())) {
         if (c == canonical(main_->projectDatabase()))
-            ui::MsgBox(message(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
+            ui::MsgBox(vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
                                QStringLiteral("This is the open project: its records are listed on the right.")),
                        ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
         return;
@@ -239,7 +235,7 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
     cnnEXP_ = std::move(next);
     open_ = true;
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
-    fraEXP->setTitle(message(QStringLiteral("Projekt "), QStringLiteral("Project ")) + QFileInfo(folder).fileName());
+    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + QFileInfo(folder).fileName());
 }
 
 void frmEXPIMP::cmdEXP_Click()

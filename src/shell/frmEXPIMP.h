@@ -50,7 +50,6 @@ protected:
 private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target);
-    QString message(const QString& german, const QString& english) const;
     // Keeps the projects folder open and at the top of the folder view while
     // the view fills in, until the user moves on.
     void showStartFolder();

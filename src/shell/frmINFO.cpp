@@ -5,6 +5,7 @@
 #include "platform/vb/Errors.h"
 #include "shell/Product.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Language.h"
 #include "shell/clsADRESSE.h"
 #include "shell/Look.h"
 #include "shell/frmMAIN.h"
@@ -113,9 +114,9 @@ void frmINFO::Form_Load()
         lblGEO[6]->setText(QStringLiteral("E-Mail: ") + adr.EMAIL());
         lblGEO[7]->setText(QStringLiteral("Internet: ") + adr.URL());
 
-        setWindowTitle((en ? QStringLiteral("Info of ") : QStringLiteral("Info zu ")) + product::kProgramTitle);
+        setWindowTitle(vb::text(QStringLiteral("Info zu "), QStringLiteral("Info of ")) + product::kProgramTitle);
         lblGEO[3]->setText(product::Maker::chairmanPrefix(en ? 1 : 3) + adr.VORSITZ());
-        lblGEO[4]->setText((en ? QStringLiteral("Phone: ") : QStringLiteral("Telefon: ")) + adr.TEL());
+        lblGEO[4]->setText(vb::text(QStringLiteral("Telefon: "), QStringLiteral("Phone: ")) + adr.TEL());
 
         const mdiAUTOSTART* start = main ? main->startScreen() : nullptr;
         if (!start)
@@ -126,8 +127,8 @@ void frmINFO::Form_Load()
         lblINFO[3]->setText(QStringLiteral("(") + product::kProgramTitle + QStringLiteral(".exe)"));
         lblINFO[4]->setText(start->lblVERSION->text());
         lblINFO[5]->setText(product::Maker::legalNotice(en ? 1 : 3));
-        lblINFO[6]->setText((en ? QStringLiteral("Program developed by: ")
-                                : QStringLiteral("Programmentwicklung: ")) + developers);
+        lblINFO[6]->setText(vb::text(QStringLiteral("Programmentwicklung: "), QStringLiteral("Program developed by: ")) +
+                            developers);
         lblINFO[7]->setText(QString());
         if (en)
             cmdSCHLIESSEN->setText(QStringLiteral("Done"));

@@ -15,6 +15,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -83,15 +84,15 @@ void frmMAIN::saveScreenshot()
     for (QChar c : name)
         bad = bad || forbidden.contains(c) || c.unicode() < 32;
     if (bad) {
-        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")
-                                 : QStringLiteral("Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
+        ui::MsgBox(vb::text(QStringLiteral("Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
+                            QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("KOPIE"));
         return;
     }
     const QString file = joinPath(folder, name + QStringLiteral(".bmp"));
     if (sys::fileExists(file) &&
-        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("The file ") + name + QStringLiteral(".bmp exists. Replace it?")
-                                 : QStringLiteral("Die Datei ") + name + QStringLiteral(".bmp existiert bereits. Ersetzen?"),
+        ui::MsgBox(vb::text(QStringLiteral("Die Datei ") + name + QStringLiteral(".bmp existiert bereits. Ersetzen?"),
+                            QStringLiteral("The file ") + name + QStringLiteral(".bmp exists. Replace it?")),
                    ui::vbYesNo | ui::vbQuestion, QStringLiteral("KOPIE")) != ui::vbYes)
         return;
     WaitCursor wait;
@@ -128,9 +129,8 @@ void frmMAIN::sendToDocument()
     // is not lost without a word.
     const QString path = word.writeDocument();
     if (!word.documentOpened())
-        ui::MsgBox(SPRACHE() == 1 ? QStringLiteral("No program opened the document. It was saved as\n") +
-                                       QDir::toNativeSeparators(path)
-                                 : QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n") +
-                                       QDir::toNativeSeparators(path),
+        ui::MsgBox(vb::text(QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n"),
+                            QStringLiteral("No program opened the document. It was saved as\n")) +
+                       QDir::toNativeSeparators(path),
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Word"));
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <QAction>
@@ -152,9 +153,9 @@ void frmMAIN::saveRecord(const QString& title)
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX());
         if (!rs.isEOF()) {
-            const QString text = SPRACHE() == 1 ? QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?")
-                                               : QStringLiteral("Soll der vorhandene Datensatz ") + label +
-                                                     QStringLiteral(" überschrieben werden?");
+            const QString text =
+                vb::text(QStringLiteral("Soll der vorhandene Datensatz ") + label + QStringLiteral(" überschrieben werden?"),
+                         QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?"));
             if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
                 aktId = rs.field(QStringLiteral("ID")).toLong();
                 rs.Delete();
@@ -236,10 +237,11 @@ void frmMAIN::mnuOEFFNEN_Click()
             return;
         if (count == 1)
             break;
-        const QString text = count == 0 ? (SPRACHE() == 1 ? QStringLiteral("There is no selected file!")
-                                                         : QStringLiteral("Es gibt keinen aktuellen Datensatz!"))
-                                        : (SPRACHE() == 1 ? QStringLiteral("Only one file can be opened!")
-                                                         : QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"));
+        const QString text =
+            count == 0 ? vb::text(QStringLiteral("Es gibt keinen aktuellen Datensatz!"),
+                                  QStringLiteral("There is no selected file!"))
+                       : vb::text(QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"),
+                                  QStringLiteral("Only one file can be opened!"));
         if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
             return;
     }
@@ -296,8 +298,8 @@ void frmMAIN::mnuLOESCHEN_Click()
             rs.close();
         }
         for (const auto& [id, ken] : chosen) {
-            const QString text = SPRACHE() == 1 ? QStringLiteral("File ") + ken + QStringLiteral(" will be deleted!")
-                                               : QStringLiteral("Datensatz ") + ken + QStringLiteral(" wird gelöscht!");
+            const QString text = vb::text(QStringLiteral("Datensatz ") + ken + QStringLiteral(" wird gelöscht!"),
+                                          QStringLiteral("File ") + ken + QStringLiteral(" will be deleted!"));
             if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
                 continue;
             // The whole record goes, so that a new record taking this ID

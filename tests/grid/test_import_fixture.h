@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <QFile>
@@ -56,6 +57,7 @@ protected:
     void TearDown() override
     {
         data::runState() = data::RunState{};
+        vb::setEnglish(false);
         sys::clearLocaleOverride();
     }
 
@@ -64,11 +66,13 @@ protected:
     {
         sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
         data::runState().SPRACHE = 1;
+        vb::setEnglish(true);
     }
     static void deutsch()
     {
         sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
         data::runState().SPRACHE = 3;
+        vb::setEnglish(false);
     }
 
     // A preset with the entries DATUM, UHRZEIT, WERT (and BEM when positions

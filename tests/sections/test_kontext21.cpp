@@ -12,6 +12,7 @@
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/TextBox.h"
+#include "platform/vb/Language.h"
 #include "sections/frmKONTEXT21.h"
 
 #include <QCoreApplication>
@@ -501,6 +502,7 @@ TEST_F(Kontext21Test, CodesOutsideTheirListsAreKept)
 TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfCentre)
 {
     data::runState().SPRACHE = 1;
+    vb::setEnglish(true);
     frmKONTEXT21& d = oeffnen();
     d.txtSM->setText(QStringLiteral("0"));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("The blow scale must be a number greater than 0"),
@@ -508,6 +510,7 @@ TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfC
     d.cmdOK_Click();
     EXPECT_EQ(seite->Tag(), QString());
     data::runState().SPRACHE = 3;
+    vb::setEnglish(false);
 
     const QRect r = d.screen()->geometry();
     d.Form_Resize();
