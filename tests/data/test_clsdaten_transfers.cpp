@@ -1,5 +1,6 @@
 // The column write and read rules and the variable transfers.
 
+#include "common/ErrorOf.h"
 #include "data/clsDATEN.h"
 #include "test_clsdaten_fixture.h"
 
@@ -16,16 +17,6 @@ using vb::Variant;
 namespace {
 
 constexpr int kOkBox = ui::vbOKOnly | ui::vbExclamation;
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Runs f outside a drawing, then inside one that keeps its selections.
 void ohneUndInZeichnung(const std::function<void(bool zeichnend)>& f)

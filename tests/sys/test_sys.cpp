@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "common/Responder.h"
 
 #include "platform/sys/Files.h"
@@ -16,20 +17,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sys/stat.h>
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "common/ErrorOf.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
@@ -33,17 +34,6 @@ void typeKey(QWidget* w, int key, const QString& text = {})
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &down);
     QApplication::sendEvent(w, &up);
-}
-
-template <class F>
-int errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

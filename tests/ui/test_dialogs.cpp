@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "common/RealBoxes.h"
 #include "common/Responder.h"
 
@@ -19,22 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
 
 using namespace ui;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 RealBoxes::Action clickBox(QMessageBox::StandardButton which)
 {

@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/vb/Errors.h"
 
@@ -18,16 +19,6 @@ using namespace ui;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 bool isColor(const QImage& img, int x, int y, QRgb c) { return (img.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF); }
 bool isWhite(const QImage& img, int x, int y) { return isColor(img, x, y, qRgb(255, 255, 255)); }

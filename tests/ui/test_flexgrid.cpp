@@ -5,22 +5,12 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include "common/ErrorOf.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/vb/Errors.h"
 
 namespace {
-
-template <class F>
-int errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
 {

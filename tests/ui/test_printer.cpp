@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
@@ -11,21 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace ui;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString run(const QString& program, const QStringList& args)
 {

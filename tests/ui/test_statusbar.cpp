@@ -3,23 +3,13 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include "common/ErrorOf.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/vb/Errors.h"
 
 namespace {
-
-template <class F>
-int errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint p)
 {

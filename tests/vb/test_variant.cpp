@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
@@ -13,16 +14,6 @@ struct DecimalScope {
     ~DecimalScope() { vb::setDecimalSeparator(old); }
     QChar old;
 };
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
