@@ -5,6 +5,7 @@
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
@@ -28,14 +29,6 @@ namespace {
 QPointer<frmACAD>& instanz()
 {
     static QPointer<frmACAD> f;
-    return f;
-}
-
-QFont arial(double pt, bool fett = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(pt);
-    f.setBold(fett);
     return f;
 }
 
@@ -69,12 +62,12 @@ frmACAD::frmACAD(QWidget* parent)
     setObjectName(QStringLiteral("frmACAD"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("AutoCAD Export"));
-    setFont(arial(12));
+    setFont(ui::arial(12));
     setFixedSize(ui::twipsToPixels(5265), ui::twipsToPixels(3240));
 
     fraREITER = new QGroupBox(this);
     fraREITER->setObjectName(QStringLiteral("fraREITER"));
-    fraREITER->setFont(arial(9.75, true));
+    fraREITER->setFont(ui::arial(9.75, true));
     ui::placeTwips(fraREITER, 0, 0, 5265, 3195);
 
     lblACAD = new ui::Label(fraREITER, QStringLiteral("lblACAD"));
@@ -84,7 +77,7 @@ frmACAD::frmACAD(QWidget* parent)
     const auto knopf = [this](const char* name, const QString& text, const QString& tipp, double links) {
         auto* b = new QPushButton(text, fraREITER);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFont(arial(9));
+        b->setFont(ui::arial(9));
         b->setToolTip(tipp);
         b->setAutoDefault(false);
         ui::placeTwips(b, links, 1290, 1600, 400);

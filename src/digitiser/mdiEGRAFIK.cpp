@@ -10,6 +10,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/PictureBox.h"
@@ -66,9 +67,7 @@ mdiEGRAFIK::mdiEGRAFIK(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mdiEGRAFIK"));
     setWindowTitle(QStringLiteral("mdiEGRAFIK"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9);
-    setFont(f);
+    setFont(ui::arial(9));
     setFocusPolicy(Qt::StrongFocus);
     buildControls();
 }

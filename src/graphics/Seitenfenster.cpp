@@ -5,6 +5,7 @@
 #include "graphics/clsKOPFFUSS.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
@@ -37,9 +38,7 @@ Seitenfenster::Seitenfenster(const QString& name, QWidget* parent) : ui::Picture
 {
     // No caption: a maximised page leaves the main window's title as it is.
     setObjectName(name);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    QWidget::setFont(f);
+    QWidget::setFont(ui::arial(9.75));
 }
 
 Seitenfenster::~Seitenfenster() = default;

@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/TabControl.h"
@@ -88,9 +89,7 @@ mdiEINGABE::mdiEINGABE(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mdiEINGABE"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(11.25);
-    setFont(f);
+    setFont(ui::arial(11.25));
     buildControls();
     // Key preview: every key passes the window first.
     qApp->installEventFilter(this);

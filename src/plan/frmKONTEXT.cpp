@@ -6,6 +6,7 @@
 #include "platform/ui/DialogHelpers.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
 #include "sections/mdiSEITE2.h"
 
@@ -33,14 +34,6 @@ int tagZahl(const QString& text)
     static const QRegularExpression re(QStringLiteral(R"(^\s*([-+]?\d+))"));
     const auto m = re.match(text);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-QFont arial(double pt, bool fett = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(pt);
-    f.setBold(fett);
-    return f;
 }
 
 } // namespace
@@ -91,20 +84,20 @@ frmKONTEXT::frmKONTEXT() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt:
 {
     setObjectName(QStringLiteral("frmKONTEXT"));
     setWindowTitle(QStringLiteral("Kontextmenü Seite"));
-    setFont(arial(9));
+    setFont(ui::arial(9));
     setFixedSize(ui::twipsToPixels(3885), ui::twipsToPixels(3780));
     ui::keepFromMinimising(*this);
 
     fraSKALEN = new QGroupBox(QStringLiteral("Seitenlayout"), this);
     fraSKALEN->setObjectName(QStringLiteral("fraSKALEN"));
-    fraSKALEN->setFont(arial(9.75, true));
+    fraSKALEN->setFont(ui::arial(9.75, true));
     ui::placeTwips(fraSKALEN, 120, 75, 3675, 2955);
 
     const QString farbTexte[2] = {QStringLiteral("Seitenfarbe"), QStringLiteral("Pictureboxfarben")};
     for (int i = 0; i < 2; ++i) {
         cmdFARBEN[i] = new QPushButton(farbTexte[i], fraSKALEN);
         cmdFARBEN[i]->setObjectName(QStringLiteral("cmdFARBEN(%1)").arg(i));
-        cmdFARBEN[i]->setFont(arial(9));
+        cmdFARBEN[i]->setFont(ui::arial(9));
         cmdFARBEN[i]->setAutoDefault(false);
         ui::placeTwips(cmdFARBEN[i], 360, i == 0 ? 480 : 1080, 2295, 375);
         connect(cmdFARBEN[i], &QPushButton::clicked, this, [this, i] { cmdFARBEN_Click(i); });
@@ -115,11 +108,11 @@ frmKONTEXT::frmKONTEXT() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt:
 
     chkBOKF = new ui::CheckBox(fraSKALEN, QStringLiteral("chkBOKF"));
     chkBOKF->setCaption(QStringLiteral("Kopf / Fußzeile darstellen"));
-    chkBOKF->setFont(arial(9));
+    chkBOKF->setFont(ui::arial(9));
     ui::placeTwips(chkBOKF, 240, 1680, 2415, 375);
     chkBOKFS = new ui::CheckBox(fraSKALEN, QStringLiteral("chkBOKFS"));
     chkBOKFS->setCaption(QStringLiteral("Seitennummerierung darstellen"));
-    chkBOKFS->setFont(arial(9));
+    chkBOKFS->setFont(ui::arial(9));
     ui::placeTwips(chkBOKFS, 240, 2280, 3135, 375);
     // Checked as designed; set in code before the click rule is connected.
     chkBOKF->setValue(1);

@@ -13,6 +13,7 @@
 #include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontObject.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/TextBox.h"
@@ -110,10 +111,7 @@ QFrame* rahmen(QWidget* parent, const QString& name, double punkte)
 {
     auto* f = new QFrame(parent);
     f->setObjectName(name);
-    QFont schrift(QStringLiteral("Arial"));
-    schrift.setPointSizeF(punkte);
-    schrift.setBold(true);
-    f->setFont(schrift);
+    f->setFont(ui::arial(punkte, true));
     return f;
 }
 
@@ -127,9 +125,7 @@ frmKONTEXT11::frmKONTEXT11(QWidget& seite) : QDialog(seite.window()), seite_(&se
     setWindowTitle(QStringLiteral("Kontextmenü Diagramm"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9);
-    setFont(f);
+    setFont(ui::arial(9));
     aufbauen();
     ui::resizeTwips(this, 3855, 5715);
     setFixedSize(size());

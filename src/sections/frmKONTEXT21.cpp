@@ -10,6 +10,7 @@
 #include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/PictureBox.h"
@@ -158,9 +159,7 @@ frmKONTEXT21::frmKONTEXT21(mdiSEITE2& seite) : QDialog(seite.window()), seite_(s
     setWindowTitle(QStringLiteral("Kontextmenü Diagramm"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(ui::arial(8.25));
     aufbauen();
     ui::resizeTwips(this, 4620, 6885);
     setFixedSize(size());

@@ -1,5 +1,6 @@
 #include "shell/frmANZEIGEN.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/vb/Variant.h"
 #include "shell/PageList.h"
 #include "platform/ui/Twips.h"
@@ -25,9 +26,7 @@ frmANZEIGEN::frmANZEIGEN(frmMAIN* owner) : QDialog(owner), main_(owner)
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(11.25);
-    setFont(f);
+    setFont(ui::arial(11.25));
     resize(px(3300), px(1875));
     setWindowTitle(QStringLiteral("Anzeigen"));
 

@@ -1,5 +1,6 @@
 #include "shell/mdiAUTOSTART.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Twips.h"
@@ -13,14 +14,6 @@
 #include <QLabel>
 
 namespace {
-
-QFont arial(double points, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 ui::Label* label(QWidget* parent, const QString& name, const QFont& font, bool autoSize)
 {
@@ -43,13 +36,13 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
     fraKOPF->setFrameShadow(QFrame::Sunken);
     ui::placeTwips(fraKOPF, 0, 0, 1440, 1710);
 
-    lblKOPF[0] = label(fraKOPF, QStringLiteral("lblKOPF(0)"), arial(12, true), true);
+    lblKOPF[0] = label(fraKOPF, QStringLiteral("lblKOPF(0)"), ui::arial(12, true), true);
     ui::moveTwips(lblKOPF[0], 120, 240);
-    lblKOPF[1] = label(fraKOPF, QStringLiteral("lblKOPF(1)"), arial(9.75, true), false);
+    lblKOPF[1] = label(fraKOPF, QStringLiteral("lblKOPF(1)"), ui::arial(9.75, true), false);
     ui::placeTwips(lblKOPF[1], 120, 600, 4425, 315);
-    lblKOPF[2] = label(fraKOPF, QStringLiteral("lblKOPF(2)"), arial(9.75, true), true);
+    lblKOPF[2] = label(fraKOPF, QStringLiteral("lblKOPF(2)"), ui::arial(9.75, true), true);
     ui::moveTwips(lblKOPF[2], 120, 930);
-    lblKOPF[3] = label(fraKOPF, QStringLiteral("lblKOPF(3)"), arial(8.25, false), true);
+    lblKOPF[3] = label(fraKOPF, QStringLiteral("lblKOPF(3)"), ui::arial(8.25, false), true);
     ui::moveTwips(lblKOPF[3], 120, 1380);
 
     imgEMBLEM = new QLabel(fraKOPF);
@@ -58,9 +51,9 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
     imgEMBLEM->setPixmap(product::emblem());
     ui::resizeTwips(imgEMBLEM, 1500, 1500);
 
-    lblTITEL = label(this, QStringLiteral("lblTITEL"), arial(33, true), true);
-    lblUNTERTITEL = label(this, QStringLiteral("lblUNTERTITEL"), arial(33, true), true);
-    lblVERSION = label(this, QStringLiteral("lblVERSION"), arial(18, false), true);
+    lblTITEL = label(this, QStringLiteral("lblTITEL"), ui::arial(33, true), true);
+    lblUNTERTITEL = label(this, QStringLiteral("lblUNTERTITEL"), ui::arial(33, true), true);
+    lblVERSION = label(this, QStringLiteral("lblVERSION"), ui::arial(18, false), true);
     for (QLabel* l : {static_cast<QLabel*>(lblTITEL), static_cast<QLabel*>(lblUNTERTITEL),
                       static_cast<QLabel*>(lblVERSION)})
         l->setAttribute(Qt::WA_TranslucentBackground);
