@@ -15,6 +15,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -447,7 +448,7 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    const QString title = fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN"));
+    const QString title = ui::withoutAccessKey(fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN")));
     vb::Guard g(title, product::errorPrefix());
     WaitCursor wait;
     QString source, temporary;
