@@ -200,6 +200,49 @@ TEST_F(Lageplan, LegendRowsInOrderAndOnlyForKindsDrawn)
     }
 }
 
+// A legend text that does not fit the plot box (its margins, widened by
+// 1 mm) is left out whole, never cut: with equal scales the axes end short
+// of the box and every text has room; with the x axis filling the box the
+// two widest rows of the 23 mm column have none, the rest are written whole.
+TEST_F(Lageplan, ALegendTextThatDoesNotFitThePlotBoxIsLeftOutWhole)
+{
+    struct Fall {
+        const char* was;
+        const char* g0;
+        QStringList fehlen;
+    };
+    const Fall faelle[] = {
+        {"equal scales", "", {}},
+        {"x filling the box", "UPDATE [G0] SET [MYMX]=0, [MX]=0, [MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11",
+         {"      Pfeil = +A -Richtung", "    hydr. H. / Porenw.dr."}},
+    };
+    const QStringList zeilen = {"     Punktnummer",          "     Seitennummer", "    Profil",
+                                "    Rammsondierung",       "      Pfeil = +A -Richtung",
+                                "    Vertikalinkl.",        "      Pfeil = Inkl.länge",
+                                "    Horizontalinkl.",      "    hydr. H. / Porenw.dr.", "    Punktmarkierungen"};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        if (*f.g0)
+            sql(QString::fromUtf8(f.g0));
+        laden();
+        const double rechts =
+            seite->picBILD11->ScaleWidth() - wert("SELECT [RR] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11").toDouble() + 1;
+        for (const QString& z : zeilen) {
+            const auto t = text(z);
+            if (f.fehlen.contains(z)) {
+                EXPECT_TRUE(t.empty()) << z.toStdString();
+                continue;
+            }
+            ASSERT_EQ(t.size(), 1u) << z.toStdString();
+            const ui::TextFont& tf = seite->picBILD11->textFont(t[0].font);
+            QFont schrift(tf.name);
+            schrift.setPixelSize(std::max(1, tf.pixelSize));
+            const double ende = t[0].ux1 + QFontMetricsF(schrift).horizontalAdvance(z) * 15 / 56.7;
+            EXPECT_LT(ende, rechts) << z.toStdString();
+        }
+    }
+}
+
 TEST_F(Lageplan, TooltipShowsSiteCoordinatesInTheRunsNumberFormat)
 {
     laden();
