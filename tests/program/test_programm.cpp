@@ -100,8 +100,12 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
     // the print as the user gets it, for a person to look at
     const QString gallery = QDir(QStringLiteral(VELDRANO_BIN_DIR)).filePath(QStringLiteral("../gallery/desktop"));
     QDir().mkpath(gallery);
-    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, gallery + "/druck_seite1"});
-    EXPECT_FALSE(QImage(gallery + "/druck_seite1.png").isNull());
+    for (const char* page : {"1", "2"}) {
+        const QString png = gallery + "/druck_seite" + page;
+        QFile::remove(png + ".png");
+        run("pdftoppm", {"-png", "-r", "60", "-f", page, "-l", page, "-singlefile", pdf, png});
+        EXPECT_FALSE(QImage(png + ".png").isNull()) << page;
+    }
 
     // Cancel in the print dialog prints nothing, not even to the file chosen before
     QFile::remove(pdf);
