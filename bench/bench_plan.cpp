@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     const auto t0 = Uhr::now();
     constexpr int kMaus = 2000;
     for (int k = 0; k < kMaus; ++k)
-        seite.picBILD11_MouseMove(0, 0, 20.0f + float(k % 200), 15.0f + float(k % 100));
+        seite.picBILD_MouseMove(0, 0, 20.0f + float(k % 200), 15.0f + float(k % 100));
     const double maus = ms(Uhr::now() - t0) / kMaus;
 
     std::size_t n[5] = {};

@@ -1116,3 +1116,15 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
 } // namespace detail
 
 } // namespace data
+
+namespace data {
+
+void tabellenOeffnen(std::initializer_list<Tabelle> tabellen)
+{
+    for (const auto& [zeiger, name] : tabellen) {
+        *zeiger = std::make_unique<clsDATEN>();
+        (*zeiger)->ETABELLE(QString::fromLatin1(name));
+    }
+}
+
+} // namespace data

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -305,5 +306,10 @@ public:
 private:
     std::unique_ptr<Daten> d_;
 };
+
+// One accessor per table: each pointer gets a new accessor on the table of
+// that name, bound to the active record.
+using Tabelle = std::pair<std::unique_ptr<clsDATEN>*, const char*>;
+void tabellenOeffnen(std::initializer_list<Tabelle> tabellen);
 
 } // namespace data

@@ -256,13 +256,7 @@ void frmKONTEXT11::anmelden()
 
 void frmKONTEXT11::Form_Load()
 {
-    const std::pair<std::unique_ptr<clsDATEN>*, const char*> tabellen[] = {
-        {&G0_, "G0"}, {&E2_, "E2"}, {&E9_5_, "E9_5"}};
-    for (const auto& [d, name] : tabellen) {
-        *d = std::make_unique<clsDATEN>();
-        (*d)->ETABELLE(QString::fromLatin1(name));
-    }
-
+    data::tabellenOeffnen({{&G0_, "G0"}, {&E2_, "E2"}, {&E9_5_, "E9_5"}});
     lageplan_ = seite_ && seite_->objectName() == QLatin1String("mdiSEITE1");
     fraM->setVisible(lageplan_);
 

@@ -6,10 +6,8 @@
 // input graphics window. Screen and printer only: no CAD export, no scroll
 // bars, no drawing tools.
 
-#include "graphics/clsBILD.h"
-#include "graphics/Seitenfenster.h"
+#include "pages/Seitenfenster.h"
 #include "plan/Planskalen.h"
-#include "platform/ui/PictureBox.h"
 
 #include <QString>
 
@@ -17,8 +15,6 @@
 #include <functional>
 #include <memory>
 
-class clsDATEN;
-class clsKOPFFUSS;
 class mdiSEITE1;
 
 class mdiESEITE1 : public Seitenfenster {
@@ -26,8 +22,7 @@ class mdiESEITE1 : public Seitenfenster {
 public:
     // What the page needs of windows of other subsystems besides what every
     // page needs; an unset entry does nothing. The status-bar commands and
-    // File/Beenden go through data::runState(); the page-layout dialog is
-    // this library's own.
+    // File/Beenden go through data::runState().
     struct Anschluss : Seitenfenster::Anschluss {
         // Opens the input graphics window mdiEGRAFIK modeless (double click on the picture).
         std::function<void(mdiESEITE1&)> mdiEGRAFIK;
@@ -52,38 +47,28 @@ public:
     // after a tool.
     bool SEITEA(BildZiel, bool) override { return false; }
     void WERKZEUG() override {}
-    void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
-    int16_t SEITE() const override { return 1; }
 
     // ---- events ------------------------------------------------------------------
-    void Form_KeyDown(int16_t KeyCode, int16_t Shift) override;
     void Form_Load();
     void picBILD11_DblClick();
     void picBILD11_MouseDown(int Button, int Shift, float X, float Y);
-    void Form_Click();
-    void Form_Unload();
+    void Form_Unload() override;
 
     // ---- controls ----------------------------------------------------------------
     ui::PictureBox* picBILD11 = nullptr;
 
     // ---- page state ----------------------------------------------------------------
-    bool BONEU = false; // A1.BONEU as read at load; cleared after the load's drawing
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     plan::PlanSkalen skalen;
 
     // The surface of the latest drawing (null before the first one).
-    clsBILD* BILDOBJEKT() const;
+    clsBILD* BILDOBJEKT() const override;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    const Seitenfenster::Anschluss& haken() const override { return anschluss(); }
     int16_t SEITENANZAHL() const override { return 1; }
+    QString blaettern(int16_t KeyCode) const override;
 
 private:
-    // Page Up: hide this page and show the site-plan page, when it is loaded.
-    void seitePlan();
-
     // The plan drawing is the site plan's: a hidden site-plan page, never
     // shown, holds the record's accessors and draws into this page's picture.
     std::unique_ptr<mdiSEITE1> plan_;

@@ -9,7 +9,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
-#include "sections/Bildfenster.h"
+#include "pages/Bildfenster.h"
 
 #include <QScrollBar>
 
@@ -255,7 +255,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     if (OBJ == 2 && !b.bildVorhanden())
         return;
     // The window drawn is the one the tools and the settings dialog read.
-    g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
+    g([&] { pages::fensterZurueckschreiben(b, *G0, kBild); });
 
     float MX = 0, MY = 0, XMAX = 0, YMIN = 0;
     g([&] { G0->DTVS(QStringLiteral("MX"), MX, kIDO, kBild); });

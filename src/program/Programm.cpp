@@ -4,9 +4,9 @@
 #include "acad/clsAGRAFIK.h"
 #include "acad/frmACAD.h"
 #include "digitiser/mdiEGRAFIK.h"
+#include "pages/Seitenwahl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PictureBox.h"
-#include "plan/frmKONTEXT.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
@@ -19,7 +19,6 @@
 #include "tools/frmTEXT.h"
 #include "sections/clsBERECHNEN.h"
 #include "sections/mdiSEITE2.h"
-#include "shell/PageList.h"
 #include "shell/frmMAIN.h"
 #include "shell/mdiAUTOSTART.h"
 
@@ -31,13 +30,7 @@ namespace program {
 namespace {
 
 // The open child window holding the page of that name.
-QMdiSubWindow* seitenFenster(frmMAIN& main, const QString& name)
-{
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (shell::windowName(sub) == name)
-            return sub;
-    return nullptr;
-}
+QMdiSubWindow* seitenFenster(frmMAIN& main, const QString& name) { return pages::seitenFenster(main.mdiArea(), name); }
 
 // A page as a hidden, maximised child window: it is shown by the command
 // that loaded it once every page is drawn.
@@ -119,8 +112,7 @@ void verbinden()
     mdiESEITE1::Anschluss& eingabe = mdiESEITE1::anschluss();
     eingabe.BEARBEITER = bearbeiter;
 
-    // the settings dialogs of the pages and the page-layout dialog
-    frmKONTEXT::anmelden();
+    // the settings dialogs of the pages
     frmKONTEXT11::anmelden();
     frmKONTEXT21::anmelden();
 
@@ -168,13 +160,6 @@ void verbinden()
     schnitt.BEARBEITER = bearbeiter;
     schnitt.werkzeugTag = werkzeug;
     schnitt.pgbBERECHNEN = fortschritt;
-    schnitt.seite1Zeigen = [](mdiSEITE2&) {
-        frmMAIN* main = frmMAIN::instance();
-        if (QMdiSubWindow* sub = main ? seitenFenster(*main, QStringLiteral("mdiSEITE1")) : nullptr) {
-            sub->showMaximized();
-            main->mdiArea()->setActiveSubWindow(sub);
-        }
-    };
 
     // ---- CAD export: panel 14 (and the pages' Ctrl+A) opens frmACAD over the
     // active page; the pages draw into the export's document through a CAD

@@ -400,15 +400,16 @@ void frmKONTEXT21::anmelden() { mdiSEITE2::anschluss().frmKONTEXT21 = &frmKONTEX
 void frmKONTEXT21::Form_Load()
 {
     SSTab->setTab(0);
-    const std::pair<std::unique_ptr<clsDATEN>*, const char*> tabellen[] = {
-        {&G0_, "G0"},     {&E3_, "E3"},     {&E9_1_, "E9_1"}, {&E9_2_, "E9_2"}, {&E9_3_, "E9_3"},
-        {&E9_4_, "E9_4"}, {&E9_5_, "E9_5"}, {&A1_, "A1"},     {&A2_, "A2"},     {&A3_, "A3"},
-    };
-    for (const auto& [d, name] : tabellen) {
-        *d = std::make_unique<clsDATEN>();
-        (*d)->ETABELLE(QString::fromLatin1(name));
-    }
-
+    data::tabellenOeffnen({{&G0_, "G0"},
+                           {&E3_, "E3"},
+                           {&E9_1_, "E9_1"},
+                           {&E9_2_, "E9_2"},
+                           {&E9_3_, "E9_3"},
+                           {&E9_4_, "E9_4"},
+                           {&E9_5_, "E9_5"},
+                           {&A1_, "A1"},
+                           {&A2_, "A2"},
+                           {&A3_, "A3"}});
     // The page's own candidate tables (a page not yet loaded has none: the same tables).
     const sections::SchnittSkalen skalen =
         seite_.skalen.ELXMIN.isArray() ? seite_.skalen : sections::schnittSkalen();

@@ -5,7 +5,7 @@
 // page header and footer drawn on the window itself.
 //
 // The drawing is split over several files, one per kind of projected object:
-//   mdiSEITE2.cpp              window, page protocol, keys and mouse
+//   mdiSEITE2.cpp              window, load, keys and mouse
 //   mdiSEITE2_BILD21.cpp       the section picture and the projection loop
 //   mdiSEITE2_TESKARO.cpp      boreholes with their logs and side columns
 //   mdiSEITE2_SONDIERUNG.cpp   probings (VUNO)
@@ -14,16 +14,12 @@
 //   mdiSEITE2_PUNKTMARK.cpp    point marks
 //   mdiSEITE2_OBJEKTE.cpp      what the projected kinds draw alike
 
-#include "graphics/clsBILD.h"
-#include "graphics/Seitenfenster.h"
-#include "platform/ui/PictureBox.h"
-#include "platform/ui/ProgressBar.h"
+#include "pages/Seitenfenster.h"
 #include "platform/vb/Variant.h"
 #include "sections/Inklinometer.h"
 #include "sections/Schnittgeometrie.h"
 #include "sections/Skalentabellen.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -33,7 +29,6 @@
 
 class QScrollBar;
 class clsDATEN;
-class clsKOPFFUSS;
 
 class mdiSEITE2 : public Seitenfenster {
     Q_OBJECT
@@ -46,15 +41,10 @@ public:
     struct Anschluss : Seitenfenster::Zeichenanschluss {
         // frmKONTEXT21 shown modal over the page; it leaves "OK" in the page's Tag after its OK.
         std::function<void(mdiSEITE2&)> frmKONTEXT21;
-        // frmKONTEXT (page layout), shown modeless, with the page's switches and colours.
-        std::function<void(mdiSEITE2&, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)> frmKONTEXT;
-        // PageDown: show the site plan mdiSEITE1 maximised.
-        std::function<void(mdiSEITE2&)> seite1Zeigen;
     };
     static Anschluss& anschluss();
 
     explicit mdiSEITE2(QWidget* parent = nullptr);
-    ~mdiSEITE2() override;
 
     // ---- page protocol ---------------------------------------------------------
     void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) override
@@ -65,37 +55,20 @@ public:
     // against the screen picture), 2 the CAD document. A request that comes
     // while a drawing runs is kept and drawn once that drawing has ended.
     void BILD21(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
-    void DRUCKEN() override;
-    bool SEITEA(BildZiel DATEI, bool BOGR) override;
-    void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
-    void WERKZEUG() override;
-    int16_t SEITE() const override { return 2; }
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void Form_Click();
-    void Form_KeyDown(int16_t KeyCode, int16_t Shift) override;
-    void Form_Unload();
-    void picBILD21_MouseMove(int Button, int Shift, float X, float Y);
     void picBILD21_MouseDown(int Button, int Shift, float X, float Y);
-    void picBILD21_MouseUp(int Button, int Shift, float X, float Y);
-    void hscBILD21_Change();
-    void vscBILD21_Change();
+    void leisteGeaendert() override { neuZeichnen(); }
 
     // ---- controls ----------------------------------------------------------------
     ui::PictureBox* picBILD21 = nullptr;
-    QScrollBar* hscBILD21 = nullptr;
-    QScrollBar* vscBILD21 = nullptr;
+    QScrollBar *hscBILD21 = nullptr, *vscBILD21 = nullptr;
 
     // ---- page state (shared by the drawing routines) -------------------------
-    bool BONEU = false; // new-evaluation flag, as read at load; cleared after the first drawing
-    bool BOGR = true;   // export flag: the last SEITEA's visible-part switch
-
     // One accessor per project table, bound to the active record.
     std::unique_ptr<clsDATEN> E1, E2, E3, E4, E5, E6, E7, E8, E9_1, E9_2, E9_3, E9_4, E9_5, E10, A1, A2, A3, G0;
 
-    // The surface of the latest drawing (null before the first one).
-    clsBILD* BILDOBJEKT() const { return bild_.get(); }
     sections::SchnittSkalen skalen;
 
     // Window and scales of picture 21 as the drawing in progress read them back from G0.
@@ -151,18 +124,11 @@ public:
     void VERSCH_HINC(float X0, float s, int16_t FARBE);
     void VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZPKT);
 
-    // ---- for tests and the gallery ---------------------------------------------
-    // Number of drawings of picture 21 run so far.
-    int zeichnungen() const { return zeichnungen_; }
-    // The legend column's rows as drawn (scale rows "s:label", item rows "t:name").
-    const QStringList& legende() const { return legende_; }
-
 protected:
-    // Key preview: the window sees every key of its controls first.
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    const Seitenfenster::Anschluss& haken() const override { return anschluss(); }
     int16_t SEITENANZAHL() const override { return 2; }
+    QString blaettern(int16_t KeyCode) const override;
+    // Hourglass, BILD21(0), pending messages.
+    void neuZeichnen() override;
 
 private:
     // The two halves of BILD21 (mdiSEITE2_BILD21.cpp).
@@ -171,20 +137,11 @@ private:
     void projektionen(int16_t OBJ, float& s, float& t);
     void massstabZeile(float s, const QString& text, const QString& wert, float versatz = 0);
     void elementZeile(float t, int16_t PSTYP, const QString& name);
-    void fortschritt(float wert);
-    void neuZeichnen(); // hourglass, BILD21(0), pending messages
 
-    std::unique_ptr<clsBILD> bild_;
-    // The document a CAD drawing was bound to and drawn into (SEITEA's check).
-    const void* cadZiel_ = nullptr;
     // The accessors on the borehole database, opened once per drawing and
     // bound to one borehole after the other (mdiSEITE2_TESKARO.cpp).
     struct TeskaroZugriffe;
     std::shared_ptr<TeskaroZugriffe> teskaro_;
-    bool zeichnetGerade_ = false;
     bool nachholen_ = false;
-    int zeichnungen_ = 0;
     QSet<QString> gemeldet_;
-    QStringList legende_;
-    QPointer<ui::ProgressBar> pgb_;
 };

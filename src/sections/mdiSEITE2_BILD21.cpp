@@ -11,7 +11,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
-#include "sections/Bildfenster.h"
+#include "pages/Bildfenster.h"
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
@@ -207,7 +207,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     if (OBJ == 2 && !b.bildVorhanden())
         return false;
     // The window drawn is the one the tools and the settings dialog read.
-    g([&] { sections::fensterZurueckschreiben(b, *G0, kBild); });
+    g([&] { pages::fensterZurueckschreiben(b, *G0, kBild); });
 
     // 9. the window and scales as the surface fixed them
     g([&] {

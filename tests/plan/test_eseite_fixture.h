@@ -8,7 +8,7 @@
 #include "data/RunState.h"
 #include "fixtures/ProjectCopy.h"
 #include "fixtures/SampleBuilder.h"
-#include "plan/frmKONTEXT.h"
+#include "pages/frmKONTEXT.h"
 #include "plan/mdiESEITE1.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"

@@ -212,16 +212,10 @@ TEST_F(KontextTest, EnglishTexts)
     EXPECT_EQ(f.cdlFARBEN[1]->Color, kRot);
 }
 
-TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenItOnceRegistered)
+TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenIt)
 {
-    mdiSEITE1::anschluss() = {};
-    mdiSEITE2::anschluss() = {};
     mdiSEITE1 plan;
     mdiSEITE2 schnitt;
-    plan.Form_Click();
-    schnitt.Form_Click();
-    EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
-    frmKONTEXT::anmelden();
     plan.Form_Click();
     ASSERT_NE(frmKONTEXT::geladen(), nullptr);
     EXPECT_EQ(frmKONTEXT::geladen()->chkBOKF->Tag(), QStringLiteral("1"));
@@ -229,8 +223,6 @@ TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenItOnceRegistered)
     schnitt.Form_Click();
     ASSERT_NE(frmKONTEXT::geladen(), nullptr);
     EXPECT_EQ(frmKONTEXT::geladen()->cdlFARBEN[1]->Color, schnitt.picBILD21->BackColor());
-    mdiSEITE1::anschluss() = {};
-    mdiSEITE2::anschluss() = {};
 }
 
 

@@ -251,7 +251,7 @@ TEST_F(Lageplan, TooltipShowsSiteCoordinatesInTheRunsNumberFormat)
     const QChar alt = vb::decimalSeparator();
     for (QChar sep : {QChar(u'.'), QChar(u',')}) {
         vb::setDecimalSeparator(sep);
-        seite->picBILD11_MouseMove(0, 0, float(p.x()), float(p.y()));
+        seite->picBILD_MouseMove(0, 0, float(p.x()), float(p.y()));
         const QString t = seite->picBILD11->toolTip();
         const QRegularExpression re(QStringLiteral("^RW = (\\d+)\\%1(\\d\\d) m, HW = (\\d+)\\%1(\\d\\d) m$").arg(sep));
         const auto m = re.match(t);
@@ -262,7 +262,7 @@ TEST_F(Lageplan, TooltipShowsSiteCoordinatesInTheRunsNumberFormat)
     vb::setDecimalSeparator(alt);
     // with the left button held and no tool open nothing changes
     seite->picBILD11->setToolTip(QString());
-    seite->picBILD11_MouseMove(1, 0, float(p.x()), float(p.y()));
+    seite->picBILD_MouseMove(1, 0, float(p.x()), float(p.y()));
     EXPECT_TRUE(seite->picBILD11->toolTip().isEmpty());
 }
 

@@ -1,6 +1,9 @@
 #include "PlanFixture.h"
 
 #include "graphics/PdfWoerter.h"
+#include "pages/frmKONTEXT.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Printer.h"
 
 #include <QApplication>
@@ -149,7 +152,7 @@ TEST_F(Seite, AZeroSpanWindowIsRefusedOnce)
     laden();
     EXPECT_TRUE(bild().empty());
     EXPECT_EQ(seite->BILDOBJEKT(), nullptr);
-    seite->picBILD11_MouseMove(0, 0, 50, 50); // no surface, no tooltip, no fault
+    seite->picBILD_MouseMove(0, 0, 50, 50); // no surface, no tooltip, no fault
     EXPECT_TRUE(seite->picBILD11->toolTip().isEmpty());
     seite->BILD11(0);
     EXPECT_TRUE(bild().empty());
@@ -211,21 +214,17 @@ TEST_F(Seite, MissingRowsAreSkippedNotDrawnAtTheOrigin)
 // undo redraws only the picture it worked on.
 TEST_F(Seite, LayoutDialogAndToolRedraw)
 {
-    bool bokf = false, bokfs = false;
-    int32_t fs = 0, fb = 0;
-    mdiSEITE1::anschluss().frmKONTEXT = [&](mdiSEITE1&, bool a, bool b, int32_t c, int32_t d) {
-        bokf = a;
-        bokfs = b;
-        fs = c;
-        fb = d;
-    };
     laden();
     seite->KONTEXT(true, false, 0x808080, 0xF0F0F0);
     seite->Form_Click();
-    EXPECT_TRUE(bokf);
-    EXPECT_FALSE(bokfs);
-    EXPECT_EQ(fs, 0x808080);
-    EXPECT_EQ(fb, 0xF0F0F0);
+    {
+        std::unique_ptr<frmKONTEXT> f(frmKONTEXT::geladen());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->chkBOKF->Tag(), QStringLiteral("1"));
+        EXPECT_EQ(f->chkBOKFS->Tag(), QStringLiteral("0"));
+        EXPECT_EQ(f->cdlFARBEN[0]->Color, 0x808080);
+        EXPECT_EQ(f->cdlFARBEN[1]->Color, 0xF0F0F0);
+    }
 
     seite->show();
     seite->activateWindow();
@@ -253,12 +252,12 @@ TEST_F(Seite, MouseRoutesToTheToolsAndTheSettingsDialog)
     mdiSEITE1::anschluss().KLICK = [&](float, float, int16_t, int16_t) { ++klicks; };
     mdiSEITE1::anschluss().frmKONTEXT11 = [&](mdiSEITE1&) { ++dialoge; };
     laden();
-    seite->picBILD11_MouseMove(1, 0, 50, 60); // no tool: nothing
+    seite->picBILD_MouseMove(1, 0, 50, 60); // no tool: nothing
     EXPECT_TRUE(maus.isEmpty());
     for (const char* t : {"TEXT", "POLYGON", "KREIS"}) {
         tag = QString::fromLatin1(t);
-        seite->picBILD11_MouseMove(1, 0, 50, 60);
-        seite->picBILD11_MouseUp(1, 0, 50, 60);
+        seite->picBILD_MouseMove(1, 0, 50, 60);
+        seite->picBILD_MouseUp(1, 0, 50, 60);
     }
     EXPECT_EQ(maus, (QStringList{"TEXT 50 60", "POLYGON 50 60", "KREIS 50 60"}));
     EXPECT_EQ(klicks, 1);
@@ -313,8 +312,8 @@ TEST_F(Seite, ExportRunAndScrollBarsRedrawTheScreen)
     EXPECT_EQ(info, (QStringList{"Der Lageplan wird gezeichnet.....", "Die Bildschirmansicht wird aktualisiert....."}));
     EXPECT_EQ(seite->zeichnungen(), n + 1);
     EXPECT_EQ(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD11);
-    seite->hscBILD11_Change();
-    seite->vscBILD11_Change();
+    seite->leisteGeaendert();
+    seite->leisteGeaendert();
     EXPECT_EQ(seite->zeichnungen(), n + 3);
 }
 

@@ -1,11 +1,16 @@
 #include "test_seite_fixture.h"
 
 #include "logs/clsPROFIL.h"
+#include "pages/frmKONTEXT.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -213,12 +218,20 @@ TEST_F(SeiteTest, PageKeys)
     EXPECT_EQ(panels, std::vector<int>{11});
 
     // PageDown hides the page and shows the site plan.
-    int seite1 = 0;
-    mdiSEITE2::anschluss().seite1Zeigen = [&](mdiSEITE2&) { ++seite1; };
-    seite->show();
+    QMdiArea bereich;
+    auto* plan = new QWidget;
+    plan->setObjectName(QStringLiteral("mdiSEITE1"));
+    QMdiSubWindow* planFenster = bereich.addSubWindow(plan);
+    planFenster->hide();
+    QMdiSubWindow* fenster = bereich.addSubWindow(seite.release());
+    seite.reset(static_cast<mdiSEITE2*>(fenster->widget()));
+    bereich.show();
+    fenster->show();
     seite->Form_KeyDown(34, 0);
-    EXPECT_EQ(seite1, 1);
-    EXPECT_TRUE(seite->isHidden());
+    EXPECT_TRUE(planFenster->isVisible());
+    EXPECT_EQ(bereich.activeSubWindow(), planFenster);
+    EXPECT_TRUE(fenster->isHidden());
+    fenster->setWidget(nullptr);
 }
 
 TEST_F(SeiteTest, TooltipGivesStationAndHeightInTheRunsNumberFormat)
@@ -229,12 +242,12 @@ TEST_F(SeiteTest, TooltipGivesStationAndHeightInTheRunsNumberFormat)
     for (const auto& [sep, text] : {std::pair{u',', QStringLiteral("LP = 37,50 m, Tiefe: 295,25 m")},
                                     std::pair{u'.', QStringLiteral("LP = 37.50 m, Tiefe: 295.25 m")}}) {
         vb::setDecimalSeparator(sep);
-        seite->picBILD21_MouseMove(0, 0, float(p.x()), float(p.y()));
+        seite->picBILD_MouseMove(0, 0, float(p.x()), float(p.y()));
         EXPECT_EQ(seite->picBILD21->toolTip(), text);
     }
     // The left button without an open tool leaves the tooltip as it was.
     const QString vorher = seite->picBILD21->toolTip();
-    seite->picBILD21_MouseMove(1, 0, 10, 10);
+    seite->picBILD_MouseMove(1, 0, 10, 10);
     EXPECT_EQ(seite->picBILD21->toolTip(), vorher);
     // With a tool open the position goes to it instead.
     QString werkzeug;
@@ -242,8 +255,8 @@ TEST_F(SeiteTest, TooltipGivesStationAndHeightInTheRunsNumberFormat)
     mdiSEITE2::anschluss().MAUSKOORD = [&](const QString& w, float, float, int16_t, int16_t) { werkzeug = w; };
     int klicks = 0;
     mdiSEITE2::anschluss().KLICK = [&](float, float, int16_t, int16_t) { ++klicks; };
-    seite->picBILD21_MouseMove(1, 0, 10, 10);
-    seite->picBILD21_MouseUp(1, 0, 10, 10);
+    seite->picBILD_MouseMove(1, 0, 10, 10);
+    seite->picBILD_MouseUp(1, 0, 10, 10);
     EXPECT_EQ(werkzeug, QStringLiteral("POLYGON"));
     EXPECT_EQ(klicks, 1);
     EXPECT_EQ(seite->picBILD21->toolTip(), vorher);
@@ -493,20 +506,14 @@ TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
 TEST_F(SeiteTest, ClickOutsideThePictureOffersThePageLayout)
 {
     laden();
-    bool kf = false, kfs = false;
-    int32_t seitenfarbe = -1, bildfarbe = -1;
-    mdiSEITE2::anschluss().frmKONTEXT = [&](mdiSEITE2&, bool BOKF, bool BOKFS, int32_t a, int32_t b) {
-        kf = BOKF;
-        kfs = BOKFS;
-        seitenfarbe = a;
-        bildfarbe = b;
-    };
     seite->KONTEXT(true, false, 0xE0E0E0, 0xF0F0F0);
     seite->Form_Click();
-    EXPECT_TRUE(kf);
-    EXPECT_FALSE(kfs);
-    EXPECT_EQ(seitenfarbe, 0xE0E0E0);
-    EXPECT_EQ(bildfarbe, 0xF0F0F0);
+    std::unique_ptr<frmKONTEXT> f(frmKONTEXT::geladen());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->chkBOKF->Tag(), QStringLiteral("1"));
+    EXPECT_EQ(f->chkBOKFS->Tag(), QStringLiteral("0"));
+    EXPECT_EQ(f->cdlFARBEN[0]->Color, 0xE0E0E0);
+    EXPECT_EQ(f->cdlFARBEN[1]->Color, 0xF0F0F0);
     EXPECT_EQ(seite->picBILD21->BackColor(), 0xF0F0F0);
 }
 

@@ -30,9 +30,9 @@ TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
         float xp = 0, yp = 0;
         plan->BILDOBJEKT()->KOORDTRANS(welt[i][0], welt[i][1], xp, yp);
         p[i] = {xp, yp};
-        plan->picBILD11_MouseMove(2, 0, xp, yp); // right button: no position
-        plan->picBILD11_MouseMove(1, 0, xp, yp);
-        plan->picBILD11_MouseUp(1, 0, xp, yp);
+        plan->picBILD_MouseMove(2, 0, xp, yp); // right button: no position
+        plan->picBILD_MouseMove(1, 0, xp, yp);
+        plan->picBILD_MouseUp(1, 0, xp, yp);
     }
     // Rows: the first point, the second (the row that followed the pointer), the second again.
     ASSERT_EQ(w->msgFLX->Rows() - w->msgFLX->FixedRows(), 3);
@@ -59,7 +59,7 @@ TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
     // Closed, the tool empties the Tag; the page feeds nothing more.
     w->cmdSCHLIESSEN->click();
     EXPECT_GE(tagGeleert, 1);
-    plan->picBILD11_MouseUp(1, 0, float(p[0].x()), float(p[0].y()));
+    plan->picBILD_MouseUp(1, 0, float(p[0].x()), float(p[0].y()));
     EXPECT_EQ(w->FLX(), nullptr);
     werkzeuge::alleEntfernen();
     plan.reset();

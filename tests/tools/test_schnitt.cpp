@@ -40,7 +40,7 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     frmKREIS* k = frmKREIS::zeigen();
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->BILDNUMMER(), 21);
-    seite2->picBILD21_MouseMove(1, 0, 90, 60);
+    seite2->picBILD_MouseMove(1, 0, 90, 60);
     double x = 0, y = 0;
     ASSERT_TRUE(vb::parseNumber(k->txtMPX->Text(), &x));
     ASSERT_TRUE(vb::parseNumber(k->txtMPY->Text(), &y));

@@ -86,7 +86,7 @@ TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
         const float rw = rs.field(1).toSingle(), hw = rs.field(2).toSingle();
         float xp = 0, yp = 0;
         plan->BILDOBJEKT()->KOORDTRANS(rw, hw, xp, yp);
-        plan->picBILD11_MouseMove(1, 0, xp, yp);
+        plan->picBILD_MouseMove(1, 0, xp, yp);
         const QPointF p = felder(*w);
         EXPECT_NEAR(p.x(), rw, tol) << rs.field(0).toString().toStdString();
         EXPECT_NEAR(p.y(), hw, tol) << rs.field(0).toString().toStdString();
@@ -137,7 +137,7 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
         const float L = float(p.L), H = rs.field(3).toSingle();
         float xp = 0, yp = 0;
         seite2->BILDOBJEKT()->KOORDTRANS(L, H, xp, yp);
-        seite2->picBILD21_MouseMove(1, 0, xp, yp);
+        seite2->picBILD_MouseMove(1, 0, xp, yp);
         const QPointF q = felder(*w);
         EXPECT_NEAR(q.x(), L, tol) << n;
         EXPECT_NEAR(q.y(), H, tol) << n;

@@ -223,9 +223,9 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
     EXPECT_EQ(t->ID(), plan->ID);
     float xp = 0, yp = 0;
     plan->BILDOBJEKT()->KOORDTRANS(4512350.0f, 5345800.0f, xp, yp);
-    plan->picBILD11_MouseMove(2, 0, xp, yp); // right button: no position
+    plan->picBILD_MouseMove(2, 0, xp, yp); // right button: no position
     EXPECT_EQ(t->txtXP->Text(), QString());
-    plan->picBILD11_MouseMove(1, 0, xp, yp);
+    plan->picBILD_MouseMove(1, 0, xp, yp);
     EXPECT_NEAR(zahl(t->txtXP->Text()), 4512350.0, 0.6);
     EXPECT_NEAR(zahl(t->txtYP->Text()), 5345800.0, 0.6);
     t->txtTXT->setText(QStringLiteral("Schurf S1"));

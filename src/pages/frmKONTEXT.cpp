@@ -1,14 +1,12 @@
-#include "plan/frmKONTEXT.h"
+#include "pages/frmKONTEXT.h"
 
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"
-#include "plan/mdiSEITE1.h"
 #include "platform/ui/DialogHelpers.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
-#include "sections/mdiSEITE2.h"
 
 #include <QEvent>
 #include <QFont>
@@ -68,16 +66,6 @@ void frmKONTEXT::ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeit
     f.activateWindow();
     // Shown again while open: it takes the page's switches anew.
     f.Form_Activate();
-}
-
-void frmKONTEXT::anmelden()
-{
-    mdiSEITE1::anschluss().frmKONTEXT = [](mdiSEITE1& s, bool a, bool b, int32_t c, int32_t d) {
-        ZEIGEN(s, a, b, c, d);
-    };
-    mdiSEITE2::anschluss().frmKONTEXT = [](mdiSEITE2& s, bool a, bool b, int32_t c, int32_t d) {
-        ZEIGEN(s, a, b, c, d);
-    };
 }
 
 frmKONTEXT::frmKONTEXT() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

@@ -12,7 +12,7 @@
 class clsBILD;
 class clsDATEN;
 
-namespace sections {
+namespace pages {
 
 // Writes the bounds the screen or printer surface b drew with (its
 // reductions added back) into the G0 row IDOBJEKT of the accessor, each only
@@ -20,4 +20,4 @@ namespace sections {
 // left alone.
 void fensterZurueckschreiben(const clsBILD& b, clsDATEN& G0, int16_t IDOBJEKT);
 
-} // namespace sections
+} // namespace pages

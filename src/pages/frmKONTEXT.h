@@ -33,8 +33,6 @@ public:
     // switches as "1"/"0" into the check boxes' tags and its colours into the
     // colour dialogs, then shows the dialog modeless and sets the boxes.
     static void ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild);
-    // Makes the clicks of the site-plan and section pages open this dialog.
-    static void anmelden();
 
     ~frmKONTEXT() override;
 

@@ -1,9 +1,9 @@
-#include "sections/Bildfenster.h"
+#include "pages/Bildfenster.h"
 
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
 
-namespace sections {
+namespace pages {
 
 void fensterZurueckschreiben(const clsBILD& b, clsDATEN& G0, int16_t IDOBJEKT)
 {
@@ -28,4 +28,4 @@ void fensterZurueckschreiben(const clsBILD& b, clsDATEN& G0, int16_t IDOBJEKT)
     }
 }
 
-} // namespace sections
+} // namespace pages

@@ -1,0 +1,392 @@
+#include "pages/Seitenfenster.h"
+
+#include "data/RunState.h"
+#include "graphics/Seitenkopf.h"
+#include "graphics/clsKOPFFUSS.h"
+#include "pages/Seitenwahl.h"
+#include "pages/frmKONTEXT.h"
+#include "platform/sys/Sys.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Printer.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Format.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace {
+
+QString prefix() { return vb::errorPrefix(data::runState().SPRACHE == 1); }
+
+// The leading number of a text, rounded to a whole number; 0 when there is none.
+long fuehrendeZahl(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?))"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return 0;
+    return long(vb::roundHalfEven(m.captured(1).toDouble()));
+}
+
+// The keys a page acts on (PageUp and PageDown are a page's even where they
+// do nothing): they stay with the page, other keys go on to the control.
+bool seitenTaste(int code, int shift)
+{
+    if (code == 33 || code == 34 || code == 27)
+        return true;
+    if ((shift & 4) && code == 81)
+        return true;
+    return (shift & 2) && (code == 83 || code == 80 || code == 67 || code == 87 || code == 65);
+}
+
+void panel(int n)
+{
+    if (data::runState().stbMAIN_PanelClick)
+        data::runState().stbMAIN_PanelClick(n);
+}
+
+} // namespace
+
+Seitenfenster::Seitenfenster(Art art, const Anschluss& haken, QWidget* parent)
+    : ui::PictureBox(parent), art_(std::move(art)), haken_(haken)
+{
+    // No caption: a maximised page leaves the main window's title as it is.
+    setObjectName(art_.name);
+    QWidget::setFont(ui::arial(9.75));
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
+}
+
+Seitenfenster::Seitenfenster(Art art, const Zeichenanschluss& haken, QWidget* parent)
+    : Seitenfenster(std::move(art), static_cast<const Anschluss&>(haken), parent)
+{
+    zeichenhaken_ = &haken;
+}
+
+Seitenfenster::~Seitenfenster()
+{
+    // The surface refers to the picture box and its scroll bars: release it first.
+    bild_.reset();
+}
+
+void Seitenfenster::Form_Activate()
+{
+    if (haken_.aktiviert)
+        haken_.aktiviert();
+}
+
+ui::PictureBox* Seitenfenster::bildAnlegen(const QString& nummer, int32_t farbe)
+{
+    auto* bild = new ui::PictureBox(this);
+    bild->setObjectName(QStringLiteral("picBILD") + nummer);
+    bild->setScaleMode(ui::vbMillimeters);
+    bild->setTag(nummer);
+    bild->setBackColor(farbe);
+    // A click or Tab makes the picture the page's active control: the tools
+    // are offered only then.
+    bild->setFocusPolicy(Qt::StrongFocus);
+    bild->installEventFilter(this);
+    bildBox_ = bild;
+    bildNummer_ = nummer.toLong();
+    return bild;
+}
+
+void Seitenfenster::bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc,
+                                   QScrollBar*& vsc)
+{
+    bild = bildAnlegen(nummer, 0xFFFFFF);
+
+    hsc = new QScrollBar(Qt::Horizontal, bild);
+    hsc->setObjectName(QStringLiteral("hscBILD") + nummer);
+    hsc->hide();
+    vsc = new QScrollBar(Qt::Vertical, bild);
+    vsc->setObjectName(QStringLiteral("vscBILD") + nummer);
+    vsc->hide();
+
+    for (QScrollBar* leiste : {hsc, vsc}) {
+        leiste->installEventFilter(this);
+        connect(leiste, &QScrollBar::valueChanged, this, [this] { leisteGeaendert(); });
+    }
+    connect(bild, &ui::PictureBox::MouseMove, this,
+            [this](int b, int s, double x, double y) { picBILD_MouseMove(b, s, float(x), float(y)); });
+    connect(bild, &ui::PictureBox::MouseUp, this,
+            [this](int b, int s, double x, double y) { picBILD_MouseUp(b, s, float(x), float(y)); });
+}
+
+void Seitenfenster::ladenBeginnen(ui::PictureBox* bild)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->installEventFilter(this);
+        sub->showMaximized();
+        // Header and footer are drawn for the page's size: the page takes
+        // the size it is shown at now, not at the next pass of the event loop.
+        show();
+        if (QLayout* l = sub->layout())
+            l->activate();
+    }
+    bild->Move(850.5, 1984.5, 13608, 7087.5);
+    BOKF_ = true;
+    BOKFS_ = true;
+    pgb_ = haken_.pgbBERECHNEN ? haken_.pgbBERECHNEN() : nullptr;
+}
+
+void Seitenfenster::tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
+                                    const std::unique_ptr<clsDATEN>& A1)
+{
+    data::tabellenOeffnen(tabellen);
+    for (const auto& t : tabellen)
+        tabellen_.push_back(t.first);
+    E1->DTVL(QStringLiteral("ID"), ID);
+    E1->DTVT(QStringLiteral("KEN"), KEN);
+    E1->DTVT(QStringLiteral("KOM"), KOM);
+    A1->DTVB(QStringLiteral("BONEU"), BONEU);
+}
+
+void Seitenfenster::Form_Unload()
+{
+    pgb_ = nullptr;
+    for (auto* d : tabellen_)
+        d->reset();
+    tabellen_.clear();
+    bild_.reset();
+}
+
+void Seitenfenster::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    ui::PictureBox::closeEvent(e);
+}
+
+void Seitenfenster::fortschritt(float wert)
+{
+    if (pgb_)
+        pgb_->setValue(wert);
+}
+
+ui::Printer& Seitenfenster::druckBeginnen(vb::Guard& g)
+{
+    ui::Printer& p = ui::printer();
+    g([&] { p.setScaleMode(ui::vbMillimeters); });
+    g([&] { p.setPaperSize(9); });
+    g([&] { p.setOrientation(2); });
+    if (BOKF_)
+        g([&] { KOPFFUSSZEILE(1); });
+    g([&] {
+        sys::doEvents();
+        BILD(1, -3, 5);
+    });
+    return p;
+}
+
+void Seitenfenster::KOPFFUSSZEILE(int16_t MODE)
+{
+    vb::Guard g(QStringLiteral("Kopffusszeile"), prefix());
+    if (MODE == 0)
+        g([&] { Cls(); });
+    KOPFFUSS = std::make_unique<clsKOPFFUSS>();
+    seitenkopf::Angaben angaben;
+    angaben.BEARBEITER = haken_.BEARBEITER ? haken_.BEARBEITER() : QString();
+    angaben.BOKFS = BOKFS_;
+    angaben.KEN = KEN;
+    angaben.KOM = KOM;
+    angaben.SEITE = SEITE();
+    angaben.SEITENANZAHL = SEITENANZAHL();
+    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
+}
+
+void Seitenfenster::kopfOderLeer()
+{
+    if (BOKF_)
+        KOPFFUSSZEILE(0);
+    else
+        Cls();
+}
+
+void Seitenfenster::neuZeichnen()
+{
+    BILD(0);
+    sys::doEvents();
+}
+
+void Seitenfenster::DRUCKEN()
+{
+    vb::Guard g(QStringLiteral("Drucken von Seite %1").arg(art_.SEITE), prefix());
+    ui::Printer& p = druckBeginnen(g);
+    g([&] {
+        sys::doEvents();
+        p.EndDoc();
+    });
+    if (g.cancelled()) {
+        p.KillDoc();
+        // The mouse handlers convert on the latest surface: the screen's again.
+        if (art_.nachAbbruchNeu)
+            BILD(0);
+        return;
+    }
+    kopfOderLeer();
+    BILD(0);
+    sys::doEvents();
+}
+
+void Seitenfenster::KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC)
+{
+    setBackColor(FARBEMDI);
+    for (ui::PictureBox* p : findChildren<ui::PictureBox*>())
+        p->setBackColor(FARBEPIC);
+    BOKF_ = HBOKF;
+    BOKFS_ = HBOKFS;
+    Cls();
+    if (BOKF_)
+        KOPFFUSSZEILE(0);
+    neuZeichnen();
+}
+
+void Seitenfenster::WERKZEUG()
+{
+    if (bildAktiv(bildNummer_))
+        BILD(0);
+}
+
+void Seitenfenster::Form_Click()
+{
+    frmKONTEXT::ZEIGEN(*this, BOKF_, BOKFS_, BackColor(), bildBox_ ? bildBox_->BackColor() : BackColor());
+}
+
+void Seitenfenster::Form_KeyDown(int16_t KeyCode, int16_t Shift)
+{
+    const QString ziel = blaettern(KeyCode);
+    if (!ziel.isEmpty())
+        pages::seiteZeigen(*this, ziel);
+    if (KeyCode == 27 && art_.escSchliesst)
+        panel(15);
+    const bool strg = (Shift & 2) != 0;
+    const bool alt = (Shift & 4) != 0;
+    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
+        data::runState().mnuBEENDEN_Click();
+    if (strg) {
+        switch (KeyCode) {
+        case 65: panel(14); break;
+        case 67: panel(12); break;
+        case 80: panel(11); break;
+        case 83: panel(10); break;
+        case 87: panel(13); break;
+        default: break;
+        }
+    }
+}
+
+void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
+{
+    if (!bild_)
+        return;
+    if (Button != 1) {
+        float a = 0, b = 0;
+        bild_->KOORDTRANSINV(X, Y, a, b);
+        bildBox_->setToolTip(
+            art_.tooltip.arg(vb::Format(a, QStringLiteral("0.00")), vb::Format(b, QStringLiteral("0.00"))));
+        return;
+    }
+    const Zeichenanschluss* z = zeichenhaken_;
+    const QString werkzeug = z && z->werkzeugTag ? z->werkzeugTag() : QString();
+    if (!z || !z->MAUSKOORD)
+        return;
+    if (werkzeug == QLatin1String("TEXT") || werkzeug == QLatin1String("POLYGON"))
+        z->MAUSKOORD(werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
+    else if (werkzeug == QLatin1String("KREIS"))
+        z->MAUSKOORD(werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
+                     art_.kreisMitSkalen ? bild_->ESKTY() : int16_t(0));
+}
+
+void Seitenfenster::picBILD_MouseUp(int Button, int Shift, float X, float Y)
+{
+    const Zeichenanschluss* z = zeichenhaken_;
+    if (Button != 1 || !bild_ || !z)
+        return;
+    const QString werkzeug = z->werkzeugTag ? z->werkzeugTag() : QString();
+    if (werkzeug == QLatin1String("POLYGON") && z->KLICK)
+        z->KLICK(X, Y, bild_->ESKTX(), bild_->ESKTY());
+}
+
+bool Seitenfenster::bildAktiv(long nummer)
+{
+    // The active control of the main window's active child window.
+    QWidget* kind = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QMdiArea*>(w)) {
+            if (QMdiSubWindow* sub = area->activeSubWindow())
+                kind = sub->widget();
+            break;
+        }
+    if (!kind)
+        kind = this;
+    const QWidget* steuerelement = kind->focusWidget();
+    if (!steuerelement)
+        steuerelement = QApplication::focusWidget();
+    if (!steuerelement)
+        return false;
+    return fuehrendeZahl(ui::tag(steuerelement)) == nummer;
+}
+
+bool Seitenfenster::SEITEA(BildZiel DATEI, bool BOGR_)
+{
+    BOGR = BOGR_;
+    // Drawn only when this drawing itself ran on a surface bound to DATEI
+    // (not when the window had no extent, there was no CAD surface, or the
+    // request was held back behind a running drawing).
+    vb::Guard g(QStringLiteral("Sub SEITEA, ") + art_.name, prefix());
+    const auto info = [&](const QString& t) {
+        if (zeichenhaken_ && zeichenhaken_->EXPORTINFO)
+            zeichenhaken_->EXPORTINFO(t);
+    };
+    g([&] { info(art_.exportText); });
+    bool gezeichnet = false;
+    g([&] {
+        cadZiel_ = nullptr;
+        BILD(2, 0, 0, DATEI);
+        gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
+        cadZiel_ = nullptr;
+    });
+    // Whether the drawing went well is settled here: the screen's redraw
+    // below does not take back an export that drew.
+    gezeichnet = gezeichnet && !g.failed();
+    g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
+    g([&] { kopfOderLeer(); });
+    g([&] { BILD(0); });
+    g([&] { sys::doEvents(); });
+    return gezeichnet;
+}
+
+bool Seitenfenster::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        // Key preview: the page sees the key before its control. Its own keys
+        // stay with it; the picture box has no use for any key. A key a scroll
+        // bar does not use comes back through the picture box and does nothing.
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int code = ui::keyCode(k), shift = ui::shiftState(int(k->modifiers()));
+        Form_KeyDown(int16_t(code), int16_t(shift));
+        return seitenTaste(code, shift) || qobject_cast<ui::PictureBox*>(o);
+    }
+    if (e->type() == QEvent::WindowActivate && o == parentWidget())
+        Form_Activate();
+    return ui::PictureBox::eventFilter(o, e);
+}
+
+void Seitenfenster::keyPressEvent(QKeyEvent* e)
+{
+    Form_KeyDown(int16_t(ui::keyCode(e)), int16_t(ui::shiftState(int(e->modifiers()))));
+}
+
+void Seitenfenster::showEvent(QShowEvent* e)
+{
+    ui::PictureBox::showEvent(e);
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Form_Activate();
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// What the output page windows (site plan, section page, input page) do
+// alike: the window set-up, the record's accessors, the header and footer
+// drawn on the window, the page-layout switches, printing, the CAD export's
+// course, the keys, the picture's mouse and activation. Each page adds its
+// picture's drawing and what only it does.
+
+#include "data/clsDATEN.h"
+#include "graphics/clsBILD.h"
+#include "graphics/clsSEITE.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ProgressBar.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class QScrollBar;
+class clsKOPFFUSS;
+namespace ui {
+class Printer;
+}
+namespace vb {
+class Guard;
+}
+
+class Seitenfenster : public ui::PictureBox, public clsSEITE {
+public:
+    // What every page needs of the main window; an unset entry does nothing.
+    struct Anschluss {
+        // frmMAIN.BEARBEITER.
+        std::function<QString()> BEARBEITER;
+        // Activate: the main window shows status-bar panel 14.
+        std::function<void()> aktiviert;
+        // The start screen's progress bar (may be null).
+        std::function<ui::ProgressBar*()> pgbBERECHNEN;
+    };
+    // What the pages that are drawn with tools and exported to CAD need besides.
+    struct Zeichenanschluss : Anschluss {
+        // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
+        std::function<QString()> werkzeugTag;
+        // The open tool's MAUSKOORD (the tool named by the Tag) and the polygon tool's KLICK.
+        std::function<void(const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> MAUSKOORD;
+        std::function<void(float X, float Y, int16_t SKTX, int16_t SKTY)> KLICK;
+        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
+        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
+        // Unset: target 2 draws nothing.
+        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
+        // frmACAD.EXPORTINFO.
+        std::function<void(const QString&)> EXPORTINFO;
+    };
+
+    ~Seitenfenster() override;
+
+    // ---- page protocol (what a page does not do itself) -------------------------------
+    void DRUCKEN() override;
+    bool SEITEA(BildZiel DATEI, bool BOGR) override;
+    void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
+    void WERKZEUG() override;
+    int16_t SEITE() const override { return art_.SEITE; }
+    bool BOKF() const override { return BOKF_; }
+    bool BOKFS() const override { return BOKFS_; }
+
+    // ---- events ------------------------------------------------------------------
+    // The page's keys: PageUp and PageDown lead to the page blaettern()
+    // names, Esc closes the pages where the page says so, Alt+Q quits and
+    // Ctrl+S/P/C/W/A are the status-bar commands.
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_Activate();
+    // A click on the page outside its picture offers the page layout (frmKONTEXT).
+    void Form_Click();
+    // Releases the record's accessors and the surface.
+    virtual void Form_Unload();
+    // The picture's mouse: the position as a tooltip, or to the open tool;
+    // the left button's release is the polygon tool's click.
+    void picBILD_MouseMove(int Button, int Shift, float X, float Y);
+    void picBILD_MouseUp(int Button, int Shift, float X, float Y);
+    // A scroll bar of the picture moved.
+    virtual void leisteGeaendert() {}
+
+    // ---- page state ----------------------------------------------------------------
+    int32_t ID = 0;
+    QString KEN, KOM;
+    std::unique_ptr<clsKOPFFUSS> KOPFFUSS;
+    bool BONEU = false; // A1.BONEU as read at load; cleared once the load has drawn
+    bool BOGR = true;   // the last SEITEA's visible-part switch
+
+    // The surface of the latest drawing (null before the first one).
+    virtual clsBILD* BILDOBJEKT() const { return bild_.get(); }
+
+    // ---- for tests and the gallery ---------------------------------------------
+    // Number of drawings of the picture run so far.
+    int zeichnungen() const { return zeichnungen_; }
+    // The legend rows of the latest drawing in drawing order.
+    const QStringList& legende() const { return legende_; }
+
+protected:
+    // What tells the pages apart in what they do alike.
+    struct Art {
+        QString name;       // the window's object name
+        int16_t SEITE = 1;  // the page number in header and footer
+        QString exportText; // SEITEA's text in the export dialog
+        QString tooltip;    // the picture's tooltip, %1 and %2 the position
+        // A circle tool gets the surface's scale types (else 0, 0).
+        bool kreisMitSkalen = true;
+        // Esc closes the pages (status-bar command 15).
+        bool escSchliesst = true;
+        // A cancelled print draws the screen picture again.
+        bool nachAbbruchNeu = false;
+    };
+    Seitenfenster(Art art, const Anschluss& haken, QWidget* parent);
+    // A page drawn with tools and exported to CAD.
+    Seitenfenster(Art art, const Zeichenanschluss& haken, QWidget* parent);
+
+    const Anschluss& haken() const { return haken_; }
+    // The number of pages in the footer.
+    virtual int16_t SEITENANZAHL() const = 0;
+    // The page that PageUp (33) or PageDown (34) shows; empty: none.
+    virtual QString blaettern(int16_t KeyCode) const = 0;
+    // A redraw on the screen after a change of layout or scroll bar.
+    virtual void neuZeichnen();
+
+    // The page's picture picBILD<nummer> (millimetres, Tag nummer, of colour
+    // farbe); the page sees its keys first.
+    ui::PictureBox* bildAnlegen(const QString& nummer, int32_t farbe);
+    // The same in white, with its hidden scroll bars hscBILD<nummer> and
+    // vscBILD<nummer>; mouse, scroll bars and the page's click wired.
+    void bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc, QScrollBar*& vsc);
+    // Form_Load's start: the page maximised in its MDI window (whose
+    // activation it watches), the picture placed, header and footer on,
+    // the progress bar taken.
+    void ladenBeginnen(ui::PictureBox* bild);
+    // Opens the record's accessors (closed again by Form_Unload) and reads
+    // the record's ID, KEN, KOM from E1 and BONEU from A1.
+    void tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
+                         const std::unique_ptr<clsDATEN>& A1);
+    // DRUCKEN's start: an A4 landscape sheet in millimetres, the header and
+    // footer when they are on, the picture shifted by -3, 5 mm.
+    ui::Printer& druckBeginnen(vb::Guard& g);
+    void fortschritt(float wert);
+
+    // The page header and footer: MODE 0 on the window (cleared first), 1 on the printer.
+    void KOPFFUSSZEILE(int16_t MODE);
+    // Back on the window: header and footer only when they are on.
+    void kopfOderLeer();
+
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    bool BOKF_ = true, BOKFS_ = true;
+    // The surface of the latest drawing, and the document a CAD drawing
+    // was bound to and drawn into (SEITEA's check).
+    std::unique_ptr<clsBILD> bild_;
+    const void* cadZiel_ = nullptr;
+    bool zeichnetGerade_ = false;
+    int zeichnungen_ = 0;
+    QStringList legende_;
+
+private:
+    // Whether the active control of the main window's active child window
+    // carries the picture number nummer in its Tag.
+    bool bildAktiv(long nummer);
+
+    const Art art_;
+    const Anschluss& haken_;
+    // The drawn pages' hooks (null on a page without tools and CAD export).
+    const Zeichenanschluss* zeichenhaken_ = nullptr;
+    // The page's picture and its number.
+    ui::PictureBox* bildBox_ = nullptr;
+    long bildNummer_ = 0;
+    std::vector<std::unique_ptr<clsDATEN>*> tabellen_;
+    QPointer<ui::ProgressBar> pgb_;
+};
