@@ -19,6 +19,9 @@
 
 class QScrollBar;
 class clsDATEN;
+namespace plan {
+struct Zeile;
+}
 
 class mdiSEITE1 : public Seitenfenster {
     Q_OBJECT
@@ -76,7 +79,23 @@ protected:
     QString blaettern(int16_t KeyCode) const override;
 
 private:
+    // What the parts of one drawing share (mdiSEITE1_Zeichnung.h), and the
+    // parts, one file each: the surface and window, the sections, the legend,
+    // boreholes and probings, inclinometers, gauges and point marks.
     struct Zeichnung;
+    // False when the CAD drawing has no picture record (nothing is drawn).
+    bool bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei);
+    void schnitte(Zeichnung& z);
+    void nummernLegende(Zeichnung& z);
+    void legendenText(Zeichnung& z, float rr, const QString& t);
+    void legendenSymbol(Zeichnung& z, float rr, int16_t PSTYP);
+    void punktObjekte(Zeichnung& z, clsDATEN& tabelle, const QString& flag, const QString& kenFlag, int16_t PSTYP,
+                      const QString& legende);
+    void inklinometer(Zeichnung& z);
+    void inklinometerPfeil(Zeichnung& z, const plan::Zeile& o, bool horizontal, bool vertikal);
+    void inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOALVINC);
+    void ganglinien(Zeichnung& z);
+    void punktmarken(Zeichnung& z);
     // False (and the user told) when the window that the drawing would use
     // has no extent in x or y.
     bool fensterGueltig();
