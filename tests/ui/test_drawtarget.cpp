@@ -1,4 +1,5 @@
 #include "common/ErrorOf.h"
+#include "common/TimeLimit.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/vb/Errors.h"
 
@@ -736,7 +737,7 @@ TEST_F(DrawTargetTest, APageOfDrawingRendersWellUnderATenthOfASecond)
         EXPECT_FALSE(inkBox(img).isEmpty());
     }
     EXPECT_EQ(pic.primitives().size(), 2700u);
-    EXPECT_LT(best, 100);
+    EXPECT_LT(best, 100 * timeLimitFactor());
     RecordProperty("best_ms", int(best));
 }
 
