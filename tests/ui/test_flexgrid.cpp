@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <ctime>
 
 #include "common/ErrorOf.h"
 #include "platform/ui/Controls.h"
@@ -333,6 +334,13 @@ TEST(FlexGridEnabled, OwnFlagIgnoresADisabledParent)
 
 namespace {
 
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 TEST_F(GridFixture, PaintingVisitsOnlyTheCellsInView)
 {
     grid->setRows(10001);
@@ -350,10 +358,10 @@ TEST_F(GridFixture, PaintingVisitsOnlyTheCellsInView)
     };
     for (int top : {1, 5000, 9990}) {
         grid->setTopRow(top);
-        QElapsedTimer t;
-        t.start();
+        // The thread's processor time: waiting for a busy machine is not painting.
+        const double ms0 = threadMs();
         grid->viewport()->grab();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double ms = threadMs() - ms0;
         EXPECT_GT(grid->paintedCells(), 0);
         EXPECT_LE(grid->paintedCells(), inView()) << "top row " << top;
         EXPECT_LT(grid->paintedCells(), 200);
