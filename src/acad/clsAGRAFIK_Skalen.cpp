@@ -1,6 +1,7 @@
 #include "acad/clsAGRAFIK.h"
 
 #include "data/clsDATEN.h"
+#include "graphics/Bilddaten.h"
 #include "platform/vb/Errors.h"
 
 #include <QScrollBar>

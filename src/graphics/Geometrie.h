@@ -1,19 +1,15 @@
 #pragma once
 
-// The arithmetic of the drawing surfaces, kept free of any target so that the
-// screen/printer surface and the CAD surface share it and tests can reach it.
+// The arithmetic of the drawing surfaces, kept free of any target and of the
+// database, so that the screen/printer surface and the CAD surface share it
+// and tests reach it without a project.
 
 #include <QString>
 #include <QVector>
 #include <cstdint>
 
-#include <functional>
-
-class clsBILD;
-class clsDATEN;
 namespace vb {
 class Variant;
-class Guard;
 }
 
 namespace grafik {
@@ -63,48 +59,12 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
                  const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL,
                  int dekadenStart = -20);
 
-// The ID of the first record whose AKT is true (0 when there is none), read
-// through the run's project connection; error 91 without an open one.
-int32_t aktiverDatensatz();
-
 // A list held in a Variant copied into a list of its own; anything else as it is.
 vb::Variant variantKopie(const vb::Variant& v);
 // The default tables of an axis of the given length: bounds (0, laenge),
 // range (laenge), one tick interval, no grid, no labels.
 void achsTabellen(float laenge, vb::Variant& tmin, vb::Variant& tdiff, vb::Variant& tit, vb::Variant& tgit,
                   vb::Variant& tzl);
-
-// The picture record G0 of a surface and the scale state SKALEN fixes.
-struct Bildsatz {
-    int16_t OX = 0, OY = 0;
-    float RL = 0, RR = 0, RO = 0, RU = 0;
-    float XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
-    float MYMX = 0, MX = 0, MY = 0;
-    float XVERSATZ = 0, YVERSATZ = 0; // scroll offsets, mm
-};
-
-// What SKALEN's reading of the picture record takes from a surface.
-struct Bildlage {
-    int16_t IDOBJEKT = 0, NR = 0;
-    float ELX = 0, ELY = 0;
-    int16_t EXYIT = 0, ESKTX = 0, ESKTY = 0;
-    bool BOXMIN = false, BOXMAX = false, BOYMIN = false, BOYMAX = false;
-    float EXMOD = 0, EYMOD = 0; // world offsets taken off before and added back after
-    // The surface's division of an axis (mode, automatic lower and upper bound).
-    std::function<void(int16_t nr, bool bomin, bool bomax)> teileX, teileY;
-};
-
-// The surface's settings that the reading takes, without the axis divisions.
-Bildlage bildlage(const clsBILD& bild, int16_t NR);
-
-// SKALEN from the picture record to the scales: reads G0 through d (bound to
-// the table and the owner record), divides and couples the axes, writes the
-// automatic bounds back; unless NR is 1 or 2 it also takes the logarithms and
-// fixes and writes back the scales. Each step is guarded by g. False when
-// SKALEN ends here: mode 1 or 2, Cancel, or a failed read (then a box titled
-// "Skalen" with number 0 and the prefix given).
-bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd,
-                   QVector<float>& yd, const QString& prefix);
 
 // Colour value of entry c of the classic 16-colour palette; error 9 outside 0..15.
 int32_t palette(int32_t c);
@@ -113,14 +73,6 @@ int32_t palette(int32_t c);
 // the box "Skalen" and gives false; otherwise the working copies (an Empty
 // argument becomes the one value 0).
 bool skalenDaten(const vb::Variant& X, const vb::Variant& Y, QVector<float>& xd, QVector<float>& yd);
-
-// Draws the annotations stored for picture ido of record eid (texts G1,
-// polylines G2_1/G2_2, arcs G3) through the surface's own TEXT, POLYGON and
-// KREIS, each step guarded by g, and restores the default text and line
-// settings. linien sets the line settings of a stored line (style, width as
-// stored, colour value).
-using LinienStil = std::function<void(int16_t art, float breite, int32_t farbe)>;
-void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien);
 
 // A closed rectangle in page millimetres.
 struct Box {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/Bilddaten.h"
 #include "graphics/Geometrie.h"
 #include "graphics/clsBILD.h"
 #include "platform/vb/Variant.h"

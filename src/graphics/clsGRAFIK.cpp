@@ -2,6 +2,7 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Bilddaten.h"
 #include "graphics/Figuren.h"
 #include "graphics/Geometrie.h"
 #include "graphics/clsROTATOR.h"

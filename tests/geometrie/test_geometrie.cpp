@@ -1,7 +1,7 @@
 #include "graphics/Geometrie.h"
 #include "platform/vb/Variant.h"
 
-#include "BoxLog.h"
+#include "graphics/BoxLog.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
