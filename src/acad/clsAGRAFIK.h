@@ -118,6 +118,8 @@ private:
                      float& MAX, Achse& a);
     void balkenVersatz();
     void achsenZeichnen(vb::Guard& g);
+    // The x or the y axis with its ticks, grid, labels and title.
+    void achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x2, float y2);
     // LINIENEINSTELLUNGEN for a stored annotation, whose width is millimetres.
     void linienEinstellungenMm(int16_t art, float breiteMm, int32_t farbe);
 

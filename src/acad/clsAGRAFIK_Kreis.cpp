@@ -12,7 +12,6 @@
 // AddArc as (s, e) thus ends up as the arc (s - pi, e - pi) of the finished
 // drawing, whose angles are the page's angles as seen (2 pi - page angle).
 
-using grafik::PI;
 using grafik::ZWEIPI;
 
 namespace {
@@ -55,15 +54,7 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     const int16_t OX = welt ? g0_.OX : int16_t(1), OY = welt ? g0_.OY : int16_t(1);
     // Page angle of an arc angle, and the sense in which the page angle runs
     // from the start to the end of the arc.
-    auto seitenwinkel = [&](float al) {
-        if (OX == 1 && OY == 1)
-            return ZWEIPI - al;
-        if (OX == -1 && OY == 1)
-            return PI + al;
-        if (OX == 1 && OY == -1)
-            return al;
-        return PI - al;
-    };
+    auto seitenwinkel = [&](float al) { return grafik::seitenWinkel(OX, OY, al); };
     int richtung = ((OX == -1 && OY == 1) || (OX == 1 && OY == -1)) ? 1 : -1;
     float W1 = 0, W2 = 0;
 

@@ -15,9 +15,18 @@ const QString kPrefix = vb::errorPrefix();
 // Decade searches of logarithmic axes start at 10^-10 on this surface.
 constexpr int kDekadenStart = -10;
 
-int naechsterIndex(int index, int16_t nteil, int16_t anzahl)
+// Where an axis in mode modus stands in the world, across it: at the near
+// (normal: the lower) or far bound, or |modus| mm of scale M beyond it.
+float weltlage(int16_t modus, bool normal, float MIN, float MAX, float M)
 {
-    return int(vb::roundHalfEven(index + double(nteil) / anzahl));
+    const float n = modus;
+    if (modus == 1)
+        return normal ? MIN : MAX;
+    if (modus == -1)
+        return normal ? MAX : MIN;
+    if (modus > 1)
+        return normal ? MIN - n * M : MAX + n * M;
+    return normal ? MAX - n * M : MIN + n * M;
 }
 
 } // namespace
@@ -112,152 +121,89 @@ void clsAGRAFIK::achsenZeichnen(vb::Guard& g)
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     g([&] { KOORDTRANS(b.XMIN, b.YMIN, x1, y1); });
     g([&] { KOORDTRANS(b.XMAX, b.YMAX, x2, y2); });
+    achseZeichnen(g, true, x1, y1, x2, y2);
+    achseZeichnen(g, false, x1, y1, x2, y2);
+}
 
-    // x axis
-    if (eaxex_ != 0 && !g.cancelled()) {
-        const bool oben = b.OY == 1;
-        const float n = eaxex_;
-        float ya = 0, a = 0, d = 1;
-        int16_t ary = 0;
-        if (eaxex_ == 1) {
-            ya = oben ? y1 : y2;
-            a = oben ? b.YMIN : b.YMAX;
-        } else if (eaxex_ == -1) {
-            ya = oben ? y2 : y1;
-            a = oben ? b.YMAX : b.YMIN;
-            d = -1;
-            ary = 2;
-        } else if (eaxex_ > 1) {
-            ya = (oben ? y1 : y2) + n;
-            a = oben ? b.YMIN - n * b.MY : b.YMAX + n * b.MY;
-        } else {
-            ya = (oben ? y2 : y1) + n;
-            a = oben ? b.YMAX - n * b.MY : b.YMIN + n * b.MY;
-            d = -1;
-            ary = 2;
+void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x2, float y2)
+{
+    const int16_t modus = x ? eaxex_ : eaxey_;
+    if (modus == 0 || g.cancelled())
+        return;
+    const Bildsatz& b = g0_;
+    const grafik::Achslage l = grafik::achslage(x, modus, b.OX, b.OY, x1, y1, x2, y2);
+    // The world value across the axis that its ticks are placed at.
+    const float a = x ? weltlage(modus, b.OY == 1, b.YMIN, b.YMAX, b.MY) : weltlage(modus, b.OX == 1, b.XMIN, b.XMAX, b.MX);
+    const Achse& ax = x ? x_ : y_;
+    const int16_t skt = x ? esktx_ : eskty_;
+    const QString& muster = x ? eskzx_ : eskzy_;
+    // Drawn in the axis's own terms, along it (u) and across it (v).
+    auto linie = [&](float u1, float v1, float u2, float v2) {
+        if (x)
+            LINIE(u1, v1, u2, v2, {}, 1);
+        else
+            LINIE(v1, u1, v2, u2, {}, 1);
+    };
+    auto text = [&](float u, float v, const QString& t) {
+        if (x)
+            TEXT(u, v, t, 0, 0, 1, l.ary);
+        else
+            TEXT(v, u, t, 0, 90, 1, l.ary);
+    };
+    auto trans = [&](const float& wu, const float& wv, float& pu, float& pv) {
+        if (x)
+            KOORDTRANS(wu, wv, pu, pv);
+        else
+            KOORDTRANS(wv, wu, pv, pu);
+    };
+    auto inv = [&](const float& pu, const float& pv, float& wu, float& wv) {
+        if (x)
+            KOORDTRANSINV(pu, pv, wu, wv);
+        else
+            KOORDTRANSINV(pv, pu, wv, wu);
+    };
+    int gi = 0, li = 0, k = 0, m = 0;
+    float pu = 0, pv = l.linie;
+    for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
+        g([&] { linie(l.von, l.linie, l.bis, l.linie); });
+        QString label;
+        g([&] { label = grafik::formatZahl(grafik::listenWert(ax.teilung, i), muster); });
+        g([&] { trans(grafik::listenWert(ax.teilung, i), a, pu, pv); });
+        g([&] { linie(pu, pv, pu, pv + 1.5f * l.d); });
+        if (skt == 0) {
+            g([&] {
+                if (i == gi && ax.git != 0) {
+                    linie(pu, l.quer1, pu, l.quer2);
+                    gi = grafik::naechsteMarke(gi, ax.nteil, ax.git);
+                }
+            });
+            g([&] {
+                if (i == li && ax.zl != 0) {
+                    text(pu, pv + 2 * l.d, label);
+                    li = grafik::naechsteMarke(li, ax.nteil, ax.zl);
+                }
+            });
+        } else if (skt == 1) {
+            g([&] {
+                if (k <= ax.ngitter && ax.git != 0) {
+                    float gu = grafik::listenWert(ax.gitter, k), gv = a;
+                    trans(gu, a, gu, gv);
+                    linie(gu, l.quer1, gu, l.quer2);
+                    ++k;
+                }
+            });
+            g([&] {
+                if (m <= ax.ngitter && ax.zl != 0 && ax.zl == ax.git) {
+                    float gu = 0, gv = 0, exponent = 0, wv = 0;
+                    trans(grafik::listenWert(ax.gitter, m), a, gu, gv);
+                    inv(gu, gv, exponent, wv);
+                    const QString t = grafik::logBeschriftung(exponent, muster);
+                    trans(exponent, a, gu, gv);
+                    text(gu, pv + 2 * l.d, t);
+                    ++m;
+                }
+            });
         }
-        const Achse& ax = x_;
-        int gi = 0, li = 0, k = 0, m = 0;
-        float px = 0, py = ya;
-        for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
-            g([&] { LINIE(x1, ya, x2, ya, {}, 1); });
-            QString label;
-            g([&] { label = grafik::formatZahl(grafik::listenWert(ax.teilung, i), eskzx_); });
-            g([&] { KOORDTRANS(grafik::listenWert(ax.teilung, i), a, px, py); });
-            g([&] { LINIE(px, py, px, py + 1.5f * d, {}, 1); });
-            if (esktx_ == 0) {
-                g([&] {
-                    if (i == gi && ax.git != 0) {
-                        LINIE(px, y1, px, y2, {}, 1);
-                        gi = naechsterIndex(gi, ax.nteil, ax.git);
-                    }
-                });
-                g([&] {
-                    if (i == li && ax.zl != 0) {
-                        TEXT(px, py + 2 * d, label, 0, 0, 1, ary);
-                        li = naechsterIndex(li, ax.nteil, ax.zl);
-                    }
-                });
-            } else if (esktx_ == 1) {
-                g([&] {
-                    if (k <= ax.ngitter && ax.git != 0) {
-                        float gx = grafik::listenWert(ax.gitter, k), dummy = a;
-                        KOORDTRANS(gx, a, gx, dummy);
-                        LINIE(gx, y1, gx, y2, {}, 1);
-                        ++k;
-                    }
-                });
-                g([&] {
-                    if (m <= ax.ngitter && ax.zl != 0 && ax.zl == ax.git) {
-                        float gx = 0, dummy = 0, exponent = 0, wy = 0;
-                        KOORDTRANS(grafik::listenWert(ax.gitter, m), a, gx, dummy);
-                        KOORDTRANSINV(gx, dummy, exponent, wy);
-                        const QString t = grafik::logBeschriftung(exponent, eskzx_);
-                        KOORDTRANS(exponent, a, gx, dummy);
-                        TEXT(gx, py + 2 * d, t, 0, 0, 1, ary);
-                        ++m;
-                    }
-                });
-            }
-        }
-        g([&] {
-            const float x = (b.OX == 1 ? x1 : x2) + std::fabs(x2 - x1) / 2;
-            const float abstand = (ax.zl <= 1 && esktx_ == 0) ? 2.0f : 6.0f;
-            TEXT(x, py + abstand * d, etextx_, 0, 0, 1, ary);
-        });
     }
-
-    // y axis
-    if (eaxey_ != 0 && !g.cancelled()) {
-        const bool rechts = b.OX == 1;
-        const float n = eaxey_;
-        float xa = 0, a = 0, d = -1;
-        int16_t ary = 2;
-        if (eaxey_ == 1) {
-            xa = rechts ? x1 : x2;
-            a = rechts ? b.XMIN : b.XMAX;
-        } else if (eaxey_ == -1) {
-            xa = rechts ? x2 : x1;
-            a = rechts ? b.XMAX : b.XMIN;
-            d = 1;
-            ary = 0;
-        } else if (eaxey_ > 1) {
-            xa = (rechts ? x1 : x2) - n;
-            a = rechts ? b.XMIN - n * b.MX : b.XMAX + n * b.MX;
-        } else {
-            xa = (rechts ? x2 : x1) + std::fabs(n);
-            a = rechts ? b.XMAX + std::fabs(n) * b.MX : b.XMIN - std::fabs(n) * b.MX;
-            d = 1;
-            ary = 0;
-        }
-        const Achse& ay = y_;
-        int gi = 0, li = 0, k = 0, m = 0;
-        float px = xa, py = 0;
-        for (int i = 0; !ay.teilung.isEmpty() && i <= ay.nteil && !g.cancelled(); ++i) {
-            g([&] { LINIE(xa, y1, xa, y2, {}, 1); });
-            QString label;
-            g([&] { label = grafik::formatZahl(grafik::listenWert(ay.teilung, i), eskzy_); });
-            g([&] { KOORDTRANS(a, grafik::listenWert(ay.teilung, i), px, py); });
-            g([&] { LINIE(px, py, px + 1.5f * d, py, {}, 1); });
-            if (eskty_ == 0) {
-                g([&] {
-                    if (i == gi && ay.git != 0) {
-                        LINIE(x1, py, x2, py, {}, 1);
-                        gi = naechsterIndex(gi, ay.nteil, ay.git);
-                    }
-                });
-                g([&] {
-                    if (i == li && ay.zl != 0) {
-                        TEXT(px + 2 * d, py, label, 0, 90, 1, ary);
-                        li = naechsterIndex(li, ay.nteil, ay.zl);
-                    }
-                });
-            } else if (eskty_ == 1) {
-                g([&] {
-                    if (k <= ay.ngitter && ay.git != 0) {
-                        float gy = grafik::listenWert(ay.gitter, k), dummy = a;
-                        KOORDTRANS(a, gy, dummy, gy);
-                        LINIE(x1, gy, x2, gy, {}, 1);
-                        ++k;
-                    }
-                });
-                g([&] {
-                    if (m <= ay.ngitter && ay.zl != 0 && ay.zl == ay.git) {
-                        float gy = 0, dummy = 0, exponent = 0, wx = 0;
-                        KOORDTRANS(a, grafik::listenWert(ay.gitter, m), dummy, gy);
-                        KOORDTRANSINV(dummy, gy, wx, exponent);
-                        const QString t = grafik::logBeschriftung(exponent, eskzy_);
-                        KOORDTRANS(a, exponent, dummy, gy);
-                        TEXT(px + 2 * d, gy, t, 0, 90, 1, ary);
-                        ++m;
-                    }
-                });
-            }
-        }
-        g([&] {
-            const float y = (b.OY == 1 ? y2 : y1) + std::fabs(y2 - y1) / 2;
-            const float abstand = (ay.zl <= 1 && eskty_ == 0) ? 2.0f : 6.0f;
-            TEXT(px + abstand * d, y, etexty_, 0, 90, 1, ary);
-        });
-    }
+    g([&] { text(l.titel, pv + grafik::titelAbstand(skt, ax.zl) * l.d, x ? etextx_ : etexty_); });
 }

@@ -208,6 +208,17 @@ QVector<Pfeilpaar> polygonPfeile(int16_t LAGEPFEIL, int n)
 
 // ---- arcs and arrowheads -----------------------------------------------------------
 
+float seitenWinkel(int16_t OX, int16_t OY, float al)
+{
+    if (OX == 1 && OY == 1)
+        return ZWEIPI - al;
+    if (OX == -1 && OY == 1)
+        return PI + al;
+    if (OX == 1 && OY == -1)
+        return al;
+    return PI - al;
+}
+
 QVector<float> sehnenWinkel(float W1, float W2)
 {
     if (W1 == W2)

@@ -41,6 +41,9 @@ struct Pfeilpaar {
 };
 QVector<Pfeilpaar> polygonPfeile(int16_t LAGEPFEIL, int n);
 
+// Page angle (y down) of the arc angle al on axes in the directions OX, OY.
+float seitenWinkel(int16_t OX, int16_t OY, float al);
+
 // Angles of a chain of 10-degree chords from W1 to W2 (the last one ending
 // on W2); equal ends give one whole turn.
 QVector<float> sehnenWinkel(float W1, float W2);

@@ -300,6 +300,40 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
     NZL = eintrag(tzl, 0).toInteger();
 }
 
+// ---- axes ------------------------------------------------------------------
+
+Achslage achslage(bool xAchse, int16_t modus, int16_t OX, int16_t OY, float XP1, float YP1, float XP2, float YP2)
+{
+    const float unten = OY == 1 ? YP1 : YP2, oben = OY == 1 ? YP2 : YP1;
+    const float links = OX == 1 ? XP1 : XP2, rechts = OX == 1 ? XP2 : XP1;
+    // Out of the plot at the near edge: down for x, left for y.
+    const float aussen = xAchse ? 1.0f : -1.0f;
+    const float nah = xAchse ? unten : links, fern = xAchse ? oben : rechts;
+    Achslage l;
+    l.von = xAchse ? XP1 : YP1;
+    l.bis = xAchse ? XP2 : YP2;
+    l.quer1 = xAchse ? YP1 : XP1;
+    l.quer2 = xAchse ? YP2 : XP2;
+    l.titel = xAchse ? links + std::fabs(XP2 - XP1) / 2 : oben + std::fabs(YP2 - YP1) / 2;
+    const float n = std::fabs(float(modus));
+    if (modus > 0) {
+        l.linie = modus == 1 ? nah : nah + aussen * n;
+        l.d = aussen;
+    } else {
+        l.linie = modus == -1 ? fern : fern - aussen * n;
+        l.d = -aussen;
+    }
+    l.ary = l.d > 0 ? 0 : 2;
+    return l;
+}
+
+int naechsteMarke(int index, int nteil, int anzahl)
+{
+    return int(vb::roundHalfEven(index + double(nteil) / anzahl));
+}
+
+float titelAbstand(int16_t skt, int16_t nzl) { return (skt == 0 && nzl <= 1) ? 2.0f : 6.0f; }
+
 // ---- lines ---------------------------------------------------------------
 
 namespace {

@@ -59,6 +59,28 @@ void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<
                  const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL,
                  int dekadenStart = -20);
 
+// Where SKALEN draws one axis on the page, from the transformed corners
+// (XMIN, YMIN) -> (XP1, YP1) and (XMAX, YMAX) -> (XP2, YP2) and the axis
+// directions OX, OY. "Along" is x for the x axis and y for the y axis,
+// "across" the other one. Mode 1 puts the axis on the plot's near edge
+// (bottom, left), -1 on its far edge, n > 1 and n < -1 |n| mm outside the
+// near or far edge.
+struct Achslage {
+    float von = 0, bis = 0;     // the axis line along: the corners
+    float quer1 = 0, quer2 = 0; // a grid line across: the other corners
+    float titel = 0;            // the title's centre along
+    float linie = 0;            // the axis line across
+    float d = 1;                // across, away from the plot: ticks, labels, title
+    int16_t ary = 0;            // the labels' alignment across
+};
+Achslage achslage(bool xAchse, int16_t modus, int16_t OX, int16_t OY, float XP1, float YP1, float XP2, float YP2);
+// The next tick index that gets a grid line (or a label) when anzahl of the
+// nteil intervals get one.
+int naechsteMarke(int index, int nteil, int anzahl);
+// Distance of the axis title from the axis line: nearer when a linear axis
+// has at most one label.
+float titelAbstand(int16_t skt, int16_t nzl);
+
 // A list held in a Variant copied into a list of its own; anything else as it is.
 vb::Variant variantKopie(const vb::Variant& v);
 // The default tables of an axis of the given length: bounds (0, laenge),

@@ -526,102 +526,101 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     // The end points only serve the arrowheads.
     g([&] { koOk = grafik::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
                                      R, AL1, AL2, k, LAGEPFEIL > 0); });
-    float XMP = k.XP, YMP = k.YP, XAP = k.XA, YAP = k.YA, XEP = k.XB, YEP = k.YB;
-    const double RP = k.RP;
     if (!koOk || g.cancelled())
         return;
-    const Box box = plotBox();
-    const float XL = box.links, YO = box.oben, XR = box.rechts, YU = box.unten;
-    // the plot lies inside the circle: nothing of it shows
-    auto drin = [&](float x, float y) {
-        const double dx = double(x) - XMP, dy = double(y) - YMP;
-        // A corner well beyond the radius along one axis is outside: the
-        // distance is never shorter than that leg.
-        if (std::fabs(dx) > RP * 1.000001 || std::fabs(dy) > RP * 1.000001)
-            return false;
-        return std::hypot(dx, dy) <= RP;
-    };
-    if (drin(XL, YO) && drin(XR, YO) && drin(XL, YU) && drin(XR, YU) && box.enthaelt(XMP, YMP))
-        return;
-    const float rp = float(RP);
-    float A1 = 0, A2 = 0;
+    if (plotImKreis(k.XP, k.YP, k.RP))
+        return; // nothing of the circle shows
     // Only a world arc follows the axis directions; one in page millimetres
     // keeps its angles whatever the picture's axes.
     const bool welt = ko == 1;
-    const int16_t OX = welt ? g0_.OX : int16_t(1), OY = welt ? g0_.OY : int16_t(1);
-    if (BOKREISP) {
-        float W1, W2;
-        if (OX == 1 && OY == 1) {
-            W1 = ZWEIPI - AL1;
-            W2 = ZWEIPI - AL2;
-        } else if (OX == 1 && OY == -1) {
-            W1 = AL1;
-            W2 = AL2;
-        } else if (OX == -1 && OY == 1) {
-            W1 = PI + AL1;
-            W2 = PI + AL2;
-        } else {
-            W1 = PI - AL1;
-            W2 = PI - AL2;
-        }
-        if (W1 > ZWEIPI)
-            W1 -= ZWEIPI;
-        if (W2 > ZWEIPI)
-            W2 -= ZWEIPI;
-        const QVector<float> w = grafik::sehnenWinkel(W1, W2);
-        W2 = w.last();
-        g([&] {
-            for (int k = 0; k + 1 < w.size(); ++k)
-                LINIE(XMP + rp * std::cos(w[k]), YMP + rp * std::sin(w[k]), XMP + rp * std::cos(w[k + 1]),
-                      YMP + rp * std::sin(w[k + 1]));
-        });
-        A1 = W1;
-        A2 = W2;
-    } else {
-        float H1, H2;
-        if (OX == 1 && OY == 1) {
-            H1 = ZWEIPI - AL1;
-            H2 = ZWEIPI - AL2;
-        } else if (OX == -1 && OY == 1) {
-            H1 = PI + AL2;
-            H2 = PI + AL1;
-        } else if (OX == 1 && OY == -1) {
-            H1 = AL2;
-            H2 = AL1;
-        } else {
-            H1 = PI - AL1;
-            H2 = PI - AL2;
-        }
-        // Within one turn: with both axes reversed pi - AL lies below 0 for
-        // angles beyond pi, and the circle primitive takes 0..2pi only.
-        H1 = grafik::imVollkreis(H1);
-        H2 = grafik::imVollkreis(H2);
-        if (XMP + rp <= XL || XMP - rp >= XR || YMP + rp < YO || YMP - rp > YU)
-            return;
-        if (XMP - rp >= XL && XMP + rp <= XR && YMP - rp >= YO && YMP + rp <= YU) {
-            // With both axes in their normal direction the world angles are
-            // the display angles. A reversed axis turns them as it turns a
-            // clipped arc; taken unchanged the arc would come out mirrored
-            // (and away from its end marks). Page arcs go as they are given.
-            const bool normal = OX == 1 && OY == 1;
-            float start = AL1, ende = AL2;
-            if (welt) {
-                start = normal ? grafik::imVollkreis(AL1) : ZWEIPI - H1;
-                ende = normal ? grafik::imVollkreis(AL2) : ZWEIPI - H2;
-            }
-            g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
-        } else {
-            QVector<grafik::Bogen> boegen;
-            grafik::bogenKappen(XMP, YMP, rp, box, H1, H2, boegen);
-            for (const grafik::Bogen& b : boegen)
-                g([&] { kreisPrimitiv(XMP, YMP, rp, true, b.start, b.ende); });
-        }
-        A1 = H1;
-        A2 = H2;
-    }
+    const Seitenkreis sk{k.XP, k.YP, float(k.RP), welt ? g0_.OX : int16_t(1), welt ? g0_.OY : int16_t(1)};
+    float A1 = 0, A2 = 0;
+    if (BOKREISP)
+        sehnenZeichnen(g, sk, AL1, AL2, A1, A2);
+    else if (!bogenZeichnen(g, sk, welt, AL1, AL2, A1, A2))
+        return;
     if (LAGEPFEIL <= 0 || g.cancelled())
         return;
+    bogenMarken(g, *t, sk, LAGEPFEIL, BOKREISP, A1, A2, k);
+}
 
+bool clsGRAFIK::plotImKreis(float xm, float ym, double rp) const
+{
+    const Box box = plotBox();
+    auto drin = [&](float x, float y) {
+        const double dx = double(x) - xm, dy = double(y) - ym;
+        // A corner well beyond the radius along one axis is outside: the
+        // distance is never shorter than that leg.
+        if (std::fabs(dx) > rp * 1.000001 || std::fabs(dy) > rp * 1.000001)
+            return false;
+        return std::hypot(dx, dy) <= rp;
+    };
+    return drin(box.links, box.oben) && drin(box.rechts, box.oben) && drin(box.links, box.unten) &&
+           drin(box.rechts, box.unten) && box.enthaelt(xm, ym);
+}
+
+void clsGRAFIK::sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2)
+{
+    float W1 = grafik::seitenWinkel(k.OX, k.OY, AL1), W2 = grafik::seitenWinkel(k.OX, k.OY, AL2);
+    if (W1 > ZWEIPI)
+        W1 -= ZWEIPI;
+    if (W2 > ZWEIPI)
+        W2 -= ZWEIPI;
+    const QVector<float> w = grafik::sehnenWinkel(W1, W2);
+    W2 = w.last();
+    g([&] {
+        for (int i = 0; i + 1 < w.size(); ++i)
+            LINIE(k.xm + k.rp * std::cos(w[i]), k.ym + k.rp * std::sin(w[i]), k.xm + k.rp * std::cos(w[i + 1]),
+                  k.ym + k.rp * std::sin(w[i + 1]));
+    });
+    A1 = W1;
+    A2 = W2;
+}
+
+bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1,
+                              float& A2)
+{
+    const int16_t OX = k.OX, OY = k.OY;
+    const float XMP = k.xm, YMP = k.ym, rp = k.rp;
+    // The page angles run from H1 down to H2; with one axis reversed the
+    // arc's start and end change places.
+    const bool getauscht = (OX == -1 && OY == 1) || (OX == 1 && OY == -1);
+    float H1 = grafik::seitenWinkel(OX, OY, getauscht ? AL2 : AL1);
+    float H2 = grafik::seitenWinkel(OX, OY, getauscht ? AL1 : AL2);
+    // Within one turn: with both axes reversed pi - AL lies below 0 for
+    // angles beyond pi, and the circle primitive takes 0..2pi only.
+    H1 = grafik::imVollkreis(H1);
+    H2 = grafik::imVollkreis(H2);
+    const Box box = plotBox();
+    if (XMP + rp <= box.links || XMP - rp >= box.rechts || YMP + rp < box.oben || YMP - rp > box.unten)
+        return false;
+    if (XMP - rp >= box.links && XMP + rp <= box.rechts && YMP - rp >= box.oben && YMP + rp <= box.unten) {
+        // With both axes in their normal direction the world angles are
+        // the display angles. A reversed axis turns them as it turns a
+        // clipped arc; taken unchanged the arc would come out mirrored
+        // (and away from its end marks). Page arcs go as they are given.
+        const bool normal = OX == 1 && OY == 1;
+        float start = AL1, ende = AL2;
+        if (welt) {
+            start = normal ? grafik::imVollkreis(AL1) : ZWEIPI - H1;
+            ende = normal ? grafik::imVollkreis(AL2) : ZWEIPI - H2;
+        }
+        g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
+    } else {
+        QVector<grafik::Bogen> boegen;
+        grafik::bogenKappen(XMP, YMP, rp, box, H1, H2, boegen);
+        for (const grafik::Bogen& b : boegen)
+            g([&] { kreisPrimitiv(XMP, YMP, rp, true, b.start, b.ende); });
+    }
+    A1 = H1;
+    A2 = H2;
+    return true;
+}
+
+void clsGRAFIK::bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP,
+                            float A1, float A2, const grafik::KreisLage& enden)
+{
+    const float XMP = k.xm, YMP = k.ym, rp = k.rp;
     float PL = 2.5f;
     float B1 = 0, B2 = 0;
     g([&] {
@@ -636,10 +635,11 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         B1 = A1 - teile(PL, rp);
     });
     g([&] {
-        t->setFillColor(t->ForeColor());
-        t->setFillStyle(0);
+        t.setFillColor(t.ForeColor());
+        t.setFillStyle(0);
     });
-    if ((OX == -1) != (OY == -1)) {
+    float XAP = enden.XA, YAP = enden.YA, XEP = enden.XB, YEP = enden.YB;
+    if ((k.OX == -1) != (k.OY == -1)) {
         std::swap(XAP, XEP);
         std::swap(YAP, YEP);
     }
@@ -652,7 +652,7 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         LINIE(k1x, k1y, k2x, k2y);
         LINIE(k2x, k2y, tx, ty);
     };
-    auto punkt = [&](float x, float y) { t->Circle(x, y, 0.5, t->ForeColor()); };
+    auto punkt = [&](float x, float y) { t.Circle(x, y, 0.5, t.ForeColor()); };
     g([&] {
         switch (LAGEPFEIL) {
         case 1: spitze(XEP, YEP, B2); break;
@@ -673,8 +673,8 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
         }
     });
     g([&] {
-        t->setFillStyle(1);
-        t->setFillColor(kWeiss);
+        t.setFillStyle(1);
+        t.setFillColor(kWeiss);
     });
 }
 
@@ -834,18 +834,23 @@ void clsGRAFIK::achsenZeichnen(vb::Guard& g)
         KOORDTRANS(b.XMIN + exmod_, b.YMIN + eymod_, XP1, YP1);
         KOORDTRANS(b.XMAX + exmod_, b.YMAX + eymod_, XP2, YP2);
     });
-    const float unten = b.OY == 1 ? YP1 : YP2, oben = b.OY == 1 ? YP2 : YP1;
-    const float links = b.OX == 1 ? XP1 : XP2, rechts = b.OX == 1 ? XP2 : XP1;
-    const bool notizen = (b.OX == 1 || b.OX == -1) && (b.OY == 1 || b.OY == -1);
+    versatzNotizen(g, *t, b.OX == 1 ? XP2 : XP1, b.OY == 1 ? YP1 : YP2);
+    achseZeichnen(g, true, XP1, YP1, XP2, YP2);
+    achseZeichnen(g, false, XP1, YP1, XP2, YP2);
+}
 
-    // offset notes in 7-point type
+void clsGRAFIK::versatzNotizen(vb::Guard& g, ui::DrawTarget& t, float rechts, float unten)
+{
+    const Bildsatz& b = g0_;
+    const bool notizen = (b.OX == 1 || b.OX == -1) && (b.OY == 1 || b.OY == -1);
+    // in 7-point type
     double groesse = 8;
     g([&] {
-        groesse = t->FontSize();
-        t->setFontSize(7);
+        groesse = t.FontSize();
+        t.setFontSize(7);
         for (int s = 1; s <= 5; ++s)
             if (schriften_[s])
-                schriften_[s]->setSize(t->FontSize());
+                schriften_[s]->setSize(t.FontSize());
     });
     float hub = 0;
     g([&] {
@@ -861,116 +866,77 @@ void clsGRAFIK::achsenZeichnen(vb::Guard& g)
                  0, 0, 2, 2);
     });
     g([&] {
-        t->setFontSize(groesse);
+        t.setFontSize(groesse);
         for (int s = 1; s <= 5; ++s)
             if (schriften_[s])
-                schriften_[s]->setSize(t->FontSize());
+                schriften_[s]->setSize(t.FontSize());
     });
+}
 
+void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float XP2, float YP2)
+{
+    const int16_t modus = x ? eaxex_ : eaxey_;
+    if (modus == 0 || g.cancelled())
+        return;
+    const grafik::Achslage l = grafik::achslage(x, modus, g0_.OX, g0_.OY, XP1, YP1, XP2, YP2);
+    const Achse& a = x ? x_ : y_;
+    const int16_t skt = x ? esktx_ : eskty_;
+    const QString& muster = x ? eskzx_ : eskzy_;
+    // Drawn in the axis's own terms, along it (u) and across it (v).
+    auto linie = [&](float u1, float v1, float u2, float v2) {
+        if (x)
+            LINIE(u1, v1, u2, v2, {}, 1);
+        else
+            LINIE(v1, u1, v2, u2, {}, 1);
+    };
+    auto text = [&](float u, float v, const QString& s) {
+        if (x)
+            TEXT(u, v, s, 0, 0, 1, l.ary);
+        else
+            TEXT(v, u, s, 0, 90, 1, l.ary);
+    };
+    // The page position along the axis of a value on it.
+    auto seite = [&](float w) {
+        float px = 0, py = 0;
+        if (x) {
+            KOORDTRANS(w + exmod_, g0_.YMIN + eymod_, px, py);
+            return px;
+        }
+        KOORDTRANS(g0_.XMIN + exmod_, w + eymod_, px, py);
+        return py;
+    };
     const auto tick = grafik::listenWert;
-    const auto logText = grafik::logBeschriftung;
-
-    // x axis
-    if (eaxex_ != 0 && !g.cancelled()) {
-        float YA = unten, d = 1;
-        int16_t ary = 0;
-        if (eaxex_ == -1 || eaxex_ < -1) {
-            YA = oben - (eaxex_ < -1 ? float(-eaxex_) : 0.0f);
-            d = -1;
-            ary = 2;
-        } else if (eaxex_ > 1) {
-            YA = unten + eaxex_;
-        }
-        g([&] { LINIE(XP1, YA, XP2, YA, {}, 1); });
-        const Achse& a = x_;
-        int gi = 0, li = 0, j = 0, k = 0;
-        for (int i = 0; a.geteilt && i <= a.nit && !g.cancelled(); ++i) {
-            g([&] {
-                float XT = 0, dummy = 0;
-                KOORDTRANS(tick(a.ticks, i) + exmod_, b.YMIN + eymod_, XT, dummy);
-                LINIE(XT, YA, XT, YA + 1.5f * d, {}, 1);
-                if (esktx_ == 0) {
-                    const QString label = grafik::formatZahl(tick(a.ticks, i), eskzx_);
-                    if (i == gi && a.ngit != 0) {
-                        LINIE(XT, YP1, XT, YP2, {}, 1);
-                        gi = int(vb::roundHalfEven(gi + double(a.nit) / a.ngit));
-                    }
-                    if (i == li && a.nzl != 0) {
-                        TEXT(XT, YA + 2 * d, label, 0, 0, 1, ary);
-                        li = int(vb::roundHalfEven(li + double(a.nit) / a.nzl));
-                    }
-                } else {
-                    if (j <= a.gitn && a.ngit != 0) {
-                        float XG = 0;
-                        KOORDTRANS(tick(a.gitter, j) + exmod_, b.YMIN + eymod_, XG, dummy);
-                        LINIE(XG, YP1, XG, YP2, {}, 1);
-                        ++j;
-                    }
-                    if (k <= a.gitn && a.nzl != 0 && a.nzl == a.ngit) {
-                        float XG = 0;
-                        KOORDTRANS(tick(a.gitter, k) + exmod_, b.YMIN + eymod_, XG, dummy);
-                        TEXT(XG, YA + 2 * d, logText(tick(a.gitter, k), eskzx_), 0, 0, 1, ary);
-                        ++k;
-                    }
-                }
-            });
-        }
+    g([&] { linie(l.von, l.linie, l.bis, l.linie); });
+    int gi = 0, li = 0, j = 0, k = 0;
+    for (int i = 0; a.geteilt && i <= a.nit && !g.cancelled(); ++i) {
         g([&] {
-            const float abstand = (esktx_ == 0 && a.nzl <= 1) ? 2.0f : 6.0f;
-            TEXT(links + std::fabs(XP2 - XP1) / 2, YA + abstand * d, etextx_, 0, 0, 1, ary);
+            const float T = seite(tick(a.ticks, i));
+            linie(T, l.linie, T, l.linie + 1.5f * l.d);
+            if (skt == 0) {
+                const QString label = grafik::formatZahl(tick(a.ticks, i), muster);
+                if (i == gi && a.ngit != 0) {
+                    linie(T, l.quer1, T, l.quer2);
+                    gi = grafik::naechsteMarke(gi, a.nit, a.ngit);
+                }
+                if (i == li && a.nzl != 0) {
+                    text(T, l.linie + 2 * l.d, label);
+                    li = grafik::naechsteMarke(li, a.nit, a.nzl);
+                }
+            } else {
+                if (j <= a.gitn && a.ngit != 0) {
+                    const float G = seite(tick(a.gitter, j));
+                    linie(G, l.quer1, G, l.quer2);
+                    ++j;
+                }
+                if (k <= a.gitn && a.nzl != 0 && a.nzl == a.ngit) {
+                    const float G = seite(tick(a.gitter, k));
+                    text(G, l.linie + 2 * l.d, grafik::logBeschriftung(tick(a.gitter, k), muster));
+                    ++k;
+                }
+            }
         });
     }
-
-    // y axis
-    if (eaxey_ != 0 && !g.cancelled()) {
-        float XA = links, d = -1;
-        int16_t ary = 2;
-        if (eaxey_ == -1 || eaxey_ < -1) {
-            XA = rechts + (eaxey_ < -1 ? float(-eaxey_) : 0.0f);
-            d = 1;
-            ary = 0;
-        } else if (eaxey_ > 1) {
-            XA = links - eaxey_;
-        }
-        g([&] { LINIE(XA, YP1, XA, YP2, {}, 1); });
-        const Achse& a = y_;
-        int gi = 0, li = 0, j = 0, k = 0;
-        for (int i = 0; a.geteilt && i <= a.nit && !g.cancelled(); ++i) {
-            g([&] {
-                float YT = 0, dummy = 0;
-                KOORDTRANS(b.XMIN + exmod_, tick(a.ticks, i) + eymod_, dummy, YT);
-                LINIE(XA, YT, XA + 1.5f * d, YT, {}, 1);
-                if (eskty_ == 0) {
-                    const QString label = grafik::formatZahl(tick(a.ticks, i), eskzy_);
-                    if (i == gi && a.ngit != 0) {
-                        LINIE(XP1, YT, XP2, YT, {}, 1);
-                        gi = int(vb::roundHalfEven(gi + double(a.nit) / a.ngit));
-                    }
-                    if (i == li && a.nzl != 0) {
-                        TEXT(XA + 2 * d, YT, label, 0, 90, 1, ary);
-                        li = int(vb::roundHalfEven(li + double(a.nit) / a.nzl));
-                    }
-                } else {
-                    if (j <= a.gitn && a.ngit != 0) {
-                        float YG = 0;
-                        KOORDTRANS(b.XMIN + exmod_, tick(a.gitter, j) + eymod_, dummy, YG);
-                        LINIE(XP1, YG, XP2, YG, {}, 1);
-                        ++j;
-                    }
-                    if (k <= a.gitn && a.nzl != 0 && a.nzl == a.ngit) {
-                        float YG = 0;
-                        KOORDTRANS(b.XMIN + exmod_, tick(a.gitter, k) + eymod_, dummy, YG);
-                        TEXT(XA + 2 * d, YG, logText(tick(a.gitter, k), eskzy_), 0, 90, 1, ary);
-                        ++k;
-                    }
-                }
-            });
-        }
-        g([&] {
-            const float abstand = (eskty_ == 0 && a.nzl <= 1) ? 2.0f : 6.0f;
-            TEXT(XA + abstand * d, oben + std::fabs(YP2 - YP1) / 2, etexty_, 0, 90, 1, ary);
-        });
-    }
+    g([&] { text(l.titel, l.linie + grafik::titelAbstand(skt, a.nzl) * l.d, x ? etextx_ : etexty_); });
 }
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)

@@ -8,12 +8,14 @@
 #include <memory>
 
 namespace ui {
+class DrawTarget;
 class Font;
 }
 namespace vb {
 class Guard;
 }
 namespace grafik {
+struct KreisLage;
 // One axis of the screen surface: its tables, and the ticks and grid lines
 // SKALEN divided it into.
 struct AchseGRAFIK : AchseTabellen {
@@ -72,12 +74,31 @@ private:
     bool bildLesen(const QVector<float>& xd, const QVector<float>& yd, int16_t NR);
     void balken(bool horizontal);
     void achsenZeichnen(vb::Guard& g);
+    // The world offsets in the plot's lower outer corner.
+    void versatzNotizen(vb::Guard& g, ui::DrawTarget& t, float rechts, float unten);
+    // The x or the y axis with its ticks, grid, labels and title.
+    void achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float XP2, float YP2);
     void anmerkungenZeichnen(vb::Guard& g);
 
     void symbol(int nr, float x, float y);
     // Writes a run at an angle; gives its advance in the rotated font.
     float drehtext(const QString& text, int16_t winkel, float x, float y, int groesse, const QString& name);
     void kreisPrimitiv(float xm, float ym, float r, bool mitWinkeln, float start, float ende);
+    // KREIS's parts. The circle on the page, with the axis directions its
+    // angles follow.
+    struct Seitenkreis {
+        float xm = 0, ym = 0, rp = 0;
+        int16_t OX = 1, OY = 1;
+    };
+    // True when the whole plot lies inside the circle: nothing of it shows.
+    bool plotImKreis(float xm, float ym, double rp) const;
+    // The arc as a chain of chords; A1, A2 the page angles it runs between.
+    void sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2);
+    // The arc, cut at the plot; false when the circle misses the plot.
+    bool bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1, float& A2);
+    // The arrowheads and point marks at the arc's ends (the end points of enden).
+    void bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP,
+                     float A1, float A2, const grafik::KreisLage& enden);
     void pfeilLinien(float XP1, float YP1, float XP2, float YP2);
 
     float exmod_ = 0, eymod_ = 0;

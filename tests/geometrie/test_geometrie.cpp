@@ -241,6 +241,52 @@ TEST(Achsteilung, LogarithmicSnapping)
     EXPECT_FLOAT_EQ(t.amax, 100);
 }
 
+TEST(Achslage, ModesPlaceTheAxisOnEitherEdgeOrOutside)
+{
+    // Plot corners: (XMIN, YMIN) at (20, 90), (XMAX, YMAX) at (120, 10) for
+    // normal axes; reversed axes swap the page corners.
+    const struct {
+        bool x;
+        int modus, OX, OY;
+        float linie, d;
+        int ary;
+        float titel;
+    } faelle[] = {
+        {true, 1, 1, 1, 90, 1, 0, 70},     // below the plot
+        {true, -1, 1, 1, 10, -1, 2, 70},   // above it
+        {true, 5, 1, 1, 95, 1, 0, 70},     // 5 mm below
+        {true, -5, 1, 1, 5, -1, 2, 70},    // 5 mm above
+        {true, 1, 1, -1, 90, 1, 0, 70},    // y reversed: the bottom is YMAX's row
+        {false, 1, 1, 1, 20, -1, 2, 50},   // left of the plot
+        {false, -1, 1, 1, 120, 1, 0, 50},  // right of it
+        {false, 5, 1, 1, 15, -1, 2, 50},   // 5 mm left
+        {false, -5, 1, 1, 125, 1, 0, 50},  // 5 mm right
+        {false, 1, -1, 1, 20, -1, 2, 50},  // x reversed: the left edge is XMAX's column
+    };
+    for (const auto& f : faelle) {
+        float XP1 = 20, XP2 = 120, YP1 = 90, YP2 = 10;
+        if (f.OX == -1)
+            std::swap(XP1, XP2);
+        if (f.OY == -1)
+            std::swap(YP1, YP2);
+        const Achslage l = achslage(f.x, int16_t(f.modus), int16_t(f.OX), int16_t(f.OY), XP1, YP1, XP2, YP2);
+        SCOPED_TRACE(testing::Message() << (f.x ? "x" : "y") << " mode " << f.modus << " OX " << f.OX << " OY " << f.OY);
+        EXPECT_FLOAT_EQ(l.linie, f.linie);
+        EXPECT_FLOAT_EQ(l.d, f.d);
+        EXPECT_EQ(l.ary, f.ary);
+        EXPECT_FLOAT_EQ(l.titel, f.titel);
+        EXPECT_FLOAT_EQ(l.von, f.x ? XP1 : YP1);
+        EXPECT_FLOAT_EQ(l.quer2, f.x ? YP2 : XP2);
+    }
+    // Every fourth of twelve ticks, and half of five with the rounding of halves to even.
+    EXPECT_EQ(naechsteMarke(0, 12, 3), 4);
+    EXPECT_EQ(naechsteMarke(0, 5, 2), 2);
+    EXPECT_EQ(naechsteMarke(2, 5, 2), 4);
+    EXPECT_FLOAT_EQ(titelAbstand(0, 1), 2);
+    EXPECT_FLOAT_EQ(titelAbstand(0, 2), 6);
+    EXPECT_FLOAT_EQ(titelAbstand(1, 0), 6);
+}
+
 TEST(LinieKappen, CasesOfThePlotBox)
 {
     const Box b{10, 20, 100, 80};
