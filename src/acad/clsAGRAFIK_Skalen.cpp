@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "graphics/Bilddaten.h"
+#include "graphics/Figuren.h"
 #include "platform/vb/Errors.h"
 
 #include <QScrollBar>
@@ -137,19 +138,7 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
     const Achse& ax = x ? x_ : y_;
     const int16_t skt = x ? esktx_ : eskty_;
     const QString& muster = x ? eskzx_ : eskzy_;
-    // Drawn in the axis's own terms, along it (u) and across it (v).
-    auto linie = [&](float u1, float v1, float u2, float v2) {
-        if (x)
-            LINIE(u1, v1, u2, v2, {}, 1);
-        else
-            LINIE(v1, u1, v2, u2, {}, 1);
-    };
-    auto text = [&](float u, float v, const QString& t) {
-        if (x)
-            TEXT(u, v, t, 0, 0, 1, l.ary);
-        else
-            TEXT(v, u, t, 0, 90, 1, l.ary);
-    };
+    const grafik::Achszeichnung z{*this, x, l.ary};
     auto trans = [&](const float& wu, const float& wv, float& pu, float& pv) {
         if (x)
             KOORDTRANS(wu, wv, pu, pv);
@@ -165,21 +154,21 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
     int gi = 0, li = 0, k = 0, m = 0;
     float pu = 0, pv = l.linie;
     for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
-        g([&] { linie(l.von, l.linie, l.bis, l.linie); });
+        g([&] { z.linie(l.von, l.linie, l.bis, l.linie); });
         QString label;
         g([&] { label = grafik::formatZahl(grafik::listenWert(ax.teilung, i), muster); });
         g([&] { trans(grafik::listenWert(ax.teilung, i), a, pu, pv); });
-        g([&] { linie(pu, pv, pu, pv + 1.5f * l.d); });
+        g([&] { z.linie(pu, pv, pu, pv + 1.5f * l.d); });
         if (skt == 0) {
             g([&] {
                 if (i == gi && ax.git != 0) {
-                    linie(pu, l.quer1, pu, l.quer2);
+                    z.linie(pu, l.quer1, pu, l.quer2);
                     gi = grafik::naechsteMarke(gi, ax.nteil, ax.git);
                 }
             });
             g([&] {
                 if (i == li && ax.zl != 0) {
-                    text(pu, pv + 2 * l.d, label);
+                    z.text(pu, pv + 2 * l.d, label);
                     li = grafik::naechsteMarke(li, ax.nteil, ax.zl);
                 }
             });
@@ -188,7 +177,7 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
                 if (k <= ax.ngitter && ax.git != 0) {
                     float gu = grafik::listenWert(ax.gitter, k), gv = a;
                     trans(gu, a, gu, gv);
-                    linie(gu, l.quer1, gu, l.quer2);
+                    z.linie(gu, l.quer1, gu, l.quer2);
                     ++k;
                 }
             });
@@ -199,11 +188,11 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
                     inv(gu, gv, exponent, wv);
                     const QString t = grafik::logBeschriftung(exponent, muster);
                     trans(exponent, a, gu, gv);
-                    text(gu, pv + 2 * l.d, t);
+                    z.text(gu, pv + 2 * l.d, t);
                     ++m;
                 }
             });
         }
     }
-    g([&] { text(l.titel, pv + grafik::titelAbstand(skt, ax.zl) * l.d, x ? etextx_ : etexty_); });
+    g([&] { z.text(l.titel, pv + grafik::titelAbstand(skt, ax.zl) * l.d, x ? etextx_ : etexty_); });
 }

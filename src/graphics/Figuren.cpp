@@ -208,6 +208,22 @@ QVector<Pfeilpaar> polygonPfeile(int16_t LAGEPFEIL, int n)
 
 // ---- arcs and arrowheads -----------------------------------------------------------
 
+void Achszeichnung::linie(float u1, float v1, float u2, float v2) const
+{
+    if (x)
+        b.LINIE(u1, v1, u2, v2, {}, 1);
+    else
+        b.LINIE(v1, u1, v2, u2, {}, 1);
+}
+
+void Achszeichnung::text(float u, float v, const QString& s) const
+{
+    if (x)
+        b.TEXT(u, v, s, 0, 0, 1, ary);
+    else
+        b.TEXT(v, u, s, 0, 90, 1, ary);
+}
+
 float seitenWinkel(int16_t OX, int16_t OY, float al)
 {
     if (OX == 1 && OY == 1)

@@ -89,6 +89,17 @@ struct KreisLage {
 bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2,
                KreisLage& k, bool mitEnden = true);
 
+// Drawing in one axis's own terms, along it (u) and across it (v): for the
+// x axis u is the page's x, for the y axis its y, with texts at 90 degrees.
+// Lines are thin, texts aligned by ary across the axis.
+struct Achszeichnung {
+    clsBILD& b;
+    bool x;
+    int16_t ary;
+    void linie(float u1, float v1, float u2, float v2) const;
+    void text(float u, float v, const QString& s) const;
+};
+
 // The picture's scales, as the special figures read them.
 struct Massstab {
     float MX = 0, MY = 0;

@@ -882,19 +882,7 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
     const Achse& a = x ? x_ : y_;
     const int16_t skt = x ? esktx_ : eskty_;
     const QString& muster = x ? eskzx_ : eskzy_;
-    // Drawn in the axis's own terms, along it (u) and across it (v).
-    auto linie = [&](float u1, float v1, float u2, float v2) {
-        if (x)
-            LINIE(u1, v1, u2, v2, {}, 1);
-        else
-            LINIE(v1, u1, v2, u2, {}, 1);
-    };
-    auto text = [&](float u, float v, const QString& s) {
-        if (x)
-            TEXT(u, v, s, 0, 0, 1, l.ary);
-        else
-            TEXT(v, u, s, 0, 90, 1, l.ary);
-    };
+    const grafik::Achszeichnung z{*this, x, l.ary};
     // The page position along the axis of a value on it.
     auto seite = [&](float w) {
         float px = 0, py = 0;
@@ -906,37 +894,37 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
         return py;
     };
     const auto tick = grafik::listenWert;
-    g([&] { linie(l.von, l.linie, l.bis, l.linie); });
+    g([&] { z.linie(l.von, l.linie, l.bis, l.linie); });
     int gi = 0, li = 0, j = 0, k = 0;
     for (int i = 0; a.geteilt && i <= a.nit && !g.cancelled(); ++i) {
         g([&] {
             const float T = seite(tick(a.ticks, i));
-            linie(T, l.linie, T, l.linie + 1.5f * l.d);
+            z.linie(T, l.linie, T, l.linie + 1.5f * l.d);
             if (skt == 0) {
                 const QString label = grafik::formatZahl(tick(a.ticks, i), muster);
                 if (i == gi && a.ngit != 0) {
-                    linie(T, l.quer1, T, l.quer2);
+                    z.linie(T, l.quer1, T, l.quer2);
                     gi = grafik::naechsteMarke(gi, a.nit, a.ngit);
                 }
                 if (i == li && a.nzl != 0) {
-                    text(T, l.linie + 2 * l.d, label);
+                    z.text(T, l.linie + 2 * l.d, label);
                     li = grafik::naechsteMarke(li, a.nit, a.nzl);
                 }
             } else {
                 if (j <= a.gitn && a.ngit != 0) {
                     const float G = seite(tick(a.gitter, j));
-                    linie(G, l.quer1, G, l.quer2);
+                    z.linie(G, l.quer1, G, l.quer2);
                     ++j;
                 }
                 if (k <= a.gitn && a.nzl != 0 && a.nzl == a.ngit) {
                     const float G = seite(tick(a.gitter, k));
-                    text(G, l.linie + 2 * l.d, grafik::logBeschriftung(tick(a.gitter, k), muster));
+                    z.text(G, l.linie + 2 * l.d, grafik::logBeschriftung(tick(a.gitter, k), muster));
                     ++k;
                 }
             }
         });
     }
-    g([&] { text(l.titel, l.linie + grafik::titelAbstand(skt, a.nzl) * l.d, x ? etextx_ : etexty_); });
+    g([&] { z.text(l.titel, l.linie + grafik::titelAbstand(skt, a.nzl) * l.d, x ? etextx_ : etexty_); });
 }
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)
