@@ -33,6 +33,213 @@ vb::Variant liste(const QList<float>& werte)
     return vb::Variant(l);
 }
 
+// The legend column of picture 21, 30 mm left of the plot's right edge: the
+// scale rows s and the item rows t, each also noted as drawn.
+class Legende {
+public:
+    Legende(clsBILD& b, const mdiSEITE2& seite, QStringList& zeilen) : b_(b), seite_(seite), zeilen_(zeilen) {}
+
+    // A scale row: its text, a 10 mm bar and the length the bar stands for.
+    void massstab(float s, const QString& text, const QString& wert, float versatz = 0) const
+    {
+        vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
+        const float MX = seite_.MX, MY = seite_.MY, YMAX = seite_.YMAX;
+        const float x0 = seite_.XMAX - 30 * MX;
+        const float y = YMAX - s * MY;
+        g([&] { b_.TEXT(x0 - versatz * MX, y, text, 1, 0, 2, 1); });
+        SingleFeld X1{x0, x0}, Y1{YMAX - (s - 1) * MY, YMAX - (s + 1) * MY};
+        SingleFeld X2{x0, x0 + 10 * MX}, Y2{y, y};
+        SingleFeld X3{x0 + 10 * MX, x0 + 10 * MX}, Y3 = Y1;
+        g([&] { b_.POLYGON(X1, Y1); });
+        g([&] { b_.POLYGON(X2, Y2); });
+        g([&] { b_.POLYGON(X3, Y3); });
+        g([&] { b_.TEXT(x0 + 23 * MX, y, wert, 1, 0, 2, 1); });
+        zeilen_.append(QStringLiteral("s%1:%2%3").arg(s).arg(text, wert));
+    }
+
+    // An item row: its symbol and its name.
+    void element(float t, int16_t PSTYP, const QString& name) const
+    {
+        vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
+        const float x0 = seite_.XMAX - 30 * seite_.MX;
+        SingleFeld X{x0}, Y{seite_.YMAX - t * seite_.MY};
+        g([&] { b_.POLYGON(X, Y, 1, PSTYP); });
+        g([&] { b_.TEXT(x0 + 2 * seite_.MX, seite_.YMAX - t * seite_.MY, name, 1, 0, 0, 1); });
+        zeilen_.append(QStringLiteral("t%1:%2").arg(t).arg(name));
+    }
+
+    // A row of text alone, under the item names, starting at x0 + 4 mm.
+    void text(vb::Guard& g, float x0, float t, const QString& text) const
+    {
+        g([&] { b_.TEXT(x0 + 4 * seite_.MX, seite_.YMAX - t * seite_.MY, text, 1, 0, 0, 1); });
+        zeilen_.append(QStringLiteral("t%1:%2").arg(t).arg(text));
+    }
+
+private:
+    clsBILD& b_;
+    const mdiSEITE2& seite_;
+    QStringList& zeilen_;
+};
+
+// The picture's defaults after an evaluation, in one write for the whole row.
+void bildVorgabenSchreiben(clsDATEN& G0)
+{
+    std::unique_ptr<db::Transaction> tx;
+    if (db::Connection* c = G0.connection())
+        tx = std::make_unique<db::Transaction>(*c);
+    for (const char* c : {"OX", "OY"})
+        G0.DVTI(QString::fromLatin1(c), 1, kIDOBJEKT, kBild);
+    const std::pair<const char*, float> werte[] = {{"RL", 20}, {"RR", 10}, {"RO", 10}, {"RU", 12},
+                                                  {"XMIN", 0}, {"XMAX", 1}, {"YMIN", 0}, {"YMAX", 1},
+                                                  {"MYMX", 0}, {"MX", 0},   {"MY", 0}};
+    for (const auto& [c, w] : werte)
+        G0.DVTS(QString::fromLatin1(c), w, kIDOBJEKT, kBild);
+    if (tx)
+        tx->commit();
+}
+
+// Binds the surface to the record, picture 21 and the target: the picture
+// box (0), the printer (1) or the CAD document (2), the last two placed as
+// the picture box and shifted by XDL, YDO mm.
+void zielEinstellen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, int16_t OBJ, float XDL, float YDO,
+                    BildZiel AutoCADDatei)
+{
+    g([&] {
+        b.EID(seite.ID);
+        b.EIDOBJEKT(kBild);
+    });
+    const ui::PictureBox& pic = *seite.picBILD21;
+    const float links = float(pic.Left()) / kTwipsProMm, oben = float(pic.Top()) / kTwipsProMm;
+    const float breite = float(pic.Width()) / kTwipsProMm, hoehe = float(pic.Height()) / kTwipsProMm;
+    g([&] {
+        switch (OBJ) {
+        case 0:
+            b.EOBJEKT(seite.picBILD21);
+            b.EXBALKEN(seite.hscBILD21);
+            b.EYBALKEN(seite.vscBILD21);
+            b.EXDL(0);
+            b.EYDO(0);
+            break;
+        case 1:
+            b.EOBJEKT(&ui::printer());
+            b.EXBALKEN(seite.hscBILD21);
+            b.EYBALKEN(seite.vscBILD21);
+            b.EXDL(links + XDL);
+            b.EYDO(oben + YDO);
+            b.ELX(breite);
+            b.ELY(hoehe);
+            break;
+        case 2:
+            b.EOBJEKT(AutoCADDatei);
+            b.EXBALKEN(seite.hscBILD21);
+            b.EYBALKEN(seite.vscBILD21);
+            b.EXDL(XDL);
+            b.EYDO(YDO);
+            b.ELX(breite);
+            b.ELY(hoehe);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// Stations along x, heights up y; the window adapts to the data after an
+// evaluation.
+void achsenEinstellen(clsBILD& b, bool BONEU, const sections::SchnittSkalen& skalen)
+{
+    b.EBOXMIN(false);
+    b.EBOXMAX(BONEU);
+    b.EAXEX(1);
+    b.ESKTX(0);
+    skalen.xSetzen(b);
+    b.ETEXTX(QStringLiteral("L [m]"));
+    b.ESKZX(QStringLiteral("0"));
+    b.EBOYMIN(BONEU);
+    b.EBOYMAX(BONEU);
+    b.EAXEY(5);
+    b.ESKTY(0);
+    skalen.ySetzen(b);
+    b.ETEXTY(QStringLiteral("z [m]"));
+    b.ESKZY(b.ESKZX());
+}
+
+// The ground line of the section points (Ls, Hs), its label in the plot's
+// top left corner and the ground hatching at both ends.
+void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls,
+                      const QList<float>& Hs)
+{
+    const float MX = seite.MX, MY = seite.MY;
+    const int n = int(Ls.size()) - 1;
+    SingleFeld LF(QVector<float>(Ls.begin(), Ls.end())), HF(QVector<float>(Hs.begin(), Hs.end()));
+    g([&] { b.POLYGON(LF, HF); });
+
+    g([&] {
+        b.SCHRIFTEINSTELLUNGEN(QString(), 0, true);
+        b.TEXT(seite.XMIN + 3 * MX, seite.YMAX - 1 * MY, seite.schnitt.KEN, 1, 0, 0, 1);
+    });
+
+    // A section of a single point has no side to hatch along.
+    if (n < 1)
+        return;
+    g([&] {
+        float a = float(sections::WINKELGRAD(Ls[0], Hs[0], Ls[1], Hs[1]));
+        if (a > 45)
+            a -= 360;
+        b.GELAENDESCHRAFFUR(Ls[0], Hs[0], 1.5f, 3, a, 2);
+    });
+    g([&] {
+        float a = float(sections::WINKELGRAD(Ls[n - 1], Hs[n - 1], Ls[n], Hs[n]));
+        if (a > 45)
+            a -= 360;
+        const float r = a * 0.017453292f;
+        const float verh = MY != 0 ? MX / MY : 1.0f;
+        const float x = Ls[n] - 15 * std::cos(verh * r) * MX;
+        const float y = Hs[n] - 15 * std::sin(verh * r) * MY;
+        b.GELAENDESCHRAFFUR(x, y, 1.5f, 3, a, 2);
+    });
+}
+
+// The numbers of the section points and sides where the record asks for
+// them, with their key in the legend below row t (moved on past it).
+void nummernZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls,
+                     const QList<float>& Hs, float& t)
+{
+    const float MX = seite.MX, MY = seite.MY, YMAX = seite.YMAX;
+    const int n = int(Ls.size()) - 1;
+    int16_t BOPKTNR = 0, BOSNR = 0;
+    g([&] {
+        seite.A1->DTVI(QStringLiteral("BOPKTNR"), BOPKTNR);
+        seite.A1->DTVI(QStringLiteral("BOSNR"), BOSNR);
+    });
+    if (BOPKTNR != 1 && BOSNR != 1)
+        return;
+    const float x0 = seite.XMAX - 30 * MX;
+    t += 4;
+    SingleFeld X{x0, x0 + 10 * MX}, Y{YMAX - t * MY, YMAX - (t + 1) * MY};
+    g([&] { b.POLYGON(X, Y); });
+    if (BOPKTNR == 1) {
+        g([&] {
+            b.TEXT(X(0), Y(0), QStringLiteral("Punktnr.   "), 1, 0, 2, 0);
+            b.TEXT(X(0), Y(0), QStringLiteral("0"), 1, 0, 1, 0);
+            b.TEXT(X(1), Y(1), QStringLiteral("1"), 1, 0, 1, 0);
+        });
+        t += 2;
+        for (int i = 0; i <= n; ++i)
+            g([&] { b.TEXT(Ls[i], Hs[i] - 1 * MY, QString::number(seite.schnitt.punkte.at(i).nr), 1, 0, 1, 0); });
+    }
+    if (BOSNR == 1) {
+        g([&] {
+            b.TEXT(X(0), Y(0), QStringLiteral("Seitennr.   "), 1, 0, 2, 2);
+            b.TEXT((X(0) + X(1)) / 2, (Y(0) + Y(1)) / 2 + 1 * MY, QStringLiteral("0"), 1, 0, 1, 2);
+        });
+        for (int k = 0; k < n; ++k)
+            g([&] {
+                b.TEXT((Ls[k] + Ls[k + 1]) / 2, (Hs[k] + Hs[k + 1]) / 2 + 1 * MY, QString::number(k), 1, 0, 1, 2);
+            });
+    }
+}
+
 } // namespace
 
 void mdiSEITE2::BILD21(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
@@ -52,7 +259,6 @@ void mdiSEITE2::BILD21(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     nachholen_ = false;
     zeichnetGerade_ = false;
 }
-
 
 void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
 {
@@ -104,80 +310,12 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     clsBILD& b = *bild_;
 
     // 2. the picture's defaults after an evaluation
-    if (BONEU) {
-        g([&] {
-            // One write for the whole row rather than one per column.
-            std::unique_ptr<db::Transaction> tx;
-            if (db::Connection* c = G0->connection())
-                tx = std::make_unique<db::Transaction>(*c);
-            for (const char* c : {"OX", "OY"})
-                G0->DVTI(QString::fromLatin1(c), 1, kIDOBJEKT, kBild);
-            const std::pair<const char*, float> werte[] = {{"RL", 20}, {"RR", 10}, {"RO", 10}, {"RU", 12},
-                                                          {"XMIN", 0}, {"XMAX", 1}, {"YMIN", 0}, {"YMAX", 1},
-                                                          {"MYMX", 0}, {"MX", 0},   {"MY", 0}};
-            for (const auto& [c, w] : werte)
-                G0->DVTS(QString::fromLatin1(c), w, kIDOBJEKT, kBild);
-            if (tx)
-                tx->commit();
-        });
-    }
+    if (BONEU)
+        g([&] { bildVorgabenSchreiben(*G0); });
 
-    // 3., 4. record, picture and target
-    g([&] {
-        b.EID(ID);
-        b.EIDOBJEKT(kBild);
-    });
-    const float links = float(picBILD21->Left()) / kTwipsProMm, oben = float(picBILD21->Top()) / kTwipsProMm;
-    const float breite = float(picBILD21->Width()) / kTwipsProMm, hoehe = float(picBILD21->Height()) / kTwipsProMm;
-    g([&] {
-        switch (OBJ) {
-        case 0:
-            b.EOBJEKT(picBILD21);
-            b.EXBALKEN(hscBILD21);
-            b.EYBALKEN(vscBILD21);
-            b.EXDL(0);
-            b.EYDO(0);
-            break;
-        case 1:
-            b.EOBJEKT(&ui::printer());
-            b.EXBALKEN(hscBILD21);
-            b.EYBALKEN(vscBILD21);
-            b.EXDL(links + XDL);
-            b.EYDO(oben + YDO);
-            b.ELX(breite);
-            b.ELY(hoehe);
-            break;
-        case 2:
-            b.EOBJEKT(AutoCADDatei);
-            b.EXBALKEN(hscBILD21);
-            b.EYBALKEN(vscBILD21);
-            b.EXDL(XDL);
-            b.EYDO(YDO);
-            b.ELX(breite);
-            b.ELY(hoehe);
-            break;
-        default:
-            break;
-        }
-    });
-
-    // 5. axes
-    g([&] {
-        b.EBOXMIN(false);
-        b.EBOXMAX(BONEU);
-        b.EAXEX(1);
-        b.ESKTX(0);
-        skalen.xSetzen(b);
-        b.ETEXTX(QStringLiteral("L [m]"));
-        b.ESKZX(QStringLiteral("0"));
-        b.EBOYMIN(BONEU);
-        b.EBOYMAX(BONEU);
-        b.EAXEY(5);
-        b.ESKTY(0);
-        skalen.ySetzen(b);
-        b.ETEXTY(QStringLiteral("z [m]"));
-        b.ESKZY(b.ESKZX());
-    });
+    // 3., 4. record, picture and target; 5. axes
+    zielEinstellen(g, b, *this, OBJ, XDL, YDO, AutoCADDatei);
+    g([&] { achsenEinstellen(b, BONEU, skalen); });
 
     // 6., 7. the section
     fortschritt(53);
@@ -193,7 +331,6 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         return false;
     }
     const QList<float> Ls = schnitt.stationsListe(), Hs = schnitt.hoehenListe();
-    const int n = int(Ls.size()) - 1;
 
     // 8. scales and axes
     fortschritt(55);
@@ -221,35 +358,8 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     if (g.cancelled())
         return false;
 
-    // 10. ground line
-    SingleFeld LF(QVector<float>(Ls.begin(), Ls.end())), HF(QVector<float>(Hs.begin(), Hs.end()));
-    g([&] { b.POLYGON(LF, HF); });
-
-    // 11. label
-    g([&] {
-        b.SCHRIFTEINSTELLUNGEN(QString(), 0, true);
-        b.TEXT(XMIN + 3 * MX, YMAX - 1 * MY, schnitt.KEN, 1, 0, 0, 1);
-    });
-
-    // 12., 13. hatching at both ends; a section of a single point has no side to hatch along
-    if (n >= 1) {
-        g([&] {
-            float a = float(sections::WINKELGRAD(Ls[0], Hs[0], Ls[1], Hs[1]));
-            if (a > 45)
-                a -= 360;
-            b.GELAENDESCHRAFFUR(Ls[0], Hs[0], 1.5f, 3, a, 2);
-        });
-        g([&] {
-            float a = float(sections::WINKELGRAD(Ls[n - 1], Hs[n - 1], Ls[n], Hs[n]));
-            if (a > 45)
-                a -= 360;
-            const float r = a * 0.017453292f;
-            const float verh = MY != 0 ? MX / MY : 1.0f;
-            const float x = Ls[n] - 15 * std::cos(verh * r) * MX;
-            const float y = Hs[n] - 15 * std::sin(verh * r) * MY;
-            b.GELAENDESCHRAFFUR(x, y, 1.5f, 3, a, 2);
-        });
-    }
+    // 10.-13. ground line, label, hatching at both ends
+    gelaendeZeichnen(g, b, *this, Ls, Hs);
 
     // 14., 15. legend: the two scale rows
     g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
@@ -260,37 +370,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     massstabZeile(s, QStringLiteral("z-Skala "), vb::Format(10 * MY, QStringLiteral("#0.000")) + QStringLiteral(" m"));
 
     // 16. point and side numbers
-    int16_t BOPKTNR = 0, BOSNR = 0;
-    g([&] {
-        A1->DTVI(QStringLiteral("BOPKTNR"), BOPKTNR);
-        A1->DTVI(QStringLiteral("BOSNR"), BOSNR);
-    });
-    if (BOPKTNR == 1 || BOSNR == 1) {
-        const float x0 = XMAX - 30 * MX;
-        t += 4;
-        SingleFeld X{x0, x0 + 10 * MX}, Y{YMAX - t * MY, YMAX - (t + 1) * MY};
-        g([&] { b.POLYGON(X, Y); });
-        if (BOPKTNR == 1) {
-            g([&] {
-                b.TEXT(X(0), Y(0), QStringLiteral("Punktnr.   "), 1, 0, 2, 0);
-                b.TEXT(X(0), Y(0), QStringLiteral("0"), 1, 0, 1, 0);
-                b.TEXT(X(1), Y(1), QStringLiteral("1"), 1, 0, 1, 0);
-            });
-            t += 2;
-            for (int i = 0; i <= n; ++i)
-                g([&] { b.TEXT(Ls[i], Hs[i] - 1 * MY, QString::number(schnitt.punkte.at(i).nr), 1, 0, 1, 0); });
-        }
-        if (BOSNR == 1) {
-            g([&] {
-                b.TEXT(X(0), Y(0), QStringLiteral("Seitennr.   "), 1, 0, 2, 2);
-                b.TEXT((X(0) + X(1)) / 2, (Y(0) + Y(1)) / 2 + 1 * MY, QStringLiteral("0"), 1, 0, 1, 2);
-            });
-            for (int k = 0; k < n; ++k)
-                g([&] {
-                    b.TEXT((Ls[k] + Ls[k + 1]) / 2, (Hs[k] + Hs[k + 1]) / 2 + 1 * MY, QString::number(k), 1, 0, 1, 2);
-                });
-        }
-    }
+    nummernZeichnen(g, b, *this, Ls, Hs, t);
 
     // 17.
     fortschritt(60);
@@ -299,38 +379,199 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
 
 void mdiSEITE2::massstabZeile(float s, const QString& text, const QString& wert, float versatz)
 {
-    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    clsBILD& b = *bild_;
-    const float x0 = XMAX - 30 * MX;
-    const float y = YMAX - s * MY;
-    g([&] { b.TEXT(x0 - versatz * MX, y, text, 1, 0, 2, 1); });
-    SingleFeld X1{x0, x0}, Y1{YMAX - (s - 1) * MY, YMAX - (s + 1) * MY};
-    SingleFeld X2{x0, x0 + 10 * MX}, Y2{y, y};
-    SingleFeld X3{x0 + 10 * MX, x0 + 10 * MX}, Y3 = Y1;
-    g([&] { b.POLYGON(X1, Y1); });
-    g([&] { b.POLYGON(X2, Y2); });
-    g([&] { b.POLYGON(X3, Y3); });
-    g([&] { b.TEXT(x0 + 23 * MX, y, wert, 1, 0, 2, 1); });
-    legende_.append(QStringLiteral("s%1:%2%3").arg(s).arg(text, wert));
+    Legende(*bild_, *this, legende_).massstab(s, text, wert, versatz);
 }
 
 void mdiSEITE2::elementZeile(float t, int16_t PSTYP, const QString& name)
 {
-    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    clsBILD& b = *bild_;
-    const float x0 = XMAX - 30 * MX;
-    SingleFeld X{x0}, Y{YMAX - t * MY};
-    g([&] { b.POLYGON(X, Y, 1, PSTYP); });
-    g([&] { b.TEXT(x0 + 2 * MX, YMAX - t * MY, name, 1, 0, 0, 1); });
-    legende_.append(QStringLiteral("t%1:%2").arg(t).arg(name));
+    Legende(*bild_, *this, legende_).element(t, PSTYP, name);
 }
+
+namespace {
+
+// What the loop over the projections carries from one object to the next:
+// the options read once, the scales of the kinds, which legend rows stand.
+struct Projektionslauf {
+    Projektionslauf(vb::Guard& g, clsBILD& b, mdiSEITE2& seite, const Legende& legende, int16_t OBJ, float& s,
+                    float& t)
+        : g(g), b(b), seite(seite), legende(legende), OBJ(OBJ), s(s), t(t), x0(seite.XMAX - 30 * seite.MX)
+    {
+    }
+
+    vb::Guard& g;
+    clsBILD& b;
+    mdiSEITE2& seite;
+    const Legende& legende;
+    const int16_t OBJ;
+    float& s; // the last scale row
+    float& t; // the last item row
+    const float x0; // the legend column
+    sections::OptionenE9_2 o2;
+    sections::OptionenE9_3 o3;
+    sections::OptionenE9_4 o4;
+    sections::OptionenE9_5 o5;
+    float SM = 0, VMH = 0, VMV = 0;
+    bool bohrung = false, punktmarke = false, porendruck = false;
+    bool sondierung = false, inklinometer = false, inkH = false, inkV = false;
+    int ganglinien = 0;
+    bool punktmarkenDa = false;
+    sections::Objektlagen lagen;
+
+    // Places the object onto its side; false (nothing drawn) for a missing
+    // object or a side without an end point.
+    bool platzieren(const sections::E8Zeile& z, clsDATEN& d, sections::Projektion& p)
+    {
+        double RW = 0, HW = 0;
+        bool vorhanden = false;
+        bool ok = false;
+        g([&] { ok = lagen.lage(d, z.KEN, z.NR, RW, HW, vorhanden); });
+        return ok && vorhanden && sections::projizieren(seite.schnitt, z.I2, RW, HW, p);
+    }
+};
+
+void bohrungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
+{
+    l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
+    sections::Projektion p;
+    if (!l.platzieren(z, *l.seite.E4, p))
+        return;
+    if (!l.bohrung) {
+        l.bohrung = true;
+        l.g([&] { l.b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
+        l.t += 4;
+        l.legende.element(l.t, 3, QStringLiteral("Profil"));
+    }
+    l.seite.TESKARO(z.I3, float(p.L), z.NR, farbe, l.OBJ);
+}
+
+void sondierungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
+{
+    l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
+    sections::Projektion p;
+    if (!l.platzieren(z, *l.seite.E5, p))
+        return;
+    if (!l.sondierung) {
+        l.sondierung = true;
+        l.g([&] { l.b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
+        l.s += 4;
+        l.g([&] { l.o2.lesen(*l.seite.E9_2); });
+        l.SM = l.o2.SM;
+        l.legende.massstab(l.s, QStringLiteral("Schlagzahl n{t,2}10"), vb::Format(10 * l.SM, QStringLiteral("#0")), 3);
+        l.t += 4;
+        l.legende.element(l.t, 4, QStringLiteral("Rammsondierung"));
+    }
+    if (!l.seite.massstabUngueltig(l.SM, QStringLiteral("SM")))
+        l.seite.VUNO(z.I3, float(p.L), z.NR, farbe, l.SM);
+}
+
+// The legend rows of the inclinometers: the kind once, the scale of each type once.
+void inklinometerLegende(Projektionslauf& l, int16_t ITYP)
+{
+    if (!l.inklinometer) {
+        l.inklinometer = true;
+        l.t += 4;
+        l.legende.element(l.t, 0, QStringLiteral("V. oder H.inklinometer"));
+        l.t += 3;
+        const QString art = l.o3.BOV == 0   ? QStringLiteral("Raumlage")
+                            : l.o3.BOV == 1 ? QStringLiteral("Verschiebungen")
+                                            : QStringLiteral("V. oder H.inklinometer");
+        l.legende.text(l.g, l.x0, l.t, art);
+    }
+    if (ITYP == 0 && !l.inkH) {
+        l.inkH = true;
+        l.s += 4;
+        l.VMH = l.o3.VMH;
+        l.g([&] { l.b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
+        l.legende.massstab(l.s, QStringLiteral("Versch. H.inkl. "),
+                           vb::Format(10 * l.VMH, QStringLiteral("#0.0")) + QStringLiteral(" mm"));
+    }
+    if (ITYP == 1 && !l.inkV) {
+        l.inkV = true;
+        l.s += 4;
+        l.VMV = l.o3.VMV;
+        l.g([&] { l.b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
+        l.legende.massstab(l.s, QStringLiteral("Versch. V.inkl. "),
+                           vb::Format(10 * l.VMV, QStringLiteral("#0.0")) + QStringLiteral(" mm"));
+    }
+}
+
+void inklinometerZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
+{
+    mdiSEITE2& seite = l.seite;
+    sections::Projektion p;
+    if (!l.platzieren(z, *seite.E6, p))
+        return;
+    int16_t ITYP = 0;
+    l.g([&] {
+        seite.E6->ETABELLE(QStringLiteral("E6"));
+        seite.E6->DTVI(QStringLiteral("ITYP"), ITYP, kI1, z.NR);
+        l.o3.lesen(*seite.E9_3);
+    });
+    const int16_t zeigen = ITYP == 0 ? l.o3.BOHINC : ITYP == 1 ? l.o3.BOVINC : int16_t(0);
+    if (zeigen != 1)
+        return;
+    inklinometerLegende(l, ITYP);
+    if (!seite.massstabUngueltig(ITYP == 0 ? l.VMH : l.VMV, ITYP == 0 ? QStringLiteral("VMH") : QStringLiteral("VMV")))
+        seite.VINC(z.I3, float(p.L), float(p.b), z.NR, farbe, ITYP, l.VMH, l.VMV);
+}
+
+void pegelZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
+{
+    mdiSEITE2& seite = l.seite;
+    l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
+    sections::Projektion p;
+    if (!l.platzieren(z, *seite.E7, p))
+        return;
+    int16_t GTYP = 0;
+    l.g([&] {
+        seite.E7->ETABELLE(QStringLiteral("E7"));
+        seite.E7->DTVI(QStringLiteral("GTYP"), GTYP, kI1, z.NR);
+        l.o4.lesen(*seite.E9_4);
+    });
+    if (GTYP == 0 || GTYP == 1) {
+        if (l.o4.BOHH == 0)
+            return;
+        l.ganglinien = l.ganglinien >= 2 ? 3 : 1;
+        if (GTYP == 1)
+            l.porendruck = true;
+    } else if (GTYP == 2) {
+        if (l.o4.BOWM == 0)
+            return;
+        l.ganglinien = (l.ganglinien == 1 || l.ganglinien == 3) ? 3 : 2;
+    }
+    seite.GANGLINIEN(z.I3, float(p.L), z.NR, farbe, GTYP);
+}
+
+void punktmarkeZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
+{
+    mdiSEITE2& seite = l.seite;
+    if (l.o5.BOMS != 1 || !l.punktmarkenDa)
+        return;
+    vb::Variant H;
+    l.g([&] {
+        seite.E10->ETABELLE(QStringLiteral("E10"));
+        seite.E10->DTVV(QStringLiteral("H"), H, kI1, z.NR);
+    });
+    if (H.isEmpty() || H.isNull())
+        return;
+    l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
+    sections::Projektion p;
+    if (!l.platzieren(z, *seite.E10, p))
+        return;
+    seite.PUNKTMARK(z.I3, float(p.L), z.NR, farbe, H);
+    if (!l.punktmarke) {
+        l.punktmarke = true;
+        l.t += 4;
+        l.legende.element(l.t, 5, QStringLiteral("Punktmarkierungen"));
+    }
+}
+
+} // namespace
 
 void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
 {
     vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
     clsBILD& b = *bild_;
-    const bool en = data::runState().SPRACHE == 1;
-    (void)en;
 
     // 1. the record's projections (only rows that exist)
     QList<sections::E8Zeile> zeilen;
@@ -339,180 +580,47 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
     if (!gelesen || zeilen.isEmpty())
         return;
 
-    sections::OptionenE9_2 o2;
-    sections::OptionenE9_3 o3;
-    sections::OptionenE9_4 o4;
-    sections::OptionenE9_5 o5;
-    g([&] { o5.lesen(*E9_5); });
-    int16_t farbe = 0;
-    float SM = 0, VMH = 0, VMV = 0;
-    bool bohrung = false, punktmarke = false, porendruck = false;
-    bool sondierung = false, inklinometer = false, inkH = false, inkV = false;
-    int ganglinien = 0;
-    bool punktmarkenDa = false;
+    const Legende legende(b, *this, legende_);
+    Projektionslauf l(g, b, *this, legende, OBJ, s, t);
+    g([&] { l.o5.lesen(*E9_5); });
     g([&] {
         int16_t mini = 0, maxi = 0, an = 0;
         E10->ETABELLE(QStringLiteral("E10"));
         E10->INDEX(mini, maxi, an, kI1);
-        punktmarkenDa = an > 0;
+        l.punktmarkenDa = an > 0;
     });
-    const float x0 = XMAX - 30 * MX;
 
     // 2. each projection of the drawn section
-    sections::Objektlagen lagen;
+    int16_t farbe = 0;
     for (const sections::E8Zeile& z : zeilen) {
         if (g.cancelled())
             break;
         if (z.I1 != schnitt.I1)
             continue;
-        const int16_t I3 = z.I3, NR = z.NR;
-        // Places the object onto its side; false (nothing drawn) for a missing
-        // object or a side without an end point.
-        const auto platzieren = [&](clsDATEN& d, sections::Projektion& p) {
-            double RW = 0, HW = 0;
-            bool vorhanden = false;
-            bool ok = false;
-            g([&] { ok = lagen.lage(d, z.KEN, NR, RW, HW, vorhanden); });
-            return ok && vorhanden && sections::projizieren(schnitt, z.I2, RW, HW, p);
-        };
-        sections::Projektion p;
         switch (z.KEN) {
-        case sections::Bohrung:
-            g([&] { b.LINIENEINSTELLUNGEN(); });
-            if (!platzieren(*E4, p))
-                break;
-            if (!bohrung) {
-                bohrung = true;
-                g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
-                t += 4;
-                elementZeile(t, 3, QStringLiteral("Profil"));
-            }
-            TESKARO(I3, float(p.L), NR, farbe, OBJ);
-            break;
-        case sections::Sondierung:
-            g([&] { b.LINIENEINSTELLUNGEN(); });
-            if (!platzieren(*E5, p))
-                break;
-            if (!sondierung) {
-                sondierung = true;
-                g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
-                s += 4;
-                g([&] { o2.lesen(*E9_2); });
-                SM = o2.SM;
-                massstabZeile(s, QStringLiteral("Schlagzahl n{t,2}10"), vb::Format(10 * SM, QStringLiteral("#0")), 3);
-                t += 4;
-                elementZeile(t, 4, QStringLiteral("Rammsondierung"));
-            }
-            if (!massstabUngueltig(SM, QStringLiteral("SM")))
-                VUNO(I3, float(p.L), NR, farbe, SM);
-            break;
-        case sections::Inklinometer: {
-            if (!platzieren(*E6, p))
-                break;
-            int16_t ITYP = 0;
-            g([&] {
-                E6->ETABELLE(QStringLiteral("E6"));
-                E6->DTVI(QStringLiteral("ITYP"), ITYP, kI1, NR);
-                o3.lesen(*E9_3);
-            });
-            const int16_t zeigen = ITYP == 0 ? o3.BOHINC : ITYP == 1 ? o3.BOVINC : int16_t(0);
-            if (zeigen != 1)
-                break;
-            if (!inklinometer) {
-                inklinometer = true;
-                t += 4;
-                elementZeile(t, 0, QStringLiteral("V. oder H.inklinometer"));
-                t += 3;
-                const QString art = o3.BOV == 0   ? QStringLiteral("Raumlage")
-                                    : o3.BOV == 1 ? QStringLiteral("Verschiebungen")
-                                                  : QStringLiteral("V. oder H.inklinometer");
-                g([&] { b.TEXT(x0 + 4 * MX, YMAX - t * MY, art, 1, 0, 0, 1); });
-                legende_.append(QStringLiteral("t%1:%2").arg(t).arg(art));
-            }
-            if (ITYP == 0 && !inkH) {
-                inkH = true;
-                s += 4;
-                VMH = o3.VMH;
-                g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
-                massstabZeile(s, QStringLiteral("Versch. H.inkl. "),
-                              vb::Format(10 * VMH, QStringLiteral("#0.0")) + QStringLiteral(" mm"));
-            }
-            if (ITYP == 1 && !inkV) {
-                inkV = true;
-                s += 4;
-                VMV = o3.VMV;
-                g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
-                massstabZeile(s, QStringLiteral("Versch. V.inkl. "),
-                              vb::Format(10 * VMV, QStringLiteral("#0.0")) + QStringLiteral(" mm"));
-            }
-            if (!massstabUngueltig(ITYP == 0 ? VMH : VMV, ITYP == 0 ? QStringLiteral("VMH") : QStringLiteral("VMV")))
-                VINC(I3, float(p.L), float(p.b), NR, farbe, ITYP, VMH, VMV);
-            break;
-        }
-        case sections::Pegel: {
-            g([&] { b.LINIENEINSTELLUNGEN(); });
-            if (!platzieren(*E7, p))
-                break;
-            int16_t GTYP = 0;
-            g([&] {
-                E7->ETABELLE(QStringLiteral("E7"));
-                E7->DTVI(QStringLiteral("GTYP"), GTYP, kI1, NR);
-                o4.lesen(*E9_4);
-            });
-            if (GTYP == 0 || GTYP == 1) {
-                if (o4.BOHH == 0)
-                    break;
-                ganglinien = ganglinien >= 2 ? 3 : 1;
-                if (GTYP == 1)
-                    porendruck = true;
-            } else if (GTYP == 2) {
-                if (o4.BOWM == 0)
-                    break;
-                ganglinien = (ganglinien == 1 || ganglinien == 3) ? 3 : 2;
-            }
-            GANGLINIEN(I3, float(p.L), NR, farbe, GTYP);
-            break;
-        }
-        case sections::Punktmarke: {
-            if (o5.BOMS != 1 || !punktmarkenDa)
-                break;
-            vb::Variant H;
-            g([&] {
-                E10->ETABELLE(QStringLiteral("E10"));
-                E10->DTVV(QStringLiteral("H"), H, kI1, NR);
-            });
-            if (H.isEmpty() || H.isNull())
-                break;
-            g([&] { b.LINIENEINSTELLUNGEN(); });
-            if (!platzieren(*E10, p))
-                break;
-            PUNKTMARK(I3, float(p.L), NR, farbe, H);
-            if (!punktmarke) {
-                punktmarke = true;
-                t += 4;
-                elementZeile(t, 5, QStringLiteral("Punktmarkierungen"));
-            }
-            break;
-        }
-        default:
-            break;
+        case sections::Bohrung: bohrungZeichnen(l, z, farbe); break;
+        case sections::Sondierung: sondierungZeichnen(l, z, farbe); break;
+        case sections::Inklinometer: inklinometerZeichnen(l, z, farbe); break;
+        case sections::Pegel: pegelZeichnen(l, z, farbe); break;
+        case sections::Punktmarke: punktmarkeZeichnen(l, z, farbe); break;
+        default: break;
         }
         farbe = sections::naechsteFarbe(farbe);
     }
 
     // 3. the closing rows
     g([&] { b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
-    if (ganglinien == 1 || ganglinien == 3) {
+    if (l.ganglinien == 1 || l.ganglinien == 3) {
         t += 4;
-        elementZeile(t, 2, QStringLiteral("hydr. Höhe"));
-        if (porendruck) {
+        legende.element(t, 2, QStringLiteral("hydr. Höhe"));
+        if (l.porendruck) {
             t += 4;
-            elementZeile(t, 6, QStringLiteral("Porenw.dr.-geber"));
+            legende.element(t, 6, QStringLiteral("Porenw.dr.-geber"));
         }
     }
-    if (ganglinien == 2 || ganglinien == 3) {
+    if (l.ganglinien == 2 || l.ganglinien == 3) {
         t += 4;
-        elementZeile(t, 1, QStringLiteral("Wassermenge"));
+        legende.element(t, 1, QStringLiteral("Wassermenge"));
     }
     fortschritt(93);
 }
