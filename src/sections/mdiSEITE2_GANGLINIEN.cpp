@@ -12,6 +12,155 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// What a gauge's drawing reads of its rows: the gauge (E7), its offsets (A2)
+// and its scales (A3): ZM calendar days and, for kind 2, QM l/s per mm.
+struct Pegel {
+    int16_t GTYP = 0;
+    float L = 0; // the station
+    QString KEN, KENMG;
+    float KOTEP = 0, KOTEFO = 0, KOTEFU = 0, VP = 0, VTH = 0, VTV = 0, ZM = 0, QM = 0;
+};
+
+// The series as drawn: values to heights, time to the right from the
+// station shifted by VP, 1 mm of paper for ZM calendar days.
+struct Kurve {
+    SingleFeld X, W;
+    int n = 0; // the last index
+    float x0 = 0, w0 = 0, xn = 0, wMax = 0, wMin = 0;
+};
+
+Kurve kurveRechnen(const Pegel& p, const QList<float>& WERT, const QList<double>& DATUM, float MX, float MY)
+{
+    Kurve k;
+    k.n = int(WERT.size()) - 1;
+    k.X.ReDim(0, k.n);
+    k.W.ReDim(0, k.n);
+    const double tag0 = std::floor(DATUM.at(0));
+    for (int i = 0; i <= k.n; ++i) {
+        float w = WERT.at(i);
+        if (p.GTYP == 1)
+            w = w / 10 + p.KOTEP;
+        else if (p.GTYP == 2)
+            w = w / p.QM * MY + p.KOTEP;
+        k.W(i) = w;
+        k.X(i) = p.L + p.VP * MX + float(std::floor(DATUM.at(i)) - tag0) / p.ZM * MX;
+    }
+    k.x0 = k.X(0);
+    k.w0 = k.W(0);
+    k.xn = k.X(k.n);
+    k.wMax = *std::max_element(k.W.werte().cbegin(), k.W.werte().cend());
+    k.wMin = *std::min_element(k.W.werte().cbegin(), k.W.werte().cend());
+    return k;
+}
+
+// One line of two points, with point marks and arrows as POLYGON draws them.
+void strecke(clsBILD& b, float x1, float y1, float x2, float y2, int16_t PSIT = 0, int16_t PSTYP = 0,
+             int16_t LAGEPFEIL = 0)
+{
+    SingleFeld A{x1, x2}, B{y1, y2};
+    b.POLYGON(A, B, PSIT, PSTYP, 0, QString(), 0, LAGEPFEIL);
+}
+
+// The value axis at the first value's time, by the gauge's kind.
+void wertachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Pegel& p, const Kurve& k)
+{
+    const float MX = seite.MX, MY = seite.MY, x0 = k.x0, KOTEP = p.KOTEP;
+    switch (p.GTYP) {
+    case 0:
+        // Pipe from its top to the filter, then the filter dotted.
+        g([&] { strecke(b, x0, KOTEP, x0, p.KOTEFO, -1, 2, 2); });
+        g([&] { b.TEXT(x0, KOTEP + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
+        g([&] { b.LINIENEINSTELLUNGEN(2); });
+        g([&] { strecke(b, x0, p.KOTEFU, x0, p.KOTEFO); });
+        g([&] { b.LINIENEINSTELLUNGEN(); });
+        break;
+    case 1: {
+        g([&] {
+            SingleFeld A{x0}, B{KOTEP};
+            b.POLYGON(A, B, 1, 6);
+        });
+        const float oben = std::max(KOTEP, k.wMax), unten = std::min(KOTEP, k.wMin);
+        g([&] { strecke(b, x0, oben, x0, unten, 0, 0, 2); });
+        g([&] { b.TEXT(x0, oben + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
+        break;
+    }
+    case 2: {
+        // Zero flow at the pipe top, 5 mm of paper per 5 QM.
+        const float oben = std::max(KOTEP, k.wMax) + 5 * MY;
+        g([&] { strecke(b, x0, KOTEP, x0, oben, -1, 1, 1); });
+        g([&] { b.TEXT(x0, oben + 1 * MY, QStringLiteral("[l/s]"), 1, 0, 1, 2); });
+        g([&] {
+            // Ticks stop at the window's top: a huge quantity, or a picture
+            // without scale, gives no endless row of them.
+            for (int m = 1; MY > 0; ++m) {
+                const float h = KOTEP + 5 * m * MY;
+                if (!(h <= oben - 2 * MY) || h > seite.YMAX)
+                    break;
+                strecke(b, x0, h, x0 - 0.7f * MX, h);
+            }
+        });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The time axis at the first value's height, a tick every 5 mm.
+void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Kurve& k)
+{
+    const float MX = seite.MX, MY = seite.MY, x0 = k.x0, w0 = k.w0, xn = k.xn;
+    g([&] { strecke(b, x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
+    g([&] { b.TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
+    g([&] {
+        // Ticks stop at the window's right edge (see above).
+        for (int m = 1; MX > 0; ++m) {
+            const float x = x0 + 5 * m * MX;
+            if (!(x <= xn + 2 * MX) || x > seite.XMAX)
+                break;
+            strecke(b, x, w0, x, w0 - 0.7f * MY);
+        }
+    });
+}
+
+// Scale bars under the dates beside the label: 5 mm of time, for kind 2
+// also 5 mm of quantity.
+void massstaebeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Pegel& p)
+{
+    const float MX = seite.MX, MY = seite.MY, YMAX = seite.YMAX;
+    const float a = p.L + p.VTH * MX;
+    const float xb = p.VTH >= 0 ? a : a - 10 * MX;
+    const float yb = YMAX + (p.VTV - 13) * MY;
+    g([&] {
+        strecke(b, xb, yb, xb, yb - 0.7f * MY);
+        strecke(b, xb, yb, xb + 5 * MX, yb);
+        strecke(b, xb + 5 * MX, yb, xb + 5 * MX, yb - 0.7f * MY);
+    });
+    g([&] {
+        const QString zahl = vb::Format(5.0 * p.ZM, QStringLiteral("#0"));
+        if (p.VTH >= 0)
+            b.TEXT(xb + 0.5f * MX, yb - 1.5f * MY, zahl + QStringLiteral("   Tage"), 1, 0, 0, 1);
+        else
+            b.TEXT(xb + 11 * MX, yb - 1.5f * MY, zahl + QStringLiteral(" Tage"), 1, 0, 2, 1);
+    });
+    if (p.GTYP != 2)
+        return;
+    const float yq = YMAX + (p.VTV - 16) * MY;
+    g([&] {
+        strecke(b, xb, yq, xb + 0.7f * MX, yq);
+        strecke(b, xb, yq, xb, yq - 5 * MY);
+        strecke(b, xb, yq - 5 * MY, xb + 0.7f * MX, yq - 5 * MY);
+    });
+    g([&] {
+        b.TEXT(xb + 0.5f * MX, yq - 2.5f * MY, vb::Format(5.0 * p.QM, QStringLiteral("#0")) + QStringLiteral(" [l/s]"),
+               1, 0, 0, 1);
+    });
+}
+
+} // namespace
+
 void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t GTYP)
 {
     clsBILD* b = BILDOBJEKT();
@@ -19,30 +168,31 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         return;
     vb::Guard g(QStringLiteral("Sub GANGLINIEN, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     const QString sI1 = QStringLiteral("I1"), sI2 = QStringLiteral("I2"), sI3 = QStringLiteral("I3");
-    QString KEN, KENMG;
-    float KOTEP = 0, KOTEFO = 0, KOTEFU = 0, VP = 0, VTH = 0, VTV = 0, ZM = 0, QM = 0;
+    Pegel p;
+    p.GTYP = GTYP;
+    p.L = L;
     // The record's rows and options, read once a drawing.
     std::shared_ptr<TeskaroZugriffe> nurDiesesObjekt;
     TeskaroZugriffe& z = TeskaroZugriffe::von(zeichnetGerade_ ? teskaro_ : nurDiesesObjekt);
     auto& werte = z.werte;
     g([&] {
         const QString sE7 = QStringLiteral("E7");
-        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KEN"), KEN);
-        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KENMG"), KENMG);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEP"), KOTEP);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFO"), KOTEFO);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFU"), KOTEFU);
+        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KEN"), p.KEN);
+        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KENMG"), p.KENMG);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEP"), p.KOTEP);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFO"), p.KOTEFO);
+        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFU"), p.KOTEFU);
     });
     // The scales of this projection's hydrograph: its A3 row by projection
     // number (two projections of one series each have their own).
     g([&] {
         const QString sA3 = QStringLiteral("A3");
-        werte.S(*A3, sA3, sI3, I3, QStringLiteral("ZM"), ZM);
+        werte.S(*A3, sA3, sI3, I3, QStringLiteral("ZM"), p.ZM);
         if (GTYP == 2)
-            werte.S(*A3, sA3, sI3, I3, QStringLiteral("QM"), QM);
+            werte.S(*A3, sA3, sI3, I3, QStringLiteral("QM"), p.QM);
     });
-    if (g.cancelled() || massstabUngueltig(ZM, QStringLiteral("ZM")) ||
-        (GTYP == 2 && massstabUngueltig(QM, QStringLiteral("QM"))))
+    if (g.cancelled() || massstabUngueltig(p.ZM, QStringLiteral("ZM")) ||
+        (GTYP == 2 && massstabUngueltig(p.QM, QStringLiteral("QM"))))
         return;
 
     const auto* milvane = TeskaroZugriffe::oeffnen(*this, z.milvane, QStringLiteral("MILVANE"), {"E1", "E3", "E9"});
@@ -57,16 +207,16 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     QList<double> DATUM;
     g([&] {
         int32_t id = 0;
-        if (!TeskaroZugriffe::suchen(*this, z.milvane, e1, KEN, id))
+        if (!TeskaroZugriffe::suchen(*this, z.milvane, e1, p.KEN, id))
             return;
         e3.ESPIDW(id);
         e9.ESPIDW(id);
         e9.ESPK1(QStringLiteral("KENMG"));
-        e9.ESPK1W(KENMG);
+        e9.ESPK1W(p.KENMG);
         int16_t serie = 0, maxi = 0, an = 0;
         e9.INDEX(serie, maxi, an, sI2);
         e9.ESPK1(QString());
-        if (an < 1 || KENMG.isEmpty())
+        if (an < 1 || p.KENMG.isEmpty())
             return;
         // Value numbers are 32-bit; the list readers take at most 32767 rows.
         int32_t mini = 0, hoechste = 0, werte = 0;
@@ -86,103 +236,28 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         return;
     g([&] {
         const QString sA2 = QStringLiteral("A2");
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), VP);
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), VTH);
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), VTV);
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), p.VP);
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), p.VTH);
+        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), p.VTV);
     });
 
-    // Values to heights; time to the right from the station shifted by VP,
-    // 1 mm of paper for ZM calendar days.
-    const int n = int(WERT.size()) - 1;
-    SingleFeld X, W;
-    X.ReDim(0, n);
-    W.ReDim(0, n);
-    const double tag0 = std::floor(DATUM.at(0));
-    for (int k = 0; k <= n; ++k) {
-        float w = WERT.at(k);
-        if (GTYP == 1)
-            w = w / 10 + KOTEP;
-        else if (GTYP == 2)
-            w = w / QM * MY + KOTEP;
-        W(k) = w;
-        X(k) = L + VP * MX + float(std::floor(DATUM.at(k)) - tag0) / ZM * MX;
-    }
-
-    const float x0 = X(0), w0 = W(0), xn = X(n);
-    const float wMax = *std::max_element(W.werte().cbegin(), W.werte().cend());
-    const float wMin = *std::min_element(W.werte().cbegin(), W.werte().cend());
-    auto linie = [&](float x1, float y1, float x2, float y2, int16_t PSIT = 0, int16_t PSTYP = 0,
-                     int16_t LAGEPFEIL = 0) {
-        SingleFeld A{x1, x2}, B{y1, y2};
-        b->POLYGON(A, B, PSIT, PSTYP, 0, QString(), 0, LAGEPFEIL);
-    };
-
+    Kurve k = kurveRechnen(p, WERT, DATUM, MX, MY);
     g([&] { b->SCHRIFTEINSTELLUNGEN(QString(), 7); });
-    g([&] { b->POLYGON(X, W, 0, FARBE, 0, QString(), 0, 0, true); });
-    // The value axis at the first value's time.
-    switch (GTYP) {
-    case 0:
-        // Pipe from its top to the filter, then the filter dotted.
-        g([&] { linie(x0, KOTEP, x0, KOTEFO, -1, 2, 2); });
-        g([&] { b->TEXT(x0, KOTEP + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
-        g([&] { b->LINIENEINSTELLUNGEN(2); });
-        g([&] { linie(x0, KOTEFU, x0, KOTEFO); });
-        g([&] { b->LINIENEINSTELLUNGEN(); });
-        break;
-    case 1: {
-        g([&] {
-            SingleFeld A{x0}, B{KOTEP};
-            b->POLYGON(A, B, 1, 6);
-        });
-        const float oben = std::max(KOTEP, wMax), unten = std::min(KOTEP, wMin);
-        g([&] { linie(x0, oben, x0, unten, 0, 0, 2); });
-        g([&] { b->TEXT(x0, oben + 1 * MY, QStringLiteral("z[m]"), 1, 0, 1, 2); });
-        break;
-    }
-    case 2: {
-        // Zero flow at the pipe top, 5 mm of paper per 5 QM.
-        const float oben = std::max(KOTEP, wMax) + 5 * MY;
-        g([&] { linie(x0, KOTEP, x0, oben, -1, 1, 1); });
-        g([&] { b->TEXT(x0, oben + 1 * MY, QStringLiteral("[l/s]"), 1, 0, 1, 2); });
-        g([&] {
-            // Ticks stop at the window's top: a huge quantity, or a picture
-            // without scale, gives no endless row of them.
-            for (int m = 1; MY > 0; ++m) {
-                const float h = KOTEP + 5 * m * MY;
-                if (!(h <= oben - 2 * MY) || h > YMAX)
-                    break;
-                linie(x0, h, x0 - 0.7f * MX, h);
-            }
-        });
-        break;
-    }
-    default:
-        break;
-    }
-    // The time axis at the first value's height, a tick every 5 mm.
-    g([&] { linie(x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
-    g([&] { b->TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
-    g([&] {
-        // Ticks stop at the window's right edge (see above).
-        for (int m = 1; MX > 0; ++m) {
-            const float x = x0 + 5 * m * MX;
-            if (!(x <= xn + 2 * MX) || x > XMAX)
-                break;
-            linie(x, w0, x, w0 - 0.7f * MY);
-        }
-    });
+    g([&] { b->POLYGON(k.X, k.W, 0, FARBE, 0, QString(), 0, 0, true); });
+    wertachseZeichnen(g, *b, *this, p, k);
+    zeitachseZeichnen(g, *b, *this, k);
 
     const int16_t marke = GTYP == 0 || GTYP == 1 ? 2 : GTYP == 2 ? 1 : -1;
     g([&] {
         if (marke >= 0)
             objektMarke(L, YMAX - 5 * MY, marke, FARBE);
     });
-    if (VP != 0) {
+    if (p.VP != 0) {
         g([&] {
             if (marke >= 0)
-                objektMarke(L, KOTEP, marke, FARBE);
+                objektMarke(L, p.KOTEP, marke, FARBE);
         });
-        g([&] { objektPfeil(L, KOTEP, L + VP * MX, KOTEP); });
+        g([&] { objektPfeil(L, p.KOTEP, L + p.VP * MX, p.KOTEP); });
     }
 
     if (!z.e9_4) {
@@ -193,37 +268,10 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     const sections::OptionenE9_4& opt = *z.e9_4;
     if (opt.BOKEN != 1)
         return;
-    g([&] { objektKennung(L, VTH, VTV, KEN + QStringLiteral(", ") + KENMG); });
+    g([&] { objektKennung(L, p.VTH, p.VTV, p.KEN + QStringLiteral(", ") + p.KENMG); });
     if (opt.BODAT != 1)
         return;
-    g([&] { objektZeile(L, VTH, VTV, 8, vb::dateToText(DATUM.at(0))); });
-    g([&] { objektZeile(L, VTH, VTV, 11, vb::dateToText(DATUM.at(n))); });
-    // Scale bars under the dates: 5 mm of time, for kind 2 also 5 mm of quantity.
-    const float a = L + VTH * MX;
-    const float xb = VTH >= 0 ? a : a - 10 * MX;
-    const float yb = YMAX + (VTV - 13) * MY;
-    g([&] {
-        linie(xb, yb, xb, yb - 0.7f * MY);
-        linie(xb, yb, xb + 5 * MX, yb);
-        linie(xb + 5 * MX, yb, xb + 5 * MX, yb - 0.7f * MY);
-    });
-    g([&] {
-        const QString zahl = vb::Format(5.0 * ZM, QStringLiteral("#0"));
-        if (VTH >= 0)
-            b->TEXT(xb + 0.5f * MX, yb - 1.5f * MY, zahl + QStringLiteral("   Tage"), 1, 0, 0, 1);
-        else
-            b->TEXT(xb + 11 * MX, yb - 1.5f * MY, zahl + QStringLiteral(" Tage"), 1, 0, 2, 1);
-    });
-    if (GTYP != 2)
-        return;
-    const float yq = YMAX + (VTV - 16) * MY;
-    g([&] {
-        linie(xb, yq, xb + 0.7f * MX, yq);
-        linie(xb, yq, xb, yq - 5 * MY);
-        linie(xb, yq - 5 * MY, xb + 0.7f * MX, yq - 5 * MY);
-    });
-    g([&] {
-        b->TEXT(xb + 0.5f * MX, yq - 2.5f * MY, vb::Format(5.0 * QM, QStringLiteral("#0")) + QStringLiteral(" [l/s]"),
-                1, 0, 0, 1);
-    });
+    g([&] { objektZeile(L, p.VTH, p.VTV, 8, vb::dateToText(DATUM.at(0))); });
+    g([&] { objektZeile(L, p.VTH, p.VTV, 11, vb::dateToText(DATUM.at(k.n))); });
+    massstaebeZeichnen(g, *b, *this, p);
 }
