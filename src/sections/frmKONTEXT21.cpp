@@ -46,6 +46,8 @@ void geschuetzt(const std::function<void()>& f)
     g(f);
 }
 
+const char* const kDatumTip = "Datum der Bezugs- und letzten Messung darstellen";
+
 const char* const kReiter[frmKONTEXT21::kTabs] = {"Schnitt", "PROFIL", "VUNO", "ZEP",
                                                    "Anordnung", "Ganglinien", "Punktmarkierungen"};
 
@@ -183,8 +185,27 @@ void frmKONTEXT21::aufbauen()
     }
     ui::placeTwips(SSTab, 0, 0, 4620, 6285);
 
-    // Tab 0: section, window and scales.
-    QWidget* p = fraREITER[0];
+    reiterSchnitt(fraREITER[0]);
+    reiterProfil(fraREITER[1]);
+    reiterSondierung(fraREITER[2]);
+    reiterInklinometer(fraREITER[3]);
+    // Tab 4 holds the shifts grid alone; tab 5 the gauges and the scales grid.
+    reiterGanglinien(fraREITER[5]);
+    rasterAnlegen();
+    reiterPunktmarken(fraREITER[6]);
+    knoepfeAnlegen();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { geschuetzt([this] { cmdOK_Click(); }); });
+    connect(cmdABBRECHEN, &QPushButton::clicked, this, [this] { geschuetzt([this] { cmdABBRECHEN_Click(); }); });
+    connect(cboSAKT, &ui::ComboBox::Click, this, [this] { geschuetzt([this] { cboSAKT_Click(); }); });
+    connect(cboSYMBOLE, &ui::ComboBox::Click, this, [this] { geschuetzt([this] { cboSYMBOLE_Click(); }); });
+    connect(chkBOHINC, &ui::CheckBox::Click, this, [this] { geschuetzt([this] { chkBOHINC_Click(); }); });
+    connect(chkBOVINC, &ui::CheckBox::Click, this, [this] { geschuetzt([this] { chkBOVINC_Click(); }); });
+}
+
+// Tab 0: section, window and scales.
+void frmKONTEXT21::reiterSchnitt(QWidget* p)
+{
     beschriftung(p, QStringLiteral("lblSAKT"), QStringLiteral("Schnitt"), 120, 180, 1000, true);
     cboSAKT = auswahl(p, QStringLiteral("cboSAKT"), 0, 1200, 150, 3000, "aktuellen Schnitt auswählen");
     chkBOSNR = haken(p, QStringLiteral("chkBOSNR"), "Seiten beschriften", 120, 660, 4000,
@@ -219,9 +240,11 @@ void frmKONTEXT21::aufbauen()
         beschriftung(p, QStringLiteral("lbl%1").arg(utf8(a.m)), utf8(a.m), 120, a.top + 870, 700);
         *a.txtM = feld(p, QStringLiteral("txt%1").arg(utf8(a.m)), 800, a.top + 840, 1400, a.tipM);
     }
+}
 
-    // Tab 1: borehole logs.
-    p = fraREITER[1];
+// Tab 1: borehole logs.
+void frmKONTEXT21::reiterProfil(QWidget* p)
+{
     chkBOKEN[1] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 1), " Kennzeichnung", 120, 180);
     auto* vorgaben = new QGroupBox(QStringLiteral("Vorgaben"), p);
     vorgaben->setObjectName(QStringLiteral("fraVORGABEN"));
@@ -264,22 +287,25 @@ void frmKONTEXT21::aufbauen()
         (*e.box)->setFont(normal);
         top += 310;
     }
+}
 
-    // Tab 2: probings.
-    p = fraREITER[2];
+// Tab 2: probings.
+void frmKONTEXT21::reiterSondierung(QWidget* p)
+{
     chkBOKEN[2] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 2), " Kennzeichnung", 120, 180);
     chkBODAT[2] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 2), "Sondentyp", 120, 480, 4000,
                         "Rammsondentyp darstellen");
     lblSM = beschriftung(p, QStringLiteral("lblSM"), QStringLiteral("Schlagmaßstab [n/mm]"), 120, 930, 2400);
     lblSM->setToolTip(QStringLiteral("Schlagmaßstab [n/mm]"));
     txtSM = feld(p, QStringLiteral("txtSM"), 2600, 900, 1200, "Schlagmaßstab [n/mm]");
+}
 
-    // Tab 3: inclinometers.
-    p = fraREITER[3];
-    const char* const datumTip = "Datum der Bezugs- und letzten Messung darstellen";
+// Tab 3: inclinometers.
+void frmKONTEXT21::reiterInklinometer(QWidget* p)
+{
     chkBOKEN[3] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 3), " Kennzeichnung", 120, 180);
     chkBODAT[3] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 3), "Datum der Bezugs- und letzten Messung",
-                        120, 480, 4300, datumTip);
+                        120, 480, 4300, kDatumTip);
     chkBOHINC = haken(p, QStringLiteral("chkBOHINC"), " Horizontal", 120, 960, 1500,
                       "Horizontalinklinometermessung darstellen");
     lblVMH = beschriftung(p, QStringLiteral("lblVMH"), QStringLiteral("Versch.maßstab"), 1700, 960, 1400);
@@ -301,15 +327,22 @@ void frmKONTEXT21::aufbauen()
     optBOV[0]->setCaption(QStringLiteral("Raumlage"));
     optBOV[0]->setToolTip(QStringLiteral("Raumlage darstellen"));
     ui::placeTwips(optBOV[0], 0, 330, 3000, 255);
+}
 
-    // Tab 4: the shifts grid; tab 5: gauges with the scales grid; tab 6: point marks.
-    p = fraREITER[5];
+// Tab 5: gauges.
+void frmKONTEXT21::reiterGanglinien(QWidget* p)
+{
     chkBOKEN[5] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 5), " Kennzeichnung", 120, 120);
     chkBODAT[5] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 5), "Datum der Bezugs- und letzten Messung",
-                        120, 400, 4300, datumTip);
+                        120, 400, 4300, kDatumTip);
     chkBOHH = haken(p, QStringLiteral("chkBOHH"), " hydraulische Höhe", 120, 680, 4000,
                     "Hydraulische Höhenlinie darstellen");
     chkBOWM = haken(p, QStringLiteral("chkBOWM"), " Wassermengen", 120, 960, 4000, "Wassermengenlinie darstellen");
+}
+
+// The grids of tab 4 (shifts) and tab 5 (scales), each with its cell editor and tooltip box.
+void frmKONTEXT21::rasterAnlegen()
+{
     for (int i = 0; i < 2; ++i) {
         QWidget* page = fraREITER[size_t(i == 0 ? 4 : 5)];
         msgFLX[size_t(i)] = new ui::FlexGrid(page, ui::arrayName(QStringLiteral("msgFLX"), i));
@@ -336,11 +369,18 @@ void frmKONTEXT21::aufbauen()
         connect(txtFLX[size_t(i)], &ui::TextBox::KeyPress, this,
                 [this, i](int k) { geschuetzt([&] { txtFLX_KeyPress(i, k); }); });
     }
-    p = fraREITER[6];
+}
+
+// Tab 6: point marks.
+void frmKONTEXT21::reiterPunktmarken(QWidget* p)
+{
     chkBOMS = haken(p, QStringLiteral("chkBOMS"), "Punktmarkierungen darstellen", 120, 180);
     chkBODAT[6] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 6), "Kommentar darstellen", 120, 480);
+}
 
-    // The button row, in a frame without border.
+// The button row, in a frame without border.
+void frmKONTEXT21::knoepfeAnlegen()
+{
     auto* knoepfe = new QFrame(this);
     knoepfe->setObjectName(QStringLiteral("fraKNOEPFE"));
     ui::placeTwips(knoepfe, 0, 6285, 4620, 600);
@@ -352,13 +392,6 @@ void frmKONTEXT21::aufbauen()
     cmdABBRECHEN->setObjectName(QStringLiteral("cmdABBRECHEN"));
     cmdABBRECHEN->setAutoDefault(false);
     ui::placeTwips(cmdABBRECHEN, 2520, 90, 1500, 405);
-
-    connect(cmdOK, &QPushButton::clicked, this, [this] { geschuetzt([this] { cmdOK_Click(); }); });
-    connect(cmdABBRECHEN, &QPushButton::clicked, this, [this] { geschuetzt([this] { cmdABBRECHEN_Click(); }); });
-    connect(cboSAKT, &ui::ComboBox::Click, this, [this] { geschuetzt([this] { cboSAKT_Click(); }); });
-    connect(cboSYMBOLE, &ui::ComboBox::Click, this, [this] { geschuetzt([this] { cboSYMBOLE_Click(); }); });
-    connect(chkBOHINC, &ui::CheckBox::Click, this, [this] { geschuetzt([this] { chkBOHINC_Click(); }); });
-    connect(chkBOVINC, &ui::CheckBox::Click, this, [this] { geschuetzt([this] { chkBOVINC_Click(); }); });
 }
 
 void frmKONTEXT21::rasterAufbauen(int Index)

@@ -127,6 +127,15 @@ protected:
 
 private:
     void aufbauen();
+    // aufbauen's parts, in the order the controls are made.
+    void reiterSchnitt(QWidget* p);
+    void reiterProfil(QWidget* p);
+    void reiterSondierung(QWidget* p);
+    void reiterInklinometer(QWidget* p);
+    void reiterGanglinien(QWidget* p);
+    void rasterAnlegen();
+    void reiterPunktmarken(QWidget* p);
+    void knoepfeAnlegen();
     void rasterAufbauen(int Index);
     void SKALENAUSWAHL();
     void LEERPROZEDUR() {}
