@@ -87,7 +87,6 @@ struct Ergebnis {
 // Exports the page through the dialog, kLaeufe times after a warm-up run.
 Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
 {
-    frmACAD::anschluss().ActiveForm = [&seite]() -> QWidget* { return &seite; };
     ui::setDialogHandler([&datei](const ui::DialogRequest& r) {
         ui::DialogAnswer a;
         a.button = ui::vbOK;
@@ -101,7 +100,7 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
     Ergebnis e;
     for (int k = 0; k <= kLaeufe; ++k) {
         QFile::remove(datei);
-        auto* f = new frmACAD;
+        auto* f = new frmACAD(&seite);
         const auto t0 = Uhr::now();
         f->cmdJA_Click();
         const auto t1 = Uhr::now();
@@ -188,7 +187,7 @@ int main(int argc, char** argv)
         clsBERECHNEN b;
         if (!b.BERECHNUNG())
             std::fprintf(stderr, "evaluation failed\n");
-        mdiSEITE2 seite;
+        mdiSEITE2 seite(program::seitendienste());
         seite.resize(1123, 794);
         seite.Form_Load();
         schnitt = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("BENCH_Schnitt.dxf")));
@@ -202,7 +201,7 @@ int main(int argc, char** argv)
         db::Connection cnn;
         anmelden(l, cnn);
         planbank::grossDatensatz(cnn);
-        mdiSEITE1 seite;
+        mdiSEITE1 seite(program::seitendienste());
         seite.Form_Load();
         plan = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("GROSS_Lageplan.dxf")));
         rs.cnnX = nullptr;

@@ -5,6 +5,7 @@
 // rows, and opening the record into a freshly loaded window. Targets: save
 // and open under 1 s each. Not part of the tests: run it by hand.
 
+#include "common/MainCommands.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
 #include "input/mdiEINGABE.h"
@@ -130,7 +131,8 @@ int main(int argc, char** argv)
     rs.SPRACHE = 3;
     rs.DEZIMALPUNKT = QStringLiteral(",");
 
-    auto w = std::make_unique<mdiEINGABE>();
+    FakeMainCommands befehle;
+    auto w = std::make_unique<mdiEINGABE>(befehle);
     w->resize(1100, 760);
     w->show();
     w->Form_Load();
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
     const bool second = w->OK(id);
     const double save2 = ms(Uhr::now() - t0);
 
-    auto w2 = std::make_unique<mdiEINGABE>();
+    auto w2 = std::make_unique<mdiEINGABE>(befehle);
     w2->resize(1100, 760);
     w2->show();
     w2->Form_Load();

@@ -6,6 +6,7 @@
 // mouse-move tooltip. Not part of the tests: run it by hand; a path as
 // argument writes both images beside it.
 
+#include "common/PageServices.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
 #include "plan/mdiSEITE1.h"
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
     rs.PROJEKT = l.project;
     grossDatensatz(cnn);
 
-    mdiSEITE1 seite;
+    FakePageServices dienste;
+    mdiSEITE1 seite(dienste);
     seite.Form_Load(); // the first drawing: fonts, caches, database pages
     const std::vector<ui::Primitive> prims = seite.picBILD11->primitives();
     direkt(*seite.picBILD11, prims);

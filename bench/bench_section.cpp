@@ -8,6 +8,7 @@
 // by hand; a path as argument writes the page and the direct drawing as PNG;
 // BENCH_NUR_NEUZEICHNEN=1 runs only the redraw, 60 times, for a profiler.
 
+#include "common/PageServices.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
@@ -264,7 +265,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "evaluation failed\n");
         const auto t1 = Uhr::now();
         const double c1 = cpuMs();
-        mdiSEITE2 seite;
+        FakePageServices dienste;
+        mdiSEITE2 seite(dienste);
         seite.resize(1123, 794);
         seite.Form_Load();
         const auto t2 = Uhr::now();

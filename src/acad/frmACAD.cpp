@@ -2,6 +2,7 @@
 
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"
+#include "pages/Seitenfenster.h"
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
@@ -48,16 +49,11 @@ QString sichererName(const QString& text)
 
 } // namespace
 
-frmACAD::Anschluss& frmACAD::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
-
 frmACAD* frmACAD::geladen() { return instanz().data(); }
 
-frmACAD::frmACAD(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+frmACAD::frmACAD(QWidget* ActiveForm, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      aktiveSeite_(ActiveForm)
 {
     setObjectName(QStringLiteral("frmACAD"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,7 +107,7 @@ frmACAD::~frmACAD()
 void frmACAD::Form_Load()
 {
     sprache_ = data::runState().SPRACHE;
-    seite_ = anschluss().ActiveForm ? anschluss().ActiveForm() : nullptr;
+    seite_ = aktiveSeite_;
     // The note stands below the buttons while the dialog asks.
     ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
                   ui::topTwips(lblEXPORTINFO) + ui::heightTwips(cmdJA));
@@ -210,7 +206,8 @@ QString frmACAD::zielDatei()
     const data::RunState& rs = data::runState();
     const QString ordner = rs.PROJEKTSPFAD.isEmpty() ? QDir::homePath()
                                                      : QDir(rs.PROJEKTSPFAD).filePath(rs.PROJEKT);
-    QString ken = anschluss().kennung && seite_ ? sichererName(anschluss().kennung(seite_)) : QString();
+    const auto* seite = dynamic_cast<const Seitenfenster*>(seite_.data());
+    QString ken = seite ? sichererName(seite->KEN) : QString();
     if (ken.isEmpty())
         ken = QStringLiteral("Datensatz");
     const auto* page = dynamic_cast<const clsSEITE*>(seite_.data());

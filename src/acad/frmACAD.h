@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class QGroupBox;
 class QPushButton;
@@ -22,19 +21,9 @@ class Label;
 class frmACAD : public QDialog {
     Q_OBJECT
 public:
-    // What the dialog needs of the main window (the acad library does not
-    // link the shell); the program sets these.
-    struct Anschluss {
-        // frmMAIN.ActiveForm: the child window in front (null when none).
-        std::function<QWidget*()> ActiveForm;
-        // The label (KEN) of the record that a page shows; empty when unknown.
-        std::function<QString(QWidget* seite)> kennung;
-    };
-    static Anschluss& anschluss();
-
-    // Loads the dialog (Form_Load): it keeps the active child window as the
-    // page to export.
-    explicit frmACAD(QWidget* parent = nullptr);
+    // Loads the dialog (Form_Load) over ActiveForm, the main window's child
+    // window in front (null when none): the page to export.
+    explicit frmACAD(QWidget* ActiveForm, QWidget* parent = nullptr);
     ~frmACAD() override;
 
     // The loaded dialog, or null.
@@ -81,6 +70,7 @@ private:
     void entladen();
 
     int16_t sprache_ = 3;
+    QPointer<QWidget> aktiveSeite_; // the main window's child in front when the dialog was made
     QPointer<QWidget> seite_;
     QString geschrieben_;
     bool entladen_ = false;

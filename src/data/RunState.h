@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 namespace db {
 class Connection;
@@ -21,11 +20,6 @@ struct RunState {
     QString programFolder;            // the executable's folder; empty = the running one's
     int16_t SPRACHE = 3;              // language of the run: 1 English, 3 German
     QString DEZIMALPUNKT;             // the locale's decimal separator; empty = read it from the locale
-    // Commands of the main window that child windows call without knowing it:
-    // File/Beenden, and a status-bar button by its panel number (8 saves the
-    // record input, 9 discards it). Unset: nothing happens.
-    std::function<void()> mnuBEENDEN_Click;
-    std::function<void(int)> stbMAIN_PanelClick;
 };
 
 // The one run state of the process.

@@ -57,13 +57,8 @@ ui::Label* beschriftung(QWidget* parent, const QString& name, const QString& cap
 
 } // namespace
 
-mdiEGRAFIK::Anschluss& mdiEGRAFIK::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
-
-mdiEGRAFIK::mdiEGRAFIK(QWidget* parent) : QWidget(parent)
+mdiEGRAFIK::mdiEGRAFIK(eingabe::Hauptbefehle& befehle, QWidget* parent)
+    : QWidget(parent), eingabe::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEGRAFIK"));
     setWindowTitle(QStringLiteral("mdiEGRAFIK"));
@@ -337,8 +332,7 @@ void mdiEGRAFIK::Form_KeyDown(int KeyCode, int Shift)
         return;
     }
     case 112: // F1
-        if (anschluss().mnuHILFE_Click)
-            anschluss().mnuHILFE_Click();
+        befehle().mnuHILFE_Click();
         return;
     case 27: // Esc: this window's Abbrechen
         QMetaObject::invokeMethod(
@@ -348,7 +342,7 @@ void mdiEGRAFIK::Form_KeyDown(int KeyCode, int Shift)
         break;
     }
     if (KeyCode == 81 && (Shift & 4)) {
-        eingabe::beendenNachTaste();
+        beendenNachTaste();
     } else if (KeyCode == 83 && (Shift & 2)) {
         // Ctrl+S: this window's OK
         cmdOK_Click();

@@ -39,13 +39,7 @@ public:
     static constexpr int kTabs = 8;
     static constexpr int kElemente = 15;
 
-    // What the window needs of the main window.
-    struct Anschluss {
-        std::function<void()> mnuHILFE_Click;
-    };
-    static Anschluss& anschluss();
-
-    explicit mdiEGRAFIK(QWidget* parent = nullptr);
+    explicit mdiEGRAFIK(eingabe::Hauptbefehle& befehle, QWidget* parent = nullptr);
     ~mdiEGRAFIK() override;
 
     // ---- controls ----------------------------------------------------------

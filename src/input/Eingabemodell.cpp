@@ -3,7 +3,6 @@
 
 #include "input/Eingabemodell.h"
 
-#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/db/Recordset.h"
@@ -151,16 +150,12 @@ void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f)
     }
 }
 
-void beendenNachTaste()
+void Eingabemodell::beendenNachTaste()
 {
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            if (data::runState().mnuBEENDEN_Click)
-                data::runState().mnuBEENDEN_Click();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [&b = befehle_] { b.mnuBEENDEN_Click(); }, Qt::QueuedConnection);
 }
+
+Eingabemodell::Eingabemodell(Hauptbefehle& befehle) : befehle_(befehle) {}
 
 Eingabemodell::~Eingabemodell() = default;
 

@@ -4,6 +4,8 @@
 // seven grids of a record with their column tables and engines, and the
 // sibling databases with their label lists.
 
+#include "input/Hauptbefehle.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,10 +65,6 @@ struct Ausdehnungsfelder {
 };
 void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f);
 
-// Alt+Q: the main window's quit, once the key has been handled (it unloads
-// the window the key came from).
-void beendenNachTaste();
-
 class Eingabemodell {
 public:
     static constexpr int kGrids = 7;
@@ -74,6 +72,9 @@ public:
     enum Geschwister { TESKARO = 0, VUNO = 1, ZEP = 2, MILVANE = 3 };
 
     virtual ~Eingabemodell();
+
+    // The main window's commands.
+    Hauptbefehle& befehle() const { return befehle_; }
 
     // Grid i on its tab page, with its editors and the row buttons.
     std::array<ui::FlexGrid*, kGrids> msgFLX{};
@@ -96,6 +97,12 @@ public:
     virtual void cmdW_Click(int Index) = 0;
 
 protected:
+    explicit Eingabemodell(Hauptbefehle& befehle);
+
+    // Alt+Q: the main window's quit, once the key has been handled (it
+    // unloads the window the key came from).
+    void beendenNachTaste();
+
     // Runs an event handler's body; a run-time error shows the error box.
     virtual void ereignis(const std::function<void()>& f) = 0;
 
@@ -125,6 +132,9 @@ protected:
 private:
     void readSeries();
     static void probe(const clsDATEN& acc, const QString& sql);
+
+private:
+    Hauptbefehle& befehle_;
 };
 
 } // namespace eingabe

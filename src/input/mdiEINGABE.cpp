@@ -85,7 +85,8 @@ ui::TextBox* textBox(QWidget* parent, const QString& name, double l, double t, d
 
 // ---- construction --------------------------------------------------------------
 
-mdiEINGABE::mdiEINGABE(QWidget* parent) : QWidget(parent)
+mdiEINGABE::mdiEINGABE(eingabe::Hauptbefehle& befehle, QWidget* parent)
+    : QWidget(parent), eingabe::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEINGABE"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -343,8 +344,7 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
             [self = QPointer<mdiEINGABE>(this)] {
                 if (self && self->saving())
                     return;
-                if (data::runState().stbMAIN_PanelClick)
-                    data::runState().stbMAIN_PanelClick(8);
+                self->befehle().stbMAIN_PanelClick(8);
             },
             Qt::QueuedConnection);
     } else if (KeyCode == 86) {

@@ -34,7 +34,7 @@ class mdiEINGABE : public QWidget, public eingabe::Eingabemodell {
 public:
     static constexpr int kTabs = 8;
 
-    explicit mdiEINGABE(QWidget* parent = nullptr);
+    explicit mdiEINGABE(eingabe::Hauptbefehle& befehle, QWidget* parent = nullptr);
     ~mdiEINGABE() override;
 
     // ---- members the main window calls -------------------------------------

@@ -46,16 +46,10 @@ bool seitenTaste(int code, int shift)
     return (shift & 2) && (code == 83 || code == 80 || code == 67 || code == 87 || code == 65);
 }
 
-void panel(int n)
-{
-    if (data::runState().stbMAIN_PanelClick)
-        data::runState().stbMAIN_PanelClick(n);
-}
-
 } // namespace
 
-Seitenfenster::Seitenfenster(Art art, const Anschluss& haken, QWidget* parent)
-    : ui::PictureBox(parent), art_(std::move(art)), haken_(haken)
+Seitenfenster::Seitenfenster(Art art, pages::Seitendienste& dienste, QWidget* parent)
+    : ui::PictureBox(parent), art_(std::move(art)), dienste_(dienste)
 {
     // No caption: a maximised page leaves the main window's title as it is.
     setObjectName(art_.name);
@@ -64,23 +58,13 @@ Seitenfenster::Seitenfenster(Art art, const Anschluss& haken, QWidget* parent)
     connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
 }
 
-Seitenfenster::Seitenfenster(Art art, const Zeichenanschluss& haken, QWidget* parent)
-    : Seitenfenster(std::move(art), static_cast<const Anschluss&>(haken), parent)
-{
-    zeichenhaken_ = &haken;
-}
-
 Seitenfenster::~Seitenfenster()
 {
     // The surface refers to the picture box and its scroll bars: release it first.
     bild_.reset();
 }
 
-void Seitenfenster::Form_Activate()
-{
-    if (haken_.aktiviert)
-        haken_.aktiviert();
-}
+void Seitenfenster::Form_Activate() { dienste_.aktiviert(); }
 
 ui::PictureBox* Seitenfenster::bildAnlegen(const QString& nummer, int32_t farbe)
 {
@@ -134,7 +118,7 @@ void Seitenfenster::ladenBeginnen(ui::PictureBox* bild)
     bild->Move(850.5, 1984.5, 13608, 7087.5);
     BOKF_ = true;
     BOKFS_ = true;
-    pgb_ = haken_.pgbBERECHNEN ? haken_.pgbBERECHNEN() : nullptr;
+    pgb_ = dienste_.pgbBERECHNEN();
 }
 
 void Seitenfenster::tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
@@ -192,7 +176,7 @@ void Seitenfenster::KOPFFUSSZEILE(int16_t MODE)
         g([&] { Cls(); });
     KOPFFUSS = std::make_unique<clsKOPFFUSS>();
     seitenkopf::Angaben angaben;
-    angaben.BEARBEITER = haken_.BEARBEITER ? haken_.BEARBEITER() : QString();
+    angaben.BEARBEITER = dienste_.BEARBEITER();
     angaben.BOKFS = BOKFS_;
     angaben.KEN = KEN;
     angaben.KOM = KOM;
@@ -264,12 +248,13 @@ void Seitenfenster::Form_KeyDown(int16_t KeyCode, int16_t Shift)
     const QString ziel = blaettern(KeyCode);
     if (!ziel.isEmpty())
         pages::seiteZeigen(*this, ziel);
+    const auto panel = [this](int n) { dienste_.stbMAIN_PanelClick(n); };
     if (KeyCode == 27 && art_.escSchliesst)
         panel(15);
     const bool strg = (Shift & 2) != 0;
     const bool alt = (Shift & 4) != 0;
-    if (alt && KeyCode == 81 && data::runState().mnuBEENDEN_Click)
-        data::runState().mnuBEENDEN_Click();
+    if (alt && KeyCode == 81)
+        dienste_.mnuBEENDEN_Click();
     if (strg) {
         switch (KeyCode) {
         case 65: panel(14); break;
@@ -293,25 +278,21 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
             art_.tooltip.arg(vb::Format(a, QStringLiteral("0.00")), vb::Format(b, QStringLiteral("0.00"))));
         return;
     }
-    const Zeichenanschluss* z = zeichenhaken_;
-    const QString werkzeug = z && z->werkzeugTag ? z->werkzeugTag() : QString();
-    if (!z || !z->MAUSKOORD)
-        return;
+    const QString werkzeug = dienste_.werkzeugTag();
+    const auto nummer = int16_t(bildNummer_);
     if (werkzeug == QLatin1String("TEXT") || werkzeug == QLatin1String("POLYGON"))
-        z->MAUSKOORD(werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
+        dienste_.MAUSKOORD(nummer, werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
     else if (werkzeug == QLatin1String("KREIS"))
-        z->MAUSKOORD(werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
-                     art_.kreisMitSkalen ? bild_->ESKTY() : int16_t(0));
+        dienste_.MAUSKOORD(nummer, werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
+                           art_.kreisMitSkalen ? bild_->ESKTY() : int16_t(0));
 }
 
 void Seitenfenster::picBILD_MouseUp(int Button, int Shift, float X, float Y)
 {
-    const Zeichenanschluss* z = zeichenhaken_;
-    if (Button != 1 || !bild_ || !z)
+    if (Button != 1 || !bild_)
         return;
-    const QString werkzeug = z->werkzeugTag ? z->werkzeugTag() : QString();
-    if (werkzeug == QLatin1String("POLYGON") && z->KLICK)
-        z->KLICK(X, Y, bild_->ESKTX(), bild_->ESKTY());
+    if (dienste_.werkzeugTag() == QLatin1String("POLYGON"))
+        dienste_.KLICK(int16_t(bildNummer_), X, Y, bild_->ESKTX(), bild_->ESKTY());
 }
 
 bool Seitenfenster::bildAktiv(long nummer)
@@ -341,10 +322,7 @@ bool Seitenfenster::SEITEA(BildZiel DATEI, bool BOGR_)
     // (not when the window had no extent, there was no CAD surface, or the
     // request was held back behind a running drawing).
     vb::Guard g(QStringLiteral("Sub SEITEA, ") + art_.name, prefix());
-    const auto info = [&](const QString& t) {
-        if (zeichenhaken_ && zeichenhaken_->EXPORTINFO)
-            zeichenhaken_->EXPORTINFO(t);
-    };
+    const auto info = [&](const QString& t) { dienste_.EXPORTINFO(t); };
     g([&] { info(art_.exportText); });
     bool gezeichnet = false;
     g([&] {

@@ -9,6 +9,7 @@
 #include "data/clsDATEN.h"
 #include "graphics/clsBILD.h"
 #include "graphics/clsSEITE.h"
+#include "pages/Seitendienste.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
 
@@ -17,7 +18,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -33,30 +33,6 @@ class Guard;
 
 class Seitenfenster : public ui::PictureBox, public clsSEITE {
 public:
-    // What every page needs of the main window; an unset entry does nothing.
-    struct Anschluss {
-        // frmMAIN.BEARBEITER.
-        std::function<QString()> BEARBEITER;
-        // Activate: the main window shows status-bar panel 14.
-        std::function<void()> aktiviert;
-        // The start screen's progress bar (may be null).
-        std::function<ui::ProgressBar*()> pgbBERECHNEN;
-    };
-    // What the pages that are drawn with tools and exported to CAD need besides.
-    struct Zeichenanschluss : Anschluss {
-        // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
-        std::function<QString()> werkzeugTag;
-        // The open tool's MAUSKOORD (the tool named by the Tag) and the polygon tool's KLICK.
-        std::function<void(const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> MAUSKOORD;
-        std::function<void(float X, float Y, int16_t SKTX, int16_t SKTY)> KLICK;
-        // Makes the CAD surface for target 2 with its EBOGRENZEN set; the page
-        // then sets EID and EIDOBJEKT and binds the document (EOBJEKT).
-        // Unset: target 2 draws nothing.
-        std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadFlaeche;
-        // frmACAD.EXPORTINFO.
-        std::function<void(const QString&)> EXPORTINFO;
-    };
-
     ~Seitenfenster() override;
 
     // ---- page protocol (what a page does not do itself) -------------------------------
@@ -115,11 +91,10 @@ protected:
         // A cancelled print draws the screen picture again.
         bool nachAbbruchNeu = false;
     };
-    Seitenfenster(Art art, const Anschluss& haken, QWidget* parent);
-    // A page drawn with tools and exported to CAD.
-    Seitenfenster(Art art, const Zeichenanschluss& haken, QWidget* parent);
+    Seitenfenster(Art art, pages::Seitendienste& dienste, QWidget* parent);
 
-    const Anschluss& haken() const { return haken_; }
+    // What the page needs of the windows it does not know.
+    pages::Seitendienste& dienste() const { return dienste_; }
     // The number of pages in the footer.
     virtual int16_t SEITENANZAHL() const = 0;
     // The page that PageUp (33) or PageDown (34) shows; empty: none.
@@ -171,9 +146,7 @@ private:
     bool bildAktiv(long nummer);
 
     const Art art_;
-    const Anschluss& haken_;
-    // The drawn pages' hooks (null on a page without tools and CAD export).
-    const Zeichenanschluss* zeichenhaken_ = nullptr;
+    pages::Seitendienste& dienste_;
     // The page's picture and its number.
     ui::PictureBox* bildBox_ = nullptr;
     long bildNummer_ = 0;

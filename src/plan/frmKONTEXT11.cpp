@@ -4,8 +4,6 @@
 #include "data/clsDATEN.h"
 #include "graphics/clsSEITE.h"
 #include "plan/Planskalen.h"
-#include "plan/mdiESEITE1.h"
-#include "plan/mdiSEITE1.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -244,12 +242,6 @@ void frmKONTEXT11::ZEIGEN(QWidget& seite)
     frmKONTEXT11 dlg(seite);
     geschuetzt([&] { dlg.Form_Load(); });
     ui::showModal(dlg);
-}
-
-void frmKONTEXT11::anmelden()
-{
-    mdiSEITE1::anschluss().frmKONTEXT11 = [](mdiSEITE1& seite) { ZEIGEN(seite); };
-    mdiESEITE1::anschluss().frmKONTEXT11 = [](mdiESEITE1& seite) { ZEIGEN(seite); };
 }
 
 // ---- loading ------------------------------------------------------------------------

@@ -42,8 +42,6 @@ public:
     // Loads, shows modal and returns when the dialog has closed: what a plan
     // page's right button on its picture runs.
     static void ZEIGEN(QWidget& seite);
-    // Makes the right button on the picture of either plan page open this dialog.
-    static void anmelden();
 
     // ---- events ------------------------------------------------------------
     void Form_Load();

@@ -7,20 +7,14 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
-mdiESEITE1::Anschluss& mdiESEITE1::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
-
-mdiESEITE1::mdiESEITE1(QWidget* parent)
+mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster({.name = QStringLiteral("mdiESEITE1"),
                      .SEITE = 1,
                      // Printed in its own way; no CAD export, no tooltip.
                      .exportText = {},
                      .tooltip = {},
                      .escSchliesst = true},
-                    anschluss(), parent)
+                    dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
@@ -31,7 +25,7 @@ mdiESEITE1::mdiESEITE1(QWidget* parent)
             [this](int b, int s, double x, double y) { picBILD11_MouseDown(b, s, float(x), float(y)); });
 
     // The drawing engine: never shown, drawing into this page's picture.
-    plan_ = std::make_unique<mdiSEITE1>();
+    plan_ = std::make_unique<mdiSEITE1>(dienste);
     plan_->setObjectName(QStringLiteral("mdiESEITE1_plan"));
     plan_->picBILD11 = picBILD11;
 }
@@ -113,14 +107,13 @@ void mdiESEITE1::DRUCKEN()
 
 void mdiESEITE1::picBILD11_DblClick()
 {
-    if (anschluss().mdiEGRAFIK)
-        anschluss().mdiEGRAFIK(*this);
+    dienste().eingabeGrafik(*this);
 }
 
 void mdiESEITE1::picBILD11_MouseDown(int Button, int, float, float)
 {
-    if (Button == 2 && anschluss().frmKONTEXT11)
-        anschluss().frmKONTEXT11(*this);
+    if (Button == 2)
+        dienste().einstellungen(*this);
 }
 
 QString mdiESEITE1::blaettern(int16_t KeyCode) const

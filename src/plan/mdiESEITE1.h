@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class mdiSEITE1;
@@ -20,18 +19,7 @@ class mdiSEITE1;
 class mdiESEITE1 : public Seitenfenster {
     Q_OBJECT
 public:
-    // What the page needs of windows of other subsystems besides what every
-    // page needs; an unset entry does nothing. The status-bar commands and
-    // File/Beenden go through data::runState().
-    struct Anschluss : Seitenfenster::Anschluss {
-        // Opens the input graphics window mdiEGRAFIK modeless (double click on the picture).
-        std::function<void(mdiESEITE1&)> mdiEGRAFIK;
-        // frmKONTEXT11 shown modal, owned by the main window; it redraws the page itself.
-        std::function<void(mdiESEITE1&)> frmKONTEXT11;
-    };
-    static Anschluss& anschluss();
-
-    explicit mdiESEITE1(QWidget* parent = nullptr);
+    explicit mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent = nullptr);
     ~mdiESEITE1() override;
 
     // ---- page protocol ---------------------------------------------------------

@@ -5,13 +5,7 @@
 
 #include <QScrollBar>
 
-mdiSEITE1::Anschluss& mdiSEITE1::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
-
-mdiSEITE1::mdiSEITE1(QWidget* parent)
+mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster({.name = QStringLiteral("mdiSEITE1"),
                      .SEITE = 1,
                      .exportText = QStringLiteral("Der Lageplan wird gezeichnet....."),
@@ -19,7 +13,7 @@ mdiSEITE1::mdiSEITE1(QWidget* parent)
                      .kreisMitSkalen = false,
                      .escSchliesst = true,
                      .nachAbbruchNeu = true},
-                    anschluss(), parent)
+                    dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
@@ -63,8 +57,8 @@ void mdiSEITE1::Form_Load()
     sys::doEvents();
     BILD11(0);
     sys::doEvents();
-    if (BOS == 1 && anschluss().seite2Laden)
-        anschluss().seite2Laden(*this);
+    if (BOS == 1)
+        dienste().seite2Laden();
     fortschritt(95);
     BONEU = false;
 }
@@ -80,8 +74,8 @@ void mdiSEITE1::leisteGeaendert()
 
 void mdiSEITE1::picBILD11_MouseDown(int Button, int Shift, float X, float Y)
 {
-    if (Button == 2 && anschluss().frmKONTEXT11)
-        anschluss().frmKONTEXT11(*this);
+    if (Button == 2)
+        dienste().einstellungen(*this);
 }
 
 QString mdiSEITE1::blaettern(int16_t KeyCode) const

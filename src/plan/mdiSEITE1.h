@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QScrollBar;
@@ -26,21 +25,7 @@ struct Zeile;
 class mdiSEITE1 : public Seitenfenster {
     Q_OBJECT
 public:
-    // What the page needs of windows of other subsystems (main window, the
-    // section page, dialogs, drawing tools) besides what every drawn page
-    // needs. The plan library does not link them: each registers its side
-    // here; an unset entry does nothing. The main window's status-bar
-    // commands and File/Beenden go through data::runState().
-    struct Anschluss : Seitenfenster::Zeichenanschluss {
-        // frmKONTEXT11 shown modal, owned by the main window; it redraws the page itself.
-        std::function<void(mdiSEITE1&)> frmKONTEXT11;
-        // Loads the section page mdiSEITE2 (the record's output scope is 1);
-        // it is drawn when the call returns.
-        std::function<void(mdiSEITE1&)> seite2Laden;
-    };
-    static Anschluss& anschluss();
-
-    explicit mdiSEITE1(QWidget* parent = nullptr);
+    explicit mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent = nullptr);
 
     // ---- page protocol ---------------------------------------------------------
     void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) override

@@ -105,7 +105,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     if (zeichnetGerade_ || !G0)
         return;
     // The CAD surface comes with the export; without it nothing is drawn.
-    if (OBJ == 2 && !anschluss().cadFlaeche)
+    std::unique_ptr<clsBILD> cad;
+    if (OBJ == 2 && !(cad = dienste().cadFlaeche(BOGR)))
         return;
     zeichnetGerade_ = true;
     struct Ende {
@@ -154,7 +155,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
             picBILD11->Cls();
         bild_.reset();
         if (OBJ == 2)
-            bild_ = anschluss().cadFlaeche(BOGR);
+            bild_ = std::move(cad);
         else
             bild_ = std::make_unique<clsGRAFIK>();
     });

@@ -39,7 +39,7 @@ QMdiSubWindow* laden(frmMAIN& main, const QString& name)
 {
     if (QMdiSubWindow* open = seitenFenster(main, name))
         return open;
-    auto* page = new Seite;
+    auto* page = new Seite(seitendienste());
     page->setObjectName(name);
     // The page is laid out on an A4 landscape sheet: an area smaller than
     // that scrolls.
@@ -63,147 +63,96 @@ ui::ProgressBar* fortschritt()
     return main && main->startScreen() ? main->startScreen()->pgbBERECHNEN : nullptr;
 }
 
-QString bearbeiter()
-{
-    frmMAIN* main = frmMAIN::instance();
-    return main ? main->BEARBEITER() : QString();
-}
-
-// An active page offers the CAD export: panel 14 appears.
-void aktiviert()
-{
-    if (frmMAIN* main = frmMAIN::instance())
-        main->stbMAIN->Panels(14)->show();
-}
-
-QString werkzeug()
-{
-    frmMAIN* main = frmMAIN::instance();
-    return main ? main->toolTag() : QString();
-}
-
-} // namespace
-
-void verbinden()
-{
-    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
-
-    frmMAIN::setPageLoader(QStringLiteral("mdiESEITE1"),
-                           [](frmMAIN& main) { return laden<mdiESEITE1>(main, QStringLiteral("mdiESEITE1")); });
-    frmMAIN::setPageLoader(QStringLiteral("mdiSEITE1"),
-                           [](frmMAIN& main) { return laden<mdiSEITE1>(main, QStringLiteral("mdiSEITE1")); });
-    frmMAIN::setEvaluation([](frmMAIN&) {
-        clsBERECHNEN berechnen;
-        berechnen.pgbBERECHNEN(fortschritt());
-        return berechnen.BERECHNUNG();
-    });
-
-    mdiSEITE1::Anschluss& plan = mdiSEITE1::anschluss();
-    plan.BEARBEITER = bearbeiter;
-    plan.werkzeugTag = werkzeug;
-    plan.pgbBERECHNEN = fortschritt;
-    plan.seite2Laden = [](mdiSEITE1&) {
-        if (frmMAIN* main = frmMAIN::instance())
-            laden<mdiSEITE2>(*main, QStringLiteral("mdiSEITE2"));
-    };
-
-    plan.aktiviert = aktiviert;
-
-    mdiESEITE1::Anschluss& eingabe = mdiESEITE1::anschluss();
-    eingabe.BEARBEITER = bearbeiter;
-
-    // the settings dialogs of the pages
-    frmKONTEXT11::anmelden();
-    frmKONTEXT21::anmelden();
-
-    // the annotation tools: opened from Extras/Werkzeuge, fed by the pages
-    frmMAIN::setWindowOpener(QStringLiteral("frmTEXT"), [](frmMAIN&) { frmTEXT::zeigen(); });
-    frmMAIN::setWindowOpener(QStringLiteral("frmPOLYGON"), [](frmMAIN&) { frmPOLYGON::zeigen(); });
-    frmMAIN::setWindowOpener(QStringLiteral("frmKREIS"), [](frmMAIN&) { frmKREIS::zeigen(); });
-    Werkzeug::Anschluss& werkzeuge = Werkzeug::anschluss();
-    werkzeuge.hauptfenster = []() -> QWidget* { return frmMAIN::instance(); };
-    werkzeuge.aktivesKind = []() -> QWidget* {
+// What the pages and the input windows need of the main window and of the
+// windows of the subsystems above them.
+class Dienste final : public pages::Seitendienste, public eingabe::Hauptbefehle, public Werkzeugdienste {
+public:
+    QString BEARBEITER() override
+    {
         frmMAIN* main = frmMAIN::instance();
-        return main ? main->mdiArea()->activeSubWindow() : nullptr;
-    };
-    werkzeuge.tagLeeren = [] {
+        return main ? main->BEARBEITER() : QString();
+    }
+    // An active page offers the CAD export: panel 14 appears.
+    void aktiviert() override
+    {
         if (frmMAIN* main = frmMAIN::instance())
-            main->setToolTag(QString());
-    };
-    werkzeuge.mnuHILFE_Click = [] {
+            main->stbMAIN->Panels(14)->show();
+    }
+    void stbMAIN_PanelClick(int panel) override
+    {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->stbMAIN_PanelClick(panel);
+    }
+    void mnuBEENDEN_Click() override
+    {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->mnuBEENDEN_Click();
+    }
+    void mnuHILFE_Click() override
+    {
         if (frmMAIN* main = frmMAIN::instance())
             main->mnuHILFE_Click();
-    };
-    werkzeuge.datensatz = [](QWidget* fenster) -> int32_t {
-        QWidget* w = fenster;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(fenster))
-            w = sub->widget();
-        if (auto* p = dynamic_cast<mdiSEITE1*>(w))
-            return p->ID;
-        if (auto* p = dynamic_cast<mdiSEITE2*>(w))
-            return p->ID;
-        if (auto* p = dynamic_cast<mdiESEITE1*>(w))
-            return p->ID;
-        return -1;
-    };
-    plan.MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
-    };
-    plan.KLICK = [](float x, float y, int16_t sx, int16_t sy) { Werkzeug::KLICK(11, x, y, sx, sy); };
-
-    mdiSEITE2::Anschluss& schnitt = mdiSEITE2::anschluss();
-    schnitt.aktiviert = aktiviert;
-    schnitt.MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(21, w, x, y, sx, sy);
-    };
-    schnitt.KLICK = [](float x, float y, int16_t sx, int16_t sy) { Werkzeug::KLICK(21, x, y, sx, sy); };
-    schnitt.BEARBEITER = bearbeiter;
-    schnitt.werkzeugTag = werkzeug;
-    schnitt.pgbBERECHNEN = fortschritt;
-
-    // ---- CAD export: panel 14 (and the pages' Ctrl+A) opens frmACAD over the
-    // active page; the pages draw into the export's document through a CAD
-    // surface and report progress in the dialog.
-    frmMAIN::setWindowOpener(QStringLiteral("frmACAD"), [](frmMAIN& main) {
-        if (frmACAD* offen = frmACAD::geladen()) {
-            offen->raise();
-            offen->activateWindow();
-            return;
-        }
-        auto* f = new frmACAD(&main);
-        f->setWindowModality(Qt::ApplicationModal);
-        f->show();
-    });
-    frmACAD::anschluss().ActiveForm = []() -> QWidget* {
+    }
+    ui::ProgressBar* pgbBERECHNEN() override { return fortschritt(); }
+    QString werkzeugTag() override
+    {
         frmMAIN* main = frmMAIN::instance();
-        QMdiSubWindow* sub = main ? main->mdiArea()->activeSubWindow() : nullptr;
-        return sub ? sub->widget() : nullptr;
-    };
-    frmACAD::anschluss().kennung = [](QWidget* seite) -> QString {
-        if (auto* p = dynamic_cast<mdiSEITE1*>(seite))
-            return p->KEN;
-        if (auto* p = dynamic_cast<mdiSEITE2*>(seite))
-            return p->KEN;
-        return {};
-    };
-    const auto cadFlaeche = [](bool BOGRENZEN) -> std::unique_ptr<clsBILD> {
+        return main ? main->toolTag() : QString();
+    }
+    void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    {
+        Werkzeug::MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
+    }
+    void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    {
+        Werkzeug::KLICK(bild, X, Y, SKTX, SKTY);
+    }
+    std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
+    {
         auto f = std::make_unique<clsAGRAFIK>();
         f->EBOGRENZEN(BOGRENZEN);
         return f;
-    };
-    const auto exportinfo = [](const QString& info) {
+    }
+    void EXPORTINFO(const QString& info) override
+    {
         if (frmACAD* f = frmACAD::geladen())
             f->EXPORTINFO(info);
-    };
-    plan.cadFlaeche = cadFlaeche;
-    plan.EXPORTINFO = exportinfo;
-    schnitt.cadFlaeche = cadFlaeche;
-    schnitt.EXPORTINFO = exportinfo;
-
-    // ---- input graphics: a double click on the input page's picture opens
-    // mdiEGRAFIK as a maximised child window, or shows the open one again
-    // as it is.
-    mdiESEITE1::anschluss().mdiEGRAFIK = [](mdiESEITE1& seite) {
+    }
+    QWidget* hauptfenster() override { return frmMAIN::instance(); }
+    QWidget* aktivesKind() override
+    {
+        frmMAIN* main = frmMAIN::instance();
+        return main ? main->mdiArea()->activeSubWindow() : nullptr;
+    }
+    void tagLeeren() override
+    {
+        if (frmMAIN* main = frmMAIN::instance())
+            main->setToolTag(QString());
+    }
+    int32_t datensatz(QWidget* fenster) override
+    {
+        QWidget* w = fenster;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(fenster))
+            w = sub->widget();
+        auto* seite = dynamic_cast<Seitenfenster*>(w);
+        return seite ? seite->ID : -1;
+    }
+    // The section page's own dialog, the plan pages' shared one.
+    void einstellungen(Seitenfenster& seite) override
+    {
+        if (auto* schnitt = dynamic_cast<mdiSEITE2*>(&seite))
+            frmKONTEXT21::ZEIGEN(*schnitt);
+        else
+            frmKONTEXT11::ZEIGEN(seite);
+    }
+    void seite2Laden() override
+    {
+        if (frmMAIN* main = frmMAIN::instance())
+            laden<mdiSEITE2>(*main, QStringLiteral("mdiSEITE2"));
+    }
+    // mdiEGRAFIK as a maximised child window, or the open one shown again as it is.
+    void eingabeGrafik(Seitenfenster& seite) override
+    {
         frmMAIN* main = frmMAIN::instance();
         if (!main)
             return;
@@ -216,8 +165,9 @@ void verbinden()
         QWidget* aktiv = seite.focusWidget();
         QString tag = aktiv ? ui::tag(aktiv) : QString();
         if (tag.isEmpty())
-            tag = seite.picBILD11->Tag();
-        auto* fenster = new mdiEGRAFIK;
+            if (auto* eingabe = dynamic_cast<mdiESEITE1*>(&seite))
+                tag = eingabe->picBILD11->Tag();
+        auto* fenster = new mdiEGRAFIK(*this);
         auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         main->mdiArea()->addSubWindow(sub);
@@ -225,11 +175,58 @@ void verbinden()
         sub->showMaximized();
         main->mdiArea()->setActiveSubWindow(sub);
         fenster->Form_Load(int16_t(tag.toInt()));
-    };
-    mdiEGRAFIK::anschluss().mnuHILFE_Click = [] {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->mnuHILFE_Click();
-    };
+    }
+};
+
+} // namespace
+
+namespace {
+
+Dienste& dienste()
+{
+    static Dienste d;
+    return d;
+}
+
+} // namespace
+
+pages::Seitendienste& seitendienste() { return dienste(); }
+
+eingabe::Hauptbefehle& hauptbefehle() { return dienste(); }
+
+void verbinden()
+{
+    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(hauptbefehle()); });
+
+    frmMAIN::setPageLoader(QStringLiteral("mdiESEITE1"),
+                           [](frmMAIN& main) { return laden<mdiESEITE1>(main, QStringLiteral("mdiESEITE1")); });
+    frmMAIN::setPageLoader(QStringLiteral("mdiSEITE1"),
+                           [](frmMAIN& main) { return laden<mdiSEITE1>(main, QStringLiteral("mdiSEITE1")); });
+    frmMAIN::setEvaluation([](frmMAIN&) {
+        clsBERECHNEN berechnen;
+        berechnen.pgbBERECHNEN(fortschritt());
+        return berechnen.BERECHNUNG();
+    });
+
+    // the annotation tools: opened from Extras/Werkzeuge, fed by the pages
+    frmMAIN::setWindowOpener(QStringLiteral("frmTEXT"), [](frmMAIN&) { frmTEXT::zeigen(dienste()); });
+    frmMAIN::setWindowOpener(QStringLiteral("frmPOLYGON"), [](frmMAIN&) { frmPOLYGON::zeigen(dienste()); });
+    frmMAIN::setWindowOpener(QStringLiteral("frmKREIS"), [](frmMAIN&) { frmKREIS::zeigen(dienste()); });
+
+    // ---- CAD export: panel 14 (and the pages' Ctrl+A) opens frmACAD over the
+    // active page; the pages draw into the export's document through a CAD
+    // surface and report progress in the dialog.
+    frmMAIN::setWindowOpener(QStringLiteral("frmACAD"), [](frmMAIN& main) {
+        if (frmACAD* offen = frmACAD::geladen()) {
+            offen->raise();
+            offen->activateWindow();
+            return;
+        }
+        QMdiSubWindow* vorn = main.mdiArea()->activeSubWindow();
+        auto* f = new frmACAD(vorn ? vorn->widget() : nullptr, &main);
+        f->setWindowModality(Qt::ApplicationModal);
+        f->show();
+    });
 }
 
 } // namespace program

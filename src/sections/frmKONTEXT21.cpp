@@ -426,7 +426,6 @@ void frmKONTEXT21::ZEIGEN(mdiSEITE2& seite)
     ui::showModal(dlg);
 }
 
-void frmKONTEXT21::anmelden() { mdiSEITE2::anschluss().frmKONTEXT21 = &frmKONTEXT21::ZEIGEN; }
 
 // ---- loading ------------------------------------------------------------------------
 

@@ -46,8 +46,6 @@ public:
     // Loads, shows modal and returns when the dialog has closed: what the
     // page's right click runs.
     static void ZEIGEN(mdiSEITE2& seite);
-    // Makes the page's right click open this dialog.
-    static void anmelden();
 
     // ---- events ------------------------------------------------------------
     void Form_Load();

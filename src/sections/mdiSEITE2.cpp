@@ -8,13 +8,7 @@
 
 #include <cmath>
 
-mdiSEITE2::Anschluss& mdiSEITE2::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
-
-mdiSEITE2::mdiSEITE2(QWidget* parent)
+mdiSEITE2::mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster({.name = QStringLiteral("mdiSEITE2"),
                      .SEITE = 2,
                      .exportText = QStringLiteral("Der Schnitt wird gezeichnet....."),
@@ -22,7 +16,7 @@ mdiSEITE2::mdiSEITE2(QWidget* parent)
                      .kreisMitSkalen = true,
                      .escSchliesst = false,
                      .nachAbbruchNeu = false},
-                    anschluss(), parent)
+                    dienste, parent)
 {
     bildMitLeisten(QStringLiteral("21"), picBILD21, hscBILD21, vscBILD21);
     connect(picBILD21, &ui::PictureBox::MouseDown, this,
@@ -64,8 +58,7 @@ void mdiSEITE2::picBILD21_MouseDown(int Button, int Shift, float X, float Y)
 {
     if (Button != 2)
         return;
-    if (anschluss().frmKONTEXT21)
-        anschluss().frmKONTEXT21(*this);
+    dienste().einstellungen(*this);
     if (Tag() == QLatin1String("OK")) {
         ui::WaitCursor s;
         sys::doEvents();

@@ -24,7 +24,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QScrollBar;
@@ -33,18 +32,7 @@ class clsDATEN;
 class mdiSEITE2 : public Seitenfenster {
     Q_OBJECT
 public:
-    // What the page needs of windows of other subsystems (main window, site
-    // plan, dialogs, drawing tools, CAD export) besides what every drawn page
-    // needs. The sections library does not link them: each registers its
-    // side here; an unset entry does nothing. The main window's status-bar
-    // commands and File/Beenden go through data::runState().
-    struct Anschluss : Seitenfenster::Zeichenanschluss {
-        // frmKONTEXT21 shown modal over the page; it leaves "OK" in the page's Tag after its OK.
-        std::function<void(mdiSEITE2&)> frmKONTEXT21;
-    };
-    static Anschluss& anschluss();
-
-    explicit mdiSEITE2(QWidget* parent = nullptr);
+    explicit mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent = nullptr);
 
     // ---- page protocol ---------------------------------------------------------
     void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) override

@@ -298,9 +298,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         break;
     case 2:
         // The CAD surface comes with the export; without it nothing is drawn.
-        if (!anschluss().cadFlaeche)
-            return false;
-        bild_ = anschluss().cadFlaeche(BOGR);
+        bild_ = dienste().cadFlaeche(BOGR);
         break;
     default:
         break;

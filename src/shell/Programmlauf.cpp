@@ -58,15 +58,12 @@ Programmlauf::~Programmlauf()
     laufzustandLoesen();
 }
 
-// The run state no longer points at this run's connections nor at its window.
+// The run state no longer points at this run's connections.
 void Programmlauf::laufzustandLoesen()
 {
     data::RunState& rs = data::runState();
-    if (rs.cnnX == cnnX_.get()) {
+    if (rs.cnnX == cnnX_.get())
         rs.cnnX = nullptr;
-        rs.mnuBEENDEN_Click = nullptr;
-        rs.stbMAIN_PanelClick = nullptr;
-    }
     if (rs.cnnX_V == cnnX_V_.get())
         rs.cnnX_V = nullptr;
 }

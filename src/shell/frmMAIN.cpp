@@ -8,7 +8,6 @@
 #include "shell/frmINFO.h"
 #include "shell/mdiAUTOSTART.h"
 
-#include "data/RunState.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Controls.h"
@@ -300,12 +299,6 @@ bool frmMAIN::Form_Load()
         stbMAIN->Panels(4)->setToolTipText(product::productName());
     });
     lauf_.arbeitskopieOeffnen(g);
-    g([&] {
-        // child windows reach these two commands without knowing the main window
-        data::RunState& rs = data::runState();
-        rs.mnuBEENDEN_Click = [this] { mnuBEENDEN_Click(); };
-        rs.stbMAIN_PanelClick = [this](int panel) { stbMAIN_PanelClick(panel); };
-    });
     g([&] { DATENSATZANZEIGE(); });
 
     g([&] { showMaximized(); });

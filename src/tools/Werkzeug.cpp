@@ -1,6 +1,5 @@
 #include "tools/Werkzeug.h"
 
-#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
 #include "graphics/VersionInfo.h"
@@ -44,11 +43,6 @@ QWidget* seitenfenster(QWidget* kind)
     return kind;
 }
 
-QWidget* aktivesKind()
-{
-    return Werkzeug::anschluss().aktivesKind ? Werkzeug::anschluss().aktivesKind() : nullptr;
-}
-
 // The keys the tools answer; they go no further than the window.
 bool eigeneTaste(int code, int shift)
 {
@@ -56,12 +50,6 @@ bool eigeneTaste(int code, int shift)
 }
 
 } // namespace
-
-Werkzeug::Anschluss& Werkzeug::anschluss()
-{
-    static Anschluss a;
-    return a;
-}
 
 const QStringList& Werkzeug::farbliste()
 {
@@ -84,9 +72,9 @@ const QStringList& Werkzeug::linienartliste()
     return l;
 }
 
-Werkzeug::Werkzeug(const QString& name, const QString& tabelle, QWidget* parent)
+Werkzeug::Werkzeug(const QString& name, const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      name_(name), tabelle_(tabelle)
+      dienste_(dienste), name_(name), tabelle_(tabelle)
 {
 }
 
@@ -123,7 +111,7 @@ void Werkzeug::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t
 bool Werkzeug::Form_Load()
 {
     // The page picture: the active control of the main window's active child.
-    QWidget* kind = aktivesKind();
+    QWidget* kind = dienste_.aktivesKind();
     QWidget* steuerelement = kind ? kind->focusWidget() : nullptr;
     auto* bild = qobject_cast<ui::PictureBox*>(steuerelement);
     if (!bild)
@@ -135,9 +123,7 @@ bool Werkzeug::Form_Load()
     bild_ = bild;
 
     // The record the page shows; the active one when the page does not say.
-    int32_t id = -1;
-    if (anschluss().datensatz)
-        id = anschluss().datensatz(seitenfenster(kind));
+    const int32_t id = dienste_.datensatz(seitenfenster(kind));
     haupt_ = std::make_unique<clsDATEN>();
     haupt_->ETABELLE(tabelle_);
     if (id >= 0)
@@ -191,8 +177,7 @@ void Werkzeug::Form_Unload()
     haupt_.reset();
     zugriffeFreigeben();
     // No page goes on feeding a closed tool.
-    if (anschluss().tagLeeren)
-        anschluss().tagLeeren();
+    dienste_.tagLeeren();
     hide();
     entlaedt_ = false;
 }
@@ -220,21 +205,16 @@ void Werkzeug::closeEvent(QCloseEvent* e)
 
 void Werkzeug::Form_KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    const auto panel = [](int n) {
-        if (data::runState().stbMAIN_PanelClick)
-            data::runState().stbMAIN_PanelClick(n);
-    };
+    const auto panel = [this](int n) { dienste_.stbMAIN_PanelClick(n); };
     const bool strg = (Shift & 2) != 0;
     if (strg && KeyCode == 81) {
-        if (data::runState().mnuBEENDEN_Click)
-            data::runState().mnuBEENDEN_Click();
+        dienste_.mnuBEENDEN_Click();
     } else if (strg && KeyCode == 83) {
         panel(10);
     } else if (KeyCode == 27) {
         panel(13);
     } else if (KeyCode == 112) {
-        if (anschluss().mnuHILFE_Click)
-            anschluss().mnuHILFE_Click();
+        dienste_.mnuHILFE_Click();
     }
 }
 
@@ -359,7 +339,7 @@ void Werkzeug::cmdRUECKGAENGIG_Click()
 void Werkzeug::seiteNeuZeichnen()
 {
     // A window that is no page has nothing to redraw.
-    if (auto* seite = dynamic_cast<clsSEITE*>(seitenfenster(aktivesKind())))
+    if (auto* seite = dynamic_cast<clsSEITE*>(seitenfenster(dienste_.aktivesKind())))
         seite->WERKZEUG();
 }
 
@@ -469,13 +449,11 @@ void geschuetzt(const QString& titel, const std::function<void()>& f)
     g(f);
 }
 
-Werkzeug* zeigen(const QString& werkzeug, const Fabrik& fabrik)
+Werkzeug* zeigen(const QString& werkzeug, Werkzeugdienste& dienste, const Fabrik& fabrik)
 {
     QPointer<Werkzeug>& w = fensterListe()[werkzeug];
-    if (!w) {
-        QWidget* eigentuemer = Werkzeug::anschluss().hauptfenster ? Werkzeug::anschluss().hauptfenster() : nullptr;
-        w = fabrik(eigentuemer);
-    }
+    if (!w)
+        w = fabrik(dienste, dienste.hauptfenster());
     if (!w)
         return nullptr;
     if (!w->istGeladen()) {
@@ -483,8 +461,7 @@ Werkzeug* zeigen(const QString& werkzeug, const Fabrik& fabrik)
         geschuetzt(w->objectName(), [&] { geladen = w->Form_Load(); });
         if (!geladen) {
             // Not bound to a page picture: no page may feed it.
-            if (Werkzeug::anschluss().tagLeeren)
-                Werkzeug::anschluss().tagLeeren();
+            dienste.tagLeeren();
             return nullptr;
         }
     }

@@ -6,6 +6,7 @@
 // annotations and the store, undo and close cycle. Each tool derives from
 // Werkzeug and adds its fields, its checks and its rows.
 
+#include "tools/Werkzeugdienste.h"
 #include "platform/ui/PictureBox.h"
 
 #include <QPointer>
@@ -30,26 +31,6 @@ class TextBox;
 class Werkzeug : public QWidget {
     Q_OBJECT
 public:
-    // What the tools need of the main window. The tools library does not
-    // link the shell: the program registers its side here; an unset entry
-    // does nothing. File/Beenden and the status-bar commands go through
-    // data::runState().
-    struct Anschluss {
-        // The owner of the tool windows (frmMAIN).
-        std::function<QWidget*()> hauptfenster;
-        // frmMAIN.ActiveForm: the active child window (its MDI subwindow or
-        // the page widget itself), null when there is none.
-        std::function<QWidget*()> aktivesKind;
-        // Empties the drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag).
-        std::function<void()> tagLeeren;
-        // frmMAIN.mnuHILFE_Click.
-        std::function<void()> mnuHILFE_Click;
-        // The record a page window shows (its ID); below 0 when the window is
-        // no page. Unset: the active record.
-        std::function<int32_t(QWidget* seite)> datensatz;
-    };
-    static Anschluss& anschluss();
-
     // The drawing tool Tag that names each tool: "TEXT", "POLYGON", "KREIS".
     QString werkzeugName() const { return name_; }
 
@@ -95,7 +76,7 @@ public:
 
 protected:
     // name: the Tag name; tabelle: the main annotation table ("G1", "G2_1", "G3").
-    Werkzeug(const QString& name, const QString& tabelle, QWidget* parent = nullptr);
+    Werkzeug(const QString& name, const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent = nullptr);
 
 public:
     ~Werkzeug() override;
@@ -162,6 +143,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
+protected:
+    Werkzeugdienste& dienste_;
+
 private:
     void seiteNeuZeichnen();
 
@@ -188,8 +172,8 @@ void geschuetzt(const QString& titel, const std::function<void()>& f);
 // loaded is brought forward. The window object is made by fabrik at its
 // first opening and kept for the run. werkzeug: "TEXT", "POLYGON" or
 // "KREIS". Returns the window (null when its load refused the picture).
-using Fabrik = std::function<Werkzeug*(QWidget* eigentuemer)>;
-Werkzeug* zeigen(const QString& werkzeug, const Fabrik& fabrik);
+using Fabrik = std::function<Werkzeug*(Werkzeugdienste& dienste, QWidget* eigentuemer)>;
+Werkzeug* zeigen(const QString& werkzeug, Werkzeugdienste& dienste, const Fabrik& fabrik);
 // The tool window object of this run (null before its first opening).
 Werkzeug* fenster(const QString& werkzeug);
 // Destroys every tool window object (end of the run, tests).

@@ -35,7 +35,8 @@ const QStringList& frmKREIS::pfeilliste()
     return l;
 }
 
-frmKREIS::frmKREIS(QWidget* parent) : Werkzeug(QStringLiteral("KREIS"), QStringLiteral("G3"), parent)
+frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
+    : Werkzeug(QStringLiteral("KREIS"), QStringLiteral("G3"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmKREIS"));
     setWindowTitle(QStringLiteral("Kreis"));
@@ -84,10 +85,11 @@ frmKREIS::frmKREIS(QWidget* parent) : Werkzeug(QStringLiteral("KREIS"), QStringL
 
 frmKREIS::~frmKREIS() = default;
 
-frmKREIS* frmKREIS::zeigen()
+frmKREIS* frmKREIS::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmKREIS*>(
-        werkzeuge::zeigen(QStringLiteral("KREIS"), [](QWidget* eigentuemer) { return new frmKREIS(eigentuemer); }));
+        werkzeuge::zeigen(QStringLiteral("KREIS"), dienste,
+                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmKREIS(d, eigentuemer); }));
 }
 
 void frmKREIS::felderLaden()

@@ -14,11 +14,11 @@ class TextBox;
 class frmKREIS : public Werkzeug {
     Q_OBJECT
 public:
-    explicit frmKREIS(QWidget* parent = nullptr);
+    explicit frmKREIS(Werkzeugdienste& dienste, QWidget* parent = nullptr);
     ~frmKREIS() override;
 
     // Opens the tool (menu item "&Kreisbogen"), as frmTEXT::zeigen.
-    static frmKREIS* zeigen();
+    static frmKREIS* zeigen(Werkzeugdienste& dienste);
 
     // A position of the page picture in millimetres, into the centre's "X"
     // and "Y"; the logarithm flags are taken as 0.

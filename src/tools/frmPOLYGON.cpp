@@ -55,7 +55,8 @@ Variant i16(int v) { return Variant(int16_t(v)); }
 
 } // namespace
 
-frmPOLYGON::frmPOLYGON(QWidget* parent) : Werkzeug(QStringLiteral("POLYGON"), QStringLiteral("G2_1"), parent)
+frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
+    : Werkzeug(QStringLiteral("POLYGON"), QStringLiteral("G2_1"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmPOLYGON"));
     setWindowTitle(QStringLiteral("Polygon"));
@@ -140,10 +141,10 @@ frmPOLYGON::frmPOLYGON(QWidget* parent) : Werkzeug(QStringLiteral("POLYGON"), QS
 
 frmPOLYGON::~frmPOLYGON() = default;
 
-frmPOLYGON* frmPOLYGON::zeigen()
+frmPOLYGON* frmPOLYGON::zeigen(Werkzeugdienste& dienste)
 {
-    return static_cast<frmPOLYGON*>(werkzeuge::zeigen(
-        QStringLiteral("POLYGON"), [](QWidget* eigentuemer) { return new frmPOLYGON(eigentuemer); }));
+    return static_cast<frmPOLYGON*>(werkzeuge::zeigen(QStringLiteral("POLYGON"), dienste,
+                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmPOLYGON(d, eigentuemer); }));
 }
 
 int16_t frmPOLYGON::anzahlCode(int listIndex)

@@ -28,12 +28,12 @@ class TextBox;
 class frmPOLYGON : public Werkzeug {
     Q_OBJECT
 public:
-    explicit frmPOLYGON(QWidget* parent = nullptr);
+    explicit frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent = nullptr);
     ~frmPOLYGON() override;
 
     // Opens the tool (menu item "&Polygon"): made at its first opening,
     // loaded and bound to the active page picture, or only brought forward.
-    static frmPOLYGON* zeigen();
+    static frmPOLYGON* zeigen(Werkzeugdienste& dienste);
 
     // ---- called by the pages -------------------------------------------------
     // The position X, Y (page picture millimetres), converted to the

@@ -15,7 +15,8 @@ const int kBreite = 260;
 
 } // namespace
 
-frmTEXT::frmTEXT(QWidget* parent) : Werkzeug(QStringLiteral("TEXT"), QStringLiteral("G1"), parent)
+frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
+    : Werkzeug(QStringLiteral("TEXT"), QStringLiteral("G1"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmTEXT"));
     setWindowTitle(QStringLiteral("Text"));
@@ -75,10 +76,11 @@ frmTEXT::frmTEXT(QWidget* parent) : Werkzeug(QStringLiteral("TEXT"), QStringLite
 
 frmTEXT::~frmTEXT() = default;
 
-frmTEXT* frmTEXT::zeigen()
+frmTEXT* frmTEXT::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmTEXT*>(
-        werkzeuge::zeigen(QStringLiteral("TEXT"), [](QWidget* eigentuemer) { return new frmTEXT(eigentuemer); }));
+        werkzeuge::zeigen(QStringLiteral("TEXT"), dienste,
+                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmTEXT(d, eigentuemer); }));
 }
 
 void frmTEXT::felderLaden()

@@ -15,12 +15,12 @@ class TextBox;
 class frmTEXT : public Werkzeug {
     Q_OBJECT
 public:
-    explicit frmTEXT(QWidget* parent = nullptr);
+    explicit frmTEXT(Werkzeugdienste& dienste, QWidget* parent = nullptr);
     ~frmTEXT() override;
 
     // Opens the tool (menu item "&Text"): made at its first opening, loaded
     // and bound to the active page picture, or only brought forward.
-    static frmTEXT* zeigen();
+    static frmTEXT* zeigen(Werkzeugdienste& dienste);
 
     // A position of the page picture in millimetres, into "X" and "Y".
     void MAUSKOORD(float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);

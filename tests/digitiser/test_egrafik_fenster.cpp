@@ -425,7 +425,7 @@ TEST_F(EgrafikTest, KeysTurnTabsAndMapSaveAndEscapeToThisWindow)
 {
     mdiEGRAFIK& f = laden();
     int panel = 0;
-    data::runState().stbMAIN_PanelClick = [&](int n) { panel = n; };
+    befehle.panel = [&](int n) { panel = n; };
     f.SSTab->setTab(7);
     f.Form_KeyDown(34, 0);
     EXPECT_EQ(f.SSTab->Tab(), 0);

@@ -48,7 +48,7 @@ protected:
 
     mdiEGRAFIK& laden()
     {
-        w = std::make_unique<mdiEGRAFIK>();
+        w = std::make_unique<mdiEGRAFIK>(befehle);
         w->resize(1400, 950);
         w->show();
         w->Form_Load(11);

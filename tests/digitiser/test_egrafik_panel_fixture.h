@@ -22,7 +22,7 @@ protected:
     // The window as the input page opens it: picture 11.
     mdiEGRAFIK& grafik()
     {
-        grafiken.push_back(std::make_unique<mdiEGRAFIK>());
+        grafiken.push_back(std::make_unique<mdiEGRAFIK>(befehle));
         mdiEGRAFIK& w = *grafiken.back();
         w.resize(1100, 760);
         w.show();

@@ -10,6 +10,7 @@
 #include "common/DxfLesen.h"
 
 #include "acad/frmACAD.h"
+#include "pages/Seitendienste.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/StatusBar.h"
 #include "program/Programm.h"
@@ -29,6 +30,34 @@
 
 #include <cmath>
 #include <functional>
+
+// The program's page services but for what a test changes: the CAD surface
+// and the export's progress texts.
+class GeaenderteDienste : public pages::Seitendienste {
+public:
+    std::function<std::unique_ptr<clsBILD>(bool)> flaeche = [](bool b) { return echt().cadFlaeche(b); };
+    std::function<void(const QString&)> info = [](const QString& t) { echt().EXPORTINFO(t); };
+
+    QString BEARBEITER() override { return echt().BEARBEITER(); }
+    void aktiviert() override { echt().aktiviert(); }
+    void stbMAIN_PanelClick(int panel) override { echt().stbMAIN_PanelClick(panel); }
+    void mnuBEENDEN_Click() override { echt().mnuBEENDEN_Click(); }
+    ui::ProgressBar* pgbBERECHNEN() override { return echt().pgbBERECHNEN(); }
+    QString werkzeugTag() override { return echt().werkzeugTag(); }
+    void MAUSKOORD(int16_t b, const QString& w, float X, float Y, int16_t sx, int16_t sy) override
+    {
+        echt().MAUSKOORD(b, w, X, Y, sx, sy);
+    }
+    void KLICK(int16_t b, float X, float Y, int16_t sx, int16_t sy) override { echt().KLICK(b, X, Y, sx, sy); }
+    std::unique_ptr<clsBILD> cadFlaeche(bool b) override { return flaeche ? flaeche(b) : nullptr; }
+    void EXPORTINFO(const QString& t) override { info(t); }
+    void einstellungen(Seitenfenster& s) override { echt().einstellungen(s); }
+    void seite2Laden() override { echt().seite2Laden(); }
+    void eingabeGrafik(Seitenfenster& s) override { echt().eingabeGrafik(s); }
+
+private:
+    static pages::Seitendienste& echt() { return program::seitendienste(); }
+};
 
 class ExportTest : public ShellTest {
 protected:
@@ -83,6 +112,19 @@ protected:
         sub->showMaximized();
         main->mdiArea()->setActiveSubWindow(sub);
         QCoreApplication::processEvents();
+    }
+
+    // A site plan of the active record made with the services d, loaded,
+    // as the active child window in front of the program's own.
+    QMdiSubWindow* eigenerLageplan(pages::Seitendienste& d)
+    {
+        auto* plan = new mdiSEITE1(d);
+        QMdiSubWindow* sub = main->mdiArea()->addSubWindow(plan);
+        plan->Form_Load();
+        sub->showMaximized();
+        main->mdiArea()->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        return sub;
     }
 
     // Panel 14 over the active child window: the loaded dialog.

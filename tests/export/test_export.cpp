@@ -196,7 +196,7 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
     EXPECT_NEAR(f->frameGeometry().bottom() + 1, s.center().y(), 2);
     EXPECT_NEAR(f->frameGeometry().center().x(), s.center().x(), 2);
     // The pages' progress texts reach the loaded dialog.
-    mdiSEITE2::anschluss().EXPORTINFO(QStringLiteral("Der Schnitt wird gezeichnet....."));
+    program::seitendienste().EXPORTINFO(QStringLiteral("Der Schnitt wird gezeichnet....."));
     EXPECT_EQ(f->lblEXPORTINFO->text(), "Der Schnitt wird gezeichnet.....");
     QPointer<frmACAD> p(f);
     f->cmdABBRECHEN->click();
@@ -250,11 +250,13 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
         f.write("alt");
     }
     // The page's drawing into the document fails: no CAD surface.
-    auto flaeche = mdiSEITE1::anschluss().cadFlaeche;
-    mdiSEITE1::anschluss().cadFlaeche = nullptr;
+    GeaenderteDienste ohneFlaeche;
+    ohneFlaeche.flaeche = nullptr;
+    QMdiSubWindow* eigener = eigenerLageplan(ohneFlaeche);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
-    mdiSEITE1::anschluss().cadFlaeche = flaeche;
+    delete eigener;
+    aktivieren("mdiSEITE1");
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
 
@@ -307,18 +309,18 @@ TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
 TEST_F(ExportTest, AnExportThatDrewIsWrittenWhenTheScreenRedrawAfterItFails)
 {
     seitenZeigen();
-    aktivieren("mdiSEITE1");
     // The progress text of the screen's redraw cannot be shown.
-    auto info = mdiSEITE1::anschluss().EXPORTINFO;
-    mdiSEITE1::anschluss().EXPORTINFO = [info](const QString& t) {
+    GeaenderteDienste stoerung;
+    stoerung.info = [](const QString& t) {
         if (t.contains(QStringLiteral("Bildschirmansicht")))
             vb::raise(vb::errInvalidCall);
-        info(t);
+        program::seitendienste().EXPORTINFO(t);
     };
+    QMdiSubWindow* eigener = eigenerLageplan(stoerung);
     Responder::get().errorBox("Sub SEITEA, mdiSEITE1", "5");
     const QString ziel = datei("plan.dxf");
     exportieren(Wahl::Ja, ziel);
-    mdiSEITE1::anschluss().EXPORTINFO = info;
+    delete eigener;
     EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
     EXPECT_GT(entitaeten(dxfLesen(ziel), "LINE").size(), 50);
 }

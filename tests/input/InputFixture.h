@@ -4,6 +4,7 @@
 // the project connection, the project folder with the four sibling
 // databases) and record input windows loaded on it, offscreen.
 
+#include "common/MainCommands.h"
 #include "common/Responder.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
@@ -71,7 +72,7 @@ protected:
     // A loaded window, shown as the main window shows it.
     mdiEINGABE& window()
     {
-        windows.push_back(std::make_unique<mdiEINGABE>());
+        windows.push_back(std::make_unique<mdiEINGABE>(befehle));
         mdiEINGABE& w = *windows.back();
         w.resize(1100, 760);
         w.show();
@@ -148,5 +149,7 @@ protected:
     QTemporaryDir tmp;
     fixtures::SampleLayout L;
     std::unique_ptr<db::Connection> cnn;
+    // The main window's commands the windows call.
+    FakeMainCommands befehle;
     std::vector<std::unique_ptr<mdiEINGABE>> windows;
 };

@@ -349,8 +349,8 @@ TEST_F(WindowTest, KeysOfTheWindow)
     mdiEINGABE& w = window();
     w.txtKEN->setText(QStringLiteral("X"));
     int panel = 0, quits = 0;
-    data::runState().stbMAIN_PanelClick = [&](int p) { panel = p; };
-    data::runState().mnuBEENDEN_Click = [&] { ++quits; };
+    befehle.panel = [&](int p) { panel = p; };
+    befehle.quit = [&] { ++quits; };
     auto press = [](QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text) {
         QKeyEvent e(QEvent::KeyPress, key, mods, text);
         QCoreApplication::sendEvent(to, &e);
@@ -380,7 +380,7 @@ TEST_F(WindowTest, KeysOfTheWindow)
     QApplication::processEvents();
     EXPECT_EQ(quits, 1);
     // A save by key that closes the window leaves nothing dangling.
-    data::runState().stbMAIN_PanelClick = [&](int) { windows.clear(); };
+    befehle.panel = [&](int) { windows.clear(); };
     press(w.txtKOM, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
     QApplication::processEvents();
     EXPECT_TRUE(windows.empty());

@@ -251,7 +251,7 @@ TEST_F(OkTest, NoInputReachesTheWindowWhileASaveRuns)
     w.OEFFNEN(1);
     w.msgFLX[6]->setTextMatrix(1, 3, QStringLiteral("kein Rechtswert"));
     int panelClicks = 0;
-    data::runState().stbMAIN_PanelClick = [&](int) { ++panelClicks; };
+    befehle.panel = [&](int) { ++panelClicks; };
     bool again = true;
     int boxes = 0;
     // While the save's box is up, the user presses Ctrl+S in the grid and

@@ -4,6 +4,7 @@
 // its project database as the working connection, the page made on it with
 // the main window's hooks answered by the test.
 
+#include "common/PageServices.h"
 #include "common/Responder.h"
 #include "data/RunState.h"
 #include "fixtures/ProjectCopy.h"
@@ -44,18 +45,11 @@ protected:
         data::runState().PROJEKTSPFAD = QFileInfo(projektDir).absolutePath();
         data::runState().PROJEKT = QFileInfo(projektDir).fileName();
         data::runState().SPRACHE = 3;
-        mdiSEITE1::anschluss() = {};
-        mdiSEITE1::anschluss().BEARBEITER = [] { return QStringLiteral("Dipl.-Ing. A. Berger"); };
-        data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
-        data::runState().mnuBEENDEN_Click = [this] { ++beendet; };
     }
     void SetUp() override { projekt(true); }
     void TearDown() override
     {
         seite.reset();
-        mdiSEITE1::anschluss() = {};
-        data::runState().stbMAIN_PanelClick = nullptr;
-        data::runState().mnuBEENDEN_Click = nullptr;
         data::runState().cnnX = nullptr;
         cnn.reset();
     }
@@ -73,7 +67,7 @@ protected:
     mdiSEITE1& laden()
     {
         seite.reset();
-        seite = std::make_unique<mdiSEITE1>();
+        seite = std::make_unique<mdiSEITE1>(dienste);
         seite->Form_Load();
         return *seite;
     }
@@ -116,8 +110,9 @@ protected:
     QString projektDir;
     std::unique_ptr<db::Connection> cnn;
     std::unique_ptr<mdiSEITE1> seite;
-    std::vector<int> panels;
-    int beendet = 0;
+    FakePageServices dienste;
+    std::vector<int>& panels = dienste.panels;
+    int& beendet = dienste.quits;
 
 private:
     struct Vorlage {

@@ -233,11 +233,11 @@ TEST_F(ESeiteTest, MouseOnThePicture)
 {
     mdiESEITE1& s = laden();
     int grafik = 0, einstellungen = 0;
-    mdiESEITE1::anschluss().mdiEGRAFIK = [&](mdiESEITE1& p) {
+    dienste.inputGraphics = [&](Seitenfenster& p) {
         EXPECT_EQ(&p, &s);
         ++grafik;
     };
-    mdiESEITE1::anschluss().frmKONTEXT11 = [&](mdiESEITE1&) { ++einstellungen; };
+    dienste.settings = [&](Seitenfenster&) { ++einstellungen; };
     for (int knopf : {1, 4})
         emit s.picBILD11->MouseDown(knopf, 0, 10, 10);
     EXPECT_EQ(einstellungen, 0);
@@ -246,7 +246,7 @@ TEST_F(ESeiteTest, MouseOnThePicture)
     emit s.picBILD11->DblClick();
     EXPECT_EQ(grafik, 1);
     // Not yet registered: the double click does nothing.
-    mdiESEITE1::anschluss().mdiEGRAFIK = nullptr;
+    dienste.inputGraphics = nullptr;
     s.picBILD11_DblClick();
     EXPECT_EQ(grafik, 1);
 }
@@ -256,7 +256,7 @@ TEST_F(ESeiteTest, SamePictureRecordAsTheSitePlan)
     // A window stored through one page shows on the other.
     sql(QStringLiteral("UPDATE [G0] SET [XMIN]=4512300, [XMAX]=4512400 WHERE [ID]=1 AND [IDOBJEKT]=11"));
     mdiESEITE1& s = laden();
-    mdiSEITE1 plan;
+    mdiSEITE1 plan(dienste);
     plan.Form_Load();
     float xe = 0, ye = 0, xp = 0, yp = 0;
     s.BILDOBJEKT()->KOORDTRANS(4512350.0f, 5345800.0f, xe, ye);

@@ -4,6 +4,7 @@
 // project database as the working connection, pages made in an MDI area as
 // the main window holds them, the main window's commands answered by the test.
 
+#include "common/PageServices.h"
 #include "common/Responder.h"
 #include "data/RunState.h"
 #include "fixtures/ProjectCopy.h"
@@ -36,10 +37,6 @@ protected:
         data::runState().PROJEKTSPFAD = QFileInfo(projektDir).absolutePath();
         data::runState().PROJEKT = QFileInfo(projektDir).fileName();
         data::runState().SPRACHE = 3;
-        data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
-        data::runState().mnuBEENDEN_Click = [this] { ++beendet; };
-        mdiESEITE1::anschluss() = {};
-        mdiESEITE1::anschluss().BEARBEITER = [] { return QStringLiteral("Dipl.-Ing. A. Berger"); };
         bereich = std::make_unique<QMdiArea>();
         bereich->resize(1400, 900);
         bereich->show();
@@ -49,9 +46,6 @@ protected:
         if (frmKONTEXT* f = frmKONTEXT::geladen())
             delete f;
         bereich.reset();
-        mdiESEITE1::anschluss() = {};
-        data::runState().stbMAIN_PanelClick = nullptr;
-        data::runState().mnuBEENDEN_Click = nullptr;
         data::runState().cnnX = nullptr;
         data::runState().SPRACHE = 3;
         cnn.reset();
@@ -78,7 +72,7 @@ protected:
     // The input page of the active record, loaded in the MDI area.
     mdiESEITE1& laden()
     {
-        auto* s = new mdiESEITE1();
+        auto* s = new mdiESEITE1(dienste);
         kind(s);
         s->Form_Load();
         return *s;
@@ -98,6 +92,7 @@ protected:
     QString projektDir;
     std::unique_ptr<db::Connection> cnn;
     std::unique_ptr<QMdiArea> bereich;
-    std::vector<int> panels;
-    int beendet = 0;
+    FakePageServices dienste;
+    std::vector<int>& panels = dienste.panels;
+    int& beendet = dienste.quits;
 };

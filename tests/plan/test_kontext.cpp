@@ -214,8 +214,8 @@ TEST_F(KontextTest, EnglishTexts)
 
 TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenIt)
 {
-    mdiSEITE1 plan;
-    mdiSEITE2 schnitt;
+    mdiSEITE1 plan(dienste);
+    mdiSEITE2 schnitt(dienste);
     plan.Form_Click();
     ASSERT_NE(frmKONTEXT::geladen(), nullptr);
     EXPECT_EQ(frmKONTEXT::geladen()->chkBOKF->Tag(), QStringLiteral("1"));

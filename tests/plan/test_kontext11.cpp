@@ -424,7 +424,7 @@ TEST_F(Kontext11Test, InputPageHidesTheScaleAndStoresZero)
 TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
 {
     laden();
-    frmKONTEXT11::anmelden();
+    dienste.settings = [](Seitenfenster& s) { frmKONTEXT11::ZEIGEN(s); };
     const int vorher = seite->zeichnungen();
     bool gesehen = false;
     ui::setModalHook([&](QDialog& w) {
@@ -442,8 +442,7 @@ TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
     EXPECT_NE(g0("MX"), 0);
 
     // From the input page: no scale box, and OK leaves the scales to the drawing.
-    mdiESEITE1::anschluss().BEARBEITER = [] { return QStringLiteral("Dipl.-Ing. A. Berger"); };
-    mdiESEITE1 eingabe;
+    mdiESEITE1 eingabe(dienste);
     eingabe.Form_Load();
     gesehen = false;
     ui::setModalHook([&](QDialog& w) {
@@ -457,7 +456,6 @@ TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
     eingabe.picBILD11_MouseDown(2, 0, 10, 10);
     EXPECT_TRUE(gesehen);
     ui::setModalHook({});
-    mdiESEITE1::anschluss() = {};
     // The input page's redraw works the scale out again from the window.
     EXPECT_GT(g0("MX"), 0);
 }

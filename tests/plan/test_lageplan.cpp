@@ -270,7 +270,7 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
 {
     // a page in a sub window, with the section page beside it
     QMdiArea bereich;
-    auto* s1 = bereich.addSubWindow(new mdiSEITE1);
+    auto* s1 = bereich.addSubWindow(new mdiSEITE1(dienste));
     auto* seite1 = static_cast<mdiSEITE1*>(s1->widget());
     auto* stand2 = new QWidget;
     stand2->setObjectName(QStringLiteral("mdiSEITE2"));
@@ -340,8 +340,8 @@ TEST_F(Lageplan, LoadDrawsReadsTheRecordAndLoadsTheSectionPageForScopeOne)
     QList<int> werte;
     QObject::connect(&pgb, &QProgressBar::valueChanged, [&](int) { werte << int(pgb.Value()); });
     int geladen = 0;
-    mdiSEITE1::anschluss().pgbBERECHNEN = [&] { return &pgb; };
-    mdiSEITE1::anschluss().seite2Laden = [&](mdiSEITE1&) {
+    dienste.progress = &pgb;
+    dienste.loadSection = [&] {
         ++geladen;
         pgb.setValue(50);
     };

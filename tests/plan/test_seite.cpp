@@ -242,15 +242,14 @@ TEST_F(Seite, LayoutDialogAndToolRedraw)
 // The drawing tools get the picture positions; the right button opens the settings dialog.
 TEST_F(Seite, MouseRoutesToTheToolsAndTheSettingsDialog)
 {
-    QString tag;
     QStringList maus;
     int klicks = 0, dialoge = 0;
-    mdiSEITE1::anschluss().werkzeugTag = [&] { return tag; };
-    mdiSEITE1::anschluss().MAUSKOORD = [&](const QString& w, float x, float y, int16_t, int16_t) {
+    QString& tag = dienste.toolTag;
+    dienste.mouse = [&](int16_t, const QString& w, float x, float y, int16_t, int16_t) {
         maus << QStringLiteral("%1 %2 %3").arg(w).arg(double(x)).arg(double(y));
     };
-    mdiSEITE1::anschluss().KLICK = [&](float, float, int16_t, int16_t) { ++klicks; };
-    mdiSEITE1::anschluss().frmKONTEXT11 = [&](mdiSEITE1&) { ++dialoge; };
+    dienste.click = [&](int16_t, float, float, int16_t, int16_t) { ++klicks; };
+    dienste.settings = [&](Seitenfenster&) { ++dialoge; };
     laden();
     seite->picBILD_MouseMove(1, 0, 50, 60); // no tool: nothing
     EXPECT_TRUE(maus.isEmpty());
@@ -274,7 +273,7 @@ namespace {
 TEST_F(Seite, DrawingFaultsShowTheBild11Box)
 {
     ui::ProgressBar pgb;
-    mdiSEITE1::anschluss().pgbBERECHNEN = [&] { return &pgb; };
+    dienste.progress = &pgb;
     sql(QStringLiteral("UPDATE [E2] SET [BOINC]='ja' WHERE [ID]=1"));
     Responder::get().errorBox(QStringLiteral("Bild 11"), QString(), true);
     laden();
@@ -303,8 +302,7 @@ namespace {
 // and the window redrawn on screen; a scroll bar's change redraws too.
 TEST_F(Seite, ExportRunAndScrollBarsRedrawTheScreen)
 {
-    QStringList info;
-    mdiSEITE1::anschluss().EXPORTINFO = [&](const QString& t) { info << t; };
+    QStringList& info = dienste.exportInfo;
     laden();
     const int n = seite->zeichnungen();
     seite->SEITEA(BildZiel(), false);

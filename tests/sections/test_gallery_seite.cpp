@@ -54,7 +54,7 @@ TEST_F(SeiteTest, GallerySectionPages)
             if (anzahl(QStringLiteral("[A2] WHERE [ID]=%1").arg(b.id)) == 0) {
                 ASSERT_TRUE(clsBERECHNEN().BERECHNUNG());
             }
-            seite = std::make_unique<mdiSEITE2>();
+            seite = std::make_unique<mdiSEITE2>(dienste);
             seite->resize(1123, 794); // A4 landscape at 96 dpi
             seite->Form_Load();
             ASSERT_FALSE(texte().isEmpty());

@@ -463,7 +463,7 @@ TEST_F(Kontext21Test, RecordWithoutSectionsOrProjections)
 
 TEST_F(Kontext21Test, RightClickOnThePageOpensTheDialog)
 {
-    frmKONTEXT21::anmelden();
+    dienste.settings = [](Seitenfenster& s) { frmKONTEXT21::ZEIGEN(dynamic_cast<mdiSEITE2&>(s)); };
     mdiSEITE2& s = laden();
     const int vorher = s.zeichnungen();
     bool ok = false;

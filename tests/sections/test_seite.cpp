@@ -251,10 +251,10 @@ TEST_F(SeiteTest, TooltipGivesStationAndHeightInTheRunsNumberFormat)
     EXPECT_EQ(seite->picBILD21->toolTip(), vorher);
     // With a tool open the position goes to it instead.
     QString werkzeug;
-    mdiSEITE2::anschluss().werkzeugTag = [] { return QStringLiteral("POLYGON"); };
-    mdiSEITE2::anschluss().MAUSKOORD = [&](const QString& w, float, float, int16_t, int16_t) { werkzeug = w; };
+    dienste.toolTag = QStringLiteral("POLYGON");
+    dienste.mouse = [&](int16_t, const QString& w, float, float, int16_t, int16_t) { werkzeug = w; };
     int klicks = 0;
-    mdiSEITE2::anschluss().KLICK = [&](float, float, int16_t, int16_t) { ++klicks; };
+    dienste.click = [&](int16_t, float, float, int16_t, int16_t) { ++klicks; };
     seite->picBILD_MouseMove(1, 0, 10, 10);
     seite->picBILD_MouseUp(1, 0, 10, 10);
     EXPECT_EQ(werkzeug, QStringLiteral("POLYGON"));
@@ -268,7 +268,7 @@ TEST_F(SeiteTest, SettingsDialogRedrawsOnlyAfterItsOk)
     laden();
     int gezeigt = 0;
     QString antwort;
-    mdiSEITE2::anschluss().frmKONTEXT21 = [&](mdiSEITE2& s) {
+    dienste.settings = [&](Seitenfenster& s) {
         ++gezeigt;
         s.setTag(antwort);
     };
@@ -304,7 +304,7 @@ TEST_F(SeiteTest, WerkzeugRedrawsOnlyForPicture21)
 TEST_F(SeiteTest, RedrawDuringADrawingIsDeferred)
 {
     ui::ProgressBar pgb;
-    mdiSEITE2::anschluss().pgbBERECHNEN = [&] { return &pgb; };
+    dienste.progress = &pgb;
     int tiefe = 0, groessteTiefe = 0;
     bool ausloesen = false;
     laden();
@@ -474,14 +474,13 @@ TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
     dokument.setScaleMode(ui::vbMillimeters);
     bool grenzen = true;
     int symbole = 0;
-    QStringList infos;
-    mdiSEITE2::anschluss().cadFlaeche = [&](bool BOGRENZEN) {
+    QStringList& infos = dienste.exportInfo;
+    dienste.cadSurface = [&](bool BOGRENZEN) {
         grenzen = BOGRENZEN;
         auto f = std::make_unique<CadAttrappe>();
         f->symbole = &symbole;
         return std::unique_ptr<clsBILD>(std::move(f));
     };
-    mdiSEITE2::anschluss().EXPORTINFO = [&](const QString& t) { infos << t; };
     const int vorher = seite->zeichnungen();
     seite->SEITEA(&dokument, false);
     EXPECT_FALSE(seite->BOGR);
@@ -498,7 +497,7 @@ TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
     EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
 
     // Without a CAD surface the export draws nothing and the window stays.
-    mdiSEITE2::anschluss().cadFlaeche = nullptr;
+    dienste.cadSurface = nullptr;
     seite->SEITEA(&dokument, true);
     EXPECT_TRUE(seite->BOGR);
 }

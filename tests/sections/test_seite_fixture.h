@@ -4,6 +4,7 @@
 // own copy of the sample, with the main window's hooks answered by the test.
 
 #include "SectionFixture.h"
+#include "common/PageServices.h"
 #include "graphics/PdfWoerter.h"
 
 #include "data/RunState.h"
@@ -27,17 +28,10 @@ protected:
         data::runState().PROJEKT = QFileInfo(projektDir).fileName();
         data::runState().SPRACHE = 3;
         data::runState().DEZIMALPUNKT = QStringLiteral(",");
-        mdiSEITE2::anschluss() = {};
-        mdiSEITE2::anschluss().BEARBEITER = [] { return QStringLiteral("Dipl.-Ing. A. Berger"); };
-        data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
-        data::runState().mnuBEENDEN_Click = [this] { ++beendet; };
     }
     void TearDown() override
     {
         seite.reset();
-        mdiSEITE2::anschluss() = {};
-        data::runState().stbMAIN_PanelClick = nullptr;
-        data::runState().mnuBEENDEN_Click = nullptr;
         data::runState().DEZIMALPUNKT.clear();
         SectionTest::TearDown();
     }
@@ -45,7 +39,7 @@ protected:
     // Makes and loads the page (1000 x 700 px, the picture box at its place).
     mdiSEITE2& laden()
     {
-        seite = std::make_unique<mdiSEITE2>();
+        seite = std::make_unique<mdiSEITE2>(dienste);
         seite->resize(1000, 700);
         seite->Form_Load();
         return *seite;
@@ -112,6 +106,7 @@ protected:
     }
 
     std::unique_ptr<mdiSEITE2> seite;
-    std::vector<int> panels;
-    int beendet = 0;
+    FakePageServices dienste;
+    std::vector<int>& panels = dienste.panels;
+    int& beendet = dienste.quits;
 };

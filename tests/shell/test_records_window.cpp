@@ -24,10 +24,19 @@
 
 class RecordsWindowTest : public ShellTest {
 protected:
+    // The main window's commands, as the program hands them to the record input.
+    struct Befehle : eingabe::Hauptbefehle {
+        explicit Befehle(RecordsWindowTest& t) : t(t) {}
+        void stbMAIN_PanelClick(int n) override { t.main->stbMAIN_PanelClick(n); }
+        void mnuBEENDEN_Click() override { t.main->mnuBEENDEN_Click(); }
+        void mnuHILFE_Click() override { t.main->mnuHILFE_Click(); }
+        RecordsWindowTest& t;
+    } befehle{*this};
+
     void SetUp() override
     {
         ShellTest::SetUp();
-        frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(); });
+        frmMAIN::setRecordInputFactory([this] { return std::make_unique<EingabeFenster>(befehle); });
         build();
         start();
     }

@@ -6,6 +6,7 @@
 // surface of its own, so that the stored annotations show as drawn
 // primitives. The main window's hooks are answered by the test.
 
+#include "common/PageServices.h"
 #include "common/Responder.h"
 #include "data/RunState.h"
 #include "fixtures/ProjectCopy.h"
@@ -76,6 +77,43 @@ private:
     int32_t id_;
 };
 
+// What the tools ask of the main window, answered by the test: each call
+// does what the test hands in (nothing, null or no record when it hands in
+// nothing).
+class WerkzeugdiensteAttrappe : public Werkzeugdienste {
+public:
+    struct {
+        std::function<QWidget*()> hauptfenster, aktivesKind;
+        std::function<void()> tagLeeren, mnuBEENDEN_Click, mnuHILFE_Click;
+        std::function<int32_t(QWidget*)> datensatz;
+        std::function<void(int)> stbMAIN_PanelClick;
+    } antwort;
+
+    QWidget* hauptfenster() override { return antwort.hauptfenster ? antwort.hauptfenster() : nullptr; }
+    QWidget* aktivesKind() override { return antwort.aktivesKind ? antwort.aktivesKind() : nullptr; }
+    void tagLeeren() override
+    {
+        if (antwort.tagLeeren)
+            antwort.tagLeeren();
+    }
+    int32_t datensatz(QWidget* seite) override { return antwort.datensatz ? antwort.datensatz(seite) : -1; }
+    void stbMAIN_PanelClick(int panel) override
+    {
+        if (antwort.stbMAIN_PanelClick)
+            antwort.stbMAIN_PanelClick(panel);
+    }
+    void mnuBEENDEN_Click() override
+    {
+        if (antwort.mnuBEENDEN_Click)
+            antwort.mnuBEENDEN_Click();
+    }
+    void mnuHILFE_Click() override
+    {
+        if (antwort.mnuHILFE_Click)
+            antwort.mnuHILFE_Click();
+    }
+};
+
 class WerkzeugTest : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { vorlage().reset(); }
@@ -97,17 +135,16 @@ protected:
         data::runState().PROJEKTSPFAD = QFileInfo(projekt).absolutePath();
         data::runState().PROJEKT = QFileInfo(projekt).fileName();
         sys::setLocaleOverride(QStringLiteral("de"), QChar(u','));
-        data::runState().stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
-        data::runState().mnuBEENDEN_Click = [this] { ++beendet; };
+        werkzeugdienste.antwort.stbMAIN_PanelClick = [this](int n) { panels.push_back(n); };
+        werkzeugdienste.antwort.mnuBEENDEN_Click = [this] { ++beendet; };
         // The name the program runs under, so that a box without its own
         // title reads as the user would see it.
         appName = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(versioninfo::kProductName);
-        Werkzeug::anschluss() = {};
-        Werkzeug::anschluss().aktivesKind = [this]() -> QWidget* { return kind ? kind : seite.get(); };
-        Werkzeug::anschluss().tagLeeren = [this] { ++tagGeleert; };
-        Werkzeug::anschluss().mnuHILFE_Click = [this] { ++hilfe; };
-        Werkzeug::anschluss().datensatz = [](QWidget* w) {
+        werkzeugdienste.antwort.aktivesKind = [this]() -> QWidget* { return kind ? kind : seite.get(); };
+        werkzeugdienste.antwort.tagLeeren = [this] { ++tagGeleert; };
+        werkzeugdienste.antwort.mnuHILFE_Click = [this] { ++hilfe; };
+        werkzeugdienste.antwort.datensatz = [](QWidget* w) {
             auto* s = dynamic_cast<StandSeite*>(w);
             return s ? s->id() : -1;
         };
@@ -116,9 +153,6 @@ protected:
     {
         werkzeuge::alleEntfernen();
         seite.reset();
-        Werkzeug::anschluss() = {};
-        data::runState().stbMAIN_PanelClick = nullptr;
-        data::runState().mnuBEENDEN_Click = nullptr;
         data::runState().cnnX = nullptr;
         cnn.reset();
         sys::clearLocaleOverride();
@@ -178,6 +212,9 @@ protected:
     std::unique_ptr<StandSeite> seite;
     QWidget* kind = nullptr; // another active child instead of the page
     std::vector<int> panels;
+    WerkzeugdiensteAttrappe werkzeugdienste;
+    // What the real pages of a test ask of the main window and the tools.
+    FakePageServices seitendienste;
     int beendet = 0, tagGeleert = 0, hilfe = 0;
     QString appName;
 };

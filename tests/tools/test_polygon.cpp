@@ -84,14 +84,14 @@ TEST_F(PolygonTest, LoadSetsTheWindowTheListsAndAPointGridOfOneBlankRow)
 
     // A second opening of the loaded tool only brings it forward: the grid stays.
     geste(50, 50);
-    EXPECT_EQ(frmPOLYGON::zeigen(), &w);
+    EXPECT_EQ(frmPOLYGON::zeigen(werkzeugdienste), &w);
     EXPECT_EQ(g->Rows() - g->FixedRows(), 2);
     // Closed with an empty grid and opened again: one blank row, taking input.
     w.cmdRUECKGAENGIG->click();
     ASSERT_FALSE(g->Enabled());
     geste(60, 60);
     w.cmdSCHLIESSEN->click();
-    EXPECT_EQ(frmPOLYGON::zeigen(), &w);
+    EXPECT_EQ(frmPOLYGON::zeigen(werkzeugdienste), &w);
     ASSERT_EQ(g->Rows() - g->FixedRows(), 1);
     EXPECT_EQ(zeile(g, 1), (QStringList{"0", "", ""}));
     EXPECT_TRUE(g->Enabled());
@@ -378,7 +378,7 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
 
 TEST_F(PolygonTest, RowsGoToThePagesRecordNotTheFirstSelectedOne)
 {
-    Werkzeug::anschluss().datensatz = [](QWidget*) { return int32_t(2); };
+    werkzeugdienste.antwort.datensatz = [](QWidget*) { return int32_t(2); };
     frmPOLYGON& w = oeffnen(11, 2);
     geste(40, 40);
     w.cmdUEBERNEHMEN->click();

@@ -18,7 +18,7 @@ protected:
     frmPOLYGON& oeffnen(int bildnummer = 11, int32_t id = 1)
     {
         seiteZeigen(bildnummer, id);
-        frmPOLYGON* w = frmPOLYGON::zeigen();
+        frmPOLYGON* w = frmPOLYGON::zeigen(werkzeugdienste);
         EXPECT_NE(w, nullptr);
         return *w;
     }
@@ -62,15 +62,14 @@ protected:
     // that the tool and the page share one picture record.
     std::unique_ptr<mdiSEITE1> lageplan()
     {
-        mdiSEITE1::anschluss() = {};
-        mdiSEITE1::anschluss().werkzeugTag = [] { return QStringLiteral("POLYGON"); };
-        mdiSEITE1::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-            Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
+        seitendienste.toolTag = QStringLiteral("POLYGON");
+        seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+            Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
         };
-        mdiSEITE1::anschluss().KLICK = [](float x, float y, int16_t sx, int16_t sy) {
-            Werkzeug::KLICK(11, x, y, sx, sy);
+        seitendienste.click = [](int16_t bild, float x, float y, int16_t sx, int16_t sy) {
+            Werkzeug::KLICK(bild, x, y, sx, sy);
         };
-        auto plan = std::make_unique<mdiSEITE1>();
+        auto plan = std::make_unique<mdiSEITE1>(seitendienste);
         plan->Form_Load();
         plan->resize(1100, 800);
         plan->show();
@@ -85,8 +84,8 @@ protected:
                 .arg(double(b.YMAX) + 5345000.0, 0, 'f', 3));
         plan->BILD11(0);
         mdiSEITE1* p = plan.get();
-        Werkzeug::anschluss().aktivesKind = [p]() -> QWidget* { return p; };
-        Werkzeug::anschluss().datensatz = [p](QWidget* w) { return w == p ? p->ID : -1; };
+        werkzeugdienste.antwort.aktivesKind = [p]() -> QWidget* { return p; };
+        werkzeugdienste.antwort.datensatz = [p](QWidget* w) { return w == p ? p->ID : -1; };
         return plan;
     }
 

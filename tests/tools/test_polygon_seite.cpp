@@ -22,7 +22,7 @@ int seiten(const std::vector<ui::Primitive>& bild, QPointF a, QPointF b)
 TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
 {
     std::unique_ptr<mdiSEITE1> plan = lageplan();
-    frmPOLYGON* w = frmPOLYGON::zeigen();
+    frmPOLYGON* w = frmPOLYGON::zeigen(werkzeugdienste);
     ASSERT_NE(w, nullptr);
     QPointF p[2];
     const float welt[2][2] = {{4512330.0f, 5345780.0f}, {4512380.0f, 5345820.0f}};
@@ -63,7 +63,6 @@ TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
     EXPECT_EQ(w->FLX(), nullptr);
     werkzeuge::alleEntfernen();
     plan.reset();
-    mdiSEITE1::anschluss() = {};
 }
 
 } // namespace

@@ -15,20 +15,19 @@ class Schnitt : public WerkzeugTest {};
 TEST_F(Schnitt, ArcOnTheSectionPage)
 {
     data::runState().SPRACHE = 3;
-    mdiSEITE2::anschluss() = {};
-    mdiSEITE2::anschluss().werkzeugTag = [] { return QStringLiteral("KREIS"); };
-    mdiSEITE2::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(21, w, x, y, sx, sy);
+    seitendienste.toolTag = QStringLiteral("KREIS");
+    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
     };
-    auto seite2 = std::make_unique<mdiSEITE2>();
+    auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);
     seite2->resize(1000, 700);
     seite2->Form_Load();
     seite2->show();
     seite2->activateWindow();
     seite2->picBILD21->setFocus();
     QApplication::processEvents();
-    Werkzeug::anschluss().aktivesKind = [&]() -> QWidget* { return seite2.get(); };
-    Werkzeug::anschluss().datensatz = [&](QWidget* w) { return w == seite2.get() ? seite2->ID : -1; };
+    werkzeugdienste.antwort.aktivesKind = [&]() -> QWidget* { return seite2.get(); };
+    werkzeugdienste.antwort.datensatz = [&](QWidget* w) { return w == seite2.get() ? seite2->ID : -1; };
     auto boegen = [&] {
         int n = 0;
         for (const ui::Primitive& p : seite2->picBILD21->primitives())
@@ -37,7 +36,7 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     };
     const int vorher = boegen();
 
-    frmKREIS* k = frmKREIS::zeigen();
+    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->BILDNUMMER(), 21);
     seite2->picBILD_MouseMove(1, 0, 90, 60);
@@ -63,7 +62,6 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     k->cmdSCHLIESSEN_Click();
     werkzeuge::alleEntfernen();
     seite2.reset();
-    mdiSEITE2::anschluss() = {};
 }
 
 } // namespace

@@ -17,7 +17,7 @@ protected:
     frmTEXT& oeffnen(int bild = 11, int32_t id = 1)
     {
         seiteZeigen(bild, id);
-        frmTEXT* w = frmTEXT::zeigen();
+        frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
         EXPECT_NE(w, nullptr);
         return *w;
     }
@@ -35,7 +35,7 @@ protected:
 // the text is drawn on the picture.
 TEST_F(Text, StoresTheRowWithEveryColumnForThePagesRecord)
 {
-    Werkzeug::anschluss().datensatz = [this](QWidget* w) { return w == seite.get() ? 2 : -1; };
+    werkzeugdienste.antwort.datensatz = [this](QWidget* w) { return w == seite.get() ? 2 : -1; };
     frmTEXT& v = oeffnen(11, 2);
     ASSERT_EQ(v.ID(), 2);
     fuellen(v, QStringLiteral("4512350,5"), QStringLiteral("5345800"), QStringLiteral("Baugrube"));
@@ -252,7 +252,7 @@ TEST_F(Text, LoadSetsTheDefaults)
     w.txtSG->setText(QStringLiteral("20"));
     w.cboFB->setListIndex(3);
     w.cmdSCHLIESSEN->click();
-    frmTEXT::zeigen();
+    frmTEXT::zeigen(werkzeugdienste);
     EXPECT_EQ(w.txtXP->Text(), QString());
     EXPECT_EQ(w.txtTXT->Text(), QString());
     EXPECT_EQ(w.txtSG->Text(), QStringLiteral("8"));

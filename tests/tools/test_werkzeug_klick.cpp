@@ -33,8 +33,6 @@ protected:
     void TearDown() override
     {
         werkzeuge::alleEntfernen();
-        mdiSEITE1::anschluss() = {};
-        mdiSEITE2::anschluss() = {};
         WerkzeugTest::TearDown();
     }
     // The text tool's boxes as numbers.
@@ -53,25 +51,25 @@ protected:
     template <class Seite>
     void aktiv(Seite* s)
     {
-        Werkzeug::anschluss().aktivesKind = [s]() -> QWidget* { return s; };
-        Werkzeug::anschluss().datensatz = [s](QWidget* w) { return w == s ? s->ID : -1; };
+        werkzeugdienste.antwort.aktivesKind = [s]() -> QWidget* { return s; };
+        werkzeugdienste.antwort.datensatz = [s](QWidget* w) { return w == s ? s->ID : -1; };
     }
 };
 
 TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
 {
-    mdiSEITE1::anschluss().werkzeugTag = [] { return QStringLiteral("TEXT"); };
-    mdiSEITE1::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
+    seitendienste.toolTag = QStringLiteral("TEXT");
+    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
     };
-    auto plan = std::make_unique<mdiSEITE1>();
+    auto plan = std::make_unique<mdiSEITE1>(seitendienste);
     plan->Form_Load();
     plan->resize(1100, 800);
     plan->show();
     plan->picBILD11->setFocus();
     QApplication::processEvents();
     aktiv(plan.get());
-    frmTEXT* w = frmTEXT::zeigen();
+    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(w, nullptr);
 
     // The stored 150 m are drawn as 200 m, and the record says so now.
@@ -103,18 +101,18 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
 {
     // Heights 285..318: a range of 33 m, which the page widens.
     cnn->execute(QStringLiteral("UPDATE [G0] SET [YMAX]=318 WHERE [ID]=1 AND [IDOBJEKT]=21"));
-    mdiSEITE2::anschluss().werkzeugTag = [] { return QStringLiteral("TEXT"); };
-    mdiSEITE2::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(21, w, x, y, sx, sy);
+    seitendienste.toolTag = QStringLiteral("TEXT");
+    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
     };
-    auto seite2 = std::make_unique<mdiSEITE2>();
+    auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);
     seite2->resize(1000, 700);
     seite2->Form_Load();
     seite2->show();
     seite2->picBILD21->setFocus();
     QApplication::processEvents();
     aktiv(seite2.get());
-    frmTEXT* w = frmTEXT::zeigen();
+    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->BILDNUMMER(), 21);
     EXPECT_DOUBLE_EQ(g0(21, "XMAX") - g0(21, "XMIN"), 200.0);

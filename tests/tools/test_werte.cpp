@@ -48,7 +48,7 @@ protected:
 TEST_F(Werte, TheArcToolStoresTheCentreAsShownAndNothingElse)
 {
     seiteZeigen(11, 1);
-    frmKREIS* w = frmKREIS::zeigen();
+    frmKREIS* w = frmKREIS::zeigen(werkzeugdienste);
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
     const QStringList vorher = tablerows::everyRow(*cnn);

@@ -34,7 +34,7 @@ TEST_F(Zyklus, LoadBindsOnlyThePicturesElevenAndTwentyOne)
     for (const char* tag : {"12", "abc", "", "11,5"}) {
         seiteZeigen(11).picBILD->setTag(QString::fromUtf8(tag));
         const int vorher = tagGeleert;
-        EXPECT_EQ(frmTEXT::zeigen(), nullptr) << tag;
+        EXPECT_EQ(frmTEXT::zeigen(werkzeugdienste), nullptr) << tag;
         EXPECT_EQ(tagGeleert, vorher + 1) << tag;
         EXPECT_FALSE(werkzeuge::fenster(QStringLiteral("TEXT"))->isVisible());
     }
@@ -43,11 +43,11 @@ TEST_F(Zyklus, LoadBindsOnlyThePicturesElevenAndTwentyOne)
     auto* feld = new ui::TextBox(seite.get(), QStringLiteral("txtX"));
     feld->show();
     feld->setFocus();
-    EXPECT_EQ(frmKREIS::zeigen(), nullptr);
+    EXPECT_EQ(frmKREIS::zeigen(werkzeugdienste), nullptr);
 
     for (int bild : {11, 21}) {
         seiteZeigen(bild);
-        frmKREIS* w = frmKREIS::zeigen();
+        frmKREIS* w = frmKREIS::zeigen(werkzeugdienste);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->BILDNUMMER(), bild);
@@ -63,9 +63,9 @@ TEST_F(Zyklus, LoadBindsOnlyThePicturesElevenAndTwentyOne)
 TEST_F(Zyklus, PlacementAndSecondOpening)
 {
     QWidget haupt;
-    Werkzeug::anschluss().hauptfenster = [&] { return &haupt; };
+    werkzeugdienste.antwort.hauptfenster = [&] { return &haupt; };
     seiteZeigen(11);
-    frmTEXT* w = frmTEXT::zeigen();
+    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), &haupt);
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
@@ -77,7 +77,7 @@ TEST_F(Zyklus, PlacementAndSecondOpening)
     EXPECT_EQ(f.y(), s.y() + (s.height() - f.height()) / 2);
 
     w->txtTXT->setText(QStringLiteral("bleibt"));
-    EXPECT_EQ(frmTEXT::zeigen(), w);
+    EXPECT_EQ(frmTEXT::zeigen(werkzeugdienste), w);
     EXPECT_EQ(w->txtTXT->Text(), QStringLiteral("bleibt"));
     w->cmdSCHLIESSEN_Click();
     delete w; // owned by the stand-in main window, which goes first
@@ -88,8 +88,8 @@ TEST_F(Zyklus, PlacementAndSecondOpening)
 TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
 {
     seiteZeigen(21);
-    frmTEXT* t = frmTEXT::zeigen();
-    frmKREIS* k = frmKREIS::zeigen();
+    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
+    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
     ASSERT_TRUE(t && k);
     Werkzeug::MAUSKOORD(21, QStringLiteral("TEXT"), 80.3f, 62.7f);
     const double x = zahl(t->txtXP->Text()), y = zahl(t->txtYP->Text());
@@ -115,7 +115,7 @@ TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
 TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen();
+    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(t, nullptr);
     Werkzeug::MAUSKOORD(21, QStringLiteral("TEXT"), 50, 50);
     EXPECT_EQ(t->txtXP->Text(), QString());
@@ -140,8 +140,8 @@ TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
 TEST_F(Zyklus, ClosingAnyToolEmptiesTheTag)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen();
-    frmKREIS* k = frmKREIS::zeigen();
+    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
+    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
     ASSERT_TRUE(t && k);
     t->cmdSCHLIESSEN->click();
     EXPECT_EQ(tagGeleert, 1);
@@ -156,7 +156,7 @@ TEST_F(Zyklus, ClosingAnyToolEmptiesTheTag)
 TEST_F(Zyklus, KeysWhileTheWindowHasTheFocus)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen();
+    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(t, nullptr);
     auto taste = [&](QWidget* an, int key, Qt::KeyboardModifiers mod) {
         QKeyEvent e(QEvent::KeyPress, key, mod);
@@ -190,13 +190,12 @@ TEST_F(Zyklus, KeysWhileTheWindowHasTheFocus)
 // the undo the page's own redraw no longer shows it.
 TEST_F(Zyklus, TextOnTheSitePlanPage)
 {
-    mdiSEITE1::anschluss() = {};
-    QString tag = QStringLiteral("TEXT");
-    mdiSEITE1::anschluss().werkzeugTag = [&] { return tag; };
-    mdiSEITE1::anschluss().MAUSKOORD = [](const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(11, w, x, y, sx, sy);
+    QString& tag = seitendienste.toolTag;
+    tag = QStringLiteral("TEXT");
+    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
     };
-    auto plan = std::make_unique<mdiSEITE1>();
+    auto plan = std::make_unique<mdiSEITE1>(seitendienste);
     plan->Form_Load();
     plan->resize(1100, 800);
     plan->show();
@@ -215,10 +214,10 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
                          .arg(double(b.YMAX) + 5345000.0, 0, 'f', 3));
         plan->BILD11(0);
     }
-    Werkzeug::anschluss().aktivesKind = [&]() -> QWidget* { return plan.get(); };
-    Werkzeug::anschluss().datensatz = [&](QWidget* w) { return w == plan.get() ? plan->ID : -1; };
+    werkzeugdienste.antwort.aktivesKind = [&]() -> QWidget* { return plan.get(); };
+    werkzeugdienste.antwort.datensatz = [&](QWidget* w) { return w == plan.get() ? plan->ID : -1; };
 
-    frmTEXT* t = frmTEXT::zeigen();
+    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->ID(), plan->ID);
     float xp = 0, yp = 0;
@@ -251,7 +250,6 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
     t->cmdSCHLIESSEN_Click();
     werkzeuge::alleEntfernen();
     plan.reset();
-    mdiSEITE1::anschluss() = {};
 }
 
 } // namespace

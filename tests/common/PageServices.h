@@ -1,0 +1,70 @@
+#pragma once
+
+// The services a page asks of the windows it does not know, answered by the
+// test: what the page asks for is recorded, and a test hands in what it wants
+// a call to do.
+
+#include "pages/Seitendienste.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class FakePageServices : public pages::Seitendienste {
+public:
+    QString bearbeiter = QStringLiteral("Dipl.-Ing. A. Berger");
+    int activations = 0;
+    std::vector<int> panels; // status-bar commands, in order
+    int quits = 0;           // File/Beenden
+    ui::ProgressBar* progress = nullptr;
+    QString toolTag;
+    // A tool's mouse position and the polygon tool's click; unset: none open.
+    std::function<void(int16_t bild, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> mouse;
+    std::function<void(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY)> click;
+    // The CAD surface; unset: there is none.
+    std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadSurface;
+    QStringList exportInfo;
+    // The page's settings dialog, the section page's loading, the input graphics.
+    std::function<void(Seitenfenster&)> settings;
+    std::function<void()> loadSection;
+    std::function<void(Seitenfenster&)> inputGraphics;
+
+    QString BEARBEITER() override { return bearbeiter; }
+    void aktiviert() override { ++activations; }
+    void stbMAIN_PanelClick(int panel) override { panels.push_back(panel); }
+    void mnuBEENDEN_Click() override { ++quits; }
+    ui::ProgressBar* pgbBERECHNEN() override { return progress; }
+    QString werkzeugTag() override { return toolTag; }
+    void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    {
+        if (mouse)
+            mouse(bild, w, X, Y, SKTX, SKTY);
+    }
+    void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    {
+        if (click)
+            click(bild, X, Y, SKTX, SKTY);
+    }
+    std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
+    {
+        return cadSurface ? cadSurface(BOGRENZEN) : nullptr;
+    }
+    void EXPORTINFO(const QString& text) override { exportInfo << text; }
+    void einstellungen(Seitenfenster& seite) override
+    {
+        if (settings)
+            settings(seite);
+    }
+    void seite2Laden() override
+    {
+        if (loadSection)
+            loadSection();
+    }
+    void eingabeGrafik(Seitenfenster& seite) override
+    {
+        if (inputGraphics)
+            inputGraphics(seite);
+    }
+};
