@@ -42,9 +42,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "error box: %s: %s\n", qPrintable(title), qPrintable(text));
         return true;
     });
-    program::verbinden();
-
-    frmMAIN main;
+    frmMAIN main(program::verbinden());
     if (!main.Form_Load())
         return 1;
     main.cnnX()->execute(QStringLiteral("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1"));

@@ -10,6 +10,7 @@
 #include "platform/sys/Sys.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmEXPIMP.h"
+#include "shell/RecordInput.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
@@ -77,7 +78,14 @@ int main(int argc, char** argv)
     QDir().mkpath(other);
     data::createDatabase(other + QStringLiteral("/VELDRANO.mdb"), data::DbKind::Project);
 
-    frmMAIN main;
+    // Nothing above the shell is measured: the main window gets no parts.
+    struct KeineTeile : shell::ProgramParts {
+        std::unique_ptr<RecordInput> makeRecordInput() override { return nullptr; }
+        QMdiSubWindow* loadPage(frmMAIN&, const QString&) override { return nullptr; }
+        bool evaluate(frmMAIN&) override { return false; }
+        void showWindow(frmMAIN&, const QString&) override {}
+    } teile;
+    frmMAIN main(teile);
     if (!main.Form_Load())
         return 1;
     frmEXPIMP d(&main);

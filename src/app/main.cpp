@@ -11,8 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(product::productName());
     ui::installErrorBoxHook();
 
-    program::verbinden();
-    frmMAIN main;
+    frmMAIN main(program::verbinden());
     if (!main.Form_Load() || main.ended())
         return main.exitCode();
     return app.exec();

@@ -12,6 +12,7 @@
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
 #include "sections/frmKONTEXT21.h"
 #include "tools/Werkzeug.h"
 #include "tools/frmKREIS.h"
@@ -19,6 +20,7 @@
 #include "tools/frmTEXT.h"
 #include "sections/clsBERECHNEN.h"
 #include "sections/mdiSEITE2.h"
+#include "shell/ProgramParts.h"
 #include "shell/frmMAIN.h"
 #include "shell/mdiAUTOSTART.h"
 
@@ -63,10 +65,59 @@ ui::ProgressBar* fortschritt()
     return main && main->startScreen() ? main->startScreen()->pgbBERECHNEN : nullptr;
 }
 
+void cadExport(frmMAIN& main)
+{
+    if (frmACAD* offen = frmACAD::geladen()) {
+        offen->raise();
+        offen->activateWindow();
+        return;
+    }
+    QMdiSubWindow* vorn = main.mdiArea()->activeSubWindow();
+    auto* f = new frmACAD(vorn ? vorn->widget() : nullptr, &main);
+    f->setWindowModality(Qt::ApplicationModal);
+    f->show();
+}
+
 // What the pages and the input windows need of the main window and of the
 // windows of the subsystems above them.
-class Dienste final : public pages::Seitendienste, public eingabe::Hauptbefehle, public Werkzeugdienste {
+class Dienste final : public pages::Seitendienste,
+                      public eingabe::Hauptbefehle,
+                      public Werkzeugdienste,
+                      public shell::ProgramParts {
 public:
+    // ---- the main window's parts -------------------------------------------------
+    std::unique_ptr<RecordInput> makeRecordInput() override { return std::make_unique<EingabeFenster>(*this); }
+    QMdiSubWindow* loadPage(frmMAIN& main, const QString& name) override
+    {
+        if (name == QLatin1String("mdiESEITE1"))
+            return laden<mdiESEITE1>(main, name);
+        if (name == QLatin1String("mdiSEITE1"))
+            return laden<mdiSEITE1>(main, name);
+        vb::raise(vb::errObjectNotSet);
+        return nullptr;
+    }
+    bool evaluate(frmMAIN&) override
+    {
+        clsBERECHNEN berechnen;
+        berechnen.pgbBERECHNEN(fortschritt());
+        return berechnen.BERECHNUNG();
+    }
+    // The annotation tools (Extras/Werkzeuge, fed by the pages) and the CAD
+    // export (panel 14 and the pages' Ctrl+A, over the active page; the pages
+    // draw into its document through a CAD surface and report progress in it).
+    void showWindow(frmMAIN& main, const QString& name) override
+    {
+        if (name == QLatin1String("frmTEXT"))
+            frmTEXT::zeigen(*this);
+        else if (name == QLatin1String("frmPOLYGON"))
+            frmPOLYGON::zeigen(*this);
+        else if (name == QLatin1String("frmKREIS"))
+            frmKREIS::zeigen(*this);
+        else if (name == QLatin1String("frmACAD"))
+            cadExport(main);
+    }
+
+    // ---- what the pages, the input windows and the tools need ------------------
     QString BEARBEITER() override
     {
         frmMAIN* main = frmMAIN::instance();
@@ -194,39 +245,6 @@ pages::Seitendienste& seitendienste() { return dienste(); }
 
 eingabe::Hauptbefehle& hauptbefehle() { return dienste(); }
 
-void verbinden()
-{
-    frmMAIN::setRecordInputFactory([] { return std::make_unique<EingabeFenster>(hauptbefehle()); });
-
-    frmMAIN::setPageLoader(QStringLiteral("mdiESEITE1"),
-                           [](frmMAIN& main) { return laden<mdiESEITE1>(main, QStringLiteral("mdiESEITE1")); });
-    frmMAIN::setPageLoader(QStringLiteral("mdiSEITE1"),
-                           [](frmMAIN& main) { return laden<mdiSEITE1>(main, QStringLiteral("mdiSEITE1")); });
-    frmMAIN::setEvaluation([](frmMAIN&) {
-        clsBERECHNEN berechnen;
-        berechnen.pgbBERECHNEN(fortschritt());
-        return berechnen.BERECHNUNG();
-    });
-
-    // the annotation tools: opened from Extras/Werkzeuge, fed by the pages
-    frmMAIN::setWindowOpener(QStringLiteral("frmTEXT"), [](frmMAIN&) { frmTEXT::zeigen(dienste()); });
-    frmMAIN::setWindowOpener(QStringLiteral("frmPOLYGON"), [](frmMAIN&) { frmPOLYGON::zeigen(dienste()); });
-    frmMAIN::setWindowOpener(QStringLiteral("frmKREIS"), [](frmMAIN&) { frmKREIS::zeigen(dienste()); });
-
-    // ---- CAD export: panel 14 (and the pages' Ctrl+A) opens frmACAD over the
-    // active page; the pages draw into the export's document through a CAD
-    // surface and report progress in the dialog.
-    frmMAIN::setWindowOpener(QStringLiteral("frmACAD"), [](frmMAIN& main) {
-        if (frmACAD* offen = frmACAD::geladen()) {
-            offen->raise();
-            offen->activateWindow();
-            return;
-        }
-        QMdiSubWindow* vorn = main.mdiArea()->activeSubWindow();
-        auto* f = new frmACAD(vorn ? vorn->widget() : nullptr, &main);
-        f->setWindowModality(Qt::ApplicationModal);
-        f->show();
-    });
-}
+shell::ProgramParts& verbinden() { return dienste(); }
 
 } // namespace program

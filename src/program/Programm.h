@@ -2,9 +2,13 @@
 
 class frmMAIN;
 
-// Joins the windows of the subsystems that do not know each other: the main
-// window's record input and pages, the pages' hooks into the main window,
-// and the evaluation. Called once, before the main window's start-up.
+// Joins the windows of the subsystems that do not know each other: one
+// object of the program implements what each of them needs of the others
+// (the main window's parts, the pages', the input windows' and the tools'
+// services) and is handed to each window when it is made.
+namespace shell {
+class ProgramParts;
+}
 namespace eingabe {
 class Hauptbefehle;
 }
@@ -14,7 +18,8 @@ class Seitendienste;
 
 namespace program {
 
-void verbinden();
+// What the main window is made with (frmMAIN main(program::verbinden())).
+shell::ProgramParts& verbinden();
 
 // What the program hands every page it makes: the main window, the settings
 // dialogs, the drawing tools, the CAD export and the input graphics.

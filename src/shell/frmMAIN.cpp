@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,12 +37,6 @@ using shell::WaitCursor;
 namespace {
 
 frmMAIN* g_instance = nullptr;
-
-QHash<QString, frmMAIN::WindowOpener>& openers()
-{
-    static QHash<QString, frmMAIN::WindowOpener> map;
-    return map;
-}
 
 // Menu items: name, parent, German caption, English caption, enabled at design.
 struct MenuDef {
@@ -121,7 +114,7 @@ const PanelDef kPanels[15] = {
 
 // ---------------------------------------------------------------------------
 
-frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), lauf_(*this)
+frmMAIN::frmMAIN(shell::ProgramParts& parts, QWidget* parent) : QMainWindow(parent), parts_(parts), lauf_(*this)
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmMAIN"));
@@ -161,7 +154,6 @@ mdiAUTOSTART* frmMAIN::startScreen() const { return startScreen_; }
 QMdiSubWindow* frmMAIN::startScreenWindow() const { return startWindow_; }
 frmANZEIGEN* frmMAIN::pageSwitcher() const { return switcher_; }
 
-void frmMAIN::setWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
 
 void frmMAIN::buildMenus()
 {
@@ -423,9 +415,7 @@ void frmMAIN::mnuEXTRAS_Click()
 
 void frmMAIN::showWindow(const QString& name)
 {
-    auto it = openers().constFind(name);
-    if (it != openers().constEnd() && *it)
-        (*it)(*this);
+    parts_.showWindow(*this, name);
 }
 
 void frmMAIN::mnuTEXT_Click()

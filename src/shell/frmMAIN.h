@@ -1,12 +1,12 @@
 #pragma once
 
+#include "shell/ProgramParts.h"
 #include "shell/Programmlauf.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,7 +25,7 @@ class StatusBar;
 class frmMAIN : public QMainWindow, private Programmlauf::Fenster {
     Q_OBJECT
 public:
-    explicit frmMAIN(QWidget* parent = nullptr);
+    explicit frmMAIN(shell::ProgramParts& parts, QWidget* parent = nullptr);
     ~frmMAIN() override;
 
     // The main window of the run (null before it exists).
@@ -73,20 +73,8 @@ public:
     QString toolTag() const;
     void setToolTag(const QString& tool);
 
-    // Windows of later subsystems (tools, page switcher...) register how
-    // they are shown; the menu items call them by name.
-    using WindowOpener = std::function<void(frmMAIN&)>;
-    static void setWindowOpener(const QString& name, WindowOpener opener);
-    // The output pages of later subsystems, loaded by name ("mdiESEITE1",
-    // "mdiSEITE1"): the loader builds the page as a hidden child window, draws
-    // it and returns it (null when it cannot). The program registers them.
-    using PageLoader = std::function<QMdiSubWindow*(frmMAIN&)>;
-    static void setPageLoader(const QString& name, PageLoader loader);
-    // The evaluation of the selected record (true when every write succeeded).
-    using Evaluation = std::function<bool(frmMAIN&)>;
-    static void setEvaluation(Evaluation evaluation);
-    // How the record input window is made (File/Neu, File/Öffnen).
-    static void setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory);
+    // What the main window gets from the subsystems built on it.
+    shell::ProgramParts& parts() const { return parts_; }
     // The open record input window (null when none).
     RecordInput* recordInput() const { return input_.get(); }
 
@@ -167,6 +155,7 @@ private:
     QPointer<QMdiSubWindow> startWindow_;
     QPointer<frmANZEIGEN> switcher_;
 
+    shell::ProgramParts& parts_;
     Programmlauf lauf_;
     std::unique_ptr<RecordInput> input_; // goes before the run's connections
     bool saving_ = false;

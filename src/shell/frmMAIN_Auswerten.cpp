@@ -17,30 +17,11 @@
 #include "platform/vb/Variant.h"
 
 #include <QAction>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 using shell::WaitCursor;
 
-namespace {
-
-QHash<QString, frmMAIN::PageLoader>& pageLoaders()
-{
-    static QHash<QString, frmMAIN::PageLoader> map;
-    return map;
-}
-
-frmMAIN::Evaluation& evaluation()
-{
-    static frmMAIN::Evaluation e;
-    return e;
-}
-
-} // namespace
-
-void frmMAIN::setPageLoader(const QString& name, PageLoader loader) { pageLoaders().insert(name, std::move(loader)); }
-void frmMAIN::setEvaluation(Evaluation e) { evaluation() = std::move(e); }
 
 // ---- evaluation commands -----------------------------------------------------
 
@@ -97,10 +78,7 @@ QMdiSubWindow* frmMAIN::loadPage(const QString& name)
     for (QMdiSubWindow* sub : mdiArea_->subWindowList())
         if (shell::windowName(sub) == name)
             return sub;
-    const auto it = pageLoaders().constFind(name);
-    if (it == pageLoaders().constEnd() || !*it)
-        vb::raise(vb::errObjectNotSet);
-    return (*it)(*this);
+    return parts_.loadPage(*this, name);
 }
 
 void frmMAIN::showPage(QMdiSubWindow* page)
@@ -201,7 +179,7 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     g([&] { sys::doEvents(); });
     WaitCursor wait;
     bool ok = false;
-    g([&] { ok = evaluation() && evaluation()(*this); });
+    g([&] { ok = parts_.evaluate(*this); });
     if (!ok || g.failed()) {
         tx.reset(); // rolled back; the evaluation has said why
         progress(false);

@@ -28,21 +28,6 @@
 
 using shell::WaitCursor;
 
-namespace {
-
-std::function<std::unique_ptr<RecordInput>()>& inputFactory()
-{
-    static std::function<std::unique_ptr<RecordInput>()> f;
-    return f;
-}
-
-} // namespace
-
-void frmMAIN::setRecordInputFactory(std::function<std::unique_ptr<RecordInput>()> factory)
-{
-    inputFactory() = std::move(factory);
-}
-
 // Panel 6: the selected records.
 void frmMAIN::DATENSATZANZEIGE()
 {
@@ -83,9 +68,7 @@ bool frmMAIN::showInputWindow()
 {
     if (input_)
         return true;
-    if (!inputFactory())
-        vb::raise(vb::errObjectNotSet);
-    input_ = inputFactory()();
+    input_ = parts_.makeRecordInput();
     if (!input_)
         return false;
     QWidget* w = input_->window();

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        program::verbinden();
+        parts = &program::verbinden();
         sys::setSleepHook([](int) {});
         build();
         start();

@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        program::verbinden();
+        parts = &program::verbinden();
         sys::setSleepHook([](int) {});
         build();
     }

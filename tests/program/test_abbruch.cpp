@@ -38,9 +38,8 @@ TEST(AbgebrochenerLaufKind, DISABLED_Lauf)
     sys::setUserNameOverride(qEnvironmentVariable("VELDRANO_ABBRUCH_BENUTZER"));
     data::runState().programFolder = qEnvironmentVariable("VELDRANO_ABBRUCH_PROGRAMM");
     sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
-    program::verbinden();
     sys::setSleepHook([](int) {});
-    frmMAIN w;
+    frmMAIN w(program::verbinden());
     ASSERT_TRUE(w.Form_Load());
     if (art == QLatin1String("komprimieren")) {
         // enough rows that the compaction takes a while

@@ -9,6 +9,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
+#include "shell/TestParts.h"
 #include "shell/frmMAIN.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
     // Creates the main window and runs its start-up.
     frmMAIN& start(bool expectRunning = true)
     {
-        main = std::make_unique<frmMAIN>();
+        main = std::make_unique<frmMAIN>(*parts);
         const bool running = main->Form_Load();
         EXPECT_EQ(running, expectRunning);
         return *main;
@@ -93,5 +94,8 @@ protected:
 
     QTemporaryDir tmp;
     fixtures::SampleLayout L;
+    // What the main window is made with: the test's parts, or the program's.
+    TestParts teile;
+    shell::ProgramParts* parts = &teile;
     std::unique_ptr<frmMAIN> main;
 };

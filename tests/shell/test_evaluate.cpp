@@ -58,28 +58,25 @@ protected:
         sys::setSleepHook([this](int ms) { sleeps << ms; });
         for (const char* n : {"mdiESEITE1", "mdiSEITE1", "mdiSEITE2"}) {
             const QString name = QString::fromLatin1(n);
-            frmMAIN::setPageLoader(name, [this, name](frmMAIN& m) {
+            teile.pages[name] = [this, name](frmMAIN& m) {
                 loads << name;
                 auto* page = new PageUnderTest(name, name == "mdiSEITE2" ? "picBILD21" : "picBILD11");
                 QMdiSubWindow* sub = m.mdiArea()->addSubWindow(page);
                 sub->hide();
                 return sub;
-            });
+            };
         }
-        frmMAIN::setEvaluation([this](frmMAIN& m) {
+        teile.evaluation = [this](frmMAIN& m) {
             ++evaluations;
             m.cnnX()->execute("INSERT INTO [A2] ([ID]) VALUES (1)");
             return evaluationSucceeds;
-        });
+        };
         build();
         start();
     }
     void TearDown() override
     {
         sys::setSleepHook({});
-        for (const char* n : {"mdiESEITE1", "mdiSEITE1", "mdiSEITE2"})
-            frmMAIN::setPageLoader(QString::fromLatin1(n), {});
-        frmMAIN::setEvaluation({});
         ShellTest::TearDown();
     }
     bool enabled(const char* item) const { return main->menuItem(QString::fromLatin1(item))->isEnabled(); }

@@ -100,14 +100,9 @@ protected:
         ShellTest::SetUp();
         InputUnderTest::failAfterFirstWrite = false;
         InputUnderTest::opened = InputUnderTest::savedAs = -1;
-        frmMAIN::setRecordInputFactory([this] { return std::make_unique<InputUnderTest>(main.get()); });
+        teile.recordInput = [this] { return std::make_unique<InputUnderTest>(main.get()); };
         build();
         start();
-    }
-    void TearDown() override
-    {
-        frmMAIN::setRecordInputFactory({});
-        ShellTest::TearDown();
     }
     InputUnderTest& input() { return static_cast<InputUnderTest&>(*main->recordInput()); }
     bool panelShown(int i) const { return !main->stbMAIN->Panels(i)->isHidden(); }

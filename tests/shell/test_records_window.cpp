@@ -36,13 +36,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        frmMAIN::setRecordInputFactory([this] { return std::make_unique<EingabeFenster>(befehle); });
+        teile.recordInput = [this] { return std::make_unique<EingabeFenster>(befehle); };
         build();
         start();
     }
     void TearDown() override
     {
-        frmMAIN::setRecordInputFactory({});
         ShellTest::TearDown();
     }
     mdiEINGABE* window() const

@@ -159,7 +159,7 @@ TEST_F(ShellTest, SecondRunInOneProcessIsRefusedUntilTheFirstHasEnded)
     changeWorkingCopy();
 
     Responder::get().message("VELDRANO", "bereits geöffnet", ui::vbOK);
-    frmMAIN second;
+    frmMAIN second(*parts);
     EXPECT_FALSE(second.Form_Load());
     EXPECT_EQ(labels(L.workingCopy).contains("NEU1"), true); // not replaced
 
@@ -181,7 +181,7 @@ TEST_F(ShellTest, EnglishSecondRunMessage)
     build();
     start();
     Responder::get().message("VELDRANO", "already open in program VELDRANO for user MUELLER", ui::vbOK);
-    frmMAIN second;
+    frmMAIN second(*parts);
     EXPECT_FALSE(second.Form_Load());
 }
 

@@ -225,7 +225,7 @@ protected:
     {
         as(user);
         auto& w = runs[user];
-        w = std::make_unique<frmMAIN>();
+        w = std::make_unique<frmMAIN>(*parts);
         EXPECT_TRUE(w->Form_Load());
         return *w;
     }

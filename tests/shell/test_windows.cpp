@@ -240,15 +240,13 @@ TEST_F(ShellTest, ToolItemsSetTheDrawingToolTag)
     frmMAIN& w = start();
     QStringList shown;
     for (const char* name : {"frmTEXT", "frmPOLYGON", "frmKREIS"})
-        frmMAIN::setWindowOpener(name, [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); });
+        teile.windows[name] = [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); };
     EXPECT_EQ(w.toolTag(), "");
     w.menuItem("mnuTEXT")->trigger();
     w.menuItem("mnuPOLYGON")->trigger();
     w.menuItem("mnuKREIS")->trigger();
     EXPECT_EQ(shown, (QStringList{"frmTEXT:TEXT", "frmPOLYGON:POLYGON", "frmKREIS:KREIS"}));
     EXPECT_EQ(w.toolTag(), "KREIS");
-    for (const char* name : {"frmTEXT", "frmPOLYGON", "frmKREIS"})
-        frmMAIN::setWindowOpener(name, {});
 }
 
 TEST_F(ShellTest, HelpItemsFollowTheFilesPresent)
