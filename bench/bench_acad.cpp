@@ -50,6 +50,7 @@
 
 // The records of the section and site-plan benchmarks, built by their own
 // code (each in a namespace of its own; their main is not used here).
+#include "common/PageServices.h"
 #define main bench_section_main
 namespace schnittbank {
 #include "bench_section.cpp"

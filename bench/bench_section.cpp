@@ -272,11 +272,11 @@ int main(int argc, char** argv)
         const auto t2 = Uhr::now();
         const double c2 = cpuMs();
         // A scroll: the redraw the scroll bars' Change runs.
-        seite.hscBILD21_Change();
+        seite.leisteGeaendert();
         // For a profiler: only the redraw, many times over.
         if (qEnvironmentVariableIsSet("BENCH_NUR_NEUZEICHNEN")) {
             for (int i = 0; i < 60; ++i)
-                seite.hscBILD21_Change();
+                seite.leisteGeaendert();
             return 0;
         }
         const auto t3 = Uhr::now();
