@@ -259,143 +259,75 @@ bool isAggregate(const QString& s, const Token& t)
     return false;
 }
 
-} // namespace
+// A statement's tokens, the significant ones (blanks left out) with the
+// bracket depth of each, and the questions the rules ask of them. Indices k
+// count significant tokens; out of range they answer false or -1.
+struct Statement {
+    explicit Statement(const QString& text) : s(text), toks(tokenize(text))
+    {
+        int d = 0;
+        for (int i = 0; i < int(toks.size()); ++i) {
+            if (toks[i].kind == Tok::Space)
+                continue;
+            if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char(')'))
+                --d;
+            sig.push_back(i);
+            depth.push_back(d);
+            if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char('('))
+                ++d;
+        }
+        nSig = int(sig.size());
+    }
 
-SqlTranslation translateJet(const QString& jetSql)
-{
-    const QString& s = jetSql;
-    const std::vector<Token> toks = tokenize(s);
-
-    // Indices of the tokens that are not blanks, and the depth of each.
+    const QString& s;
+    const std::vector<Token> toks;
     std::vector<int> sig;
     std::vector<int> depth;
-    int d = 0;
-    for (int i = 0; i < int(toks.size()); ++i) {
-        if (toks[i].kind == Tok::Space)
-            continue;
-        if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char(')'))
-            --d;
-        sig.push_back(i);
-        depth.push_back(d);
-        if (toks[i].kind == Tok::Punct && s[toks[i].begin] == QLatin1Char('('))
-            ++d;
-    }
-    auto text = [&](int tokIndex) { return s.mid(toks[tokIndex].begin, toks[tokIndex].end - toks[tokIndex].begin); };
-    auto kw = [&](int sigIndex, const char* k) {
-        return sigIndex >= 0 && sigIndex < int(sig.size()) && isKeyword(s, toks[sig[sigIndex]], k);
-    };
-    auto punct = [&](int sigIndex, char c) {
-        return sigIndex >= 0 && sigIndex < int(sig.size()) && toks[sig[sigIndex]].kind == Tok::Punct
-            && s[toks[sig[sigIndex]].begin] == QLatin1Char(c);
-    };
+    int nSig = 0;
 
-    // Where the statement ends (a trailing ';' is not part of it); more than
-    // one statement: no selection rules.
-    int endSig = int(sig.size());
-    bool multi = false;
-    for (int k = 0; k < int(sig.size()); ++k) {
-        if (depth[k] == 0 && punct(k, ';')) {
-            if (k + 1 < int(sig.size()))
-                multi = true;
-            endSig = k;
-            break;
-        }
+    QString text(int tokIndex) const
+    {
+        return s.mid(toks[tokIndex].begin, toks[tokIndex].end - toks[tokIndex].begin);
     }
-
-    // TOP n right after SELECT [DISTINCT].
-    int topSig = -1;
-    QString topCount;
-    if (!multi && kw(0, "SELECT")) {
-        int k = 1;
-        if (kw(k, "DISTINCT") || kw(k, "DISTINCTROW") || kw(k, "ALL"))
-            ++k;
-        if (kw(k, "TOP") && k + 1 < endSig && toks[sig[k + 1]].kind == Tok::Number && !kw(k + 2, "PERCENT")) {
-            topSig = k;
-            topCount = text(sig[k + 1]);
-        }
+    bool kw(int k, const char* keyword) const { return k >= 0 && k < nSig && isKeyword(s, toks[sig[k]], keyword); }
+    bool punct(int k, char c) const
+    {
+        return k >= 0 && k < nSig && toks[sig[k]].kind == Tok::Punct && s[toks[sig[k]].begin] == QLatin1Char(c);
     }
-
-    // A selection from one table: SELECT cols FROM t [alias] [WHERE ...] [ORDER BY ...].
-    SqlTranslation result;
-    int fromSig = -1, orderSig = -1;
-    if (!multi && kw(0, "SELECT") && !kw(1, "DISTINCT") && !kw(1, "DISTINCTROW")) {
-        bool simple = true;
-        for (int k = 1; k < endSig; ++k) {
-            if (depth[k] != 0)
-                continue;
-            if (kw(k, "FROM")) {
-                fromSig = k;
-                break;
-            }
-            if (isAggregate(s, toks[sig[k]]) && punct(k + 1, '('))
-                simple = false;
-        }
-        if (fromSig < 0 || fromSig + 1 >= endSig)
-            simple = false;
-        if (simple) {
-            const Token& t = toks[sig[fromSig + 1]];
-            if (t.kind != Tok::Name && t.kind != Tok::Word)
-                simple = false;
-            int k = fromSig + 2;
-            if (simple && kw(k, "AS"))
-                k += 2;
-            else if (simple && k < endSig && toks[sig[k]].kind == Tok::Word && !kw(k, "WHERE") && !kw(k, "ORDER"))
-                ++k; // alias
-            if (simple && k < endSig && !kw(k, "WHERE") && !kw(k, "ORDER"))
-                simple = false;
-            for (; simple && k < endSig; ++k) {
-                if (depth[k] != 0)
-                    continue;
-                static const char* breakers[] = {"GROUP", "HAVING", "UNION", "JOIN", "INTERSECT", "EXCEPT", "LIMIT", "WITH"};
-                for (const char* b : breakers)
-                    if (kw(k, b))
-                        simple = false;
-                if (kw(k, "ORDER") && kw(k + 1, "BY"))
-                    orderSig = k;
-            }
-            if (simple) {
-                QString name = text(sig[fromSig + 1]);
-                if (t.kind == Tok::Name)
-                    name = name.mid(1, name.size() - 2);
-                result.table = name;
-            }
-        }
-        result.simpleSelect = simple;
-    }
-
-    // a & b & c -> VBCONCAT(VBCONCAT(a, b), c) COLLATE VBTEXT: & takes a single
-    // Null as empty text, and its result compares as text does. An operand is
-    // a sum or product of primaries, since & binds weaker than + - * / but
-    // stronger than comparisons. An & without operands is left to SQLite.
-    const int nSig = int(sig.size());
-    auto kindAt = [&](int k) { return toks[sig[k]].kind; };
-    auto isNameLike = [&](int k) {
+    Tok kindAt(int k) const { return toks[sig[k]].kind; }
+    bool isNameLike(int k) const
+    {
         return k >= 0 && k < nSig
             && (kindAt(k) == Tok::Name || (kindAt(k) == Tok::Word && !isStructuralKeyword(s, toks[sig[k]])));
-    };
-    auto isArith = [&](int k) {
+    }
+    bool isArith(int k) const
+    {
         return punct(k, '+') || punct(k, '-') || punct(k, '*') || punct(k, '/') || punct(k, '\\') || punct(k, '^')
             || kw(k, "MOD");
-    };
-    auto endsPrimary = [&](int k) {
+    }
+    bool endsPrimary(int k) const
+    {
         return k >= 0 && k < nSig
             && (isNameLike(k) || kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date
                 || punct(k, ')'));
-    };
-    auto matchingClose = [&](int open) {
+    }
+    int matchingClose(int open) const
+    {
         for (int m = open + 1; m < nSig; ++m)
             if (depth[m] == depth[open] && punct(m, ')'))
                 return m;
         return -1;
-    };
-    auto matchingOpen = [&](int close) {
+    }
+    int matchingOpen(int close) const
+    {
         for (int m = close - 1; m >= 0; --m)
             if (depth[m] == depth[close] && punct(m, '('))
                 return m;
         return -1;
-    };
+    }
     // The last token of the primary that begins at k, or -1.
-    auto primaryEnd = [&](int k) {
+    int primaryEnd(int k) const
+    {
         if (k < 0 || k >= nSig)
             return -1;
         if (kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date)
@@ -409,9 +341,10 @@ SqlTranslation translateJet(const QString& jetSql)
         while (punct(k + 1, '.') && isNameLike(k + 2))
             k += 2;
         return k;
-    };
+    }
     // The first token of the primary that ends at k, or -1.
-    auto primaryStart = [&](int k) {
+    int primaryStart(int k) const
+    {
         if (k < 0 || k >= nSig)
             return -1;
         if (kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date)
@@ -425,9 +358,10 @@ SqlTranslation translateJet(const QString& jetSql)
         while (punct(k - 1, '.') && isNameLike(k - 2))
             k -= 2;
         return k;
-    };
-    // The last token of the operand that begins at k, or -1.
-    auto operandEnd = [&](int k) {
+    }
+    // The last token of the operand (a sum or product of primaries) that begins at k, or -1.
+    int operandEnd(int k) const
+    {
         while (punct(k, '+') || punct(k, '-'))
             ++k;
         int end = primaryEnd(k);
@@ -441,9 +375,10 @@ SqlTranslation translateJet(const QString& jetSql)
             end = e;
         }
         return end;
-    };
+    }
     // The first token of the operand that ends at k, or -1.
-    auto operandStart = [&](int k) {
+    int operandStart(int k) const
+    {
         int start = primaryStart(k);
         while (start >= 0) {
             while ((punct(start - 1, '+') || punct(start - 1, '-')) && !endsPrimary(start - 2))
@@ -456,32 +391,182 @@ SqlTranslation translateJet(const QString& jetSql)
             start = st;
         }
         return start;
-    };
-    std::vector<int> callsBefore(toks.size(), 0), closesAfter(toks.size(), 0);
-    std::vector<bool> concatComma(toks.size(), false), collateAfter(toks.size(), false);
-    for (int k = 0; k < nSig; ++k) {
-        if (!punct(k, '&') || concatComma[sig[k]])
+    }
+};
+
+// Where the statement ends (a trailing ';' is not part of it), as a
+// significant index; more than one statement sets multi.
+int statementEnd(const Statement& st, bool& multi)
+{
+    multi = false;
+    for (int k = 0; k < st.nSig; ++k) {
+        if (st.depth[k] == 0 && st.punct(k, ';')) {
+            if (k + 1 < st.nSig)
+                multi = true;
+            return k;
+        }
+    }
+    return st.nSig;
+}
+
+// TOP n right after SELECT [DISTINCT]: the index of TOP (or -1) and n.
+int topClause(const Statement& st, int endSig, QString& count)
+{
+    if (!st.kw(0, "SELECT"))
+        return -1;
+    int k = 1;
+    if (st.kw(k, "DISTINCT") || st.kw(k, "DISTINCTROW") || st.kw(k, "ALL"))
+        ++k;
+    if (st.kw(k, "TOP") && k + 1 < endSig && st.kindAt(k + 1) == Tok::Number && !st.kw(k + 2, "PERCENT")) {
+        count = st.text(st.sig[k + 1]);
+        return k;
+    }
+    return -1;
+}
+
+// A selection from one table: SELECT cols FROM t [alias] [WHERE ...] [ORDER
+// BY ...]. Sets the result's table and simpleSelect, and the indices of FROM
+// and ORDER (-1 where there is none).
+void simpleSelection(const Statement& st, int endSig, SqlTranslation& result, int& fromSig, int& orderSig)
+{
+    if (!st.kw(0, "SELECT") || st.kw(1, "DISTINCT") || st.kw(1, "DISTINCTROW"))
+        return;
+    bool simple = true;
+    for (int k = 1; k < endSig; ++k) {
+        if (st.depth[k] != 0)
             continue;
-        const int start = operandStart(k - 1);
-        int end = operandEnd(k + 1);
+        if (st.kw(k, "FROM")) {
+            fromSig = k;
+            break;
+        }
+        if (isAggregate(st.s, st.toks[st.sig[k]]) && st.punct(k + 1, '('))
+            simple = false;
+    }
+    if (fromSig < 0 || fromSig + 1 >= endSig)
+        simple = false;
+    if (simple) {
+        const Token& t = st.toks[st.sig[fromSig + 1]];
+        if (t.kind != Tok::Name && t.kind != Tok::Word)
+            simple = false;
+        int k = fromSig + 2;
+        if (simple && st.kw(k, "AS"))
+            k += 2;
+        else if (simple && k < endSig && st.kindAt(k) == Tok::Word && !st.kw(k, "WHERE") && !st.kw(k, "ORDER"))
+            ++k; // alias
+        if (simple && k < endSig && !st.kw(k, "WHERE") && !st.kw(k, "ORDER"))
+            simple = false;
+        for (; simple && k < endSig; ++k) {
+            if (st.depth[k] != 0)
+                continue;
+            static const char* breakers[] = {"GROUP", "HAVING", "UNION", "JOIN", "INTERSECT", "EXCEPT", "LIMIT", "WITH"};
+            for (const char* b : breakers)
+                if (st.kw(k, b))
+                    simple = false;
+            if (st.kw(k, "ORDER") && st.kw(k + 1, "BY"))
+                orderSig = k;
+        }
+        if (simple) {
+            QString name = st.text(st.sig[fromSig + 1]);
+            if (t.kind == Tok::Name)
+                name = name.mid(1, name.size() - 2);
+            result.table = name;
+        }
+    }
+    result.simpleSelect = simple;
+}
+
+// a & b & c -> VBCONCAT(VBCONCAT(a, b), c) COLLATE VBTEXT: & takes a single
+// Null as empty text, and its result compares as text does. An operand is a
+// sum or product of primaries, since & binds weaker than + - * / but
+// stronger than comparisons. An & without operands is left to SQLite. What
+// each token gets, by token index: calls opened before it, brackets closed
+// after it, written as a comma, followed by the collation.
+struct Concatenation {
+    std::vector<int> callsBefore, closesAfter;
+    std::vector<bool> comma, collateAfter;
+};
+
+Concatenation concatenation(const Statement& st)
+{
+    const std::size_t n = st.toks.size();
+    Concatenation c{std::vector<int>(n, 0), std::vector<int>(n, 0), std::vector<bool>(n, false),
+                    std::vector<bool>(n, false)};
+    for (int k = 0; k < st.nSig; ++k) {
+        if (!st.punct(k, '&') || c.comma[st.sig[k]])
+            continue;
+        const int start = st.operandStart(k - 1);
+        int end = st.operandEnd(k + 1);
         if (start < 0 || end < 0)
             continue;
         std::vector<int> ands{k}, ends{end};
-        while (punct(end + 1, '&') && (end = operandEnd(end + 2)) >= 0) {
+        while (st.punct(end + 1, '&') && (end = st.operandEnd(end + 2)) >= 0) {
             ands.push_back(ends.back() + 1);
             ends.push_back(end);
         }
-        callsBefore[sig[start]] += int(ands.size());
+        c.callsBefore[st.sig[start]] += int(ands.size());
         for (int a : ands)
-            concatComma[sig[a]] = true;
+            c.comma[st.sig[a]] = true;
         for (int e : ends)
-            ++closesAfter[sig[e]];
-        collateAfter[sig[ends.back()]] = true;
+            ++c.closesAfter[st.sig[e]];
+        c.collateAfter[st.sig[ends.back()]] = true;
     }
+    return c;
+}
+
+// One token as SQLite takes it: date literals, LIKE patterns after LIKE,
+// & as concatenation.
+void writeToken(QString& out, const Statement& st, int i, const Concatenation& c, bool afterLike)
+{
+    const Token& t = st.toks[i];
+    const QString& s = st.s;
+    switch (t.kind) {
+    case Tok::Date:
+        out += dateLiteral(st.text(i));
+        break;
+    case Tok::String:
+        if (afterLike && s[t.begin] == QLatin1Char('\'')) {
+            bool escaped = false;
+            out += likePattern(st.text(i), &escaped);
+            if (escaped)
+                out += QStringLiteral(" ESCAPE '\\'");
+        } else {
+            out += st.text(i);
+        }
+        break;
+    case Tok::Punct:
+        if (c.comma[i])
+            out += QLatin1Char(',');
+        else if (s[t.begin] == QLatin1Char('&'))
+            out += QStringLiteral("||");
+        else
+            out += s[t.begin];
+        break;
+    default:
+        out += QStringView(s).mid(t.begin, t.end - t.begin);
+    }
+}
+
+} // namespace
+
+SqlTranslation translateJet(const QString& jetSql)
+{
+    const Statement st(jetSql);
+    const std::vector<Token>& toks = st.toks;
+    const std::vector<int>& sig = st.sig;
+
+    bool multi = false;
+    const int endSig = statementEnd(st, multi);
+    QString topCount;
+    const int topSig = multi ? -1 : topClause(st, endSig, topCount);
+    SqlTranslation result;
+    int fromSig = -1, orderSig = -1;
+    if (!multi)
+        simpleSelection(st, endSig, result, fromSig, orderSig);
+    const Concatenation concat = concatenation(st);
 
     // Rebuild the statement token by token.
     QString out;
-    out.reserve(s.size() + 32);
+    out.reserve(jetSql.size() + 32);
     int sigPos = 0;
     bool afterLike = false;
     const int endTok = endSig < int(sig.size()) ? sig[endSig] : int(toks.size());
@@ -509,38 +594,14 @@ SqlTranslation translateJet(const QString& jetSql)
             out += QStringLiteral(",rowid ");
         }
 
-        for (int c = 0; c < callsBefore[i]; ++c)
+        for (int c = 0; c < concat.callsBefore[i]; ++c)
             out += QLatin1String(kConcatFunction) + QLatin1Char('(');
-        switch (t.kind) {
-        case Tok::Date:
-            out += dateLiteral(text(i));
-            break;
-        case Tok::String:
-            if (afterLike && s[t.begin] == QLatin1Char('\'')) {
-                bool escaped = false;
-                out += likePattern(text(i), &escaped);
-                if (escaped)
-                    out += QStringLiteral(" ESCAPE '\\'");
-            } else {
-                out += text(i);
-            }
-            break;
-        case Tok::Punct:
-            if (concatComma[i])
-                out += QLatin1Char(',');
-            else if (s[t.begin] == QLatin1Char('&'))
-                out += QStringLiteral("||");
-            else
-                out += s[t.begin];
-            break;
-        default:
-            out += QStringView(s).mid(t.begin, t.end - t.begin);
-        }
-        out += QString(closesAfter[i], QLatin1Char(')'));
-        if (collateAfter[i])
+        writeToken(out, st, i, concat, afterLike);
+        out += QString(concat.closesAfter[i], QLatin1Char(')'));
+        if (concat.collateAfter[i])
             out += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
         if (significant)
-            afterLike = isKeyword(s, t, "LIKE");
+            afterLike = isKeyword(jetSql, t, "LIKE");
     }
     if (result.simpleSelect && endTok == int(toks.size()))
         out += orderSig >= 0 ? QStringLiteral(",rowid") : QStringLiteral(" ORDER BY rowid");
