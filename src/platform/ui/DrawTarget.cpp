@@ -757,179 +757,215 @@ bool samePen(const Primitive& a, const Primitive& b)
 
 } // namespace
 
+// One run of paintPrimitives: the painter with the pen, the batch of lines
+// and the font it last set, and the drawing of each kind of primitive.
+class DrawTarget::PrimitivePainter {
+public:
+    PrimitivePainter(QPainter& painter, Fonts& fonts, double logPixelsX)
+        : painter_(painter), fonts_(fonts), dashUnit_(std::max(1.0, logPixelsX / 96.0)),
+          // On an image without a transform a thin solid line along an axis
+          // covers exactly the pixels of its rectangle: filling that is far
+          // cheaper than stroking it and sets the same pixels.
+          pixelExact_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                      painter.transform().isIdentity() && painter.device()),
+          deviceW_(pixelExact_ ? painter.device()->width() : 0.0),
+          deviceH_(pixelExact_ ? painter.device()->height() : 0.0)
+    {
+    }
+
+    void line(const Primitive& p)
+    {
+        if (p.drawStyle == 5)
+            return;
+        if (!batch_.empty() && !samePen(*batchStyle_, p))
+            flush();
+        // Lines of one pen may go in any order: they set the same colour.
+        QRectF r;
+        if (axisRect(p, &r)) {
+            const QColor colour = toQColor(p.color);
+            if (colour.alpha() == 255) {
+                painter_.fillRect(r, colour);
+                return;
+            }
+        }
+        batchStyle_ = &p;
+        batch_.emplace_back(p.x1 + c, p.y1 + c, p.x2 + c, p.y2 + c);
+    }
+
+    void flush()
+    {
+        if (batch_.empty())
+            return;
+        usePen(*batchStyle_, Qt::MiterJoin);
+        painter_.drawLines(batch_.data(), int(batch_.size()));
+        batch_.clear();
+    }
+
+    void box(const Primitive& p)
+    {
+        const double l = std::min(p.x1, p.x2), r = std::max(p.x1, p.x2);
+        const double t = std::min(p.y1, p.y2), b = std::max(p.y1, p.y2);
+        const Qt::BrushStyle bs = p.filledBox ? Qt::SolidPattern : hatch(p.fillStyle);
+        if (bs != Qt::NoBrush)
+            painter_.fillRect(QRectF(l, t, r - l + 1, b - t + 1), QBrush(toQColor(p.fillColor), bs));
+        // A thin or inside frame of a box filled in its own colour lies
+        // wholly on the fill: drawing it would change no pixel.
+        const bool frameOnFill = p.filledBox && (p.width <= 1 || p.drawStyle == 6);
+        if (p.drawStyle != 5 && !frameOnFill) {
+            const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
+            usePen(p, Qt::MiterJoin);
+            painter_.setBrush(Qt::NoBrush);
+            painter_.drawRect(QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in),
+                                     std::max(0.0, b - t - 2 * in)));
+        }
+    }
+
+    void ellipse(const Primitive& p)
+    {
+        const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
+        const double rx = std::max(0.0, p.x2 - in), ry = std::max(0.0, p.y2 - in);
+        const QPointF centre(p.x1 + c, p.y1 + c);
+        const QRectF box(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
+        const bool pie = !p.whole && p.startRadius && p.endRadius;
+        // A figure of no size draws nothing, but for the radii of an arc.
+        if (!p.arc && box.isNull())
+            return;
+        // Only a closed figure is filled: the ellipse, or a pie.
+        const Qt::BrushStyle bs = (!p.arc || pie) ? hatch(p.fillStyle) : Qt::NoBrush;
+        painter_.setBrush(bs != Qt::NoBrush ? QBrush(toQColor(p.fillColor), bs) : QBrush(Qt::NoBrush));
+        if (p.drawStyle == 5)
+            otherPen(Qt::NoPen);
+        else
+            usePen(p, Qt::RoundJoin);
+        double span = double(p.end) - double(p.start);
+        if (span <= 0)
+            span += kTwoPi;
+        const int a16 = int(std::lround(p.start * 180.0 / std::numbers::pi * 16));
+        const int s16 = int(std::lround(span * 180.0 / std::numbers::pi * 16));
+        if (p.whole)
+            painter_.drawEllipse(box);
+        else if (pie)
+            painter_.drawPie(box, a16, s16);
+        else
+            painter_.drawArc(box, a16, s16);
+        if (!pie && p.drawStyle != 5) {
+            auto radiusTo = [&](double a) {
+                painter_.drawLine(centre, QPointF(centre.x() + rx * std::cos(a), centre.y() - ry * std::sin(a)));
+            };
+            if (p.startRadius)
+                radiusTo(p.start);
+            if (p.endRadius)
+                radiusTo(p.end);
+        }
+    }
+
+    void point(const Primitive& p)
+    {
+        if (p.width <= 1) {
+            painter_.fillRect(QRectF(p.x1, p.y1, 1, 1), toQColor(p.color));
+        } else {
+            otherPen(Qt::NoPen);
+            painter_.setBrush(toQColor(p.color));
+            painter_.drawEllipse(QPointF(p.x1 + c, p.y1 + c), p.width / 2.0, p.width / 2.0);
+        }
+    }
+
+    void text(const Primitive& p)
+    {
+        const auto& entry = fonts_.entries.at(std::size_t(p.font));
+        if (p.font != currentFont_) {
+            painter_.setFont(entry.font);
+            currentFont_ = p.font;
+        }
+        otherPen(toQColor(p.color));
+        const bool turned = p.angle != 0;
+        if (turned) {
+            painter_.save();
+            painter_.translate(p.x1, p.y1);
+            painter_.rotate(-p.angle);
+        }
+        const QPointF origin = turned ? QPointF(0, 0) : QPointF(p.x1, p.y1);
+        if (p.fillStyle == 0)
+            painter_.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.height)),
+                              toQColor(p.fillColor));
+        const QPointF baseline = origin + QPointF(0, entry.ascent);
+        const Fonts::Entry::Shaped* shaped = pixelExact_ ? fonts_.shapedLine(p.font, p.text) : nullptr;
+        if (shaped)
+            for (const QGlyphRun& run : shaped->runs)
+                painter_.drawGlyphRun(baseline - QPointF(0, shaped->ascent), run);
+        else
+            painter_.drawText(baseline, p.text);
+        if (turned)
+            painter_.restore();
+    }
+
+private:
+    // Pixel coordinates name whole pixels; strokes run through their centres.
+    static constexpr double c = 0.5;
+
+    // The pen last set: a run of figures in one style sets it once.
+    void usePen(const Primitive& p, Qt::PenJoinStyle join)
+    {
+        if (penOf_ && penJoin_ == join && samePen(*penOf_, p))
+            return;
+        painter_.setPen(makePen(p, dashUnit_, join));
+        penOf_ = &p;
+        penJoin_ = join;
+    }
+    template <class Pen>
+    void otherPen(const Pen& pen)
+    {
+        painter_.setPen(pen);
+        penOf_ = nullptr;
+    }
+
+    // Lines reaching beyond the image, and lines of no length, stay with the
+    // stroker, whose clipping and dots differ.
+    bool axisRect(const Primitive& p, QRectF* r) const
+    {
+        if (!pixelExact_ || p.width != 1 || p.drawStyle != 0 || (p.x1 == p.x2) == (p.y1 == p.y2))
+            return false;
+        const double l = std::min(p.x1, p.x2), t = std::min(p.y1, p.y2);
+        const double w = std::abs(p.x2 - p.x1) + 1, h = std::abs(p.y2 - p.y1) + 1;
+        if (l < 0 || t < 0 || l + w > deviceW_ || t + h > deviceH_)
+            return false;
+        *r = QRectF(l, t, w, h);
+        return true;
+    }
+
+    QPainter& painter_;
+    Fonts& fonts_; // its shaped lines are kept as they are made
+    const double dashUnit_;
+    const bool pixelExact_;
+    const double deviceW_, deviceH_;
+    const Primitive* penOf_ = nullptr;
+    Qt::PenJoinStyle penJoin_ = Qt::MiterJoin;
+    std::vector<QLineF> batch_;
+    const Primitive* batchStyle_ = nullptr;
+    int currentFont_ = -1;
+};
+
 void DrawTarget::paintPrimitives(QPainter& painter, const std::vector<Primitive>& list) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const double dashUnit = std::max(1.0, logPixelsX() / 96.0);
-    // Pixel coordinates name whole pixels; strokes run through their centres.
-    constexpr double c = 0.5;
-
-    // The pen last set: a run of figures in one style sets it once.
-    const Primitive* penOf = nullptr;
-    Qt::PenJoinStyle penJoin = Qt::MiterJoin;
-    auto usePen = [&](const Primitive& p, Qt::PenJoinStyle join) {
-        if (penOf && penJoin == join && samePen(*penOf, p))
-            return;
-        painter.setPen(makePen(p, dashUnit, join));
-        penOf = &p;
-        penJoin = join;
-    };
-    auto otherPen = [&](const auto& pen) {
-        painter.setPen(pen);
-        penOf = nullptr;
-    };
-
-    std::vector<QLineF> batch;
-    const Primitive* batchStyle = nullptr;
-    auto flush = [&] {
-        if (batch.empty())
-            return;
-        usePen(*batchStyle, Qt::MiterJoin);
-        painter.drawLines(batch.data(), int(batch.size()));
-        batch.clear();
-    };
-    int currentFont = -1;
-
-    // On an image without a transform a thin solid line along an axis covers
-    // exactly the pixels of its rectangle: filling that is far cheaper than
-    // stroking it and sets the same pixels. Lines reaching beyond the image,
-    // and lines of no length, stay with the stroker, whose clipping and dots
-    // differ.
-    const bool pixelExact = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                            painter.transform().isIdentity() && painter.device();
-    const double deviceW = pixelExact ? painter.device()->width() : 0.0;
-    const double deviceH = pixelExact ? painter.device()->height() : 0.0;
-    auto axisRect = [&](const Primitive& p, QRectF* r) {
-        if (!pixelExact || p.width != 1 || p.drawStyle != 0 || (p.x1 == p.x2) == (p.y1 == p.y2))
-            return false;
-        const double l = std::min(p.x1, p.x2), t = std::min(p.y1, p.y2);
-        const double w = std::abs(p.x2 - p.x1) + 1, h = std::abs(p.y2 - p.y1) + 1;
-        if (l < 0 || t < 0 || l + w > deviceW || t + h > deviceH)
-            return false;
-        *r = QRectF(l, t, w, h);
-        return true;
-    };
-
+    PrimitivePainter out(painter, *fonts_, logPixelsX());
     for (const Primitive& p : list) {
         if (p.kind == Primitive::Kind::Line) {
-            if (p.drawStyle == 5)
-                continue;
-            if (!batch.empty() && !samePen(*batchStyle, p))
-                flush();
-            // Lines of one pen may go in any order: they set the same colour.
-            QRectF r;
-            if (axisRect(p, &r)) {
-                const QColor colour = toQColor(p.color);
-                if (colour.alpha() == 255) {
-                    painter.fillRect(r, colour);
-                    continue;
-                }
-            }
-            batchStyle = &p;
-            batch.emplace_back(p.x1 + c, p.y1 + c, p.x2 + c, p.y2 + c);
+            out.line(p);
             continue;
         }
-        flush();
+        out.flush();
         switch (p.kind) {
         case Primitive::Kind::Line: break;
-        case Primitive::Kind::Box: {
-            const double l = std::min(p.x1, p.x2), r = std::max(p.x1, p.x2);
-            const double t = std::min(p.y1, p.y2), b = std::max(p.y1, p.y2);
-            const Qt::BrushStyle bs = p.filledBox ? Qt::SolidPattern : hatch(p.fillStyle);
-            if (bs != Qt::NoBrush)
-                painter.fillRect(QRectF(l, t, r - l + 1, b - t + 1), QBrush(toQColor(p.fillColor), bs));
-            // A thin or inside frame of a box filled in its own colour lies
-            // wholly on the fill: drawing it would change no pixel.
-            const bool frameOnFill = p.filledBox && (p.width <= 1 || p.drawStyle == 6);
-            if (p.drawStyle != 5 && !frameOnFill) {
-                const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
-                usePen(p, Qt::MiterJoin);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in),
-                                        std::max(0.0, b - t - 2 * in)));
-            }
-            break;
-        }
-        case Primitive::Kind::Ellipse: {
-            const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
-            const double rx = std::max(0.0, p.x2 - in), ry = std::max(0.0, p.y2 - in);
-            const QPointF centre(p.x1 + c, p.y1 + c);
-            const QRectF box(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
-            const bool pie = !p.whole && p.startRadius && p.endRadius;
-            // A figure of no size draws nothing, but for the radii of an arc.
-            if (!p.arc && box.isNull())
-                break;
-            // Only a closed figure is filled: the ellipse, or a pie.
-            const Qt::BrushStyle bs = (!p.arc || pie) ? hatch(p.fillStyle) : Qt::NoBrush;
-            painter.setBrush(bs != Qt::NoBrush ? QBrush(toQColor(p.fillColor), bs) : QBrush(Qt::NoBrush));
-            if (p.drawStyle == 5)
-                otherPen(Qt::NoPen);
-            else
-                usePen(p, Qt::RoundJoin);
-            double span = double(p.end) - double(p.start);
-            if (span <= 0)
-                span += kTwoPi;
-            const int a16 = int(std::lround(p.start * 180.0 / std::numbers::pi * 16));
-            const int s16 = int(std::lround(span * 180.0 / std::numbers::pi * 16));
-            if (p.whole)
-                painter.drawEllipse(box);
-            else if (pie)
-                painter.drawPie(box, a16, s16);
-            else
-                painter.drawArc(box, a16, s16);
-            if (!pie && p.drawStyle != 5) {
-                auto radiusTo = [&](double a) {
-                    painter.drawLine(centre, QPointF(centre.x() + rx * std::cos(a), centre.y() - ry * std::sin(a)));
-                };
-                if (p.startRadius)
-                    radiusTo(p.start);
-                if (p.endRadius)
-                    radiusTo(p.end);
-            }
-            break;
-        }
-        case Primitive::Kind::Point:
-            if (p.width <= 1) {
-                painter.fillRect(QRectF(p.x1, p.y1, 1, 1), toQColor(p.color));
-            } else {
-                otherPen(Qt::NoPen);
-                painter.setBrush(toQColor(p.color));
-                painter.drawEllipse(QPointF(p.x1 + c, p.y1 + c), p.width / 2.0, p.width / 2.0);
-            }
-            break;
-        case Primitive::Kind::Text: {
-            const auto& entry = fonts_->entries.at(std::size_t(p.font));
-            if (p.font != currentFont) {
-                painter.setFont(entry.font);
-                currentFont = p.font;
-            }
-            otherPen(toQColor(p.color));
-            const bool turned = p.angle != 0;
-            if (turned) {
-                painter.save();
-                painter.translate(p.x1, p.y1);
-                painter.rotate(-p.angle);
-            }
-            const QPointF origin = turned ? QPointF(0, 0) : QPointF(p.x1, p.y1);
-            if (p.fillStyle == 0)
-                painter.fillRect(QRectF(origin, QSizeF(entry.metrics.horizontalAdvance(p.text), entry.height)),
-                                 toQColor(p.fillColor));
-            const QPointF baseline = origin + QPointF(0, entry.ascent);
-            const Fonts::Entry::Shaped* shaped = pixelExact ? fonts_->shapedLine(p.font, p.text) : nullptr;
-            if (shaped)
-                for (const QGlyphRun& run : shaped->runs)
-                    painter.drawGlyphRun(baseline - QPointF(0, shaped->ascent), run);
-            else
-                painter.drawText(baseline, p.text);
-            if (turned)
-                painter.restore();
-            break;
-        }
+        case Primitive::Kind::Box: out.box(p); break;
+        case Primitive::Kind::Ellipse: out.ellipse(p); break;
+        case Primitive::Kind::Point: out.point(p); break;
+        case Primitive::Kind::Text: out.text(p); break;
         }
     }
-    flush();
+    out.flush();
     painter.restore();
 }
 

@@ -237,6 +237,8 @@ protected:
 
 private:
     struct Fonts;
+    // paintPrimitives' state and its drawing of each kind.
+    class PrimitivePainter;
     int currentFontIndex() const;
     int logFontIndex(const LogFont& font) const;
     double unitsPerPixel(int mode, bool horizontal) const;
