@@ -121,7 +121,7 @@ void clsAGRAFIK::nachrichten() { sys::doEvents(); }
 
 float clsAGRAFIK::LININT(float X1, float X2, float X, float Y1, float Y2) const
 {
-    return grafik::LININT(X1, X2, X, Y1, Y2);
+    return graphics::LININT(X1, X2, X, Y1, Y2);
 }
 
 // ---- line and text settings ------------------------------------------------------

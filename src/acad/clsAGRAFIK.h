@@ -21,18 +21,18 @@ namespace vb {
 class Guard;
 }
 
-namespace grafik {
+namespace graphics {
 // One axis of the CAD surface: its tables, and the ticks and grid lines
 // SKALEN divided it into.
 struct AchseAGRAFIK : AchseTabellen {
     QVector<float> teilung, gitter;
     int16_t nteil = 0, ngitter = 0, git = 0, zl = 0;
 };
-} // namespace grafik
+} // namespace graphics
 
 // The drawing surface that draws a page's picture as entities into the
 // model space of a CAD document, in page millimetres with y downwards.
-class clsAGRAFIK : public clsBILDZUSTAND<grafik::AchseAGRAFIK>, public SymbolFlaeche {
+class clsAGRAFIK : public clsBILDZUSTAND<graphics::AchseAGRAFIK>, public SymbolFlaeche {
 public:
     // Takes the active record's ID from the run's project connection.
     clsAGRAFIK();
@@ -141,7 +141,7 @@ private:
     cad::Entity* linieEintragen(float x1, float y1, float x2, float y2, int32_t farbe, bool mitLinientyp = true);
     // A filled rectangle: four edges and a solid hatch in the colour given,
     // corners clamped to the box while EBOGRENZEN is True.
-    void rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const grafik::Box& box);
+    void rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const graphics::Box& box);
     // A solid hatch inside the boundary entities.
     void fuellen(const QList<cad::Entity*>& rand, int32_t farbe);
     // A circle in the current colour, filled on request.

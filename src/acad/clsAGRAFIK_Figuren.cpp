@@ -24,7 +24,7 @@ double aufTausendstel(double v) { return vb::roundHalfEven(v * 1000) / 1000; }
 // horizontal line always runs from left to right. True
 // when the cut line (c1, c2), ordered from left to right, is to run from c2
 // to c1. (p1, p2) are the ends before the cut, ordered the same way.
-bool einstiegHinten(const grafik::Box& box, float p1x, float p1y, float p2x, float p2y, float c1x, float c1y,
+bool einstiegHinten(const graphics::Box& box, float p1x, float p1y, float p2x, float p2y, float c1x, float c1y,
                     float c2x, float c2y)
 {
     if (box.enthaelt(p1x, p1y) && box.enthaelt(p2x, p2y))
@@ -70,10 +70,10 @@ void clsAGRAFIK::fuellen(const QList<cad::Entity*>& rand, int32_t farbe)
     h->Evaluate();
 }
 
-void clsAGRAFIK::rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const grafik::Box& box)
+void clsAGRAFIK::rechteckEintragen(float x1, float y1, float x2, float y2, int32_t farbe, const graphics::Box& box)
 {
     if (ebogrenzen_) {
-        if (!grafik::rechteckKappen(box, x1, y1, x2, y2))
+        if (!graphics::rechteckKappen(box, x1, y1, x2, y2))
             return;
     } else if (!(x2 > x1)) {
         std::swap(x1, x2);
@@ -99,7 +99,7 @@ void clsAGRAFIK::kreisEintragen(float x, float y, float r, bool gefuellt)
 
 void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Variant& FB, int16_t BOSK)
 {
-    const grafik::Box box = BOSK == 1 ? bildBox() : plotBox();
+    const graphics::Box box = BOSK == 1 ? bildBox() : plotBox();
     // The left end first (also when both have the same x); the clipping
     // orders the ends itself.
     float x1 = XP1, y1 = YP1, x2 = XP2, y2 = YP2;
@@ -116,7 +116,7 @@ void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Var
             rechteckEintragen(XP1, YP1, XP2, YP2, farbNummer(FB.toLong()), box);
         else if (!ebogrenzen_)
             linieEintragen(x1, y1, x2, y2, aktuelleFarbe());
-        else if (grafik::linieKappen(box, XP1, YP1, XP2, YP2)) {
+        else if (graphics::linieKappen(box, XP1, YP1, XP2, YP2)) {
             if (einstiegHinten(box, x1, y1, x2, y2, XP1, YP1, XP2, YP2)) {
                 std::swap(XP1, XP2);
                 std::swap(YP1, YP2);
@@ -129,7 +129,7 @@ void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Var
 
 void clsAGRAFIK::PFEIL(float XP1, float YP1, float XP2, float YP2)
 {
-    grafik::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
+    graphics::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
 }
 
 // ---- point symbols ------------------------------------------------------------------
@@ -204,11 +204,11 @@ void clsAGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t
     if (TEXT.isEmpty())
         return;
     vb::Guard g(QStringLiteral("Text"), kPrefix);
-    const grafik::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
-    g([&] { grafik::textPunkt(*this, r, KO, X, Y); });
-    const grafik::Box b = grafik::textBox(*this, r, KO);
+    const graphics::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
+    g([&] { graphics::textPunkt(*this, r, KO, X, Y); });
+    const graphics::Box b = graphics::textBox(*this, r, KO);
     // Plain text: the markup's groups go with what stands in their braces.
-    const QString kopie = grafik::textcode::ohneGruppen(TEXT);
+    const QString kopie = graphics::textcode::ohneGruppen(TEXT);
     if (ebogrenzen_ && !(b.links < X && X < b.rechts && b.oben < Y && Y < b.unten))
         return;
     const double winkel = double(AL) * 0.017453292;
@@ -233,20 +233,20 @@ void clsAGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t
 
 void clsAGRAFIK::GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO)
 {
-    grafik::gelaendeschraffur(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
+    graphics::gelaendeschraffur(*this, graphics::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
 }
 
 void clsAGRAFIK::KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL)
 {
-    grafik::kotendreieck(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
+    graphics::kotendreieck(*this, graphics::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
 }
 
 void clsAGRAFIK::LASTFLAECHEN(SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT)
 {
-    grafik::lastflaechen(*this, X, Y, P, IT);
+    graphics::lastflaechen(*this, X, Y, P, IT);
 }
 
 void clsAGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY)
 {
-    grafik::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
+    graphics::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
 }

@@ -12,7 +12,7 @@
 // AddArc as (s, e) thus ends up as the arc (s - pi, e - pi) of the finished
 // drawing, whose angles are the page's angles as seen (2 pi - page angle).
 
-using grafik::ZWEIPI;
+using graphics::ZWEIPI;
 
 namespace {
 
@@ -30,10 +30,10 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
         AL2 = ZWEIPI;
     double ko = 1;
     g([&] { ko = KO.isEmpty() ? 1.0 : KO.toDouble(); });
-    grafik::KreisLage k;
+    graphics::KreisLage k;
     bool koBekannt = true;
     g([&] {
-        koBekannt = grafik::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM,
+        koBekannt = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM,
                                       YM, R, AL1, AL2, k);
     });
     if (!koBekannt || g.cancelled())
@@ -41,7 +41,7 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     const float XP = k.XP, YP = k.YP, XA = k.XA, YA = k.YA, XB = k.XB, YB = k.YB;
     const double RP = k.RP;
 
-    const grafik::Box box = plotBox();
+    const graphics::Box box = plotBox();
     const float rp = float(RP);
     auto erreicht = [&](float x, float y) { return std::hypot(double(x) - XP, double(y) - YP) <= RP; };
     if (ebogrenzen_ && box.enthaelt(XP, YP) && erreicht(box.links, box.oben) && erreicht(box.rechts, box.oben)
@@ -54,13 +54,13 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     const int16_t OX = welt ? g0_.OX : int16_t(1), OY = welt ? g0_.OY : int16_t(1);
     // Page angle of an arc angle, and the sense in which the page angle runs
     // from the start to the end of the arc.
-    auto seitenwinkel = [&](float al) { return grafik::seitenWinkel(OX, OY, al); };
+    auto seitenwinkel = [&](float al) { return graphics::seitenWinkel(OX, OY, al); };
     int richtung = ((OX == -1 && OY == 1) || (OX == 1 && OY == -1)) ? 1 : -1;
     float W1 = 0, W2 = 0;
 
     if (BOKREISP) {
         const float A1 = einmalReduziert(seitenwinkel(AL1)), A2 = einmalReduziert(seitenwinkel(AL2));
-        const QVector<float> w = grafik::sehnenWinkel(A1, A2);
+        const QVector<float> w = graphics::sehnenWinkel(A1, A2);
         g([&] {
             for (int k = 0; k + 1 < w.size(); ++k)
                 LINIE(XP + rp * std::cos(w[k]), YP + rp * std::sin(w[k]), XP + rp * std::cos(w[k + 1]),
@@ -98,9 +98,9 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
             g([&] { bogen(double(ZWEIPI) - AS, span); });
         } else {
             // Cut at the box as angle intervals, as on the screen.
-            QVector<grafik::Bogen> stuecke;
-            g([&] { grafik::bogenKappen(XP, YP, rp, box, grafik::imVollkreis(AS), grafik::imVollkreis(AE), stuecke); });
-            for (const grafik::Bogen& b : stuecke)
+            QVector<graphics::Bogen> stuecke;
+            g([&] { graphics::bogenKappen(XP, YP, rp, box, graphics::imVollkreis(AS), graphics::imVollkreis(AE), stuecke); });
+            for (const graphics::Bogen& b : stuecke)
                 g([&] { bogen(b.start, double(b.ende) - b.start); });
         }
     }
@@ -117,7 +117,7 @@ void clsAGRAFIK::bogenMarken(int16_t LAGEPFEIL, float xm, float ym, float xa, fl
     // length away: ahead along the arc for the start (the head points out of
     // the arc), behind for the end.
     auto schwanz = [&](float x, float y, float vorzeichen, float& tx, float& ty) {
-        const double w = grafik::RICHTUNGSWINKEL(xm, ym, x, y);
+        const double w = graphics::RICHTUNGSWINKEL(xm, ym, x, y);
         tx = float(x + vorzeichen * laenge * richtung * -std::sin(w));
         ty = float(y + vorzeichen * laenge * richtung * std::cos(w));
     };

@@ -16,7 +16,7 @@ const QString kPrefix = vb::errorPrefix();
 int32_t polygonFarbe(int32_t farbe)
 {
     for (int i = 0; i < 16; ++i)
-        if (farbe == i || farbe == grafik::palette(i))
+        if (farbe == i || farbe == graphics::palette(i))
             return clsAGRAFIK::farbNummer(i);
     return farbe;
 }
@@ -32,9 +32,9 @@ void clsAGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PST
     g([&] {
         for (int i = 0; i <= x.UBound(); ++i) {
             if (esktx_ == 1)
-                x(i) = grafik::LOG10(x(i));
+                x(i) = graphics::LOG10(x(i));
             if (eskty_ == 1)
-                y(i) = grafik::LOG10(y(i));
+                y(i) = graphics::LOG10(y(i));
         }
     });
     const vb::Variant alteFarbe = FARBNUMMER;
@@ -44,7 +44,7 @@ void clsAGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PST
         static const int nachTyp[8] = {1, 2, 3, 4, 5, 10, 9, 0};
         int32_t f = aktuelleFarbe();
         if (PSTYP >= 0 && PSTYP <= 7)
-            f = grafik::palette(nachTyp[PSTYP]);
+            f = graphics::palette(nachTyp[PSTYP]);
         FARBNUMMER = vb::Variant(polygonFarbe(f));
     });
     float xa = 0, ya = 0;
@@ -58,7 +58,7 @@ void clsAGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PST
             KOORDTRANS(x(i), y(i), px[i], py[i]);
     });
     const int n = int(px.size());
-    const grafik::Box box = plotBox();
+    const graphics::Box box = plotBox();
     // On or outside the plot box counts as outside.
     auto draussen = [&](int i) {
         return px[i] <= box.links || px[i] >= box.rechts || py[i] <= box.oben || py[i] >= box.unten;
@@ -77,29 +77,29 @@ void clsAGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PST
         }
         if (x.LBound() == -1 && (art == 1 || art == 2 || (art >= 4 && art <= 8)))
             KOORDTRANS(x(-1), y(-1), xa, ya);
-        grafik::polygonVerbinden(art, px, py, xa, ya, BOL,
+        graphics::polygonVerbinden(art, px, py, xa, ya, BOL,
                                  [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
     g([&] {
         if (PSIT == 0)
             return;
-        for (int i : grafik::punktAuswahl(PSIT, n))
+        for (int i : graphics::punktAuswahl(PSIT, n))
             if (!(ebogrenzen_ && draussen(i)))
                 SYMBOLE(px[i], py[i], PSTYP, 0);
     });
     g([&] {
         if (PNR == 0)
             return;
-        for (int i : grafik::punktAuswahl(PNR, n))
+        for (int i : graphics::punktAuswahl(PNR, n))
             this->TEXT(px[i] + 1, py[i] - 1, QString::number(i), 0, 0, 0, 0);
     });
     g([&] {
-        grafik::Beschriftung b;
-        if (!TEXT.isEmpty() && grafik::polygonBeschriftung(LAGETEXT, px, py, b))
+        graphics::Beschriftung b;
+        if (!TEXT.isEmpty() && graphics::polygonBeschriftung(LAGETEXT, px, py, b))
             this->TEXT(b.x, b.y, TEXT, 0, b.AL, b.ARX, b.ARY);
     });
     g([&] {
-        for (const grafik::Pfeilpaar& p : grafik::polygonPfeile(LAGEPFEIL, n))
+        for (const graphics::Pfeilpaar& p : graphics::polygonPfeile(LAGEPFEIL, n))
             PFEIL(px[p.von], py[p.von], px[p.spitze], py[p.spitze]);
     });
     if (FARBEN)

@@ -35,7 +35,7 @@ float weltlage(int16_t modus, bool normal, float MIN, float MAX, float M)
 void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 {
     QVector<float> xd, yd;
-    if (!grafik::skalenDaten(X, Y, xd, yd))
+    if (!graphics::skalenDaten(X, Y, xd, yd))
         return;
     // Tick and grid lists belong to one call: an axis left undivided this
     // time draws none of the last call's ticks.
@@ -60,7 +60,7 @@ void clsAGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
         achsenZeichnen(g);
     if (g.cancelled())
         return;
-    grafik::anmerkungenZeichnen(*this, g, eid_, eidobjekt_, [this](int16_t art, float breite, int32_t farbe) {
+    graphics::anmerkungenZeichnen(*this, g, eid_, eidobjekt_, [this](int16_t art, float breite, int32_t farbe) {
         linienEinstellungenMm(art, breite, farbe);
     });
 }
@@ -81,7 +81,7 @@ bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd,
     });
     if (g.cancelled() || !d || bildFehlt_)
         return false;
-    grafik::Bildlage l = grafik::bildlage(*this, NR);
+    graphics::Bildlage l = graphics::bildlage(*this, NR);
     l.teileX = [&](int16_t nr, bool bomin, bool bomax) {
         if (x_.tmin.isArray())
             ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_);
@@ -90,14 +90,14 @@ bool clsAGRAFIK::bildLesen(vb::Guard& g, QVector<float>& xd, QVector<float>& yd,
         if (y_.tmin.isArray())
             ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_);
     };
-    return grafik::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefix);
+    return graphics::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefix);
 }
 
 void clsAGRAFIK::ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& MIN,
                              float& MAX, Achse& a)
 {
     int16_t ngitter = a.ngitter;
-    grafik::ACHSTEILUNG(NR, BOMIN, BOMAX, SKT, WERTE, MIN, MAX, a.teilung, a.gitter, a.nteil, ngitter, a.git, a.zl,
+    graphics::ACHSTEILUNG(NR, BOMIN, BOMAX, SKT, WERTE, MIN, MAX, a.teilung, a.gitter, a.nteil, ngitter, a.git, a.zl,
                         a.tmin, a.tdiff, a.tit, a.tgit, a.tzl, kDekadenStart);
     a.ngitter = ngitter;
 }
@@ -108,11 +108,11 @@ void clsAGRAFIK::balkenVersatz()
     // The scrolled fraction of the part that does not fit into the plot box.
     if (xbalken_) {
         const double f = vb::roundTo(xbalken_->value() / 10000.0, 3);
-        g0_.XVERSATZ = float(f * (double(elx_) - b.RL - b.RR - grafik::teile(b.XMAX - b.XMIN, b.MX)));
+        g0_.XVERSATZ = float(f * (double(elx_) - b.RL - b.RR - graphics::teile(b.XMAX - b.XMIN, b.MX)));
     }
     if (ybalken_) {
         const double f = vb::roundTo(ybalken_->value() / 10000.0, 3);
-        g0_.YVERSATZ = float(f * (double(ely_) - b.RO - b.RU - grafik::teile(b.YMAX - b.YMIN, b.MY)));
+        g0_.YVERSATZ = float(f * (double(ely_) - b.RO - b.RU - graphics::teile(b.YMAX - b.YMIN, b.MY)));
     }
 }
 
@@ -132,13 +132,13 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
     if (modus == 0 || g.cancelled())
         return;
     const Bildsatz& b = g0_;
-    const grafik::Achslage l = grafik::achslage(x, modus, b.OX, b.OY, x1, y1, x2, y2);
+    const graphics::Achslage l = graphics::achslage(x, modus, b.OX, b.OY, x1, y1, x2, y2);
     // The world value across the axis that its ticks are placed at.
     const float a = x ? weltlage(modus, b.OY == 1, b.YMIN, b.YMAX, b.MY) : weltlage(modus, b.OX == 1, b.XMIN, b.XMAX, b.MX);
     const Achse& ax = x ? x_ : y_;
     const int16_t skt = x ? esktx_ : eskty_;
     const QString& muster = x ? eskzx_ : eskzy_;
-    const grafik::Achszeichnung z{*this, x, l.ary};
+    const graphics::Achszeichnung z{*this, x, l.ary};
     auto trans = [&](const float& wu, const float& wv, float& pu, float& pv) {
         if (x)
             KOORDTRANS(wu, wv, pu, pv);
@@ -156,26 +156,26 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
     for (int i = 0; !ax.teilung.isEmpty() && i <= ax.nteil && !g.cancelled(); ++i) {
         g([&] { z.linie(l.von, l.linie, l.bis, l.linie); });
         QString label;
-        g([&] { label = grafik::formatZahl(grafik::listenWert(ax.teilung, i), muster); });
-        g([&] { trans(grafik::listenWert(ax.teilung, i), a, pu, pv); });
+        g([&] { label = graphics::formatZahl(graphics::listenWert(ax.teilung, i), muster); });
+        g([&] { trans(graphics::listenWert(ax.teilung, i), a, pu, pv); });
         g([&] { z.linie(pu, pv, pu, pv + 1.5f * l.d); });
         if (skt == 0) {
             g([&] {
                 if (i == gi && ax.git != 0) {
                     z.linie(pu, l.quer1, pu, l.quer2);
-                    gi = grafik::naechsteMarke(gi, ax.nteil, ax.git);
+                    gi = graphics::naechsteMarke(gi, ax.nteil, ax.git);
                 }
             });
             g([&] {
                 if (i == li && ax.zl != 0) {
                     z.text(pu, pv + 2 * l.d, label);
-                    li = grafik::naechsteMarke(li, ax.nteil, ax.zl);
+                    li = graphics::naechsteMarke(li, ax.nteil, ax.zl);
                 }
             });
         } else if (skt == 1) {
             g([&] {
                 if (k <= ax.ngitter && ax.git != 0) {
-                    float gu = grafik::listenWert(ax.gitter, k), gv = a;
+                    float gu = graphics::listenWert(ax.gitter, k), gv = a;
                     trans(gu, a, gu, gv);
                     z.linie(gu, l.quer1, gu, l.quer2);
                     ++k;
@@ -184,9 +184,9 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
             g([&] {
                 if (m <= ax.ngitter && ax.zl != 0 && ax.zl == ax.git) {
                     float gu = 0, gv = 0, exponent = 0, wv = 0;
-                    trans(grafik::listenWert(ax.gitter, m), a, gu, gv);
+                    trans(graphics::listenWert(ax.gitter, m), a, gu, gv);
                     inv(gu, gv, exponent, wv);
-                    const QString t = grafik::logBeschriftung(exponent, muster);
+                    const QString t = graphics::logBeschriftung(exponent, muster);
                     trans(exponent, a, gu, gv);
                     z.text(gu, pv + 2 * l.d, t);
                     ++m;
@@ -194,5 +194,5 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
             });
         }
     }
-    g([&] { z.text(l.titel, pv + grafik::titelAbstand(skt, ax.zl) * l.d, x ? etextx_ : etexty_); });
+    g([&] { z.text(l.titel, pv + graphics::titelAbstand(skt, ax.zl) * l.d, x ? etextx_ : etexty_); });
 }

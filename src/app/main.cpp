@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(product::productName());
+    QApplication::setApplicationName(shell::productName());
     ui::installErrorBoxHook();
 
     frmMAIN main(program::verbinden());

@@ -57,8 +57,8 @@ ui::Label* beschriftung(QWidget* parent, const QString& name, const QString& cap
 
 } // namespace
 
-mdiEGRAFIK::mdiEGRAFIK(eingabe::Hauptbefehle& befehle, QWidget* parent)
-    : QWidget(parent), eingabe::Eingabemodell(befehle)
+mdiEGRAFIK::mdiEGRAFIK(input::Hauptbefehle& befehle, QWidget* parent)
+    : QWidget(parent), input::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEGRAFIK"));
     setWindowTitle(QStringLiteral("mdiEGRAFIK"));
@@ -121,9 +121,9 @@ void mdiEGRAFIK::buildControls()
     connect(cmdABBRECHEN, &QPushButton::clicked, this, [this] { ereignis([this] { cmdABBRECHEN_Click(); }); });
 
     buildTab0();
-    const eingabe::GitterLage lage{60, 150, 5055, 2400, 5100, 150, 1400, 400, 450};
+    const input::GitterLage lage{60, 150, 5055, 2400, 5100, 150, 1400, 400, 450};
     for (int i = 0; i < kGrids; ++i) {
-        gitterBauen(i, eingabe::Fenster::Grafik, fraREITER[i + 1], this, lage);
+        gitterBauen(i, input::Fenster::Grafik, fraREITER[i + 1], this, lage);
         if (i == 0)
             ui::placeTwips(msgFLX[0], 60, 150, 5050, 2400);
     }
@@ -152,7 +152,7 @@ void mdiEGRAFIK::buildTab0()
         connect(optEIN[i], &ui::OptionButton::Click, this, [this, i] { ereignis([&] { optEIN_Click(i); }); });
 
     fraMINMAX = rahmen(p, QStringLiteral("fraMINMAX"), QStringLiteral("Minima / Maxima"), 2340, 120, 4950, 1000);
-    eingabe::ausdehnungsfelderBauen(fraMINMAX, {{&lblXMIN, &lblXMAX, &lblYMIN, &lblYMAX},
+    input::ausdehnungsfelderBauen(fraMINMAX, {{&lblXMIN, &lblXMAX, &lblYMIN, &lblYMAX},
                                                 {&txtXMIN, &txtXMAX, &txtYMIN, &txtYMAX},
                                                 {"XMIN", "XMAX", "YMIN", "YMAX"},
                                                 {120, 120, 2520, 2520},
@@ -237,7 +237,7 @@ void mdiEGRAFIK::Form_Load(int16_t idObjekt)
 
     ereignis([this] {
         for (int i = 0; i < kGrids; ++i)
-            gitterEinrichten(i, eingabe::Fenster::Grafik, 8);
+            gitterEinrichten(i, input::Fenster::Grafik, 8);
         for (int t = 0; t < kDaten; ++t) {
             DATEN_[t] = std::make_unique<clsDATEN>();
             DATEN_[t]->ETABELLE(QString::fromLatin1(kTabellen[t]));

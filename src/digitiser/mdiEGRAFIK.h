@@ -33,13 +33,13 @@ class TextBox;
 // floats over a picture in millimetres, on which positions are taken with
 // the mouse, either over the record's plan ("Eingabegrafik") or over a
 // scanned plan calibrated by two reference points ("DIGIT").
-class mdiEGRAFIK : public QWidget, public eingabe::Eingabemodell {
+class mdiEGRAFIK : public QWidget, public input::Eingabemodell {
     Q_OBJECT
 public:
     static constexpr int kTabs = 8;
     static constexpr int kElemente = 15;
 
-    explicit mdiEGRAFIK(eingabe::Hauptbefehle& befehle, QWidget* parent = nullptr);
+    explicit mdiEGRAFIK(input::Hauptbefehle& befehle, QWidget* parent = nullptr);
     ~mdiEGRAFIK() override;
 
     // ---- controls ----------------------------------------------------------

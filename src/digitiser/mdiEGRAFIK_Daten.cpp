@@ -49,20 +49,20 @@ void mdiEGRAFIK::OEFFNEN()
 {
     // A read that reports failure (its box has been shown) ends the loading
     // as Cancel does; the mode set-up and completion then do not run.
-    eingabemodell::Ladelauf step(QStringLiteral("OEFFNEN"));
+    input::modell::Ladelauf step(QStringLiteral("OEFFNEN"));
     clsDATEN* e2 = nullptr;
     step([&] {
         e2 = &tabelle(QStringLiteral("E2"));
         return true;
     });
     if (e2) {
-        eingabemodell::allgemeinLaden(*e2, {txtXMIN, txtXMAX, txtYMIN, txtYMAX}, *cboBOS, step);
+        input::modell::allgemeinLaden(*e2, {txtXMIN, txtXMAX, txtYMIN, txtYMAX}, *cboBOS, step);
         for (int i = 0; i < 13; ++i)
             step([&] { return e2->DTFC(QString::fromLatin1(kElementSpalten[i]), *chkELEMENTE[i]); });
     }
-    eingabemodell::rasterLaden(msgFLX, [this](const QString& n) -> clsDATEN& { return tabelle(n); }, step);
+    input::modell::rasterLaden(msgFLX, [this](const QString& n) -> clsDATEN& { return tabelle(n); }, step);
     step([&] {
-        eingabemodell::projektionenDekodieren(msgFLX);
+        input::modell::projektionenDekodieren(msgFLX);
         return true;
     });
     step([&] { return tabelle(QStringLiteral("E9_5")).DTFC(QStringLiteral("BOMG"), *chkELEMENTE[13]); });
@@ -83,17 +83,17 @@ void mdiEGRAFIK::ERGAENZEN()
 {
     if (!FLX_[0])
         return;
-    eingabemodell::ergaenzen(
-        msgFLX, eingabemodell::engines(FLX_),
-        {eingabemodell::Quelle{BOTESKARO(), DATEN_TESKARO(), nullptr, nullptr, {&IDTESKARO(), &KENTESKARO()}},
-         eingabemodell::Quelle{BOVUNO(), DATEN_VUNO(), nullptr, nullptr, {&IDVUNO(), &KENVUNO()}},
-         eingabemodell::Quelle{BOZEP(), nullptr, DATEN_ZEP_E2(), DATEN_ZEP_E3(), {&IDZEP(), &KENZEP()}}});
+    input::modell::ergaenzen(
+        msgFLX, input::modell::engines(FLX_),
+        {input::modell::Quelle{BOTESKARO(), DATEN_TESKARO(), nullptr, nullptr, {&IDTESKARO(), &KENTESKARO()}},
+         input::modell::Quelle{BOVUNO(), DATEN_VUNO(), nullptr, nullptr, {&IDVUNO(), &KENVUNO()}},
+         input::modell::Quelle{BOZEP(), nullptr, DATEN_ZEP_E2(), DATEN_ZEP_E3(), {&IDZEP(), &KENZEP()}}});
 }
 
 void mdiEGRAFIK::AUSWAHLLISTEN(int Index)
 {
     if ((Index == 4 || Index == 5) && FLX_[4] && FLX_[5])
-        eingabemodell::auswahllisten(Index, msgFLX, *FLX_[4], *FLX_[5], KENMILVANE(), REIHEN_);
+        input::modell::auswahllisten(Index, msgFLX, *FLX_[4], *FLX_[5], KENMILVANE(), REIHEN_);
 }
 
 // ---- grid events: each makes its grid the current one --------------------------------
@@ -181,12 +181,12 @@ void mdiEGRAFIK::cmdOK_Click()
 
     // What is still being typed is part of the record, completed like any
     // other edit.
-    if (!eingabemodell::editorenUebernehmen(eingabemodell::engines(FLX_), txtFLX, cboFLX))
+    if (!input::modell::editorenUebernehmen(input::modell::engines(FLX_), txtFLX, cboFLX))
         return; // the engine refused the text and has said why
     ereignis([this] { ERGAENZEN(); });
 
-    if (!eingabemodell::inEinemZug(DATEN_E2().connection(), QStringLiteral("OK"), [this] { return speichern(); })) {
-        eingabemodell::nichtGespeichert(3, QStringLiteral("OK"));
+    if (!input::modell::inEinemZug(DATEN_E2().connection(), QStringLiteral("OK"), [this] { return speichern(); })) {
+        input::modell::nichtGespeichert(3, QStringLiteral("OK"));
         return;
     }
     ereignis([this] {
@@ -199,7 +199,7 @@ void mdiEGRAFIK::cmdOK_Click()
 
 bool mdiEGRAFIK::speichern()
 {
-    eingabemodell::Speicherlauf step(QStringLiteral("OK"));
+    input::modell::Speicherlauf step(QStringLiteral("OK"));
     auto table = [this](const QString& n) -> clsDATEN& { return tabelle(n); };
     step([&] { return table(QStringLiteral("A1")).DVTB(QStringLiteral("BONEU"), true); });
 
@@ -209,11 +209,11 @@ bool mdiEGRAFIK::speichern()
         return true;
     });
     if (e2) {
-        eingabemodell::allgemeinSpeichern(*e2, {txtXMIN, txtXMAX, txtYMIN, txtYMAX}, *cboBOS, step);
+        input::modell::allgemeinSpeichern(*e2, {txtXMIN, txtXMAX, txtYMIN, txtYMAX}, *cboBOS, step);
         for (int i = 0; i < 13; ++i)
             step([&] { return e2->DFTC(QString::fromLatin1(kElementSpalten[i]), *chkELEMENTE[i]); });
     }
-    eingabemodell::rasterSpeichern(msgFLX, table, step);
+    input::modell::rasterSpeichern(msgFLX, table, step);
 
     // Only these display options; the others and E9_4 are the pages' own.
     step([&] { return table(QStringLiteral("E9_1")).DVTI(QStringLiteral("BOKEN"), 1); });

@@ -110,7 +110,7 @@ void mdiEGRAFIK::picEGRAFIK_MouseUp(int Button, int Shift, float X, float Y)
         return;
     picEGRAFIK_MouseMove(1, Shift, X, Y);
     // The point taken, as a small cross.
-    const int32_t farbe = grafik::palette(12);
+    const int32_t farbe = graphics::palette(12);
     picEGRAFIK->Line(X - 1.5, Y, X + 1.5, Y, farbe);
     picEGRAFIK->Line(X, Y - 1.5, X, Y + 1.5, farbe);
     ui::FlexGrid& g = *msgFLX[AKTFLX];

@@ -148,7 +148,7 @@ void mdiEGRAFIK::GRAFIKDIGIT()
 
 void mdiEGRAFIK::ELEMENTE(clsGRAFIK& BILD)
 {
-    using grafik::palette;
+    using graphics::palette;
     const auto schalter = [this](clsDATEN& d, const char* spalte) {
         int16_t v = 0;
         d.DTVI(QString::fromLatin1(spalte), v);

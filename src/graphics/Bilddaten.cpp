@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace grafik {
+namespace graphics {
 
 int32_t aktiverDatensatz()
 {
@@ -294,4 +294,4 @@ void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, 
     }
 }
 
-} // namespace grafik
+} // namespace graphics

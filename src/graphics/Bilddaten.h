@@ -16,7 +16,7 @@ namespace vb {
 class Guard;
 }
 
-namespace grafik {
+namespace graphics {
 
 // The ID of the first record whose AKT is true (0 when there is none), read
 // through the run's project connection; error 91 without an open one.
@@ -62,4 +62,4 @@ bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QV
 using LinienStil = std::function<void(int16_t art, float breite, int32_t farbe)>;
 void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien);
 
-} // namespace grafik
+} // namespace graphics

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace grafik {
+namespace graphics {
 
 namespace {
 
@@ -511,4 +511,4 @@ void schnittkraft(clsBILD& b, float X1, float Y1, float X2, float Y2, float SHHH
     });
 }
 
-} // namespace grafik
+} // namespace graphics

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace grafik {
+namespace graphics {
 
 // One line in page millimetres, from (x1, y1) to (x2, y2).
 using LinieZeichnen = std::function<void(float x1, float y1, float x2, float y2)>;
@@ -114,4 +114,4 @@ void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, fl
 void lastflaechen(clsBILD& b, SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT);
 void schnittkraft(clsBILD& b, float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY);
 
-} // namespace grafik
+} // namespace graphics

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace grafik {
+namespace graphics {
 
 float LININT(float x1, float x2, float x, float y1, float y2)
 {
@@ -777,11 +777,11 @@ QVector<Lauf> zerlegen(const QString& text)
 
 } // namespace textcode
 
-} // namespace grafik
+} // namespace graphics
 
 // ---- labels, colours and SKALEN's arguments --------------------------------
 
-namespace grafik {
+namespace graphics {
 
 QString logBeschriftung(float exponent, const QString& muster)
 {
@@ -867,4 +867,4 @@ bool skalenDaten(const vb::Variant& X, const vb::Variant& Y, QVector<float>& xd,
     return true;
 }
 
-} // namespace grafik
+} // namespace graphics

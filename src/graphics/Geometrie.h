@@ -12,7 +12,7 @@ namespace vb {
 class Variant;
 }
 
-namespace grafik {
+namespace graphics {
 
 // A string that lives as long as the program, handed out without a reference
 // count: copying it (the guard of every drawing call copies its title and
@@ -160,4 +160,4 @@ QVector<Lauf> zerlegen(const QString& text);
 
 } // namespace textcode
 
-} // namespace grafik
+} // namespace graphics

@@ -7,7 +7,7 @@
 #include "graphics/clsBILD.h"
 #include "platform/vb/Variant.h"
 
-namespace grafik {
+namespace graphics {
 
 // Each member is a list Variant as the surface's ELXMIN ... ELYZL take it.
 struct SeitenAchsen {
@@ -32,4 +32,4 @@ struct SeitenAchsen {
     }
 };
 
-} // namespace grafik
+} // namespace graphics

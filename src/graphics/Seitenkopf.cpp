@@ -9,7 +9,7 @@
 
 #include <QDateTime>
 
-namespace seitenkopf {
+namespace graphics {
 
 namespace {
 double heute() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
@@ -27,7 +27,7 @@ void zeichnen(clsKOPFFUSS& k, vb::Guard& g, ui::DrawTarget* fenster, int16_t MOD
             k.AUSGABEOBJEKT(&ui::printer(), &ui::printer());
     });
     g([&] { k.BEARBEITER(a.BEARBEITER); });
-    g([&] { k.COPYRIGHT(versioninfo::kLegalCopyright); });
+    g([&] { k.COPYRIGHT(graphics::kLegalCopyright); });
     g([&] { k.EBOKFS(a.BOKFS); });
     g([&] { k.KENNZEICHNUNG(vb::Variant(a.KEN)); });
     g([&] { k.DATUM(heute()); });
@@ -39,11 +39,11 @@ void zeichnen(clsKOPFFUSS& k, vb::Guard& g, ui::DrawTarget* fenster, int16_t MOD
     }
     g([&] { k.SEITE(a.SEITE); });
     g([&] { k.SEITENANZAHL(a.SEITENANZAHL); });
-    g([&] { k.PROGRAMMIERER(versioninfo::kLegalTrademarks); });
+    g([&] { k.PROGRAMMIERER(graphics::kLegalTrademarks); });
     g([&] { k.PROJEKT(data::runState().PROJEKT); });
-    g([&] { k.UEBERSCHRIFT(versioninfo::kProductName); });
+    g([&] { k.UEBERSCHRIFT(graphics::kProductName); });
     g([&] { k.UHRZEIT(jetzt()); });
     g([&] { k.KOPFFUSSZEILE(); });
 }
 
-} // namespace seitenkopf
+} // namespace graphics

@@ -13,7 +13,7 @@ class Guard;
 
 // The header and footer of an output page, the same on every page but for
 // its number and its count.
-namespace seitenkopf {
+namespace graphics {
 
 struct Angaben {
     QString BEARBEITER;
@@ -27,4 +27,4 @@ struct Angaben {
 // 1: on the printer. Each step runs in the caller's guard.
 void zeichnen(clsKOPFFUSS& k, vb::Guard& g, ui::DrawTarget* fenster, int16_t MODE, const Angaben& a);
 
-} // namespace seitenkopf
+} // namespace graphics

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace grafik {
+namespace graphics {
 
 // An axis's tables from the page (minimum, range, steps, grid, labels):
 // Empty until a page sets them, reset to the defaults by ELX/ELY.
@@ -19,14 +19,14 @@ struct AchseTabellen {
     vb::Variant tmin, tdiff, tit, tgit, tzl;
 };
 
-} // namespace grafik
+} // namespace graphics
 
 // What the screen and the CAD surface keep alike: the properties of a
 // surface and the state behind them. ACHSE is a surface's own state of one
 // axis, built on its tables.
 template <class ACHSE>
 class clsBILDZUSTAND : public clsBILD {
-    static_assert(std::is_base_of_v<grafik::AchseTabellen, ACHSE>);
+    static_assert(std::is_base_of_v<graphics::AchseTabellen, ACHSE>);
 
 public:
     int32_t EID() const override { return eid_; }
@@ -104,14 +104,14 @@ public:
     void EPTYP(int16_t v) override { eptyp_ = v; }
 
     // What SKALEN left on the surface, for the pages and for tests.
-    using Bildsatz = grafik::Bildsatz;
+    using Bildsatz = graphics::Bildsatz;
     const Bildsatz& bildsatz() const { return g0_; }
 
 protected:
     using Achse = ACHSE;
 
     // Takes the active record's ID from the run's project connection.
-    clsBILDZUSTAND() : eid_(grafik::aktiverDatensatz()) {}
+    clsBILDZUSTAND() : eid_(graphics::aktiverDatensatz()) {}
     ~clsBILDZUSTAND() override
     {
         xbalken_ = nullptr;
@@ -119,18 +119,18 @@ protected:
         objekt_ = BildZiel();
     }
 
-    static vb::Variant kopie(const vb::Variant& v) { return grafik::variantKopie(v); }
-    static void tabellenZuruecksetzen(grafik::AchseTabellen& a, float laenge)
+    static vb::Variant kopie(const vb::Variant& v) { return graphics::variantKopie(v); }
+    static void tabellenZuruecksetzen(graphics::AchseTabellen& a, float laenge)
     {
-        grafik::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
+        graphics::achsTabellen(laenge, a.tmin, a.tdiff, a.tit, a.tgit, a.tzl);
     }
 
     // The part of the picture inside its margins, and the whole picture.
-    grafik::Box plotBox() const
+    graphics::Box plotBox() const
     {
         return {exdl_ + g0_.RL, eydo_ + g0_.RO, exdl_ + elx_ - g0_.RR, eydo_ + ely_ - g0_.RU};
     }
-    grafik::Box bildBox() const { return {exdl_, eydo_, exdl_ + elx_, eydo_ + ely_}; }
+    graphics::Box bildBox() const { return {exdl_, eydo_, exdl_ + elx_, eydo_ + ely_}; }
 
     int32_t eid_ = 0;
     int16_t eidobjekt_ = 11;

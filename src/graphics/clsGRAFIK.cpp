@@ -18,12 +18,12 @@
 #include <QSignalBlocker>
 #include <cmath>
 
-using grafik::Box;
-using grafik::GRAD;
-using grafik::palette;
-using grafik::PI;
-using grafik::teile;
-using grafik::ZWEIPI;
+using graphics::Box;
+using graphics::GRAD;
+using graphics::palette;
+using graphics::PI;
+using graphics::teile;
+using graphics::ZWEIPI;
 
 namespace {
 
@@ -33,10 +33,10 @@ const QString kPrefixText = vb::errorPrefix();
 const QString kPrefixDoppelpunktText = vb::errorPrefix(false, vb::PrefixForm::Colon);
 const QString kPrefixBlankText = vb::errorPrefix(false, vb::PrefixForm::Blank);
 const QString kPrefixFehlerNrText = kPrefixDoppelpunktText + QStringLiteral("\nFehlerNr. ");
-const QString kPrefix = grafik::ungezaehlt(kPrefixText);
-const QString kPrefixDoppelpunkt = grafik::ungezaehlt(kPrefixDoppelpunktText);
-const QString kPrefixBlank = grafik::ungezaehlt(kPrefixBlankText);
-const QString kPrefixFehlerNr = grafik::ungezaehlt(kPrefixFehlerNrText);
+const QString kPrefix = graphics::ungezaehlt(kPrefixText);
+const QString kPrefixDoppelpunkt = graphics::ungezaehlt(kPrefixDoppelpunktText);
+const QString kPrefixBlank = graphics::ungezaehlt(kPrefixBlankText);
+const QString kPrefixFehlerNr = graphics::ungezaehlt(kPrefixFehlerNrText);
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
 
@@ -194,18 +194,18 @@ void clsGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Vari
         const Box box = BOSK == 1 ? bildBox() : plotBox();
         if (!FB.isEmpty()) {
             const ui::Rgb farbe = FB.toLong();
-            if (grafik::rechteckKappen(box, XP1, YP1, XP2, YP2))
+            if (graphics::rechteckKappen(box, XP1, YP1, XP2, YP2))
                 t->Line(XP1, YP1, XP2, YP2, farbe, ui::LineKind::FilledBox);
             return;
         }
-        if (grafik::linieKappen(box, XP1, YP1, XP2, YP2))
+        if (graphics::linieKappen(box, XP1, YP1, XP2, YP2))
             t->Line(XP1, YP1, XP2, YP2);
     });
 }
 
 void clsGRAFIK::pfeilLinien(float XP1, float YP1, float XP2, float YP2)
 {
-    grafik::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
+    graphics::pfeilspitze(XP1, YP1, XP2, YP2, [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
 }
 
 void clsGRAFIK::PFEIL(float XP1, float YP1, float XP2, float YP2)
@@ -287,20 +287,20 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
     g([&] { t = zielOderFehler(); });
     if (!t)
         return;
-    const grafik::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
-    g([&] { grafik::textPunkt(*this, r, KO, X, Y); });
-    Box b = grafik::textBox(*this, r, KO);
+    const graphics::Raender r{g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ};
+    g([&] { graphics::textPunkt(*this, r, KO, X, Y); });
+    Box b = graphics::textBox(*this, r, KO);
     const float al = float(AL) * GRAD;
     const float c = std::cos(al), s = std::sin(al);
     if (schriften_[0] != t->fontRef())
         schriften_[0] = t->fontRef();
     float W = 0, H = 0;
     g([&] {
-        const QString S = grafik::textcode::ohneGruppen(TEXT);
+        const QString S = graphics::textcode::ohneGruppen(TEXT);
         W = float(t->TextWidth(S));
         H = float(t->TextHeight(S));
     });
-    const QString text = grafik::textcode::exponentSchreiben(TEXT);
+    const QString text = graphics::textcode::exponentSchreiben(TEXT);
     if (ARX == 0)
         b.rechts -= W * c;
     else if (ARX == 1) {
@@ -339,11 +339,11 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
     int k = 0;
     const int len = int(text.size());
     while (!g.cancelled()) {
-        grafik::textcode::Lauf lauf;
+        graphics::textcode::Lauf lauf;
         bool weiter = true;
         bool gelesen = false;
         g([&] {
-            weiter = grafik::textcode::naechsterLauf(text, p, nachGruppe, lauf);
+            weiter = graphics::textcode::naechsterLauf(text, p, nachGruppe, lauf);
             gelesen = true;
         });
         if (!gelesen) { // a faulty group: on with the text after it
@@ -354,7 +354,7 @@ void clsGRAFIK::TEXT(float X, float Y, const QString& TEXT, int16_t KO, int16_t 
         if (!weiter)
             break;
         g([&] {
-            k = grafik::textcode::schriftSlot(lauf, k);
+            k = graphics::textcode::schriftSlot(lauf, k);
             if (!schriften_[k])
                 vb::raise(vb::errObjectNotSet);
             schriftSetzen(*t, schriften_[k]);
@@ -432,9 +432,9 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
             vb::raise(vb::errSubscript);
         for (int i = 0; i <= X.UBound(); ++i) {
             if (esktx_ == 1)
-                X(i) = grafik::LOG10(X(i));
+                X(i) = graphics::LOG10(X(i));
             if (eskty_ == 1)
-                Y(i) = grafik::LOG10(Y(i));
+                Y(i) = graphics::LOG10(Y(i));
         }
     });
     g([&] {
@@ -465,7 +465,7 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
                     t->PSet(px(i), py(i));
             return;
         }
-        grafik::polygonVerbinden(form, XP, YP, xb, yb, BOL,
+        graphics::polygonVerbinden(form, XP, YP, xb, yb, BOL,
                                  [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
 
@@ -474,23 +474,23 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
         if (PSIT == 0)
             return;
         const Box box = plotBox();
-        for (int i : grafik::punktAuswahl(PSIT, n))
+        for (int i : graphics::punktAuswahl(PSIT, n))
             if (box.enthaelt(px(i), py(i)))
                 symbol(PSTYP, px(i), py(i));
     });
     g([&] {
         if (PNR == 0)
             return;
-        for (int i : grafik::punktAuswahl(PNR, n))
+        for (int i : graphics::punktAuswahl(PNR, n))
             this->TEXT(px(i) + 1, py(i) - 1, QString::number(i), 0, 0, 0, 0);
     });
     g([&] {
-        grafik::Beschriftung b;
-        if (!TEXT.isEmpty() && grafik::polygonBeschriftung(LAGETEXT, XP, YP, b))
+        graphics::Beschriftung b;
+        if (!TEXT.isEmpty() && graphics::polygonBeschriftung(LAGETEXT, XP, YP, b))
             this->TEXT(b.x, b.y, TEXT, 0, b.AL, b.ARX, b.ARY);
     });
     g([&] {
-        for (const grafik::Pfeilpaar& p : grafik::polygonPfeile(LAGEPFEIL, n))
+        for (const graphics::Pfeilpaar& p : graphics::polygonPfeile(LAGEPFEIL, n))
             pfeilLinien(px(p.von), py(p.von), px(p.spitze), py(p.spitze));
     });
     t->setForeColor(alteFarbe);
@@ -522,9 +522,9 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     double ko = 1;
     bool koOk = true;
     g([&] { ko = KO.isEmpty() ? 1.0 : KO.toDouble(); });
-    grafik::KreisLage k;
+    graphics::KreisLage k;
     // The end points only serve the arrowheads.
-    g([&] { koOk = grafik::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
+    g([&] { koOk = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
                                      R, AL1, AL2, k, LAGEPFEIL > 0); });
     if (!koOk || g.cancelled())
         return;
@@ -561,12 +561,12 @@ bool clsGRAFIK::plotImKreis(float xm, float ym, double rp) const
 
 void clsGRAFIK::sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2)
 {
-    float W1 = grafik::seitenWinkel(k.OX, k.OY, AL1), W2 = grafik::seitenWinkel(k.OX, k.OY, AL2);
+    float W1 = graphics::seitenWinkel(k.OX, k.OY, AL1), W2 = graphics::seitenWinkel(k.OX, k.OY, AL2);
     if (W1 > ZWEIPI)
         W1 -= ZWEIPI;
     if (W2 > ZWEIPI)
         W2 -= ZWEIPI;
-    const QVector<float> w = grafik::sehnenWinkel(W1, W2);
+    const QVector<float> w = graphics::sehnenWinkel(W1, W2);
     W2 = w.last();
     g([&] {
         for (int i = 0; i + 1 < w.size(); ++i)
@@ -585,12 +585,12 @@ bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, flo
     // The page angles run from H1 down to H2; with one axis reversed the
     // arc's start and end change places.
     const bool getauscht = (OX == -1 && OY == 1) || (OX == 1 && OY == -1);
-    float H1 = grafik::seitenWinkel(OX, OY, getauscht ? AL2 : AL1);
-    float H2 = grafik::seitenWinkel(OX, OY, getauscht ? AL1 : AL2);
+    float H1 = graphics::seitenWinkel(OX, OY, getauscht ? AL2 : AL1);
+    float H2 = graphics::seitenWinkel(OX, OY, getauscht ? AL1 : AL2);
     // Within one turn: with both axes reversed pi - AL lies below 0 for
     // angles beyond pi, and the circle primitive takes 0..2pi only.
-    H1 = grafik::imVollkreis(H1);
-    H2 = grafik::imVollkreis(H2);
+    H1 = graphics::imVollkreis(H1);
+    H2 = graphics::imVollkreis(H2);
     const Box box = plotBox();
     if (XMP + rp <= box.links || XMP - rp >= box.rechts || YMP + rp < box.oben || YMP - rp > box.unten)
         return false;
@@ -602,14 +602,14 @@ bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, flo
         const bool normal = OX == 1 && OY == 1;
         float start = AL1, ende = AL2;
         if (welt) {
-            start = normal ? grafik::imVollkreis(AL1) : ZWEIPI - H1;
-            ende = normal ? grafik::imVollkreis(AL2) : ZWEIPI - H2;
+            start = normal ? graphics::imVollkreis(AL1) : ZWEIPI - H1;
+            ende = normal ? graphics::imVollkreis(AL2) : ZWEIPI - H2;
         }
         g([&] { kreisPrimitiv(XMP, YMP, rp, !(AL1 == 0 && AL2 == ZWEIPI), start, ende); });
     } else {
-        QVector<grafik::Bogen> boegen;
-        grafik::bogenKappen(XMP, YMP, rp, box, H1, H2, boegen);
-        for (const grafik::Bogen& b : boegen)
+        QVector<graphics::Bogen> boegen;
+        graphics::bogenKappen(XMP, YMP, rp, box, H1, H2, boegen);
+        for (const graphics::Bogen& b : boegen)
             g([&] { kreisPrimitiv(XMP, YMP, rp, true, b.start, b.ende); });
     }
     A1 = H1;
@@ -618,7 +618,7 @@ bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, flo
 }
 
 void clsGRAFIK::bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP,
-                            float A1, float A2, const grafik::KreisLage& enden)
+                            float A1, float A2, const graphics::KreisLage& enden)
 {
     const float XMP = k.xm, YMP = k.ym, rp = k.rp;
     float PL = 2.5f;
@@ -683,13 +683,13 @@ void clsGRAFIK::bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& 
 void clsGRAFIK::GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO)
 {
     if (!bildFehlt_)
-        grafik::gelaendeschraffur(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
+        graphics::gelaendeschraffur(*this, graphics::Massstab{g0_.MX, g0_.MY, g0_.OY}, X1, Y1, H1, ANS, BE, KO);
 }
 
 void clsGRAFIK::KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL)
 {
     if (!bildFehlt_)
-        grafik::kotendreieck(*this, grafik::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
+        graphics::kotendreieck(*this, graphics::Massstab{g0_.MX, g0_.MY, g0_.OY}, X, Y, DH, RIWI, GW, VOLL);
 }
 
 // ---- load diagrams, section forces -------------------------------------------
@@ -697,13 +697,13 @@ void clsGRAFIK::KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW
 void clsGRAFIK::LASTFLAECHEN(SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT)
 {
     if (!bildFehlt_)
-        grafik::lastflaechen(*this, X, Y, P, IT);
+        graphics::lastflaechen(*this, X, Y, P, IT);
 }
 
 void clsGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY)
 {
     if (!bildFehlt_)
-        grafik::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
+        graphics::schnittkraft(*this, X1, Y1, X2, Y2, SHHH, TYP, SY);
 }
 
 // ---- picture set-up ----------------------------------------------------------
@@ -712,7 +712,7 @@ void clsGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH,
 void clsGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 {
     QVector<float> xd, yd;
-    if (!grafik::skalenDaten(X, Y, xd, yd))
+    if (!graphics::skalenDaten(X, Y, xd, yd))
         return;
     vb::Guard g(QStringLiteral("Skalen"), kPrefixDoppelpunkt);
     bildFehlt_ = false;
@@ -761,22 +761,22 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
         return false;
     }
-    grafik::Bildlage l = grafik::bildlage(*this, NR);
+    graphics::Bildlage l = graphics::bildlage(*this, NR);
     l.teileX = [&](int16_t nr, bool bomin, bool bomax) {
         if (!x_.tmin.isArray())
             return;
         x_.geteilt = true;
-        grafik::ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_.ticks, x_.gitter, x_.nit, x_.gitn,
+        graphics::ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_.ticks, x_.gitter, x_.nit, x_.gitn,
                             x_.ngit, x_.nzl, x_.tmin, x_.tdiff, x_.tit, x_.tgit, x_.tzl);
     };
     l.teileY = [&](int16_t nr, bool bomin, bool bomax) {
         if (!y_.tmin.isArray())
             return;
         y_.geteilt = true;
-        grafik::ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_.ticks, y_.gitter, y_.nit, y_.gitn,
+        graphics::ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_.ticks, y_.gitter, y_.nit, y_.gitn,
                             y_.ngit, y_.nzl, y_.tmin, y_.tdiff, y_.tit, y_.tgit, y_.tzl);
     };
-    return grafik::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefixDoppelpunkt);
+    return graphics::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefixDoppelpunkt);
 }
 
 void clsGRAFIK::balken(bool horizontal)
@@ -855,14 +855,14 @@ void clsGRAFIK::versatzNotizen(vb::Guard& g, ui::DrawTarget& t, float rechts, fl
     float hub = 0;
     g([&] {
         if (eymod_ != 0 && notizen) {
-            TEXT(rechts - 0.5f, unten - 0.5f, QStringLiteral("y = y' + ") + grafik::formatZahl(eymod_, QStringLiteral("#0.00")),
+            TEXT(rechts - 0.5f, unten - 0.5f, QStringLiteral("y = y' + ") + graphics::formatZahl(eymod_, QStringLiteral("#0.00")),
                  0, 0, 2, 2);
             hub = 3.5f;
         }
     });
     g([&] {
         if (exmod_ != 0 && notizen)
-            TEXT(rechts - 0.5f, unten - hub, QStringLiteral("x = x' + ") + grafik::formatZahl(exmod_, QStringLiteral("#0.00")),
+            TEXT(rechts - 0.5f, unten - hub, QStringLiteral("x = x' + ") + graphics::formatZahl(exmod_, QStringLiteral("#0.00")),
                  0, 0, 2, 2);
     });
     g([&] {
@@ -878,11 +878,11 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
     const int16_t modus = x ? eaxex_ : eaxey_;
     if (modus == 0 || g.cancelled())
         return;
-    const grafik::Achslage l = grafik::achslage(x, modus, g0_.OX, g0_.OY, XP1, YP1, XP2, YP2);
+    const graphics::Achslage l = graphics::achslage(x, modus, g0_.OX, g0_.OY, XP1, YP1, XP2, YP2);
     const Achse& a = x ? x_ : y_;
     const int16_t skt = x ? esktx_ : eskty_;
     const QString& muster = x ? eskzx_ : eskzy_;
-    const grafik::Achszeichnung z{*this, x, l.ary};
+    const graphics::Achszeichnung z{*this, x, l.ary};
     // The page position along the axis of a value on it.
     auto seite = [&](float w) {
         float px = 0, py = 0;
@@ -893,7 +893,7 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
         KOORDTRANS(g0_.XMIN + exmod_, w + eymod_, px, py);
         return py;
     };
-    const auto tick = grafik::listenWert;
+    const auto tick = graphics::listenWert;
     g([&] { z.linie(l.von, l.linie, l.bis, l.linie); });
     int gi = 0, li = 0, j = 0, k = 0;
     for (int i = 0; a.geteilt && i <= a.nit && !g.cancelled(); ++i) {
@@ -901,14 +901,14 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
             const float T = seite(tick(a.ticks, i));
             z.linie(T, l.linie, T, l.linie + 1.5f * l.d);
             if (skt == 0) {
-                const QString label = grafik::formatZahl(tick(a.ticks, i), muster);
+                const QString label = graphics::formatZahl(tick(a.ticks, i), muster);
                 if (i == gi && a.ngit != 0) {
                     z.linie(T, l.quer1, T, l.quer2);
-                    gi = grafik::naechsteMarke(gi, a.nit, a.ngit);
+                    gi = graphics::naechsteMarke(gi, a.nit, a.ngit);
                 }
                 if (i == li && a.nzl != 0) {
                     z.text(T, l.linie + 2 * l.d, label);
-                    li = grafik::naechsteMarke(li, a.nit, a.nzl);
+                    li = graphics::naechsteMarke(li, a.nit, a.nzl);
                 }
             } else {
                 if (j <= a.gitn && a.ngit != 0) {
@@ -918,18 +918,18 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
                 }
                 if (k <= a.gitn && a.nzl != 0 && a.nzl == a.ngit) {
                     const float G = seite(tick(a.gitter, k));
-                    z.text(G, l.linie + 2 * l.d, grafik::logBeschriftung(tick(a.gitter, k), muster));
+                    z.text(G, l.linie + 2 * l.d, graphics::logBeschriftung(tick(a.gitter, k), muster));
                     ++k;
                 }
             }
         });
     }
-    g([&] { z.text(l.titel, l.linie + grafik::titelAbstand(skt, a.nzl) * l.d, x ? etextx_ : etexty_); });
+    g([&] { z.text(l.titel, l.linie + graphics::titelAbstand(skt, a.nzl) * l.d, x ? etextx_ : etexty_); });
 }
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)
 {
-    grafik::anmerkungenZeichnen(*this, g, eid_, eidobjekt_,
+    graphics::anmerkungenZeichnen(*this, g, eid_, eidobjekt_,
                                 [this](int16_t art, float breite, int32_t farbe) { LINIENEINSTELLUNGEN(art, breite, farbe); });
 }
 

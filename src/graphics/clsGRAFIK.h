@@ -14,7 +14,7 @@ class Font;
 namespace vb {
 class Guard;
 }
-namespace grafik {
+namespace graphics {
 struct KreisLage;
 // One axis of the screen surface: its tables, and the ticks and grid lines
 // SKALEN divided it into.
@@ -23,10 +23,10 @@ struct AchseGRAFIK : AchseTabellen {
     int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
     bool geteilt = false;
 };
-} // namespace grafik
+} // namespace graphics
 
 // The drawing surface on a picture box or the printer.
-class clsGRAFIK : public clsBILDZUSTAND<grafik::AchseGRAFIK> {
+class clsGRAFIK : public clsBILDZUSTAND<graphics::AchseGRAFIK> {
 public:
     // Takes the active record's ID from the run's project connection.
     clsGRAFIK();
@@ -98,7 +98,7 @@ private:
     bool bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1, float& A2);
     // The arrowheads and point marks at the arc's ends (the end points of enden).
     void bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP,
-                     float A1, float A2, const grafik::KreisLage& enden);
+                     float A1, float A2, const graphics::KreisLage& enden);
     void pfeilLinien(float XP1, float YP1, float XP2, float YP2);
 
     float exmod_ = 0, eymod_ = 0;

@@ -280,7 +280,7 @@ void clsKOPFFUSS::TEXT(float X, float Y, const vb::Variant& TEXT, int16_t AH, in
 
     // Measured without the brace groups; the characters a group covers stay.
     QString messText = t;
-    g([&] { messText = grafik::textcode::ohneGruppen(t); });
+    g([&] { messText = graphics::textcode::ohneGruppen(t); });
     double breite = 0, hoehe = 0;
     g([&] { breite = ziel()->TextWidth(messText); });
     g([&] { hoehe = ziel()->TextHeight(messText); });

@@ -14,7 +14,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace flx {
+namespace grid {
 
 const vb::Variant& element(const vb::Variant& list, int i)
 {
@@ -40,10 +40,10 @@ vb::Variant filledList(int n, const vb::Variant& v)
 
 vb::Guard guard(const QString& title) { return vb::Guard(title, vb::errorPrefix(true)); }
 
-} // namespace flx
+} // namespace grid
 
-using flx::element;
-using flx::elementText;
+using grid::element;
+using grid::elementText;
 
 namespace {
 
@@ -107,10 +107,10 @@ int clsFLX::spaltenTyp(int col) const
 
 void clsFLX::setEFLX(ui::FlexGrid* flexGrid)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / FLX"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / FLX"));
     g([&] { flx_ = flexGrid; });
     g([&] { beobachten(); });
-    g([&] { lsb_ = flx::filledList(grid()->Cols(), vb::Variant(int16_t(15))); });
+    g([&] { lsb_ = grid::filledList(grid()->Cols(), vb::Variant(int16_t(15))); });
     g([&] { grid()->setRows(grid()->FixedRows() + 1); });
     g([&] { setELSB(lsb_); });
     g([&] { det_ = -1; });
@@ -127,7 +127,7 @@ clsFLX* clsFLX::EFLXK()
 
 void clsFLX::setEFLXK(clsFLX* engine)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / FLXK"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / FLXK"));
     g([&] {
         // A link that leads back here would repeat every row change forever.
         for (clsFLX* e = engine; e; e = e->flxk_)
@@ -141,7 +141,7 @@ void clsFLX::setEFLXK(clsFLX* engine)
 
 void clsFLX::setETXT(ui::TextBox* editor)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / TXT"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / TXT"));
     g([&] { txt_ = editor; });
     g([&] {
         if (!txt_)
@@ -154,7 +154,7 @@ void clsFLX::setETXT(ui::TextBox* editor)
 
 void clsFLX::setECBO(ui::ComboBox* editor)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / CBO"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / CBO"));
     g([&] { cbo_ = editor; });
     g([&] {
         if (!cbo_)
@@ -167,7 +167,7 @@ void clsFLX::setECBO(ui::ComboBox* editor)
 
 void clsFLX::setEPIC(ui::PictureBox* picture)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / PIC"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / PIC"));
     g([&] { pic_ = picture; });
     g([&] { beobachten(); });
     g([&] {
@@ -183,7 +183,7 @@ void clsFLX::setEPIC(ui::PictureBox* picture)
 
 void clsFLX::setELSB(const vb::Variant& widths)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LSB"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LSB"));
     g([&] { lsb_ = widths; });
     g([&] {
         if (!lsb_.isArray())
@@ -216,15 +216,15 @@ void clsFLX::resetColumns()
     lsttt_ = vb::Variant(tt);
     lstyp_ = vb::Variant(typ);
     la_ = vb::Variant(al);
-    lformat_ = flx::filledList(n);
-    lmin_ = flx::filledList(n);
-    lmax_ = flx::filledList(n);
-    lcbo_ = flx::filledList(n).list();
+    lformat_ = grid::filledList(n);
+    lmin_ = grid::filledList(n);
+    lmax_ = grid::filledList(n);
+    lcbo_ = grid::filledList(n).list();
 }
 
 void clsFLX::setELST1(const vb::Variant& titles)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LST1"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LST1"));
     g([&] { lst1_ = titles; });
     for (int i = 0; i < cols() && !g.cancelled(); ++i)
         g([&] { grid()->setTextMatrix(0, i, elementText(lst1_, i)); });
@@ -232,19 +232,19 @@ void clsFLX::setELST1(const vb::Variant& titles)
 
 void clsFLX::setELST2(const vb::Variant& titles)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LST2"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LST2"));
     g([&] { lst2_ = titles; });
 }
 
 void clsFLX::setELSTTT(const vb::Variant& tips)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LSTTT"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LSTTT"));
     g([&] { lsttt_ = tips; });
 }
 
 void clsFLX::setELSTYP(const vb::Variant& types)
 {
-    auto g = flx::guard(QStringLiteral("LSTYP - FlexGrid"));
+    auto g = grid::guard(QStringLiteral("LSTYP - FlexGrid"));
     g([&] {
         lstyp_ = types;
         std::fill(std::begin(typCol_), std::end(typCol_), -1);
@@ -272,7 +272,7 @@ vb::Variant clsFLX::ELCBO(int INDEX) const
 
 void clsFLX::setELCBO(int INDEX, const vb::Variant& choices)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LCBO"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LCBO"));
     g([&] {
         if (INDEX < 0 || INDEX >= lcbo_.size())
             vb::raise(vb::errSubscript);
@@ -282,13 +282,13 @@ void clsFLX::setELCBO(int INDEX, const vb::Variant& choices)
 
 void clsFLX::setELFORMAT(const vb::Variant& patterns)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LFORMAT"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LFORMAT"));
     g([&] { lformat_ = patterns; });
 }
 
 void clsFLX::setELA(const vb::Variant& alignments)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LA "));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LA "));
     g([&] { la_ = alignments; });
     for (int i = 0; i < cols() && !g.cancelled(); ++i) {
         g([&] { grid()->setFixedAlignment(i, ui::FlexGrid::flexAlignCenterCenter); });
@@ -305,19 +305,19 @@ void clsFLX::setELA(const vb::Variant& alignments)
 
 void clsFLX::setELMIN(const vb::Variant& limits)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LMIN"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LMIN"));
     g([&] { lmin_ = limits; });
 }
 
 void clsFLX::setELMAX(const vb::Variant& limits)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LMAX"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LMAX"));
     g([&] { lmax_ = limits; });
 }
 
 void clsFLX::setELINDEXMIN(const vb::Variant& starts)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LINDEXMIN"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LINDEXMIN"));
     g([&] { lindexmin_ = starts; });
     g([&] {
         if (starts.isEmpty()) {
@@ -339,7 +339,7 @@ void clsFLX::setELINDEXMIN(const vb::Variant& starts)
 
 void clsFLX::setELINDEXMAX(const vb::Variant& ends)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / ELINDEXMAX"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / ELINDEXMAX"));
     g([&] { lindexmax_ = ends; });
     g([&] {
         // Row counts are worked out in 64 bits: a product of two level
@@ -370,33 +370,33 @@ void clsFLX::setELINDEXMAX(const vb::Variant& ends)
 
 void clsFLX::setELSELEK(const vb::Variant& keys)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / LSELEK"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / LSELEK"));
     g([&] { lselek_ = keys; });
 }
 
 QString clsFLX::EMATRIX(int SPALTENR, int ZEILENR) const
 {
     QString text;
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
     g([&] { text = grid()->TextMatrix(SPALTENR, ZEILENR); });
     return text;
 }
 
 void clsFLX::setEMATRIX(int SPALTENR, int ZEILENR, const vb::Variant& matrix)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / EMATRIX"));
     g([&] { grid()->setTextMatrix(SPALTENR, ZEILENR, element(element(matrix, SPALTENR), ZEILENR).toString()); });
 }
 
 void clsFLX::setEBOH(bool on)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / EBOH"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / EBOH"));
     g([&] { boh_ = on; });
 }
 
 void clsFLX::setEDET(int16_t rule)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / EDET"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / EDET"));
     g([&] { det_ = rule; });
 }
 
@@ -457,7 +457,7 @@ void clsFLX::BEARBEITEN(int BOB, float X)
 
 void clsFLX::openEditors(int bob)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     int col = 0;
     g([&] { col = grid()->Col(); });
     if (g.cancelled())
@@ -530,7 +530,7 @@ void clsFLX::openEditors(int bob)
 
 void clsFLX::appendRow()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     bool last = false;
     g([&] { last = grid()->Col() == grid()->Cols() - 1 && grid()->Row() == grid()->Rows() - 1 && boh_; });
     if (!last)
@@ -551,14 +551,14 @@ void clsFLX::appendRow()
 
 void clsFLX::copySelection()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     g([&] { sys::clearClipboard(); });
     g([&] { sys::setClipboardText(grid()->Clip()); });
 }
 
 void clsFLX::armFill(float x)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Bearbeiten"));
     g([&] {
         const double left = grid()->CellLeft(), width = grid()->CellWidth();
         const float handle = float(left) + 0.85f * float(width);
@@ -578,7 +578,7 @@ void clsFLX::EINFUEGEN(int BOE)
 
 void clsFLX::commit()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Einfügen"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Einfügen"));
     float lower = 0, upper = 0;
     auto limits = [&] {
         g([&] {
@@ -683,7 +683,7 @@ bool clsFLX::PRUEFEN(QString& text, float lower, float upper, bool whole, bool d
 
 void clsFLX::paste()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Einfügen"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Einfügen"));
     g([&] {
         if (sys::clipboardHasText())
             grid()->setClip(sys::clipboardText());
@@ -692,7 +692,7 @@ void clsFLX::paste()
 
 void clsFLX::fill()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Einfügen"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Einfügen"));
     g([&] {
         if (grid()->MousePointer() != 2)
             return;
@@ -710,7 +710,7 @@ void clsFLX::fill()
 
 void clsFLX::ZEILEEINFUEGEN()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeile einfügen"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Zeile einfügen"));
     bool on = true;
     g([&] { on = grid()->Enabled(); });
     if (g.cancelled())
@@ -729,7 +729,7 @@ void clsFLX::ZEILEEINFUEGEN()
 
 void clsFLX::ZEILEENTFERNEN()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeile eintfernen"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Zeile eintfernen"));
     bool several = false;
     g([&] { several = grid()->Rows() > grid()->FixedRows() + 1; });
     if (g.cancelled())
@@ -752,7 +752,7 @@ void clsFLX::ZEILEENTFERNEN()
 
 void clsFLX::TOOLTIP(float X, float)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / ToolTip"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / ToolTip"));
     g([&] {
         double width = 0;
         QString tip;

@@ -43,7 +43,7 @@ float clsFLX::ZEITDIFFERENZ(const QString& DATUM1, const QString& ZEIT1, const Q
 
 void clsFLX::AKTUALISIEREN()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Aktulisieren"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Aktulisieren"));
     if (!flx_)
         return;
     const bool redraw = grid()->Redraw();
@@ -52,7 +52,7 @@ void clsFLX::AKTUALISIEREN()
     const int rows = grid()->Rows(), fixed = grid()->FixedRows();
     for (int c = 0; c < grid()->Cols() && !g.cancelled(); ++c)
         g([&] {
-            const QString pattern = flx::elementText(lformat_, c);
+            const QString pattern = grid::elementText(lformat_, c);
             if (pattern.isEmpty())
                 return;
             for (int r = fixed; r < rows; ++r) {
@@ -65,7 +65,7 @@ void clsFLX::AKTUALISIEREN()
     if (elapsedCol >= 0 && rows > fixed && !g.cancelled()) {
         g([&] { grid()->setTextMatrix(fixed, elapsedCol, QStringLiteral("0")); });
         QString pattern;
-        g([&] { pattern = flx::elementText(lformat_, elapsedCol); });
+        g([&] { pattern = grid::elementText(lformat_, elapsedCol); });
         auto text = [&](int r, int c) { return c >= 0 ? grid()->TextMatrix(r, c) : QString(); };
         for (int z = fixed + 1; z < rows && !g.cancelled(); ++z)
             g([&] {
@@ -112,7 +112,7 @@ void clsFLX::AKTUALISIEREN()
 
 void clsFLX::ZEILENFILTER()
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Zeilenfilter"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Zeilenfilter"));
     if (!flx_ || !grid()->Enabled())
         return;
     const QString title = QStringLiteral("Zeilenfilter");

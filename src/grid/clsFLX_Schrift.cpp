@@ -109,11 +109,11 @@ void clsFLX::BESCHRIFTEN()
             continue;
         const double w = grid()->ColWidth(c);
         float x = float(left + w / 2), y = 0;
-        TEXT(x, y, flx::element(lst1_, c), 1, 0);
+        TEXT(x, y, grid::element(lst1_, c), 1, 0);
         if (lst2_.isArray()) {
             x = float(left + w / 2);
             y = float(height / 2);
-            TEXT(x, y, flx::element(lst2_, c), 1, 0);
+            TEXT(x, y, grid::element(lst2_, c), 1, 0);
         }
         left += w;
         if (left > gridWidth)
@@ -149,7 +149,7 @@ void clsFLX::titelNeu()
     // not have yet: which columns are visible is known only on screen.
     if (!fonts_.normal || !flx_ || !flx_->isVisible())
         return;
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Text"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Text"));
     g([&] { BESCHRIFTEN(); });
 }
 
@@ -192,7 +192,7 @@ bool clsFLX::kopfMaus(QEvent* e)
 
 void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical)
 {
-    auto g = flx::guard(QStringLiteral("MSFlexGrid / Text"));
+    auto g = grid::guard(QStringLiteral("MSFlexGrid / Text"));
     QString t;
     g([&] {
         fonts_.bild = pic_->Font();
@@ -200,7 +200,7 @@ void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, 
     });
     float x0 = x, y0 = y;
     g([&] {
-        const QString plain = grafik::textcode::ohneGruppen(t);
+        const QString plain = graphics::textcode::ohneGruppen(t);
         const double w = pic_->TextWidth(plain), h = pic_->TextHeight(plain);
         x0 = horizontal == 1 ? float(x - w / 2) : horizontal == 2 ? float(x - w) : x;
         y0 = vertical == 1 ? float(y - h / 2) : vertical == 2 ? float(y - h) : y;
@@ -213,13 +213,13 @@ void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, 
     bool afterGroup = true;
     int slot = 0; // 0: the picture font
     while (!g.cancelled() && pos < int(t.size())) {
-        grafik::textcode::Lauf piece;
+        graphics::textcode::Lauf piece;
         bool more = true;
-        g([&] { more = grafik::textcode::naechsterLauf(t, pos, afterGroup, piece); });
+        g([&] { more = graphics::textcode::naechsterLauf(t, pos, afterGroup, piece); });
         if (!more || g.cancelled())
             return;
         g([&] {
-            slot = grafik::textcode::schriftSlot(piece, slot);
+            slot = graphics::textcode::schriftSlot(piece, slot);
             if (piece.text.isEmpty())
                 return;
             const ui::FontRef font = slot == 2 ? fonts_.normal : slot == 3 ? fonts_.symbol

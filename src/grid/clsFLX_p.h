@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-namespace flx {
+namespace grid {
 
 // Element i of a column list; a value that is no list, or an index beyond
 // it, is the subscript error.
@@ -23,7 +23,7 @@ vb::Variant filledList(int n, const vb::Variant& v = {});
 // The engine's error box: English prefix, the member's title.
 vb::Guard guard(const QString& title);
 
-} // namespace flx
+} // namespace grid
 
 // Watches the engine's grid and header picture on screen.
 class clsFLX::Kopfbeobachter : public QObject {

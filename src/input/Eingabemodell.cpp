@@ -24,7 +24,7 @@
 using vb::Variant;
 using vb::VariantList;
 
-namespace eingabe {
+namespace input {
 
 namespace {
 
@@ -362,4 +362,4 @@ void Eingabemodell::modellFreigeben()
     MILE9_.reset();
 }
 
-} // namespace eingabe
+} // namespace input

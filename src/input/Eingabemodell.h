@@ -27,7 +27,7 @@ class PictureBox;
 class TextBox;
 } // namespace ui
 
-namespace eingabe {
+namespace input {
 
 // One column of a grid: width in millimetres, two title lines, tooltip,
 // column type, format and alignment.
@@ -137,4 +137,4 @@ private:
     Hauptbefehle& befehle_;
 };
 
-} // namespace eingabe
+} // namespace input

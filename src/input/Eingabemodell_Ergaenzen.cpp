@@ -11,7 +11,7 @@
 using vb::Variant;
 using vb::VariantList;
 
-namespace eingabemodell {
+namespace input::modell {
 
 namespace {
 
@@ -232,4 +232,4 @@ void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX&
     }
 }
 
-} // namespace eingabemodell
+} // namespace input::modell

@@ -17,7 +17,7 @@ namespace ui {
 class FlexGrid;
 }
 
-namespace eingabemodell {
+namespace input::modell {
 
 // The records of one sibling database: ID and label, element k of one
 // belonging to element k of the other.
@@ -60,4 +60,4 @@ void projektionenNummerieren(ui::FlexGrid& f);
 void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien,
                    const QStringList& milvane, const QList<QStringList>& reihen);
 
-} // namespace eingabemodell
+} // namespace input::modell

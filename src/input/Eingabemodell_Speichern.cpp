@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace eingabemodell {
+namespace input::modell {
 
 namespace {
 
@@ -355,4 +355,4 @@ void nichtGespeichert(int16_t SPRACHE, const QString& title)
                ui::vbOKOnly | ui::vbExclamation, title);
 }
 
-} // namespace eingabemodell
+} // namespace input::modell

@@ -24,7 +24,7 @@ class FlexGrid;
 class TextBox;
 } // namespace ui
 
-namespace eingabemodell {
+namespace input::modell {
 
 // msgFLX(0) .. msgFLX(6) of a window.
 using Raster = std::array<ui::FlexGrid*, 7>;
@@ -99,4 +99,4 @@ bool inEinemZug(db::Connection* cnn, const QString& title, const std::function<b
 // Tells the user that a save stored nothing.
 void nichtGespeichert(int16_t SPRACHE, const QString& title);
 
-} // namespace eingabemodell
+} // namespace input::modell

@@ -3,7 +3,7 @@
 // The main window's commands that the input windows (record input, input
 // graphics) call without knowing the main window: the program hands them in.
 
-namespace eingabe {
+namespace input {
 
 class Hauptbefehle {
 public:
@@ -17,4 +17,4 @@ public:
     virtual void mnuHILFE_Click() = 0;
 };
 
-} // namespace eingabe
+} // namespace input

@@ -32,7 +32,7 @@
 using vb::Variant;
 using vb::VariantList;
 
-namespace eingabe {
+namespace input {
 
 const char* const kGeschwister[4] = {"TESKARO", "VUNO", "ZEP", "MILVANE"};
 const int kGeschwisterGrid[4] = {1, 2, 3, 5};
@@ -48,9 +48,9 @@ void guarded(const std::function<void()>& f)
     g(f);
 }
 
-} // namespace eingabe
+} // namespace input
 
-using namespace eingabe;
+using namespace input;
 
 namespace {
 
@@ -85,8 +85,8 @@ ui::TextBox* textBox(QWidget* parent, const QString& name, double l, double t, d
 
 // ---- construction --------------------------------------------------------------
 
-mdiEINGABE::mdiEINGABE(eingabe::Hauptbefehle& befehle, QWidget* parent)
-    : QWidget(parent), eingabe::Eingabemodell(befehle)
+mdiEINGABE::mdiEINGABE(input::Hauptbefehle& befehle, QWidget* parent)
+    : QWidget(parent), input::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEINGABE"));
     setAttribute(Qt::WA_DeleteOnClose, false);

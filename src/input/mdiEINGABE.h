@@ -29,12 +29,12 @@ class TextBox;
 // seven grids, each driven by its own grid engine. The main window shows it
 // (empty for a new record), calls OEFFNEN to fill it from a stored record
 // and OK to write it back, and closes it after a save or a discard.
-class mdiEINGABE : public QWidget, public eingabe::Eingabemodell {
+class mdiEINGABE : public QWidget, public input::Eingabemodell {
     Q_OBJECT
 public:
     static constexpr int kTabs = 8;
 
-    explicit mdiEINGABE(eingabe::Hauptbefehle& befehle, QWidget* parent = nullptr);
+    explicit mdiEINGABE(input::Hauptbefehle& befehle, QWidget* parent = nullptr);
     ~mdiEINGABE() override;
 
     // ---- members the main window calls -------------------------------------

@@ -11,22 +11,22 @@
 #include "grid/clsFLX.h"
 #include "platform/ui/FlexGrid.h"
 
-using namespace eingabe;
+using namespace input;
 
 void mdiEINGABE::ERGAENZEN()
 {
     if (!FLX_[0])
         return;
-    eingabemodell::ergaenzen(msgFLX, eingabemodell::engines(FLX_),
-                             {eingabemodell::Quelle{BOMDB_[TESKARO], MDB_[TESKARO].get(), nullptr, nullptr,
+    input::modell::ergaenzen(msgFLX, input::modell::engines(FLX_),
+                             {input::modell::Quelle{BOMDB_[TESKARO], MDB_[TESKARO].get(), nullptr, nullptr,
                                                     {&ID_[TESKARO], &KEN_[TESKARO]}},
-                              eingabemodell::Quelle{BOMDB_[VUNO], MDB_[VUNO].get(), nullptr, nullptr,
+                              input::modell::Quelle{BOMDB_[VUNO], MDB_[VUNO].get(), nullptr, nullptr,
                                                     {&ID_[VUNO], &KEN_[VUNO]}},
-                              eingabemodell::Quelle{BOMDB_[ZEP], nullptr, ZEPE2_.get(), ZEPE3_.get(),
+                              input::modell::Quelle{BOMDB_[ZEP], nullptr, ZEPE2_.get(), ZEPE3_.get(),
                                                     {&ID_[ZEP], &KEN_[ZEP]}}});
 }
 
 void mdiEINGABE::AUSWAHLLISTEN(int Index)
 {
-    eingabemodell::auswahllisten(Index, msgFLX, *FLX_[4], *FLX_[5], KEN_[MILVANE], REIHEN_);
+    input::modell::auswahllisten(Index, msgFLX, *FLX_[4], *FLX_[5], KEN_[MILVANE], REIHEN_);
 }

@@ -26,7 +26,7 @@
 
 using data::Opt;
 using vb::Variant;
-using namespace eingabe;
+using namespace input;
 
 namespace {
 
@@ -62,7 +62,7 @@ private:
 
 void mdiEINGABE::projektionenDekodieren()
 {
-    eingabemodell::projektionenDekodieren(msgFLX);
+    input::modell::projektionenDekodieren(msgFLX);
 }
 
 // ---- saving -------------------------------------------------------------------------
@@ -77,7 +77,7 @@ bool mdiEINGABE::OK(int32_t& AKTID)
 
     // What is still being typed belongs to the record, completed like any
     // other row.
-    if (!eingabemodell::editorenUebernehmen(eingabemodell::engines(FLX_), txtFLX, cboFLX))
+    if (!input::modell::editorenUebernehmen(input::modell::engines(FLX_), txtFLX, cboFLX))
         return false; // the engine refused the text and has said why
     guarded([this] { ERGAENZEN(); });
 
@@ -87,20 +87,20 @@ bool mdiEINGABE::OK(int32_t& AKTID)
         return false;
     }
 
-    const bool ok = eingabemodell::inEinemZug(DT_[tE1]->connection(), QStringLiteral("OK"),
+    const bool ok = input::modell::inEinemZug(DT_[tE1]->connection(), QStringLiteral("OK"),
                                               [&] { return writeRecord(AKTID, *msgFLX[0], *msgFLX[4]); });
     if (!ok)
         saveFailed();
     return ok;
 }
 
-void mdiEINGABE::saveFailed() { eingabemodell::nichtGespeichert(SPRACHE_, QStringLiteral("OK")); }
+void mdiEINGABE::saveFailed() { input::modell::nichtGespeichert(SPRACHE_, QStringLiteral("OK")); }
 
 // The record as the window shows it, with the section and projection grids
 // given (both written through copies).
 bool mdiEINGABE::writeRecord(int32_t AKTID, ui::FlexGrid& schnitte, ui::FlexGrid& projektionen)
 {
-    eingabemodell::Speicherlauf step(QStringLiteral("OK"));
+    input::modell::Speicherlauf step(QStringLiteral("OK"));
     auto table = [&](int t) -> clsDATEN& {
         DT_[t]->ESPIDW(AKTID);
         return *DT_[t];
@@ -110,12 +110,12 @@ bool mdiEINGABE::writeRecord(int32_t AKTID, ui::FlexGrid& schnitte, ui::FlexGrid
     step([&] { return e1.DFTTT(QStringLiteral("KEN"), *txtKEN); });
     step([&] { return e1.DFTTT(QStringLiteral("KOM"), *txtKOM); });
     step([&] { return e1.DVTB(QStringLiteral("AKT"), true); });
-    eingabemodell::allgemeinSpeichern(table(tE2), {txtRWMIN, txtRWMAX, txtHWMIN, txtHWMAX}, *cboBOS, step);
+    input::modell::allgemeinSpeichern(table(tE2), {txtRWMIN, txtRWMAX, txtHWMIN, txtHWMAX}, *cboBOS, step);
 
-    eingabemodell::Raster grids = msgFLX;
+    input::modell::Raster grids = msgFLX;
     grids[0] = &schnitte;
     grids[4] = &projektionen;
-    eingabemodell::rasterSpeichern(grids, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); },
+    input::modell::rasterSpeichern(grids, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); },
                                    step);
     bool ok = step.ok();
     writeDisplayDefaults(AKTID, ok, [&](const std::function<bool()>& f) { step(f); });
@@ -176,7 +176,7 @@ void mdiEINGABE::OEFFNEN(int32_t AKTID)
 {
     if (!DT_[tE1])
         return;
-    eingabemodell::Ladelauf step(QStringLiteral("Datei/Öffnen"));
+    input::modell::Ladelauf step(QStringLiteral("Datei/Öffnen"));
     auto table = [&](int t) -> clsDATEN& {
         DT_[t]->ESPIDW(AKTID);
         return *DT_[t];
@@ -185,9 +185,9 @@ void mdiEINGABE::OEFFNEN(int32_t AKTID)
     clsDATEN& e1 = table(tE1);
     step([&] { return e1.DTFTT(QStringLiteral("KEN"), *txtKEN); });
     step([&] { return e1.DTFTT(QStringLiteral("KOM"), *txtKOM); }, false);
-    eingabemodell::allgemeinLaden(table(tE2), {txtRWMIN, txtRWMAX, txtHWMIN, txtHWMAX}, *cboBOS, step);
+    input::modell::allgemeinLaden(table(tE2), {txtRWMIN, txtRWMAX, txtHWMIN, txtHWMAX}, *cboBOS, step);
 
-    eingabemodell::rasterLaden(msgFLX, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); }, step);
+    input::modell::rasterLaden(msgFLX, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); }, step);
     if (!step.weiter())
         return;
     step([&] {

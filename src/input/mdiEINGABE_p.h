@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace eingabe {
+namespace input {
 
 // The window's table accessors, by table.
 enum Tabelle : int {
@@ -19,4 +19,4 @@ extern const char* const kTabellen[kTables];
 // Runs a handler's body; a run-time error shows the error box.
 void guarded(const std::function<void()>& f);
 
-} // namespace eingabe
+} // namespace input

@@ -79,7 +79,7 @@ void clsPROFIL::anbinden(clsBILD* v)
 vb::Guard clsPROFIL::waechter(const QString& name)
 {
     static const QString prefixText = vb::errorPrefix();
-    static const QString prefix = grafik::ungezaehlt(prefixText);
+    static const QString prefix = graphics::ungezaehlt(prefixText);
     // One title per drawing step, each made once: the guards hand them on
     // without allocating or counting references (the soil symbols take one
     // per symbol).
@@ -87,7 +87,7 @@ vb::Guard clsPROFIL::waechter(const QString& name)
     auto it = titel.constFind(name);
     if (it == titel.constEnd())
         it = titel.insert(name, QStringLiteral("clsPROFIL, ") + name);
-    return vb::Guard(grafik::ungezaehlt(it.value()), prefix);
+    return vb::Guard(graphics::ungezaehlt(it.value()), prefix);
 }
 
 float clsPROFIL::standardX() const
@@ -262,7 +262,7 @@ QString clsPROFIL::tiefenKennung() const
     return EOPTH_ ? QStringLiteral("NN") : QStringLiteral("z");
 }
 
-QString clsPROFIL::zahl(float wert, const QString& format) { return grafik::formatZahl(double(wert), format); }
+QString clsPROFIL::zahl(float wert, const QString& format) { return graphics::formatZahl(double(wert), format); }
 
 float clsPROFIL::zufall()
 {
@@ -339,13 +339,13 @@ float clsPROFIL::MSKALA(float x, float y, float TIEF, float HOCH, float STEP, fl
     // first tick, lowest label and title, and the column draws no bars.
     const bool ohneSpanne = HOCH == TIEF;
     g([&] {
-        v = grafik::teile(HOCH - TIEF, LAENGE);
+        v = graphics::teile(HOCH - TIEF, LAENGE);
         if (ohneSpanne) {
             linie({{x, YTICK}, {x, beschriftung}});
             return;
         }
-        const int n = vb::Variant(double(grafik::teile(HOCH - TIEF, STEP))).toInteger();
-        const float abstand = grafik::teile(STEP, v); // mm between ticks
+        const int n = vb::Variant(double(graphics::teile(HOCH - TIEF, STEP))).toInteger();
+        const float abstand = graphics::teile(STEP, v); // mm between ticks
         for (int k = 0; k <= n; ++k) {
             const float xk = x + mmX(float(k) * abstand);
             linie({{xk, YTICK}, {xk, beschriftung}});

@@ -212,10 +212,10 @@ void clsPROFIL::BODENZUSTAND(float X1, float Y1, float X2, float Y2, const QStri
         float r = 0;
         int16_t n = 0;
         g([&] {
-            const float r0 = grafik::teile(w, 10);
-            n = vb::Variant(double(grafik::teile(grafik::teile(yp2 - yp1, r0), 4))).toInteger();
+            const float r0 = graphics::teile(w, 10);
+            n = vb::Variant(double(graphics::teile(graphics::teile(yp2 - yp1, r0), 4))).toInteger();
             if (n != 0)
-                r = grafik::teile(grafik::teile(yp2 - yp1, float(n)), 4);
+                r = graphics::teile(graphics::teile(yp2 - yp1, float(n)), 4);
         });
         if (n == 0 || !(r > 0) || g.cancelled())
             return;

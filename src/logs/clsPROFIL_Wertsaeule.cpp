@@ -5,7 +5,7 @@
 #include "platform/vb/Language.h"
 #include <cmath>
 
-namespace saeule {
+namespace logs {
 
 float aufVielfaches(float v, float u)
 {
@@ -23,7 +23,7 @@ float stufe(float v, std::initializer_list<std::pair<float, float>> grenzen, flo
     return darueber;
 }
 
-} // namespace saeule
+} // namespace logs
 
 // ---- helpers of the side columns -----------------------------------------------
 
@@ -44,7 +44,7 @@ void clsPROFIL::schwarzesRechteck(float x1, float y1, float x2, float y2)
 {
     bild_->KOORDTRANS(x1, y1, x1, y1);
     bild_->KOORDTRANS(x2, y2, x2, y2);
-    bild_->LINIE(x1, y1, x2, y2, vb::Variant(saeule::kSchwarz));
+    bild_->LINIE(x1, y1, x2, y2, vb::Variant(logs::kSchwarz));
 }
 
 QList<float> clsPROFIL::tiefenY(const QList<float>& tiefe) const

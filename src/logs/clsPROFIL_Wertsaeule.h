@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace saeule {
+namespace logs {
 
 // Palette colours the columns draw in, as colour values (red in the lowest byte).
 inline constexpr int32_t kSchwarz = 0x000000;  // palette 0
@@ -27,7 +27,7 @@ float aufVielfaches(float v, float u);
 // The step of the first bound that v does not exceed, else the last step.
 float stufe(float v, std::initializer_list<std::pair<float, float>> grenzen, float darueber);
 
-} // namespace saeule
+} // namespace logs
 
 struct clsPROFIL::WertSaeule {
     // One value read per row, in reading order.

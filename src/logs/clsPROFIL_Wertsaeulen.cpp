@@ -6,10 +6,10 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
-using saeule::aufVielfaches;
-using saeule::kHellblau;
-using saeule::kHellrot;
-using saeule::stufe;
+using logs::aufVielfaches;
+using logs::kHellblau;
+using logs::kHellrot;
+using logs::stufe;
 
 namespace {
 

@@ -175,14 +175,14 @@ void Seitenfenster::KOPFFUSSZEILE(int16_t MODE)
     if (MODE == 0)
         g([&] { Cls(); });
     KOPFFUSS = std::make_unique<clsKOPFFUSS>();
-    seitenkopf::Angaben angaben;
+    graphics::Angaben angaben;
     angaben.BEARBEITER = dienste_.BEARBEITER();
     angaben.BOKFS = BOKFS_;
     angaben.KEN = KEN;
     angaben.KOM = KOM;
     angaben.SEITE = SEITE();
     angaben.SEITENANZAHL = SEITENANZAHL();
-    seitenkopf::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
+    graphics::zeichnen(*KOPFFUSS, g, this, MODE, angaben);
 }
 
 void Seitenfenster::kopfOderLeer()

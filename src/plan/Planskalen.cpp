@@ -138,7 +138,7 @@ float bereich(const PlanSkalen& t, bool y, float lo, float hi, double r)
     float amin = float(double(lo) - r), amax = float(double(hi) - r);
     QVector<float> teilung, gitter;
     int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
-    grafik::ACHSTEILUNG(-1, true, true, 0, {amin, amax}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
+    graphics::ACHSTEILUNG(-1, true, true, 0, {amin, amax}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
                         y ? t.ELYMIN : t.ELXMIN, y ? t.ELYDIFF : t.ELXDIFF, y ? t.ELYIT : t.ELXIT,
                         y ? t.ELYGIT : t.ELXGIT, y ? t.ELYZL : t.ELXZL);
     return amax - amin;

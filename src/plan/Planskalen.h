@@ -15,7 +15,7 @@ namespace plan {
 
 // The lists hold 32-bit whole numbers. The y range lists are copies of the
 // x lists.
-using PlanSkalen = grafik::SeitenAchsen;
+using PlanSkalen = graphics::SeitenAchsen;
 
 // The tables as every plan page builds them when it loads.
 PlanSkalen planSkalen();

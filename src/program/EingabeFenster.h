@@ -9,7 +9,7 @@
 // The record input window as the main window uses it.
 class EingabeFenster : public RecordInput {
 public:
-    explicit EingabeFenster(eingabe::Hauptbefehle& befehle) : w_(new mdiEINGABE(befehle)) { w_->Form_Load(); }
+    explicit EingabeFenster(input::Hauptbefehle& befehle) : w_(new mdiEINGABE(befehle)) { w_->Form_Load(); }
     QWidget* window() override { return w_; }
     QString label() const override { return w_ ? w_->txtKEN->text() : QString(); }
     void OEFFNEN(int32_t AKTID) override

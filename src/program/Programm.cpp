@@ -81,7 +81,7 @@ void cadExport(frmMAIN& main)
 // What the pages and the input windows need of the main window and of the
 // windows of the subsystems above them.
 class Dienste final : public pages::Seitendienste,
-                      public eingabe::Hauptbefehle,
+                      public input::Hauptbefehle,
                       public Werkzeugdienste,
                       public shell::ProgramParts {
 public:
@@ -243,7 +243,7 @@ Dienste& dienste()
 
 pages::Seitendienste& seitendienste() { return dienste(); }
 
-eingabe::Hauptbefehle& hauptbefehle() { return dienste(); }
+input::Hauptbefehle& hauptbefehle() { return dienste(); }
 
 shell::ProgramParts& verbinden() { return dienste(); }
 

@@ -9,7 +9,7 @@ class frmMAIN;
 namespace shell {
 class ProgramParts;
 }
-namespace eingabe {
+namespace input {
 class Hauptbefehle;
 }
 namespace pages {
@@ -25,6 +25,6 @@ shell::ProgramParts& verbinden();
 // dialogs, the drawing tools, the CAD export and the input graphics.
 pages::Seitendienste& seitendienste();
 // What the program hands the input windows: the main window's commands.
-eingabe::Hauptbefehle& hauptbefehle();
+input::Hauptbefehle& hauptbefehle();
 
 } // namespace program

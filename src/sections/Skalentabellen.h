@@ -3,7 +3,7 @@
 // The axis candidate tables of the section picture (picture 21): bound
 // values, allowed ranges and, per range, the numbers of tick, grid and label
 // intervals of the station axis (x) and the height axis (y). The surface
-// snaps the automatic bounds to them (grafik::ACHSTEILUNG); the section
+// snaps the automatic bounds to them (graphics::ACHSTEILUNG); the section
 // settings dialog offers the same bounds and ranges.
 
 #include "graphics/SeitenAchsen.h"
@@ -13,7 +13,7 @@ namespace sections {
 // Whole numbers are 16-bit integers, the values with a half doubles.
 // The height interval lists are shorter than ELYDIFF: the ranges 10000 m
 // (no grid entry), 15000 m and 20000 m have no complete set of counts.
-using SchnittSkalen = grafik::SeitenAchsen;
+using SchnittSkalen = graphics::SeitenAchsen;
 
 // The tables as the section page builds them when it loads.
 SchnittSkalen schnittSkalen();

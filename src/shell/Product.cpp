@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QPolygonF>
 
-namespace product {
+namespace shell {
 
 QString errorPrefix() { return vb::errorPrefix(); }
 
@@ -38,8 +38,8 @@ QString Maker::url() { return QStringLiteral("www.example.org"); }
 QString Maker::chairmanPrefix(int s) { return byLanguage(s, "Chairman: ", "Vorsitzender: "); }
 QString Maker::legalNotice(int s) { return byLanguage(s, "All rights reserved.", "Alle Rechte vorbehalten."); }
 
-QString productName() { return versioninfo::kProductName; }
-QString legalTrademarks() { return versioninfo::kLegalTrademarks; }
+QString productName() { return graphics::kProductName; }
+QString legalTrademarks() { return graphics::kLegalTrademarks; }
 
 QPixmap programIcon()
 {
@@ -127,4 +127,4 @@ QPixmap drillingRig()
     return pm;
 }
 
-} // namespace product
+} // namespace shell

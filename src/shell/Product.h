@@ -8,9 +8,9 @@ class QPixmap;
 
 // The product's own values in one place: names, version, the maker's
 // identity and the two pictures of the start screen and the about box.
-namespace product {
+namespace shell {
 
-inline const QString kProgramTitle = versioninfo::kTitle;   // executable, help file, databases, box titles
+inline const QString kProgramTitle = graphics::kTitle;   // executable, help file, databases, box titles
 inline const QString kFamilyName = QStringLiteral("Kestrova");     // caption of the main window
 inline const QString kFrameProgram = QStringLiteral("KELSTOR");    // frame program, ADMIN.PROG after a run
 inline const QString kVersion = QStringLiteral("Version August 2002");
@@ -44,4 +44,4 @@ QPixmap programIcon();
 QPixmap emblem();
 QPixmap drillingRig();
 
-} // namespace product
+} // namespace shell

@@ -74,12 +74,12 @@ QString Programmlauf::BENUTZER() const { return sys::userName(); }
 
 QString Programmlauf::DATENBANKPFAD() const
 {
-    return sys::getSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"));
+    return sys::getSetting(shell::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"));
 }
 
 void Programmlauf::setDATENBANKPFAD(const QString& path)
 {
-    sys::saveSetting(product::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), path);
+    sys::saveSetting(shell::kFrameProgram, QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), path);
 }
 
 QString Programmlauf::programFolder()
@@ -97,7 +97,7 @@ QString Programmlauf::XMDBPFAD() const
     for (const QString& folder : {users, mine})
         if (!sys::folderExists(folder))
             sys::createFolder(folder);
-    return joinPath(mine, product::kProgramTitle + QStringLiteral(".mdb"));
+    return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
 QString Programmlauf::compactionTemporary() const
@@ -109,15 +109,15 @@ QString Programmlauf::compactionTemporary() const
 
 QString Programmlauf::projectDatabase() const
 {
-    return joinPath(joinPath(projektspfad_, projekt_), product::kProgramTitle + QStringLiteral(".mdb"));
+    return joinPath(joinPath(projektspfad_, projekt_), shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
 QString Programmlauf::templateDatabase()
 {
-    return joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".mdb"));
+    return joinPath(programFolder(), shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
-QString Programmlauf::frameProgram() { return joinPath(sys::parentFolder(programFolder()), product::kFrameProgram); }
+QString Programmlauf::frameProgram() { return joinPath(sys::parentFolder(programFolder()), shell::kFrameProgram); }
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -138,7 +138,7 @@ void Programmlauf::spracheWaehlen(vb::Guard& g)
 
 Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
 {
-    const QString title = product::kProgramTitle;
+    const QString title = shell::kProgramTitle;
     // One run per user: the working copy is the user's, whatever the project.
     bool locked = false;
     g([&] {
@@ -213,7 +213,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
 
 void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
 {
-    const QString title = product::kProgramTitle;
+    const QString title = shell::kProgramTitle;
     // A compaction that did not end leaves its file beside the working copy;
     // the working copy itself is still the one from before it.
     g([&] {
@@ -315,10 +315,10 @@ bool Programmlauf::findHandOffRow(db::Recordset& rs)
 
 void Programmlauf::fatal(const QString& text)
 {
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, product::kProgramTitle);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
     // The frame program must not be left thinking this program still runs.
     if (handedOff_) {
-        vb::Guard g(product::kProgramTitle, product::errorPrefix());
+        vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
         g([&] { handBack(); });
     }
     cnnARCHIV_->close();
@@ -340,7 +340,7 @@ void Programmlauf::handBack()
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
     rs.MoveFirst();
-    rs.setField(QStringLiteral("PROG"), product::kFrameProgram);
+    rs.setField(QStringLiteral("PROG"), shell::kFrameProgram);
     rs.Update();
     rs.close();
     handedOff_ = false;
@@ -361,7 +361,7 @@ void Programmlauf::endProgram(int code)
 void Programmlauf::speichern()
 {
     const QString title = fenster_.titel(QStringLiteral("mnuSPEICHERN"));
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     float size = 0;
     g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
     g([&] {
@@ -372,7 +372,7 @@ void Programmlauf::speichern()
                                       QStringLiteral("Database reaches ") + numberText(size) +
                                           QStringLiteral(" MB! \nDo you want to compact the file?"));
         const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
-                                      joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp")), 34);
+                                      joinPath(programFolder(), shell::kProgramTitle + QStringLiteral(".hlp")), 34);
         if (answer == ui::vbYes)
             komprimieren();
     });
@@ -414,7 +414,7 @@ QString Programmlauf::changedProjectText() const
         if (cnnARCHIV_->isOpen()) {
             db::Recordset rs;
             rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
-                        db::quote(product::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
+                        db::quote(shell::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
                         QStringLiteral(" ORDER BY [BENUTZER]"),
                     *cnnARCHIV_);
             for (; !rs.isEOF(); rs.MoveNext()) {
@@ -446,7 +446,7 @@ QString Programmlauf::changedProjectText() const
 void Programmlauf::komprimieren()
 {
     const QString title = ui::withoutAccessKey(fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN")));
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;
     qint64 before = 0;
@@ -488,7 +488,7 @@ void Programmlauf::komprimieren()
         ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
     });
     // Reopened also after a Cancel above.
-    vb::Guard reopen(title, product::errorPrefix());
+    vb::Guard reopen(title, shell::errorPrefix());
     reopen([&] {
         if (!cnnX_->isOpen()) {
             cnnX_->open(source.isEmpty() ? XMDBPFAD() : source);
@@ -509,7 +509,7 @@ void Programmlauf::sitzungsende()
 
 void Programmlauf::schliessenFragen(int& cancel, int reason)
 {
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     discarded_ = false;
     startFrame_ = false;
     bool stop = false;
@@ -545,7 +545,7 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
 void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchliessen)
 {
     unloading_ = true;
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     fensterSchliessen(g);
     if (!isDeveloperRun() && handedOff_) {
         g([&] { handBack(); });

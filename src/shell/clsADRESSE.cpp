@@ -11,12 +11,12 @@ int sprache()
 }
 } // namespace
 
-QString clsADRESSE::FIRMA1() const { return product::Maker::firma1(sprache()); }
-QString clsADRESSE::FIRMA2() const { return product::Maker::firma2(sprache()); }
-QString clsADRESSE::PLZ() const { return product::Maker::plz(sprache()); }
-QString clsADRESSE::STR() const { return product::Maker::str(); }
-QString clsADRESSE::VORSITZ() const { return product::Maker::vorsitz(); }
-QString clsADRESSE::TEL() const { return product::Maker::tel(); }
-QString clsADRESSE::FAX() const { return product::Maker::fax(); }
-QString clsADRESSE::EMAIL() const { return product::Maker::email(); }
-QString clsADRESSE::URL() const { return product::Maker::url(); }
+QString clsADRESSE::FIRMA1() const { return shell::Maker::firma1(sprache()); }
+QString clsADRESSE::FIRMA2() const { return shell::Maker::firma2(sprache()); }
+QString clsADRESSE::PLZ() const { return shell::Maker::plz(sprache()); }
+QString clsADRESSE::STR() const { return shell::Maker::str(); }
+QString clsADRESSE::VORSITZ() const { return shell::Maker::vorsitz(); }
+QString clsADRESSE::TEL() const { return shell::Maker::tel(); }
+QString clsADRESSE::FAX() const { return shell::Maker::fax(); }
+QString clsADRESSE::EMAIL() const { return shell::Maker::email(); }
+QString clsADRESSE::URL() const { return shell::Maker::url(); }

@@ -59,7 +59,7 @@ void frmAUSWAHL::Form_Load()
     if (english)
         cmdABBRECHEN->setText(QStringLiteral("Cancel"));
 
-    vb::Guard g(windowTitle(), product::errorPrefix());
+    vb::Guard g(windowTitle(), shell::errorPrefix());
     {
         WaitCursor wait;
         g([&] {
@@ -98,7 +98,7 @@ void frmAUSWAHL::lstKEN_Click()
 
 void frmAUSWAHL::cmdOK_Click()
 {
-    vb::Guard g(windowTitle(), product::errorPrefix());
+    vb::Guard g(windowTitle(), shell::errorPrefix());
     WaitCursor wait;
     bool written = false;
     g([&] {

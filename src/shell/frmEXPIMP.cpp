@@ -123,7 +123,7 @@ db::Connection* frmEXPIMP::external() const { return cnnEXP_ && cnnEXP_->isOpen(
 
 void frmEXPIMP::Form_Load()
 {
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     WaitCursor wait;
     sprache_ = main_->SPRACHE();
     const QString projectFolder = main_->PROJEKTSPFAD() + QLatin1Char('/') + main_->PROJEKT();
@@ -199,9 +199,9 @@ void frmEXPIMP::DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list)
 
 void frmEXPIMP::dirEXP_Change(const QString& folder)
 {
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     lstEXP->Clear();
-    const QString candidate = folder + QLatin1Char('/') + product::kProgramTitle + QStringLiteral(".mdb");
+    const QString candidate = folder + QLatin1Char('/') + shell::kProgramTitle + QStringLiteral(".mdb");
     if (!sys::fileExists(candidate)) {
         // No project here: the arrows must not copy into a project the list
         // no longer shows.
@@ -243,7 +243,7 @@ void frmEXPIMP::cmdEXP_Click()
     if (!externalChosen() || lstIMP->SelCount() == 0)
         return;
     UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_);
-    vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+    vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
 }
 
@@ -252,7 +252,7 @@ void frmEXPIMP::cmdIMP_Click()
     if (!externalChosen() || lstEXP->SelCount() == 0)
         return;
     UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX());
-    vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+    vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*main_->cnnX(), lstIMP); });
 }
 
@@ -266,7 +266,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
         const int id = sourceList->ItemData(i);
         if (id == 0)
             continue; // "<leer>"
-        vb::Guard g(QStringLiteral("Export/Import"), product::errorPrefix());
+        vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
         QString ken;
         bool skip = false;
         g([&] {
@@ -292,7 +292,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             return;
         if (exists) {
             if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
-                           ui::vbOKCancel | ui::vbExclamation, product::kProgramTitle) == ui::vbOK)
+                           ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK)
                 continue;
             return;
         }

@@ -42,7 +42,7 @@ frmINFO::frmINFO(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(px(8955), px(7290));
     setFont(arial(8.25));
-    setWindowIcon(product::programIcon());
+    setWindowIcon(shell::programIcon());
 
     const int geoTop[8] = {90, 330, 560, 810, 1140, 1320, 1500, 1680};
     for (int i = 0; i < 8; ++i) {
@@ -61,13 +61,13 @@ frmINFO::frmINFO(QWidget* owner) : QDialog(owner)
     imgGEO->setObjectName(QStringLiteral("imgGEO"));
     imgGEO->setGeometry(px(510), px(540), px(480), px(480));
     imgGEO->setScaledContents(true);
-    imgGEO->setPixmap(product::programIcon());
+    imgGEO->setPixmap(shell::programIcon());
 
     imgEMBLEM = new QLabel(this);
     imgEMBLEM->setObjectName(QStringLiteral("imgEMBLEM"));
     imgEMBLEM->setGeometry(px(7050), 0, px(1950), px(1890));
     imgEMBLEM->setScaledContents(true);
-    imgEMBLEM->setPixmap(product::emblem());
+    imgEMBLEM->setPixmap(shell::emblem());
 
     const int infoTop[8] = {2610, 2850, 3180, 3570, 3840, 4110, 4380, 4710};
     for (int i = 0; i < 8; ++i) {
@@ -105,7 +105,7 @@ void frmINFO::Form_Load()
     const bool en = sprache == 1;
     try {
         clsADRESSE adr;
-        const QString developers = shortTrademarks(product::legalTrademarks());
+        const QString developers = shortTrademarks(shell::legalTrademarks());
 
         lblGEO[0]->setText(adr.FIRMA1());
         lblGEO[1]->setText(adr.FIRMA2());
@@ -114,27 +114,27 @@ void frmINFO::Form_Load()
         lblGEO[6]->setText(QStringLiteral("E-Mail: ") + adr.EMAIL());
         lblGEO[7]->setText(QStringLiteral("Internet: ") + adr.URL());
 
-        setWindowTitle(vb::text(QStringLiteral("Info zu "), QStringLiteral("Info of ")) + product::kProgramTitle);
-        lblGEO[3]->setText(product::Maker::chairmanPrefix(en ? 1 : 3) + adr.VORSITZ());
+        setWindowTitle(vb::text(QStringLiteral("Info zu "), QStringLiteral("Info of ")) + shell::kProgramTitle);
+        lblGEO[3]->setText(shell::Maker::chairmanPrefix(en ? 1 : 3) + adr.VORSITZ());
         lblGEO[4]->setText(vb::text(QStringLiteral("Telefon: "), QStringLiteral("Phone: ")) + adr.TEL());
 
         const mdiAUTOSTART* start = main ? main->startScreen() : nullptr;
         if (!start)
             vb::raise(vb::errObjectNotSet);
-        lblINFO[0]->setText(product::kFamilyName);
+        lblINFO[0]->setText(shell::kFamilyName);
         lblINFO[1]->setText(start->lblTITEL->text());
         lblINFO[2]->setText(start->lblUNTERTITEL->text());
-        lblINFO[3]->setText(QStringLiteral("(") + product::kProgramTitle + QStringLiteral(".exe)"));
+        lblINFO[3]->setText(QStringLiteral("(") + shell::kProgramTitle + QStringLiteral(".exe)"));
         lblINFO[4]->setText(start->lblVERSION->text());
-        lblINFO[5]->setText(product::Maker::legalNotice(en ? 1 : 3));
+        lblINFO[5]->setText(shell::Maker::legalNotice(en ? 1 : 3));
         lblINFO[6]->setText(vb::text(QStringLiteral("Programmentwicklung: "), QStringLiteral("Program developed by: ")) +
                             developers);
         lblINFO[7]->setText(QString());
         if (en)
             cmdSCHLIESSEN->setText(QStringLiteral("Done"));
     } catch (const vb::RuntimeError& e) {
-        ui::MsgBox(vb::errorBoxText(product::errorPrefix(), e.number(), e.description()),
-                   ui::vbOKOnly | ui::vbExclamation, product::kProgramTitle);
+        ui::MsgBox(vb::errorBoxText(shell::errorPrefix(), e.number(), e.description()),
+                   ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
     }
     for (QLabel* l : lblGEO)
         if (l->minimumWidth() == 0)

@@ -118,8 +118,8 @@ frmMAIN::frmMAIN(shell::ProgramParts& parts, QWidget* parent) : QMainWindow(pare
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmMAIN"));
-    setWindowTitle(product::kFamilyName);
-    setWindowIcon(product::programIcon());
+    setWindowTitle(shell::kFamilyName);
+    setWindowIcon(shell::programIcon());
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
@@ -241,7 +241,7 @@ void frmMAIN::setEnglishCaptions()
         stbMAIN->Panels(i)->setText(QString::fromUtf8(kPanels[i - 1].textEn));
         stbMAIN->Panels(i)->setToolTipText(QString::fromUtf8(kPanels[i - 1].tipEn));
     }
-    setWindowTitle(product::kFamilyName);
+    setWindowTitle(shell::kFamilyName);
 }
 
 QAction* frmMAIN::menuItem(const QString& name) const
@@ -266,7 +266,7 @@ void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(QStringLiter
 
 bool frmMAIN::Form_Load()
 {
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     lauf_.spracheWaehlen(g);
     g([&] {
         if (lauf_.SPRACHE() == 1)
@@ -287,8 +287,8 @@ bool frmMAIN::Form_Load()
         stbMAIN->Panels(1)->setToolTipText(PROJEKTSPFAD());
         stbMAIN->Panels(2)->setText(PROJEKT());
         stbMAIN->Panels(2)->setToolTipText(BEARBEITER());
-        stbMAIN->Panels(4)->setText(product::kProgramTitle);
-        stbMAIN->Panels(4)->setToolTipText(product::productName());
+        stbMAIN->Panels(4)->setText(shell::kProgramTitle);
+        stbMAIN->Panels(4)->setToolTipText(shell::productName());
     });
     lauf_.arbeitskopieOeffnen(g);
     g([&] { DATENSATZANZEIGE(); });
@@ -443,7 +443,7 @@ void frmMAIN::mnuKOMPRIMIEREN_Click() { lauf_.komprimieren(); }
 void frmMAIN::mnuFRAGEZEICHEN_Click()
 {
     const QString folder = programFolder();
-    const QString t = product::kProgramTitle;
+    const QString t = shell::kProgramTitle;
     menuItem(QStringLiteral("mnuHILFE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".hlp"))));
     menuItem(QStringLiteral("mnuREADME"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".doc"))));
     menuItem(QStringLiteral("mnuHINWEISE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
@@ -453,7 +453,7 @@ void frmMAIN::mnuFRAGEZEICHEN_Click()
 void frmMAIN::mnuHILFE_Click()
 {
     WaitCursor wait;
-    cdlHILFE->HelpFile = joinPath(programFolder(), product::kProgramTitle + QStringLiteral(".hlp"));
+    cdlHILFE->HelpFile = joinPath(programFolder(), shell::kProgramTitle + QStringLiteral(".hlp"));
     cdlHILFE->HelpCommand = ui::cdlHelpContents;
     cdlHILFE->DialogTitle = QStringLiteral("?/Hilfe");
     cdlHILFE->ShowHelp();
@@ -461,7 +461,7 @@ void frmMAIN::mnuHILFE_Click()
 
 void frmMAIN::openDocument(const QString& file, const QString& title)
 {
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     g([&] {
         const QString path = joinPath(programFolder(), file);
@@ -472,11 +472,11 @@ void frmMAIN::openDocument(const QString& file, const QString& title)
     });
 }
 
-void frmMAIN::mnuREADME_Click() { openDocument(product::kProgramTitle + QStringLiteral(".doc"), QStringLiteral("?/ReadMe")); }
+void frmMAIN::mnuREADME_Click() { openDocument(shell::kProgramTitle + QStringLiteral(".doc"), QStringLiteral("?/ReadMe")); }
 
 void frmMAIN::mnuHINWEISE_Click()
 {
-    openDocument(product::kProgramTitle + QStringLiteral("_H.doc"), QStringLiteral("?/Hinweise"));
+    openDocument(shell::kProgramTitle + QStringLiteral("_H.doc"), QStringLiteral("?/Hinweise"));
 }
 
 void frmMAIN::mnuINFO_Click()
@@ -502,7 +502,7 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
 {
     // Titled with the panel's text as it stands at the click.
     const QString title = panel >= 1 && panel <= 15 ? stbMAIN->Panels(panel)->text() : QString();
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     g.silent({380, vb::errCancel});
     switch (panel) {
     case 8:

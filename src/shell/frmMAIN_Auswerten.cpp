@@ -27,7 +27,7 @@ using shell::WaitCursor;
 
 void frmMAIN::mnuAUSWERTEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuAUSWERTEN")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuAUSWERTEN")), shell::errorPrefix());
     WaitCursor wait;
     int n = 0;
     int32_t id = 0;
@@ -107,7 +107,7 @@ void frmMAIN::progress(bool visible, float value)
 
 void frmMAIN::mnuEINGABEGRAFIK_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuEINGABEGRAFIK")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuEINGABEGRAFIK")), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
     g([&] { progress(true); });
@@ -129,7 +129,7 @@ void frmMAIN::mnuEINGABEGRAFIK_Click()
 
 void frmMAIN::mnuBERECHNEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuBERECHNEN")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuBERECHNEN")), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
     g([&] {
@@ -154,7 +154,7 @@ void frmMAIN::mnuBERECHNEN_Click()
 
 void frmMAIN::mnuNEUBERECHNEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuNEUBERECHNEN")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuNEUBERECHNEN")), shell::errorPrefix());
     int32_t id = 0;
     g([&] { progress(true); });
     g([&] {

@@ -123,7 +123,7 @@ void frmMAIN::saveRecord(const QString& title)
             if (auto* sub = qobject_cast<QMdiSubWindow*>(input_->window()->parentWidget()))
                 mdiArea_->setActiveSubWindow(sub);
     });
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     g.silent({380, vb::errCancel});
     const QString label = input_->label();
     int32_t aktId = 0;
@@ -177,7 +177,7 @@ void frmMAIN::saveRecord(const QString& title)
 
 void frmMAIN::mnuNEU_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuNEU")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuNEU")), shell::errorPrefix());
     bool shown = false;
     g([&] { shown = showInputWindow(); });
     if (!shown)
@@ -196,7 +196,7 @@ void frmMAIN::mnuNEU_Click()
 void frmMAIN::mnuOEFFNEN_Click()
 {
     const QString title = caption(QStringLiteral("mnuOEFFNEN"));
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     int32_t aktId = 0;
     for (;;) {
         Tag = QStringLiteral("O");
@@ -246,7 +246,7 @@ void frmMAIN::mnuOEFFNEN_Click()
 
 void frmMAIN::mnuAUSWAHL_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuAUSWAHL")), product::errorPrefix());
+    vb::Guard g(caption(QStringLiteral("mnuAUSWAHL")), shell::errorPrefix());
     Tag = QStringLiteral("A");
     {
         frmAUSWAHL dlg(this);
@@ -262,7 +262,7 @@ void frmMAIN::mnuAUSWAHL_Click()
 void frmMAIN::mnuLOESCHEN_Click()
 {
     const QString title = caption(QStringLiteral("mnuLOESCHEN"));
-    vb::Guard g(title, product::errorPrefix());
+    vb::Guard g(title, shell::errorPrefix());
     Tag = QStringLiteral("L");
     {
         frmAUSWAHL dlg(this);

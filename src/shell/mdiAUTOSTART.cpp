@@ -48,7 +48,7 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
     imgEMBLEM = new QLabel(fraKOPF);
     imgEMBLEM->setObjectName(QStringLiteral("imgEMBLEM"));
     imgEMBLEM->setScaledContents(true);
-    imgEMBLEM->setPixmap(product::emblem());
+    imgEMBLEM->setPixmap(shell::emblem());
     ui::resizeTwips(imgEMBLEM, 1500, 1500);
 
     lblTITEL = label(this, QStringLiteral("lblTITEL"), ui::arial(33, true), true);
@@ -62,7 +62,7 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
     imgDIA->setObjectName(QStringLiteral("imgDIA"));
     imgDIA->setScaledContents(true);
     imgDIA->setFrameShape(QFrame::Box);
-    imgDIA->setPixmap(product::drillingRig());
+    imgDIA->setPixmap(shell::drillingRig());
     ui::resizeTwips(imgDIA, 3525, 4245);
 
     pgbBERECHNEN = new ui::ProgressBar(this, QStringLiteral("pgbBERECHNEN"));
@@ -81,16 +81,16 @@ void mdiAUTOSTART::Form_Load(double W, double H)
         lblKOPF[1]->setCaption(adr.PLZ() + QStringLiteral(", ") + adr.STR());
         const QString rest = QStringLiteral(", E-Mail: ") + adr.EMAIL() + QStringLiteral(", Internet: ") + adr.URL();
         if (sprache == 1) {
-            lblKOPF[2]->setCaption(product::Maker::chairmanPrefix(1) + adr.VORSITZ());
+            lblKOPF[2]->setCaption(shell::Maker::chairmanPrefix(1) + adr.VORSITZ());
             lblKOPF[3]->setCaption(QStringLiteral("Phone: ") + adr.TEL() + rest);
         } else if (sprache == 3) {
-            lblKOPF[2]->setCaption(product::Maker::chairmanPrefix(3) + adr.VORSITZ());
+            lblKOPF[2]->setCaption(shell::Maker::chairmanPrefix(3) + adr.VORSITZ());
             lblKOPF[3]->setCaption(QStringLiteral("Telefon: ") + adr.TEL() + rest);
         }
     }
-    lblTITEL->setCaption(product::productName());
+    lblTITEL->setCaption(shell::productName());
     lblUNTERTITEL->setCaption(QString());
-    lblVERSION->setCaption(product::kVersion);
+    lblVERSION->setCaption(shell::kVersion);
 
     // Laid out once from the main window's inner size; later resizes are not followed.
     const double frameWidth = 0.98 * W;

@@ -95,7 +95,7 @@ void Werkzeug::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, f
     // Another picture's positions mean nothing in the bound picture's scales.
     if (!w || w->speichert_ || w->bildnummer_ != bildnummer)
         return;
-    werkzeuge::geschuetzt(w->objectName(), [&] { w->mausPosition(X, Y, SKTX, SKTY); });
+    tools::geschuetzt(w->objectName(), [&] { w->mausPosition(X, Y, SKTX, SKTY); });
 }
 
 void Werkzeug::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY)
@@ -103,7 +103,7 @@ void Werkzeug::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t
     Werkzeug* w = geladen(QStringLiteral("POLYGON"));
     if (!w || w->speichert_ || w->bildnummer_ != bildnummer)
         return;
-    werkzeuge::geschuetzt(w->objectName(), [&] { w->mausKlick(X, Y, SKTX, SKTY); });
+    tools::geschuetzt(w->objectName(), [&] { w->mausKlick(X, Y, SKTX, SKTY); });
 }
 
 // ---- load, placement, unload ----------------------------------------------------
@@ -225,7 +225,7 @@ void Werkzeug::keyPressEvent(QKeyEvent* e)
     const QWidget* f = QApplication::focusWidget();
     const int code = ui::keyCode(e), shift = ui::shiftState(int(e->modifiers()));
     if (!f || f == this || !isAncestorOf(f)) {
-        werkzeuge::geschuetzt(objectName(), [&] { Form_KeyDown(int16_t(code), int16_t(shift)); });
+        tools::geschuetzt(objectName(), [&] { Form_KeyDown(int16_t(code), int16_t(shift)); });
         if (eigeneTaste(code, shift))
             return;
     }
@@ -237,7 +237,7 @@ bool Werkzeug::eventFilter(QObject* o, QEvent* e)
     if (keyPreview_ && e->type() == QEvent::KeyPress && o != this) {
         auto* k = static_cast<QKeyEvent*>(e);
         const int code = ui::keyCode(k), shift = ui::shiftState(int(k->modifiers()));
-        werkzeuge::geschuetzt(objectName(), [&] { Form_KeyDown(int16_t(code), int16_t(shift)); });
+        tools::geschuetzt(objectName(), [&] { Form_KeyDown(int16_t(code), int16_t(shift)); });
         return eigeneTaste(code, shift);
     }
     return QWidget::eventFilter(o, e);
@@ -261,7 +261,7 @@ bool Werkzeug::weltpunkt(float X, float Y, int16_t SKTX, int16_t SKTY, QString& 
 
 // ---- store and undo -----------------------------------------------------------------
 
-void Werkzeug::hinweis(const QString& text) { ui::MsgBox(text, ui::vbOKOnly, versioninfo::kTitle); }
+void Werkzeug::hinweis(const QString& text) { ui::MsgBox(text, ui::vbOKOnly, graphics::kTitle); }
 
 bool Werkzeug::speichern(const std::function<bool(int16_t nr)>& schreiben)
 {
@@ -431,17 +431,17 @@ int Werkzeug::knoepfeSetzen(int top, int breite, const QString& tipUebernehmen, 
     for (QPushButton* b : {cmdUEBERNEHMEN, cmdRUECKGAENGIG, cmdSCHLIESSEN})
         b->setAutoDefault(false);
     connect(cmdUEBERNEHMEN, &QPushButton::clicked, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { cmdUEBERNEHMEN_Click(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { cmdUEBERNEHMEN_Click(); }); });
     connect(cmdRUECKGAENGIG, &QPushButton::clicked, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { cmdRUECKGAENGIG_Click(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { cmdRUECKGAENGIG_Click(); }); });
     connect(cmdSCHLIESSEN, &QPushButton::clicked, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { cmdSCHLIESSEN_Click(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { cmdSCHLIESSEN_Click(); }); });
     return top + 2 * bh + 16;
 }
 
 // ---- the tool windows of the run ------------------------------------------------------
 
-namespace werkzeuge {
+namespace tools {
 
 void geschuetzt(const QString& titel, const std::function<void()>& f)
 {
@@ -481,4 +481,4 @@ void alleEntfernen()
     fensterListe().clear();
 }
 
-} // namespace werkzeuge
+} // namespace tools

@@ -162,7 +162,7 @@ private:
     std::unique_ptr<clsDATEN> haupt_;
 };
 
-namespace werkzeuge {
+namespace tools {
 
 // The run-time error box of the tool windows' handlers: a fault is shown,
 // not passed on.
@@ -179,4 +179,4 @@ Werkzeug* fenster(const QString& werkzeug);
 // Destroys every tool window object (end of the run, tests).
 void alleEntfernen();
 
-} // namespace werkzeuge
+} // namespace tools

@@ -71,11 +71,11 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
     txtLB = textfeld(fraLINIE, QStringLiteral("txtLB"), 110, 68, 144, QStringLiteral("Linienbreite in [mm]"));
 
     connect(txtAL1, &ui::TextBox::LostFocus, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { txtAL1_LostFocus(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { txtAL1_LostFocus(); }); });
     connect(txtAL2, &ui::TextBox::LostFocus, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { txtAL2_LostFocus(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { txtAL2_LostFocus(); }); });
     connect(txtLB, &ui::TextBox::LostFocus, this,
-            [this] { werkzeuge::geschuetzt(objectName(), [this] { txtLB_LostFocus(); }); });
+            [this] { tools::geschuetzt(objectName(), [this] { txtLB_LostFocus(); }); });
 
     const int hoehe = knoepfeSetzen(336, kBreite,
                                     QStringLiteral("Der Kreis wird gezeichnet und in der Datenbank gespeichert"),
@@ -88,7 +88,7 @@ frmKREIS::~frmKREIS() = default;
 frmKREIS* frmKREIS::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmKREIS*>(
-        werkzeuge::zeigen(QStringLiteral("KREIS"), dienste,
+        tools::zeigen(QStringLiteral("KREIS"), dienste,
                           [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmKREIS(d, eigentuemer); }));
 }
 

@@ -125,7 +125,7 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
     setFixedSize(kBreite, hoehe);
 
     const QString t = objectName();
-    auto an = [t](auto f) { return [t, f](auto... a) { werkzeuge::geschuetzt(t, [&] { f(a...); }); }; };
+    auto an = [t](auto f) { return [t, f](auto... a) { tools::geschuetzt(t, [&] { f(a...); }); }; };
     connect(msgFLX, &ui::FlexGrid::DblClick, this, an([this] { msgFLX_DblClick(); }));
     connect(msgFLX, &ui::FlexGrid::KeyPress, this, an([this](int k) { msgFLX_KeyPress(k); }));
     connect(msgFLX, &ui::FlexGrid::Click, this, an([this] { msgFLX_Click(); }));
@@ -143,7 +143,7 @@ frmPOLYGON::~frmPOLYGON() = default;
 
 frmPOLYGON* frmPOLYGON::zeigen(Werkzeugdienste& dienste)
 {
-    return static_cast<frmPOLYGON*>(werkzeuge::zeigen(QStringLiteral("POLYGON"), dienste,
+    return static_cast<frmPOLYGON*>(tools::zeigen(QStringLiteral("POLYGON"), dienste,
                           [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmPOLYGON(d, eigentuemer); }));
 }
 
@@ -216,7 +216,7 @@ void frmPOLYGON::showEvent(QShowEvent* e)
     Werkzeug::showEvent(e);
     // The titles cover the columns in view, which a hidden grid has none of.
     if (flx_)
-        werkzeuge::geschuetzt(objectName(), [this] { flx_->BESCHRIFTEN(); });
+        tools::geschuetzt(objectName(), [this] { flx_->BESCHRIFTEN(); });
 }
 
 // ---- grid events ---------------------------------------------------------------

@@ -79,7 +79,7 @@ frmTEXT::~frmTEXT() = default;
 frmTEXT* frmTEXT::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmTEXT*>(
-        werkzeuge::zeigen(QStringLiteral("TEXT"), dienste,
+        tools::zeigen(QStringLiteral("TEXT"), dienste,
                           [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmTEXT(d, eigentuemer); }));
 }
 

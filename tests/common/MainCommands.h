@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class FakeMainCommands : public eingabe::Hauptbefehle {
+class FakeMainCommands : public input::Hauptbefehle {
 public:
     std::function<void(int)> panel;
     std::function<void()> quit;

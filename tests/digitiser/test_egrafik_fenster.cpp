@@ -358,7 +358,7 @@ TEST_F(EgrafikTest, PointEntryOnThePlanWritesTheRowMarksItAndAppends)
     ASSERT_NE(f.BILDPLAN, nullptr);
     float xp = 0, yp = 0;
     f.BILDPLAN->KOORDTRANS(4512345.678f, 5345801.234f, xp, yp);
-    const int32_t rot = grafik::palette(12);
+    const int32_t rot = graphics::palette(12);
 
     // the inclinometer grid, its last row: RW into column 4, HW into 5
     f.AKTFLX = 3;
@@ -451,7 +451,7 @@ TEST_F(EgrafikTest, WithoutZepInclinometersStandWithoutArrows)
         int n = 0;
         for (const ui::Primitive& q : p.primitives())
             if (q.kind == ui::Primitive::Kind::Line && std::hypot(q.ux2 - q.ux1, q.uy2 - q.uy1) > 3.5f &&
-                (q.color == grafik::palette(12) || q.color == 0))
+                (q.color == graphics::palette(12) || q.color == 0))
                 ++n;
         return n;
     };

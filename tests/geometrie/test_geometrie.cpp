@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-using namespace grafik;
+using namespace graphics;
 
 namespace {
 

@@ -37,16 +37,16 @@ void kopfFuss(ui::DrawTarget& ziel)
     clsKOPFFUSS kf;
     kf.AUSGABEOBJEKT(&ziel, &ziel);
     kf.BEARBEITER("Maier");
-    kf.COPYRIGHT(versioninfo::kLegalCopyright);
+    kf.COPYRIGHT(graphics::kLegalCopyright);
     kf.EBOKFS(true);
     kf.KENNZEICHNUNG(vb::Variant("B1"));
     kf.DATUM(vb::dateSerial(2024, 3, 5));
     kf.KOMMENTAR("Erweiterung Schulzentrum");
     kf.SEITE(1);
     kf.SEITENANZAHL(1);
-    kf.PROGRAMMIERER(versioninfo::kLegalTrademarks);
+    kf.PROGRAMMIERER(graphics::kLegalTrademarks);
     kf.PROJEKT("TE0815.01");
-    kf.UEBERSCHRIFT(versioninfo::kProductName);
+    kf.UEBERSCHRIFT(graphics::kProductName);
     kf.UHRZEIT(vb::timeSerial(9, 5, 0));
     kf.KOPFFUSSZEILE();
 }
@@ -106,7 +106,7 @@ void bildZeichnen(clsGRAFIK& g)
     // arcs crossing the border, with arrowheads and points at their ends
     g.LINIENEINSTELLUNGEN(0, 0.3f, farbe(255, 0, 0));
     g.KREIS(0, 60, 15);
-    g.KREIS(100, 0, 15, 0, grafik::PI, 3);
+    g.KREIS(100, 0, 15, 0, graphics::PI, 3);
     g.KREIS(200, 100, 25);
     g.KREIS(100, 64, 10, 0.5f, 4.0f, 4);
     g.KREIS(122, 64, 7, 0, 0, 0, true);

@@ -1044,7 +1044,7 @@ TEST_F(PolygonTest, KreisWholeClippedOutsideAndMarks)
 
     // world arc 90..180 degrees with a dot at the start and an arrowhead at the end
     leeren();
-    bild->KREIS(40, 30, 10, 90 * grafik::GRAD, 180 * grafik::GRAD, 4);
+    bild->KREIS(40, 30, 10, 90 * graphics::GRAD, 180 * graphics::GRAD, 4);
     e = nur(Kind::Ellipse);
     ASSERT_EQ(e.size(), 2u);
     EXPECT_NEAR(e[0].start, M_PI / 2, 1e-5);
@@ -1064,7 +1064,7 @@ TEST_F(PolygonTest, KreisWholeClippedOutsideAndMarks)
     l = nur(Kind::Line);
     EXPECT_EQ(l.size(), 36u);
     leeren();
-    bild->KREIS(50, 50, 10, 0, grafik::PI / 2, 0, true, vb::Variant(int16_t(0)));
+    bild->KREIS(50, 50, 10, 0, graphics::PI / 2, 0, true, vb::Variant(int16_t(0)));
     EXPECT_EQ(nur(Kind::Line).size(), 9u);
 
     // KO 2 moves with the picture's place
@@ -1469,7 +1469,7 @@ TEST_F(GrafikTest, KreisEndMarksAndTheWorldRadius)
     // world circle about page (55, 50): the page radius is the distance to the start point
     struct R {
         float al1, rp;
-    } radien[] = {{0, 5}, {90 * grafik::GRAD, 10}};
+    } radien[] = {{0, 5}, {90 * graphics::GRAD, 10}};
     for (const R& r : radien) {
         leeren();
         bild->KREIS(90, 30, 10, r.al1, 0);
@@ -1505,7 +1505,7 @@ TEST_F(GrafikTest, WorldArcFollowsTheAxisDirections)
         g0(1, 0, 90, 0, 60, 10, 10, 20, 20, c.ox, c.oy, 1, 1);
         flaeche();
         einrichten(110, 100);
-        bild->KREIS(45, 30, c.r, 0, 90 * grafik::GRAD, 1);
+        bild->KREIS(45, 30, c.r, 0, 90 * graphics::GRAD, 1);
         const auto e = nur(Kind::Ellipse);
         ASSERT_EQ(e.size(), 1u) << c.ox << "," << c.oy << " r " << c.r;
         EXPECT_NEAR(e[0].start * 180 / M_PI, c.von, 0.01) << c.ox << "," << c.oy << " r " << c.r;
@@ -1573,9 +1573,9 @@ protected:
         einrichten(110, 100);
         boxen.boxes.clear();
         if (welt)
-            bild->KREIS(45, 30, f.r, f.a1 * grafik::GRAD, f.a2 * grafik::GRAD, 1);
+            bild->KREIS(45, 30, f.r, f.a1 * graphics::GRAD, f.a2 * graphics::GRAD, 1);
         else
-            bild->KREIS(55, 50, f.r, f.a1 * grafik::GRAD, f.a2 * grafik::GRAD, 0, false, vb::Variant(int16_t(0)));
+            bild->KREIS(55, 50, f.r, f.a1 * graphics::GRAD, f.a2 * graphics::GRAD, 0, false, vb::Variant(int16_t(0)));
         const std::string fall = std::string(welt ? "world " : "page ") + std::to_string(f.ox) + "," +
                                  std::to_string(f.oy) + " r " + std::to_string(int(f.r)) + " " +
                                  std::to_string(int(f.a1)) + ".." + std::to_string(int(f.a2));

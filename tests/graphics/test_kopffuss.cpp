@@ -618,16 +618,16 @@ namespace {
 void fuelle(clsKOPFFUSS& kf)
 {
     kf.BEARBEITER("Maier");
-    kf.COPYRIGHT(versioninfo::kLegalCopyright);
+    kf.COPYRIGHT(graphics::kLegalCopyright);
     kf.EBOKFS(true);
     kf.KENNZEICHNUNG(vb::Variant("B1"));
     kf.DATUM(vb::dateSerial(2024, 3, 5));
     kf.KOMMENTAR("Erweiterung Schulzentrum");
     kf.SEITE(1);
     kf.SEITENANZAHL(2);
-    kf.PROGRAMMIERER(versioninfo::kLegalTrademarks);
+    kf.PROGRAMMIERER(graphics::kLegalTrademarks);
     kf.PROJEKT("TE0815.01");
-    kf.UEBERSCHRIFT(versioninfo::kProductName);
+    kf.UEBERSCHRIFT(graphics::kProductName);
     kf.UHRZEIT(vb::timeSerial(9, 5, 0));
 }
 

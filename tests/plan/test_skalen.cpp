@@ -20,7 +20,7 @@ Teilung teilen(float lo, float hi, bool y = false, bool automatisch = true)
     float amin = lo, amax = hi;
     QVector<float> teilung, gitter;
     int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
-    grafik::ACHSTEILUNG(-1, automatisch, automatisch, 0, {lo, hi}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
+    graphics::ACHSTEILUNG(-1, automatisch, automatisch, 0, {lo, hi}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
                         y ? t.ELYMIN : t.ELXMIN, t.ELXDIFF, t.ELXIT, t.ELXGIT, t.ELXZL);
     return {amin, amax, nit, nzl};
 }

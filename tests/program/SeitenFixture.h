@@ -15,7 +15,7 @@ class SeitenTest : public ProgramTest {
 protected:
     void TearDown() override
     {
-        werkzeuge::alleEntfernen();
+        tools::alleEntfernen();
         ProgramTest::TearDown();
     }
     // The main window at size w x h with the site plan in front.

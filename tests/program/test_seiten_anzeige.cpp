@@ -90,7 +90,7 @@ TEST_F(SeitenAnzeigeTest, PagesAreLaidOutForTheSizeTheyAreShownAtFromTheirFirstD
     EXPECT_EQ(plan->size(), main->mdiArea()->viewport()->size());
     kopfUndFussPassen(*plan, QStringLiteral("Seite 1/2"));
     // The pages have no caption: the main window keeps its own.
-    EXPECT_EQ(main->windowTitle().toStdString(), product::kFamilyName.toStdString());
+    EXPECT_EQ(main->windowTitle().toStdString(), shell::kFamilyName.toStdString());
 
     const QString galerie = QStringLiteral(VELDRANO_BIN_DIR "/../gallery/desktop");
     QDir().mkpath(galerie);
@@ -100,7 +100,7 @@ TEST_F(SeitenAnzeigeTest, PagesAreLaidOutForTheSizeTheyAreShownAtFromTheirFirstD
     ASSERT_TRUE(schnitt->isVisible());
     EXPECT_EQ(schnitt->size(), main->mdiArea()->viewport()->size());
     kopfUndFussPassen(*schnitt, QStringLiteral("Seite 2/2"));
-    EXPECT_EQ(main->windowTitle().toStdString(), product::kFamilyName.toStdString());
+    EXPECT_EQ(main->windowTitle().toStdString(), shell::kFamilyName.toStdString());
     EXPECT_TRUE(main->grab().save(galerie + QStringLiteral("/schnitt_erste_anzeige.png")));
 }
 

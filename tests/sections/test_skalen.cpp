@@ -48,7 +48,7 @@ Teilung achse(bool x, bool autoMin, bool autoMax, float amin, float amax, const 
     Teilung r{amin, amax, 0, 0, 0, {}};
     QVector<float> gitter;
     int16_t gitn = 0;
-    grafik::ACHSTEILUNG(-1, autoMin, autoMax, 0, werte, r.amin, r.amax, r.ticks, gitter, r.nit, gitn, r.ngit, r.nzl,
+    graphics::ACHSTEILUNG(-1, autoMin, autoMax, 0, werte, r.amin, r.amax, r.ticks, gitter, r.nit, gitn, r.ngit, r.nzl,
                         x ? t.ELXMIN : t.ELYMIN, x ? t.ELXDIFF : t.ELYDIFF, x ? t.ELXIT : t.ELYIT,
                         x ? t.ELXGIT : t.ELYGIT, x ? t.ELXZL : t.ELYZL);
     return r;

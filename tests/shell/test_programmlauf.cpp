@@ -23,7 +23,7 @@ TEST_F(ShellTest, RunLivesFromHandOffToHandBackWithoutAWindow)
     build();
     OhneFenster fenster;
     Programmlauf lauf(fenster);
-    vb::Guard g(product::kProgramTitle, product::errorPrefix());
+    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
     lauf.spracheWaehlen(g);
     ASSERT_EQ(lauf.uebernehmen(g), Programmlauf::Start::Weiter);
     lauf.arbeitskopieOeffnen(g);

@@ -25,7 +25,7 @@
 class RecordsWindowTest : public ShellTest {
 protected:
     // The main window's commands, as the program hands them to the record input.
-    struct Befehle : eingabe::Hauptbefehle {
+    struct Befehle : input::Hauptbefehle {
         explicit Befehle(RecordsWindowTest& t) : t(t) {}
         void stbMAIN_PanelClick(int n) override { t.main->stbMAIN_PanelClick(n); }
         void mnuBEENDEN_Click() override { t.main->mnuBEENDEN_Click(); }

@@ -140,7 +140,7 @@ protected:
         // The name the program runs under, so that a box without its own
         // title reads as the user would see it.
         appName = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(versioninfo::kProductName);
+        QCoreApplication::setApplicationName(graphics::kProductName);
         werkzeugdienste.antwort.aktivesKind = [this]() -> QWidget* { return kind ? kind : seite.get(); };
         werkzeugdienste.antwort.tagLeeren = [this] { ++tagGeleert; };
         werkzeugdienste.antwort.mnuHILFE_Click = [this] { ++hilfe; };
@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override
     {
-        werkzeuge::alleEntfernen();
+        tools::alleEntfernen();
         seite.reset();
         data::runState().cnnX = nullptr;
         cnn.reset();

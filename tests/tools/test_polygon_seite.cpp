@@ -61,7 +61,7 @@ TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
     EXPECT_GE(tagGeleert, 1);
     plan->picBILD_MouseUp(1, 0, float(p[0].x()), float(p[0].y()));
     EXPECT_EQ(w->FLX(), nullptr);
-    werkzeuge::alleEntfernen();
+    tools::alleEntfernen();
     plan.reset();
 }
 

@@ -60,7 +60,7 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     EXPECT_EQ(boegen(), vorher);
 
     k->cmdSCHLIESSEN_Click();
-    werkzeuge::alleEntfernen();
+    tools::alleEntfernen();
     seite2.reset();
 }
 

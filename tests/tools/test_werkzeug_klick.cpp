@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        werkzeuge::alleEntfernen();
+        tools::alleEntfernen();
         WerkzeugTest::TearDown();
     }
     // The text tool's boxes as numbers.

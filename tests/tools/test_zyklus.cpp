@@ -36,7 +36,7 @@ TEST_F(Zyklus, LoadBindsOnlyThePicturesElevenAndTwentyOne)
         const int vorher = tagGeleert;
         EXPECT_EQ(frmTEXT::zeigen(werkzeugdienste), nullptr) << tag;
         EXPECT_EQ(tagGeleert, vorher + 1) << tag;
-        EXPECT_FALSE(werkzeuge::fenster(QStringLiteral("TEXT"))->isVisible());
+        EXPECT_FALSE(tools::fenster(QStringLiteral("TEXT"))->isVisible());
     }
     // the active control is no picture
     seiteZeigen(11);
@@ -248,7 +248,7 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
     EXPECT_EQ(anzahl("G1", 1, 11), 1);
 
     t->cmdSCHLIESSEN_Click();
-    werkzeuge::alleEntfernen();
+    tools::alleEntfernen();
     plan.reset();
 }
 
