@@ -207,8 +207,7 @@ int main(int argc, char** argv)
         plan = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("GROSS_Lageplan.dxf")));
         rs.cnnX = nullptr;
     }
-    bericht("section page, 100 boreholes with every side column, 20 probings, 5 inclinometers, 10 gauges",
-            schnitt);
+    bericht("section page, 100 boreholes with every side column, 20 probings, 5 inclinometers, 10 gauges", schnitt);
     bericht("site plan, 500 boreholes, 200 probings, 50 sections of 20 points, 20 inclinometers, 50 gauges, "
             "100 point marks",
             plan);

@@ -202,22 +202,20 @@ public:
     {
         for (int c = 0; c < 8; ++c) {
             const QString col = QString::fromLatin1(kColumns[c]);
-            sqlite3_stmt* sel = stmt(QStringLiteral("SELECT [%1],[ID],[I1],rowid FROM [E7] WHERE [ID] = %2 ORDER BY [I1],rowid")
-                                         .arg(col)
-                                         .arg(kDirectRecord));
+            sqlite3_stmt* sel =
+                stmt(QStringLiteral("SELECT [%1],[ID],[I1],rowid FROM [E7] WHERE [ID] = %2 ORDER BY [I1],rowid")
+                         .arg(col)
+                         .arg(kDirectRecord));
             int r = 1;
             while (sqlite3_step(sel) == SQLITE_ROW) {
                 switch (sqlite3_column_type(sel, 0)) {
-                case SQLITE_NULL:
-                    break;
+                case SQLITE_NULL: break;
                 case SQLITE_TEXT:
-                    target.setTextMatrix(r, c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 0))));
+                    target.setTextMatrix(r, c,
+                                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 0))));
                     break;
-                case SQLITE_INTEGER:
-                    target.setTextMatrix(r, c, QString::number(sqlite3_column_int(sel, 0)));
-                    break;
-                default:
-                    target.setTextMatrix(r, c, vb::numberToText(float(sqlite3_column_double(sel, 0)), 7));
+                case SQLITE_INTEGER: target.setTextMatrix(r, c, QString::number(sqlite3_column_int(sel, 0))); break;
+                default: target.setTextMatrix(r, c, vb::numberToText(float(sqlite3_column_double(sel, 0)), 7));
                 }
                 ++r;
             }
@@ -230,19 +228,20 @@ public:
         for (int p = 0; p < kPictures; ++p)
             for (int c = 0; c < 10; ++c) {
                 const QString col = QString::fromLatin1(kPictureColumns[c]);
-                sqlite3_stmt* sel = stmt(
-                    QStringLiteral("SELECT [%1],[ID],[IDOBJEKT],rowid FROM [G0] WHERE [ID] = %2 AND [IDOBJEKT]=%3 "
-                                   "ORDER BY [IDOBJEKT],rowid")
-                        .arg(col)
-                        .arg(kDirectRecord)
-                        .arg(p));
+                sqlite3_stmt* sel =
+                    stmt(QStringLiteral("SELECT [%1],[ID],[IDOBJEKT],rowid FROM [G0] WHERE [ID] = %2 AND [IDOBJEKT]=%3 "
+                                        "ORDER BY [IDOBJEKT],rowid")
+                             .arg(col)
+                             .arg(kDirectRecord)
+                             .arg(p));
                 std::vector<int64_t> rowids;
                 while (sqlite3_step(sel) == SQLITE_ROW)
                     rowids.push_back(sqlite3_column_int64(sel, 3));
                 sqlite3_reset(sel);
-                sqlite3_stmt* s = rowids.empty()
-                                      ? stmt(QStringLiteral("INSERT INTO [G0] ([%1],[ID],[IDOBJEKT]) VALUES (?,?,?)").arg(col))
-                                      : stmt(QStringLiteral("UPDATE [G0] SET [%1]=? WHERE rowid=?").arg(col));
+                sqlite3_stmt* s =
+                    rowids.empty()
+                        ? stmt(QStringLiteral("INSERT INTO [G0] ([%1],[ID],[IDOBJEKT]) VALUES (?,?,?)").arg(col))
+                        : stmt(QStringLiteral("UPDATE [G0] SET [%1]=? WHERE rowid=?").arg(col));
                 sqlite3_bind_double(s, 1, double(base + p + c * 0.5f));
                 if (rowids.empty()) {
                     sqlite3_bind_int(s, 2, kDirectRecord);
@@ -260,12 +259,12 @@ public:
         float sum = 0;
         for (int p = 0; p < kPictures; ++p)
             for (int c = 0; c < 10; ++c) {
-                sqlite3_stmt* sel = stmt(
-                    QStringLiteral("SELECT [%1],[ID],[IDOBJEKT],rowid FROM [G0] WHERE [ID] = %2 AND [IDOBJEKT]=%3 "
-                                   "ORDER BY [IDOBJEKT],rowid")
-                        .arg(QString::fromLatin1(kPictureColumns[c]))
-                        .arg(kDirectRecord)
-                        .arg(p));
+                sqlite3_stmt* sel =
+                    stmt(QStringLiteral("SELECT [%1],[ID],[IDOBJEKT],rowid FROM [G0] WHERE [ID] = %2 AND [IDOBJEKT]=%3 "
+                                        "ORDER BY [IDOBJEKT],rowid")
+                             .arg(QString::fromLatin1(kPictureColumns[c]))
+                             .arg(kDirectRecord)
+                             .arg(p));
                 if (sqlite3_step(sel) == SQLITE_ROW && sqlite3_column_type(sel, 0) != SQLITE_NULL)
                     sum += float(sqlite3_column_double(sel, 0));
                 sqlite3_reset(sel);
@@ -378,9 +377,8 @@ int main(int argc, char** argv)
     auto dump = [&](int32_t id) {
         QString out;
         sqlite3_stmt* st = nullptr;
-        const QByteArray q = QStringLiteral("SELECT I1,KEN,KENMG,GTYP,KOM,RW,HW,KOTEP FROM E7 WHERE ID=%1 ORDER BY I1")
-                                 .arg(id)
-                                 .toUtf8();
+        const QByteArray q =
+            QStringLiteral("SELECT I1,KEN,KENMG,GTYP,KOM,RW,HW,KOTEP FROM E7 WHERE ID=%1 ORDER BY I1").arg(id).toUtf8();
         sqlite3_prepare_v2(cnn.handle(), q.constData(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int c = 0; c < 8; ++c)

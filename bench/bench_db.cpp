@@ -38,7 +38,8 @@ struct Bench {
         cnn.open(path, db::OpenMode::Create);
         cnn.setScratchDurability(true);
         cnn.execute(QStringLiteral(
-            "CREATE TABLE E3 (ID INT32, I1 INT16, I2 INT16, KEN VARCHAR(8) COLLATE VBTEXT, RW REAL32, HW REAL32, H REAL32);"
+            "CREATE TABLE E3 (ID INT32, I1 INT16, I2 INT16, KEN VARCHAR(8) COLLATE VBTEXT, RW REAL32, HW REAL32, H "
+            "REAL32);"
             "CREATE TABLE E4 (ID INT32, I1 INT16, KEN VARCHAR(8) COLLATE VBTEXT, KOM VARCHAR(50) COLLATE VBTEXT, "
             "RW REAL32, HW REAL32, H REAL32);"
             "CREATE TABLE G2_2 (ID INT32, IDOBJEKT INT16, LFDNR INT16, KEN VARCHAR(1) COLLATE VBTEXT, PKTNR INT16, "
@@ -96,8 +97,8 @@ void Layer_OpenWalk(benchmark::State& state)
         db::Recordset rs;
         rs.open(kWalkSql, b.cnn);
         while (!rs.isEOF()) {
-            sum += rs.field(1).toDouble() + rs.field(2).toDouble() + rs.field(4).toDouble() + rs.field(5).toDouble()
-                + rs.field(6).toDouble();
+            sum += rs.field(1).toDouble() + rs.field(2).toDouble() + rs.field(4).toDouble() + rs.field(5).toDouble() +
+                   rs.field(6).toDouble();
             sum += rs.field(3).stringRef().size();
             rs.MoveNext();
         }
@@ -210,11 +211,11 @@ void Direct_AddNewRows(benchmark::State& state)
 {
     Bench& b = bench();
     sqlite3* h = b.cnn.handle();
-    sqlite3_stmt* sel = prepareRaw(h, db::translateJet(QStringLiteral("SELECT [RW],[ID],[I1] FROM [E4] WHERE [ID] = 3 ORDER BY [I1]")).sql);
+    sqlite3_stmt* sel = prepareRaw(
+        h, db::translateJet(QStringLiteral("SELECT [RW],[ID],[I1] FROM [E4] WHERE [ID] = 3 ORDER BY [I1]")).sql);
     sqlite3_stmt* ins = prepareRaw(h, QStringLiteral("INSERT INTO E4 (RW,ID,I1) VALUES (?,?,?)"));
     for (auto _ : state) {
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-        }
+        while (sqlite3_step(sel) == SQLITE_ROW) {}
         sqlite3_reset(sel);
         for (int k = 0; k < kSaveRows; ++k) {
             sqlite3_bind_double(ins, 1, double(float(k)));
@@ -266,10 +267,11 @@ void Direct_SingleValueWrites(benchmark::State& state)
         ++round;
         for (int id = 1; id <= kSaveRows; ++id) {
             // the system's statement text differs per value: prepared each time
-            const QString sql = db::translateJet(QStringLiteral("SELECT [XMIN],[ID],[IDOBJEKT] FROM [G0] WHERE [ID] = %1 "
-                                                                "AND [IDOBJEKT]=11 ORDER BY [IDOBJEKT]")
-                                                     .arg(id))
-                                    .sql;
+            const QString sql =
+                db::translateJet(QStringLiteral("SELECT [XMIN],[ID],[IDOBJEKT] FROM [G0] WHERE [ID] = %1 "
+                                                "AND [IDOBJEKT]=11 ORDER BY [IDOBJEKT]")
+                                     .arg(id))
+                    .sql;
             sqlite3_stmt* sel = prepareRaw(h, sql);
             sqlite3_int64 rowid = 0;
             if (sqlite3_step(sel) == SQLITE_ROW)
@@ -321,8 +323,7 @@ int main(int argc, char** argv)
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-20s %14s %14s %8s %16s\n", "operation", "layer rows/s", "direct rows/s", "ratio",
-                "layer ms/4000");
+    std::printf("\n%-20s %14s %14s %8s %16s\n", "operation", "layer rows/s", "direct rows/s", "ratio", "layer ms/4000");
     for (const char* op : {"OpenWalk", "UpdateRows", "AddNewRows", "SingleValueWrites"}) {
         const auto l = reporter.rates.find(std::string("Layer_") + op);
         const auto d = reporter.rates.find(std::string("Direct_") + op);

@@ -9,8 +9,8 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/ListBox.h"
-#include "shell/frmEXPIMP.h"
 #include "shell/RecordInput.h"
+#include "shell/frmEXPIMP.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>

@@ -195,8 +195,7 @@ int main(int argc, char** argv)
         }
         const double f = median(flaeche), d = median(hand);
         std::printf("sheet: %d polyline points, %d %s texts with markup, %d arcs; %zu primitives; median of %d runs\n",
-                    kPunkte, kTexte, verschieden ? "different" : "repeated", kBoegen, pic.primitives().size(),
-                    kLaeufe);
+                    kPunkte, kTexte, verschieden ? "different" : "repeated", kBoegen, pic.primitives().size(), kLaeufe);
         std::printf("  clsGRAFIK on PictureBox + render: %5.1f ms (drawing %.1f, rendering %.1f)\n", f,
                     median(zeichnen), median(malen));
         std::printf("  direct QPainter:                  %5.1f ms\n", d);

@@ -96,10 +96,10 @@ void einfuegenUndAktualisieren(int n, const char* was)
     const auto t3 = Uhr::now();
     std::printf("%-28s paste %8.1f ms   refresh %8.1f ms   paste + refresh %8.1f ms   first paint %6.1f ms\n", was,
                 ms(t1 - t0), ms(t2 - t1), ms(t2 - t0), ms(t3 - t2));
-    std::printf("%-28s row %d: %s | %s | %s | %s | %s | %s\n", "", n,
-                qPrintable(f.grid->TextMatrix(n, 0)), qPrintable(f.grid->TextMatrix(n, 1)),
-                qPrintable(f.grid->TextMatrix(n, 2)), qPrintable(f.grid->TextMatrix(n, 3)),
-                qPrintable(f.grid->TextMatrix(n, 4)), qPrintable(f.grid->TextMatrix(n, 5)));
+    std::printf("%-28s row %d: %s | %s | %s | %s | %s | %s\n", "", n, qPrintable(f.grid->TextMatrix(n, 0)),
+                qPrintable(f.grid->TextMatrix(n, 1)), qPrintable(f.grid->TextMatrix(n, 2)),
+                qPrintable(f.grid->TextMatrix(n, 3)), qPrintable(f.grid->TextMatrix(n, 4)),
+                qPrintable(f.grid->TextMatrix(n, 5)));
 
     if (n != 10000)
         return;
@@ -128,7 +128,8 @@ void einfuegenUndAktualisieren(int n, const char* was)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
     einfuegenUndAktualisieren(10000, "10,000 rows x 8 columns");

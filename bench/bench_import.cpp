@@ -79,11 +79,11 @@ void writePresets(db::Connection& cnn)
     const QString ve2 = QStringLiteral(
         "INSERT INTO VELDRANO_VE2 (IDK,MNR,SPALTE,PRAEFIX,SUFFIX,FORMAT,POSITION,FAKTOR) VALUES (?,?,?,?,?,?,?,?)");
     for (int idk = 1; idk <= 3; ++idk) {
-        const int first = idk == 1 ? 2 : 0;   // cycles: positions 0 and 1 hold the cycle head
+        const int first = idk == 1 ? 2 : 0; // cycles: positions 0 and 1 hold the cycle head
         const char* keys[4] = {"DATUM", "UHRZEIT", "WERT", "BEM"};
         for (int m = 0; m < 4; ++m)
-            cnn.execute(ve2, {int32_t(idk), int16_t(m), keys[m], null, null, null, int32_t(first + m),
-                              m == 2 ? 10.0f : 1.0f});
+            cnn.execute(
+                ve2, {int32_t(idk), int16_t(m), keys[m], null, null, null, int32_t(first + m), m == 2 ? 10.0f : 1.0f});
     }
 }
 
@@ -157,12 +157,15 @@ int main(int argc, char** argv)
     writeFiles(dir);
 
     for (const Layout& l : gLayouts) {
-        benchmark::RegisterBenchmark((std::string("import/") + l.name).c_str(), [&l](benchmark::State& s) {
-            int rows = 0;
-            for (auto _ : s)
-                importOnce(l, &rows);
-            s.counters["rows"] = rows;
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark((std::string("import/") + l.name).c_str(),
+                                     [&l](benchmark::State& s) {
+                                         int rows = 0;
+                                         for (auto _ : s)
+                                             importOnce(l, &rows);
+                                         s.counters["rows"] = rows;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

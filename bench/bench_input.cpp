@@ -55,8 +55,12 @@ void enter(mdiEINGABE& w)
     w.cboBOS->setListIndex(1);
     // 100 sections of 10 points.
     fill(w, 0, [](int r) {
-        return r % 10 == 0 ? QStringList{QString::number(r / 10), QStringLiteral("S%1").arg(r / 10), "", n(1000 + r),
-                                         n(2000 + r), n(300 + r % 10)}
+        return r % 10 == 0 ? QStringList{QString::number(r / 10),
+                                         QStringLiteral("S%1").arg(r / 10),
+                                         "",
+                                         n(1000 + r),
+                                         n(2000 + r),
+                                         n(300 + r % 10)}
                            : QStringList{"", "", "", n(1000 + r), n(2000 + r), n(300 + r % 10)};
     });
     const char* const placed[3] = {"B", "DPH", "INK"};
@@ -69,8 +73,16 @@ void enter(mdiEINGABE& w)
             return row;
         });
     fill(w, 5, [](int r) {
-        return QStringList{QString::number(r), QStringLiteral("P%1").arg(r), QStringLiteral("Wasserstand"), "0", "",
-                           n(1000 + r), n(2000 + r), n(305), n(304), n(300)};
+        return QStringList{QString::number(r),
+                           QStringLiteral("P%1").arg(r),
+                           QStringLiteral("Wasserstand"),
+                           "0",
+                           "",
+                           n(1000 + r),
+                           n(2000 + r),
+                           n(305),
+                           n(304),
+                           n(300)};
     });
     fill(w, 6, [](int r) {
         return QStringList{QString::number(r), QStringLiteral("M%1").arg(r), "", n(1000 + r), n(2000 + r), n(301)};
@@ -166,7 +178,8 @@ int main(int argc, char** argv)
             for (int c = 0; c < w->msgFLX[i]->Cols(); ++c)
                 if (w->msgFLX[i]->TextMatrix(r, c) != w2->msgFLX[i]->TextMatrix(r, c)) {
                     std::printf("differs: grid %d row %d col %d: '%s' / '%s'\n", i, r, c,
-                                qPrintable(w->msgFLX[i]->TextMatrix(r, c)), qPrintable(w2->msgFLX[i]->TextMatrix(r, c)));
+                                qPrintable(w->msgFLX[i]->TextMatrix(r, c)),
+                                qPrintable(w2->msgFLX[i]->TextMatrix(r, c)));
                     same = false;
                     break;
                 }

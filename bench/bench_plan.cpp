@@ -60,9 +60,10 @@ void grossDatensatz(db::Connection& c)
                        vb::Variant(4512020.0 + 48.0 * p), vb::Variant(5345020.0 + 19.0 * s + 3.0 * (p % 2))});
     const auto orte = [&](const char* t, int n, const QString& ken) {
         for (int k = 0; k < n; ++k)
-            c.execute(QStringLiteral("INSERT INTO [%1] ([ID],[I1],[KEN],[RW],[HW],[H]) VALUES (4,?,?,?,?,300)")
-                          .arg(QString::fromLatin1(t)),
-                      {vb::Variant(int16_t(k)), vb::Variant(ken.arg(k + 1)), vb::Variant(x(k, n)), vb::Variant(y(k, n))});
+            c.execute(
+                QStringLiteral("INSERT INTO [%1] ([ID],[I1],[KEN],[RW],[HW],[H]) VALUES (4,?,?,?,?,300)")
+                    .arg(QString::fromLatin1(t)),
+                {vb::Variant(int16_t(k)), vb::Variant(ken.arg(k + 1)), vb::Variant(x(k, n)), vb::Variant(y(k, n))});
     };
     orte("E4", 500, QStringLiteral("B%1"));
     orte("E5", 200, QStringLiteral("DPH%1"));

@@ -70,8 +70,8 @@ quint64 fingerabdruck(const std::vector<ui::Primitive>& prims)
     };
     for (const ui::Primitive& q : prims) {
         const float f[] = {q.x1, q.y1, q.x2, q.y2, q.start, q.end, q.angle};
-        const unsigned u[] = {unsigned(q.kind), q.drawStyle, q.fillStyle, q.filledBox, q.arc, q.width, unsigned(q.color),
-                              unsigned(q.fillColor), unsigned(q.font)};
+        const unsigned u[] = {unsigned(q.kind), q.drawStyle,       q.fillStyle,           q.filledBox,     q.arc,
+                              q.width,          unsigned(q.color), unsigned(q.fillColor), unsigned(q.font)};
         mischen(f, sizeof f);
         mischen(u, sizeof u);
         mischen(q.text.constData(), std::size_t(q.text.size()) * sizeof(QChar));
@@ -93,16 +93,19 @@ void geschwister(const fixtures::SampleLayout& l)
             const bool vertikal = k % 2 == 0;
             zep.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN]) VALUES (?,?)"),
                         {V(id), V(QStringLiteral("INKB%1").arg(k + 1))});
-            zep.execute(QStringLiteral("INSERT INTO [E2] ([ID],[ITYP],[BEZPKT]) VALUES (?,?,?)"),
-                        {V(id), V(vertikal ? QStringLiteral("Vertikalinklinometer") : QStringLiteral("Horizontalinklinometer")),
-                         V(vertikal ? QStringLiteral("Fußpunkt") : QStringLiteral("Kopfpunkt"))});
+            zep.execute(
+                QStringLiteral("INSERT INTO [E2] ([ID],[ITYP],[BEZPKT]) VALUES (?,?,?)"),
+                {V(id), V(vertikal ? QStringLiteral("Vertikalinklinometer") : QStringLiteral("Horizontalinklinometer")),
+                 V(vertikal ? QStringLiteral("Fußpunkt") : QStringLiteral("Kopfpunkt"))});
             for (int m = 0; m < kMessungen; ++m) {
                 zep.execute(QStringLiteral("INSERT INTO [E3] ([ID],[MNR],[DATUM],[ABSCHNITT],[AL],[KONA],[KOOB],[KOV]) "
                                            "VALUES (?,?,?,?,30,0,0,305)"),
                             {V(id), V(m), V(datum(QDate(2023, 1, 10).addDays(18 * m))), V(m < 10 ? 0 : 1)});
-                zep.execute(QStringLiteral("INSERT INTO [E5] ([ID],[LFDMNR],[MNR]) VALUES (?,?,?)"), {V(id), V(m), V(m)});
+                zep.execute(QStringLiteral("INSERT INTO [E5] ([ID],[LFDMNR],[MNR]) VALUES (?,?,?)"),
+                            {V(id), V(m), V(m)});
                 for (int j = 0; j < 30; ++j)
-                    zep.execute(QStringLiteral("INSERT INTO [A2] ([ID],[MNR],[LFDNR],[Z],[R],[U],[ALHV]) VALUES (?,?,?,?,?,?,?)"),
+                    zep.execute(QStringLiteral(
+                                    "INSERT INTO [A2] ([ID],[MNR],[LFDNR],[Z],[R],[U],[ALHV]) VALUES (?,?,?,?,?,?,?)"),
                                 {V(id), V(m), V(j), V(vertikal ? 305.0 - 0.5 * j : 0.5 * j),
                                  V(0.001 * m * std::max(0.0, 1.0 - j / 20.0)), V(-0.0005 * m * std::sin(j / 9.0)),
                                  V(200.0)});
@@ -142,7 +145,9 @@ void datensatz(db::Connection& cnn)
                     {V(i3), V(i3 % 2), V(art), V(nr)});
         ++i3;
     };
-    const auto lage = [&](int k, int n) { return std::pair{rw0 + 990.0 * (k + 0.5) / n, hw0 + 40.0 * (k + 0.5) / n * 2 + 8}; };
+    const auto lage = [&](int k, int n) {
+        return std::pair{rw0 + 990.0 * (k + 0.5) / n, hw0 + 40.0 * (k + 0.5) / n * 2 + 8};
+    };
     for (int k = 0; k < kBohrungen; ++k) {
         const auto [rw, hw] = lage(k, kBohrungen);
         cnn.execute(QStringLiteral("INSERT INTO [E4] ([ID],[I1],[KEN],[RW],[HW],[H]) VALUES (7,?,?,?,?,?)"),
@@ -163,9 +168,10 @@ void datensatz(db::Connection& cnn)
     }
     for (int k = 0; k < kPegel; ++k) {
         const auto [rw, hw] = lage(k, kPegel);
-        cnn.execute(QStringLiteral("INSERT INTO [E7] ([ID],[I1],[KEN],[KENMG],[GTYP],[RW],[HW],[KOTEP],[KOTEFO],[KOTEFU]) "
-                                   "VALUES (7,?,?,'Reihe',?,?,?,309,300,296)"),
-                    {V(k), V(QStringLiteral("GWMB%1").arg(k + 1)), V(k % 3), V(rw + 9), V(hw)});
+        cnn.execute(
+            QStringLiteral("INSERT INTO [E7] ([ID],[I1],[KEN],[KENMG],[GTYP],[RW],[HW],[KOTEP],[KOTEFO],[KOTEFU]) "
+                           "VALUES (7,?,?,'Reihe',?,?,?,309,300,296)"),
+            {V(k), V(QStringLiteral("GWMB%1").arg(k + 1)), V(k % 3), V(rw + 9), V(hw)});
         projektion(3, k);
     }
     cnn.execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU],[SAKT],[BOSNR],[BOPKTNR]) VALUES (7,true,0,1,1)"));
@@ -201,23 +207,14 @@ void direkt(QImage& img, const ui::DrawTarget& ziel, const std::vector<ui::Primi
             continue;
         }
         p.setPen(QPen(c, q.width));
-        p.setBrush(q.filledBox || q.fillStyle == 0 ? QBrush(q.kind == ui::Primitive::Kind::Box && !q.filledBox
-                                                                 ? farbe(q.fillColor)
-                                                                 : c)
-                                                   : QBrush());
+        p.setBrush(q.filledBox || q.fillStyle == 0
+                       ? QBrush(q.kind == ui::Primitive::Kind::Box && !q.filledBox ? farbe(q.fillColor) : c)
+                       : QBrush());
         switch (q.kind) {
-        case ui::Primitive::Kind::Line:
-            p.drawLine(QPointF(q.x1, q.y1), QPointF(q.x2, q.y2));
-            break;
-        case ui::Primitive::Kind::Box:
-            p.drawRect(QRectF(QPointF(q.x1, q.y1), QPointF(q.x2, q.y2)).normalized());
-            break;
-        case ui::Primitive::Kind::Ellipse:
-            p.drawEllipse(QPointF(q.x1, q.y1), q.x2, q.y2);
-            break;
-        default:
-            p.drawPoint(QPointF(q.x1, q.y1));
-            break;
+        case ui::Primitive::Kind::Line: p.drawLine(QPointF(q.x1, q.y1), QPointF(q.x2, q.y2)); break;
+        case ui::Primitive::Kind::Box: p.drawRect(QRectF(QPointF(q.x1, q.y1), QPointF(q.x2, q.y2)).normalized()); break;
+        case ui::Primitive::Kind::Ellipse: p.drawEllipse(QPointF(q.x1, q.y1), q.x2, q.y2); break;
+        default: p.drawPoint(QPointF(q.x1, q.y1)); break;
         }
     }
 }

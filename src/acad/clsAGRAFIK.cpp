@@ -51,8 +51,7 @@ void clsAGRAFIK::INIT()
 {
     vb::Guard g(QStringLiteral("INIT"), kPrefix);
     g([&] { LINIENGEWICHT = vb::Variant(int16_t(-3)); });
-    for (const char* name :
-         {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"}) {
+    for (const char* name : {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"}) {
         g([&] {
             const QString n = QLatin1String(name);
             cad::Linetypes* lt = gebunden().getLinetypes();
@@ -78,8 +77,10 @@ void clsAGRAFIK::INIT()
     });
     g([&] {
         if (summe == 0 || summe == 2)
-            gebunden().getTextStyles()->Add(QStringLiteral("GeoArial"))->SetFont(QStringLiteral("txt"), false, false,
-                                                                                 0, 0);
+            gebunden()
+                .getTextStyles()
+                ->Add(QStringLiteral("GeoArial"))
+                ->SetFont(QStringLiteral("txt"), false, false, 0, 0);
     });
     g([&] { LAYER(); });
     g([&] { nachrichten(); });
@@ -204,8 +205,8 @@ void clsAGRAFIK::linienEinstellungenMm(int16_t art, float breiteMm, int32_t farb
     LINIENGEWICHT = vb::Variant(int16_t(cad::nearestLineweight(double(breiteMm))));
 }
 
-void clsAGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT,
-                                      bool UNTERSTRICHEN, bool KURSIV, int32_t FARBE)
+void clsAGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT, bool UNTERSTRICHEN,
+                                      bool KURSIV, int32_t FARBE)
 {
     Q_UNUSED(UNTERSTRICHEN); // a CAD text style has no underline
     vb::Guard g(QStringLiteral("Schrifteinstellungen"), kPrefix);

@@ -61,8 +61,8 @@ public:
     void POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT = 0, int16_t PSTYP = 0, int16_t PNR = 0,
                  const QString& TEXT = {}, int16_t LAGETEXT = 0, int16_t LAGEPFEIL = 0, bool FARBEN = false,
                  const vb::Variant& BOL = {}) override;
-    void KREIS(float XM, float YM, float R, float AL1 = 0, float AL2 = 0, int16_t LAGEPFEIL = 0,
-               bool BOKREISP = false, const vb::Variant& KO = {}) override;
+    void KREIS(float XM, float YM, float R, float AL1 = 0, float AL2 = 0, int16_t LAGEPFEIL = 0, bool BOKREISP = false,
+               const vb::Variant& KO = {}) override;
     void PFEIL(float XP1, float YP1, float XP2, float YP2) override;
     void GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO = 0) override;
     void KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL) override;
@@ -128,10 +128,10 @@ private:
     bool bildFehlt_ = false; // SKALEN found no picture record
 
     // Current settings, given to every entity drawn.
-    QString LINIENTYP;          // line type name
-    vb::Variant LINIENGEWICHT;  // lineweight code (Integer); Empty before the set-up
-    vb::Variant FARBNUMMER;     // colour index for lines and texts; Empty before the set-up
-    double SCHRIFTHOEHE = 0;    // text height, mm
+    QString LINIENTYP;         // line type name
+    vb::Variant LINIENGEWICHT; // lineweight code (Integer); Empty before the set-up
+    vb::Variant FARBNUMMER;    // colour index for lines and texts; Empty before the set-up
+    double SCHRIFTHOEHE = 0;   // text height, mm
 
     // Figures
     // The current colour index (ByLayer before the first setting).

@@ -107,8 +107,8 @@ void clsAGRAFIK::LINIE(float XP1, float YP1, float XP2, float YP2, const vb::Var
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    if (ebogrenzen_ && ((x1 < box.links && x2 < box.links) || (x1 > box.rechts && x2 > box.rechts)
-                        || (y1 < box.oben && y2 < box.oben) || (y1 > box.unten && y2 > box.unten)))
+    if (ebogrenzen_ && ((x1 < box.links && x2 < box.links) || (x1 > box.rechts && x2 > box.rechts) ||
+                        (y1 < box.oben && y2 < box.oben) || (y1 > box.unten && y2 > box.unten)))
         return;
     vb::Guard g(QStringLiteral("LINIE"), kPrefixFehlerNr);
     g([&] {
@@ -161,9 +161,7 @@ void clsAGRAFIK::SYMBOLE(float XP, float YP, int16_t PSTYP, float GROESSE)
                     {x + 0.5f, y + 0.5f, x + 0.5f, y - 0.5f}});
             break;
         case 3:
-        case 4:
-            kreisEintragen(x, y, 0.5f, PSTYP == 3);
-            break;
+        case 4: kreisEintragen(x, y, 0.5f, PSTYP == 3); break;
         case 5:
             linien({{x - 0.7f, y - 0.33f, x + 0.7f, y - 0.33f},
                     {x + 0.7f, y - 0.33f, x, y + 1 - 0.33f},
@@ -175,9 +173,7 @@ void clsAGRAFIK::SYMBOLE(float XP, float YP, int16_t PSTYP, float GROESSE)
                     {x - 0.75f, y, x + 0.75f, y},
                     {x, y - 0.75f, x, y + 0.75f}});
             break;
-        case -1:
-            kreisEintragen(x, y, GROESSE, true);
-            break;
+        case -1: kreisEintragen(x, y, GROESSE, true); break;
         case -2: {
             // Apex upwards on the page; neither clipped nor given a line type.
             const float h = GROESSE / 2;
@@ -190,8 +186,7 @@ void clsAGRAFIK::SYMBOLE(float XP, float YP, int16_t PSTYP, float GROESSE)
             fuellen(rand, aktuelleFarbe());
             break;
         }
-        default:
-            break;
+        default: break;
         }
     });
     nachrichten();

@@ -33,8 +33,8 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     graphics::KreisLage k;
     bool koBekannt = true;
     g([&] {
-        koBekannt = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM,
-                                      YM, R, AL1, AL2, k);
+        koBekannt = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
+                                        R, AL1, AL2, k);
     });
     if (!koBekannt || g.cancelled())
         return; // no such position kind: nothing to draw
@@ -44,8 +44,8 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     const graphics::Box box = plotBox();
     const float rp = float(RP);
     auto erreicht = [&](float x, float y) { return std::hypot(double(x) - XP, double(y) - YP) <= RP; };
-    if (ebogrenzen_ && box.enthaelt(XP, YP) && erreicht(box.links, box.oben) && erreicht(box.rechts, box.oben)
-        && erreicht(box.links, box.unten) && erreicht(box.rechts, box.unten))
+    if (ebogrenzen_ && box.enthaelt(XP, YP) && erreicht(box.links, box.oben) && erreicht(box.rechts, box.oben) &&
+        erreicht(box.links, box.unten) && erreicht(box.rechts, box.unten))
         return; // the whole plot lies inside the circle
 
     // Only a world arc follows the axis directions; one in page millimetres
@@ -78,8 +78,8 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
         AE = einmalReduziert(AE);
         W1 = AS;
         W2 = AE;
-        if (ebogrenzen_
-            && (!(XP + rp > box.links && XP - rp < box.rechts) || YP + rp < box.oben || YP - rp > box.unten))
+        if (ebogrenzen_ &&
+            (!(XP + rp > box.links && XP - rp < box.rechts) || YP + rp < box.oben || YP - rp > box.unten))
             return; // the circle's square misses the box
         // One arc, given by its start and span as seen in the finished
         // drawing; a span of a whole turn in single precision is a whole
@@ -90,8 +90,8 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
             cad::ArcEntity* a = modellbereich()->AddArc(punkt(XP, YP), RP, start + M_PI, start + span + M_PI);
             stilSetzen(a);
         };
-        if (!ebogrenzen_
-            || (XP - rp >= box.links && XP + rp <= box.rechts && YP - rp >= box.oben && YP + rp <= box.unten)) {
+        if (!ebogrenzen_ ||
+            (XP - rp >= box.links && XP + rp <= box.rechts && YP - rp >= box.oben && YP + rp <= box.unten)) {
             double span = double(AS) - AE;
             if (span < 0)
                 span += ZWEIPI;
@@ -99,7 +99,9 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
         } else {
             // Cut at the box as angle intervals, as on the screen.
             QVector<graphics::Bogen> stuecke;
-            g([&] { graphics::bogenKappen(XP, YP, rp, box, graphics::imVollkreis(AS), graphics::imVollkreis(AE), stuecke); });
+            g([&] {
+                graphics::bogenKappen(XP, YP, rp, box, graphics::imVollkreis(AS), graphics::imVollkreis(AE), stuecke);
+            });
             for (const graphics::Bogen& b : stuecke)
                 g([&] { bogen(b.start, double(b.ende) - b.start); });
         }

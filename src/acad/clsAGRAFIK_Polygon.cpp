@@ -78,7 +78,7 @@ void clsAGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PST
         if (x.LBound() == -1 && (art == 1 || art == 2 || (art >= 4 && art <= 8)))
             KOORDTRANS(x(-1), y(-1), xa, ya);
         graphics::polygonVerbinden(art, px, py, xa, ya, BOL,
-                                 [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
+                                   [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
     g([&] {
         if (PSIT == 0)

@@ -98,7 +98,7 @@ void clsAGRAFIK::ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, co
 {
     int16_t ngitter = a.ngitter;
     graphics::ACHSTEILUNG(NR, BOMIN, BOMAX, SKT, WERTE, MIN, MAX, a.teilung, a.gitter, a.nteil, ngitter, a.git, a.zl,
-                        a.tmin, a.tdiff, a.tit, a.tgit, a.tzl, kDekadenStart);
+                          a.tmin, a.tdiff, a.tit, a.tgit, a.tzl, kDekadenStart);
     a.ngitter = ngitter;
 }
 
@@ -134,7 +134,8 @@ void clsAGRAFIK::achseZeichnen(vb::Guard& g, bool x, float x1, float y1, float x
     const Bildsatz& b = g0_;
     const graphics::Achslage l = graphics::achslage(x, modus, b.OX, b.OY, x1, y1, x2, y2);
     // The world value across the axis that its ticks are placed at.
-    const float a = x ? weltlage(modus, b.OY == 1, b.YMIN, b.YMAX, b.MY) : weltlage(modus, b.OX == 1, b.XMIN, b.XMAX, b.MX);
+    const float a =
+        x ? weltlage(modus, b.OY == 1, b.YMIN, b.YMAX, b.MY) : weltlage(modus, b.OX == 1, b.XMIN, b.XMAX, b.MX);
     const Achse& ax = x ? x_ : y_;
     const int16_t skt = x ? esktx_ : eskty_;
     const QString& muster = x ? eskzx_ : eskzy_;

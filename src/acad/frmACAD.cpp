@@ -109,8 +109,7 @@ void frmACAD::Form_Load()
     sprache_ = data::runState().SPRACHE;
     seite_ = aktiveSeite_;
     // The note stands below the buttons while the dialog asks.
-    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
-                  ui::topTwips(lblEXPORTINFO) + ui::heightTwips(cmdJA));
+    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO), ui::topTwips(lblEXPORTINFO) + ui::heightTwips(cmdJA));
     if (sprache_ == 1) {
         cmdJA->setText(QStringLiteral("YES"));
         cmdNEIN->setText(QStringLiteral("NO"));
@@ -186,8 +185,7 @@ void frmACAD::entladen()
 void frmACAD::wahl(bool BOGR)
 {
     // Back to its design place, emptied, in the buttons' place.
-    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO),
-                  ui::topTwips(lblEXPORTINFO) - ui::heightTwips(cmdJA));
+    ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO), ui::topTwips(lblEXPORTINFO) - ui::heightTwips(cmdJA));
     lblEXPORTINFO->setCaption(QString());
     lblACAD->setCaption(vb::text(QStringLiteral("Bitte um etwas Geduld, dieser Vorgang dauert einige Zeit!"),
                                  QStringLiteral("Please wait a moment, this procedure takes some time!")));
@@ -204,8 +202,7 @@ void frmACAD::wahl(bool BOGR)
 QString frmACAD::zielDatei()
 {
     const data::RunState& rs = data::runState();
-    const QString ordner = rs.PROJEKTSPFAD.isEmpty() ? QDir::homePath()
-                                                     : QDir(rs.PROJEKTSPFAD).filePath(rs.PROJEKT);
+    const QString ordner = rs.PROJEKTSPFAD.isEmpty() ? QDir::homePath() : QDir(rs.PROJEKTSPFAD).filePath(rs.PROJEKT);
     const auto* seite = dynamic_cast<const Seitenfenster*>(seite_.data());
     QString ken = seite ? sichererName(seite->KEN) : QString();
     if (ken.isEmpty())

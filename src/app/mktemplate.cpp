@@ -30,8 +30,7 @@ int main(int argc, char** argv)
     }
 
     // rename(2) replaces the target in one step.
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) !=
-        0) {
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
         std::perror("mktemplate: rename");
         QFile::remove(tmp);
         return 1;

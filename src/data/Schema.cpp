@@ -63,8 +63,7 @@ QList<TableDef> projectTables()
 {
     const QString ken = text(kName);
     const QString kom = text(kComment);
-    const QString placed =
-        QStringLiteral("ID:L I1:I KEN:%1 KOM:%2 RW:S HW:S H:S").arg(ken, kom);
+    const QString placed = QStringLiteral("ID:L I1:I KEN:%1 KOM:%2 RW:S HW:S H:S").arg(ken, kom);
     return {
         table("E1", QStringLiteral("ID:L KEN:%1 KOM:%2 AKT:B").arg(text(kRecordLabel), kom), "ID"),
         table("E2",
@@ -91,13 +90,9 @@ QList<TableDef> projectTables()
         table("E9_5", "ID:L BODAT:I BOMS:I BOMG:I", "ID"),
         table("E10", placed, "ID I1"),
         table("A1", "ID:L BONEU:B SAKT:I BOSNR:I BOPKTNR:I", "ID"),
-        table("A2",
-              QStringLiteral("ID:L I3:I I1:I I2:I KENEL:I KENM:%1 VTH:S VTV:S VP:S")
-                  .arg(text(kLongText)),
+        table("A2", QStringLiteral("ID:L I3:I I1:I I2:I KENEL:I KENM:%1 VTH:S VTV:S VP:S").arg(text(kLongText)),
               "ID I3"),
-        table("A3",
-              QStringLiteral("ID:L I4:I I3:I I1:I I2:I KEN:%1 KENMG:%1 GTYP:I ZM:S QM:S").arg(ken),
-              "ID I4"),
+        table("A3", QStringLiteral("ID:L I4:I I3:I I1:I I2:I KEN:%1 KENMG:%1 GTYP:I ZM:S QM:S").arg(ken), "ID I4"),
         table("G0",
               "ID:L IDOBJEKT:I XMIN:S XMAX:S YMIN:S YMAX:S ZMIN:S ZMAX:S MX:S MY:S MYMX:S RL:S "
               "RR:S RO:S RU:S OX:I OY:I MSP:S",
@@ -159,12 +154,11 @@ QList<TableDef> teskaroTables()
                   .arg(t, text(kLongText)),
               "ID I1"),
         table("E3", "ID:L I1:I GTYP:I TGW:S GWDATUM:A", "ID I1"),
-        table(
-            "E4",
-            QStringLiteral("ID:L I1:I GUETE:%1 BEZ:%1 TUKP:S HPK:S ENTVERF:I PF:S PS:S PG:S PPX:S "
-                           "PPY:S D04:S")
-                .arg(t),
-            "ID I1"),
+        table("E4",
+              QStringLiteral("ID:L I1:I GUETE:%1 BEZ:%1 TUKP:S HPK:S ENTVERF:I PF:S PS:S PG:S PPX:S "
+                             "PPY:S D04:S")
+                  .arg(t),
+              "ID I1"),
         table("E5", "ID:L I1:I VTT:S MX:S SX:S", "ID I1"),
         table("E6", "ID:L I1:I STYP:I VTS:S N15:S N30:S", "ID I1"),
         table("E7", QStringLiteral("ID:L I1:I VTV:S DPR:S VTYP:%1 MAT:%1").arg(t), "ID I1"),
@@ -177,8 +171,7 @@ QList<TableDef> teskaroTables()
 QList<TableDef> vunoTables()
 {
     return {
-        table("E1", QStringLiteral("ID:L KEN:%1 RW:D HW:D H:D RSTYP:%1 UF:S").arg(text(kName)),
-              "ID"),
+        table("E1", QStringLiteral("ID:L KEN:%1 RW:D HW:D H:D RSTYP:%1 UF:S").arg(text(kName)), "ID"),
         table("E2", "ID:L I1:I Z:S N10:S", "ID I1"),
     };
 }
@@ -225,8 +218,7 @@ QString createIndex(const TableDef& t)
     QStringList keys;
     for (const QString& k : t.keys)
         keys << QStringLiteral("[%1]").arg(k);
-    return QStringLiteral("CREATE INDEX [IX_%1] ON [%1] (%2)")
-        .arg(t.name, keys.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE INDEX [IX_%1] ON [%1] (%2)").arg(t.name, keys.join(QStringLiteral(", ")));
 }
 
 [[noreturn]] void fail(sqlite3* h, const QString& path, const QString& what)
@@ -300,16 +292,13 @@ QStringList ddl(DbKind kind)
 void createDatabase(const QString& path, DbKind kind)
 {
     if (QFileInfo::exists(path))
-        throw vb::RuntimeError(db::errDbFileOp,
-                               QStringLiteral("File already exists (%1)").arg(path));
+        throw vb::RuntimeError(db::errDbFileOp, QStringLiteral("File already exists (%1)").arg(path));
     if (!QFileInfo(path).absoluteDir().exists())
-        throw vb::RuntimeError(vb::errPathNotFound,
-                               QStringLiteral("Path not found (%1)").arg(path));
+        throw vb::RuntimeError(vb::errPathNotFound, QStringLiteral("Path not found (%1)").arg(path));
 
     sqlite3* h = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(h, path, QStringLiteral("Cannot write the database"));
     db::registerCollations(h);
 

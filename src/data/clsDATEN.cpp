@@ -17,8 +17,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unordered_map>
 
 using data::Keys;
@@ -49,10 +49,8 @@ bool heldBySelection(const Variant& key)
     case vb::VType::Long:
     case vb::VType::Single:
     case vb::VType::Double:
-    case vb::VType::Date:
-        return true;
-    default:
-        return false;
+    case vb::VType::Date: return true;
+    default: return false;
     }
 }
 
@@ -108,21 +106,15 @@ QString keyLiteral(const Variant& v)
 {
     switch (v.type()) {
     case vb::VType::Empty:
-    case vb::VType::Null:
-        return QString();
-    case vb::VType::Boolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case vb::VType::Null: return QString();
+    case vb::VType::Boolean: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case vb::VType::Integer:
-    case vb::VType::Long:
-        return QString::number(v.toLong());
+    case vb::VType::Long: return QString::number(v.toLong());
     case vb::VType::Single:
     case vb::VType::Double:
-    case vb::VType::Date:
-        return db::sqlNumber(v.toDouble());
-    case vb::VType::String:
-        return db::quote(v.stringRef());
-    case vb::VType::Array:
-        break;
+    case vb::VType::Date: return db::sqlNumber(v.toDouble());
+    case vb::VType::String: return db::quote(v.stringRef());
+    case vb::VType::Array: break;
     }
     vb::raise(vb::errTypeMismatch);
 }
@@ -185,8 +177,8 @@ void clsDATEN::EMDB(const QString& name, bool& BOMDB)
 {
     EMDB_ = name;
     const data::RunState& state = data::runState();
-    const QString path = state.PROJEKTSPFAD + QLatin1Char('/') + state.PROJEKT + QLatin1Char('/') + name +
-                         QStringLiteral(".mdb");
+    const QString path =
+        state.PROJEKTSPFAD + QLatin1Char('/') + state.PROJEKT + QLatin1Char('/') + name + QStringLiteral(".mdb");
     if (!sys::fileExists(path)) {
         BOMDB = false;
         return;
@@ -224,10 +216,8 @@ QString keyValue(const Variant& v, vb::VariantList* werte)
     switch (v.type()) {
     case vb::VType::Empty:
     case vb::VType::Null:
-    case vb::VType::Array:
-        return keyLiteral(v);
-    default:
-        break;
+    case vb::VType::Array: return keyLiteral(v);
+    default: break;
     }
     if (!werte)
         return keyLiteral(v);
@@ -275,7 +265,8 @@ QString clsDATEN::dtSql(const QString& SPV, const Keys& k, Layout* layout, vb::V
     sql += QStringLiteral(" FROM [") + ETABELLE_ + QLatin1Char(']');
     QString filter;
     if (!ESPID_.isEmpty())
-        filter = QStringLiteral(" WHERE [") + ESPID_ + QStringLiteral("] = ") + (werte ? keyValue(Variant(ESPIDW_), werte) : QString::number(ESPIDW_));
+        filter = QStringLiteral(" WHERE [") + ESPID_ + QStringLiteral("] = ") +
+                 (werte ? keyValue(Variant(ESPIDW_), werte) : QString::number(ESPIDW_));
     for (int i = 0; i < 4; ++i) {
         if (!values[i]->missing())
             filter += QStringLiteral(" AND [") + *names[i] + QStringLiteral("]=") + keyValue(values[i]->value(), werte);
@@ -357,8 +348,8 @@ std::shared_ptr<const detail::Auswahl> clsDATEN::keptRows(const Keys& k) const
     const QString sql = dtSql(QString(), k, nullptr, &werte);
     const qsizetype ab = sql.indexOf(QStringLiteral(" FROM ["));
     auto a = ab > 0 ? detail::gemerkteAuswahl(*cnn_, sql.mid(ab), werte) : nullptr;
-    m = detail::Merker{a, zeitraum, cnn_, aenderungen, ETABELLE_, ESPID_, ESPK1_, ESPK1W_, ESPK2_, ESPK2W_,
-                       ESPK3_, ESPK3W_, ESPIDW_, k};
+    m = detail::Merker{a,       zeitraum, cnn_,    aenderungen, ETABELLE_, ESPID_,  ESPK1_,
+                       ESPK1W_, ESPK2_,   ESPK2W_, ESPK3_,      ESPK3W_,   ESPIDW_, k};
     return a;
 }
 
@@ -378,9 +369,8 @@ void clsDATEN::openColumn(data::detail::Spalte& s, const QString& SPV, const Key
     s.recordset().open(sql, *cnn_, werte);
 }
 
-void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, const Opt& SPI1W,
-                  const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
-                  const QString& SPI4, const Opt& SPI4W) const
+void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, const Opt& SPI1W, const QString& SPI2,
+                  const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4, const Opt& SPI4W) const
 {
     openDT(rs, SPV, detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W), nullptr);
 }
@@ -474,8 +464,9 @@ bool clsDATEN::writeOne(const QString& SPV, const Variant& value, const Keys& k)
 {
     if (SPALTESPEICHERN(SPV, VariantList{value}, k))
         return true;
-    detail::dataErrorBox(QStringLiteral("Wert ") + detail::boxText(value) + QStringLiteral(" kann nicht in die Spalte ") +
-                         SPV + QStringLiteral(" der Tabelle ") + ETABELLE_ + QStringLiteral(" gespeichert werden!"));
+    detail::dataErrorBox(QStringLiteral("Wert ") + detail::boxText(value) +
+                         QStringLiteral(" kann nicht in die Spalte ") + SPV + QStringLiteral(" der Tabelle ") +
+                         ETABELLE_ + QStringLiteral(" gespeichert werden!"));
     return false;
 }
 
@@ -542,9 +533,15 @@ bool clsDATEN::readList(const QString& SPV, QList<T>& list, const Keys& k, Conv 
 
 // ---- variable to table ------------------------------------------------------------------
 
-bool clsDATEN::DVTA(const QString& SPV, double DTM, KEYS_PARAMS) { return writeOne(SPV, Variant::date(DTM), KEYS_ARGS); }
+bool clsDATEN::DVTA(const QString& SPV, double DTM, KEYS_PARAMS)
+{
+    return writeOne(SPV, Variant::date(DTM), KEYS_ARGS);
+}
 bool clsDATEN::DVTB(const QString& SPV, bool BO, KEYS_PARAMS) { return writeOne(SPV, Variant(BO), KEYS_ARGS); }
-bool clsDATEN::DVTT(const QString& SPV, const QString& TXT, KEYS_PARAMS) { return writeOne(SPV, Variant(TXT), KEYS_ARGS); }
+bool clsDATEN::DVTT(const QString& SPV, const QString& TXT, KEYS_PARAMS)
+{
+    return writeOne(SPV, Variant(TXT), KEYS_ARGS);
+}
 bool clsDATEN::DVTI(const QString& SPV, int16_t I, KEYS_PARAMS) { return writeOne(SPV, Variant(I), KEYS_ARGS); }
 bool clsDATEN::DVTL(const QString& SPV, int32_t L, KEYS_PARAMS) { return writeOne(SPV, Variant(L), KEYS_ARGS); }
 bool clsDATEN::DVTS(const QString& SPV, float ZAHL, KEYS_PARAMS) { return writeOne(SPV, Variant(ZAHL), KEYS_ARGS); }
@@ -563,10 +560,22 @@ VariantList toVariants(const QList<T>& list)
 }
 } // namespace
 
-bool clsDATEN::DVTBF(const QString& SPV, const QList<bool>& BO, KEYS_PARAMS) { return writeList(SPV, toVariants(BO), KEYS_ARGS); }
-bool clsDATEN::DVTTF(const QString& SPV, const QList<QString>& TXT, KEYS_PARAMS) { return writeList(SPV, toVariants(TXT), KEYS_ARGS); }
-bool clsDATEN::DVTIF(const QString& SPV, const QList<int16_t>& ZAHLEN, KEYS_PARAMS) { return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS); }
-bool clsDATEN::DVTSF(const QString& SPV, const QList<float>& ZAHLEN, KEYS_PARAMS) { return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS); }
+bool clsDATEN::DVTBF(const QString& SPV, const QList<bool>& BO, KEYS_PARAMS)
+{
+    return writeList(SPV, toVariants(BO), KEYS_ARGS);
+}
+bool clsDATEN::DVTTF(const QString& SPV, const QList<QString>& TXT, KEYS_PARAMS)
+{
+    return writeList(SPV, toVariants(TXT), KEYS_ARGS);
+}
+bool clsDATEN::DVTIF(const QString& SPV, const QList<int16_t>& ZAHLEN, KEYS_PARAMS)
+{
+    return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS);
+}
+bool clsDATEN::DVTSF(const QString& SPV, const QList<float>& ZAHLEN, KEYS_PARAMS)
+{
+    return writeList(SPV, toVariants(ZAHLEN), KEYS_ARGS);
+}
 
 // ---- table to variable ---------------------------------------------------------------------
 
@@ -585,10 +594,7 @@ bool clsDATEN::DTVA(const QString& SPV, double& DATUM, KEYS_PARAMS)
 {
     return readAs(SPV, DATUM, &Variant::toDate, KEYS_ARGS);
 }
-bool clsDATEN::DTVB(const QString& SPV, bool& BO, KEYS_PARAMS)
-{
-    return readAs(SPV, BO, &Variant::toBool, KEYS_ARGS);
-}
+bool clsDATEN::DTVB(const QString& SPV, bool& BO, KEYS_PARAMS) { return readAs(SPV, BO, &Variant::toBool, KEYS_ARGS); }
 bool clsDATEN::DTVT(const QString& SPV, QString& TXT, KEYS_PARAMS)
 {
     return readAs(SPV, TXT, &Variant::toString, KEYS_ARGS);
@@ -597,10 +603,7 @@ bool clsDATEN::DTVI(const QString& SPV, int16_t& I, KEYS_PARAMS)
 {
     return readAs(SPV, I, &Variant::toInteger, KEYS_ARGS);
 }
-bool clsDATEN::DTVL(const QString& SPV, int32_t& L, KEYS_PARAMS)
-{
-    return readAs(SPV, L, &Variant::toLong, KEYS_ARGS);
-}
+bool clsDATEN::DTVL(const QString& SPV, int32_t& L, KEYS_PARAMS) { return readAs(SPV, L, &Variant::toLong, KEYS_ARGS); }
 bool clsDATEN::DTVS(const QString& SPV, float& ZAHL, KEYS_PARAMS)
 {
     return readAs(SPV, ZAHL, &Variant::toSingle, KEYS_ARGS);
@@ -676,8 +679,8 @@ QString clsDATEN::indexSql(const Keys& k, vb::VariantList* werte) const
     QString filter;
     // One value at a time, so that the bound ones follow the text's order.
     const auto gleich = [&](const QString& name, const Opt& wert) {
-        filter += (filter.isEmpty() ? QStringLiteral(" WHERE [") : QStringLiteral(" AND [")) + name +
-                  QStringLiteral("]=");
+        filter +=
+            (filter.isEmpty() ? QStringLiteral(" WHERE [") : QStringLiteral(" AND [")) + name + QStringLiteral("]=");
         filter += requiredValue(wert, werte);
     };
     if (!SPI4.isEmpty()) {
@@ -713,8 +716,7 @@ QString clsDATEN::indexSql(const Keys& k, vb::VariantList* werte) const
 }
 
 template <class T, class Conv>
-void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int32_t* AN32, const Keys& k,
-                     Conv conv)
+void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int32_t* AN32, const Keys& k, Conv conv)
 {
     vb::Guard guard(title, detail::kPrefixDe);
     // The numbering column's first and last value and the number of rows.
@@ -774,24 +776,21 @@ void clsDATEN::count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int3
 }
 
 void clsDATEN::INDEX(int16_t& MINI, int16_t& MAXI, int16_t& AN, const QString& SPI1, const Opt& SPI1W,
-                     const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
-                     const QString& SPI4)
+                     const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4)
 {
     count(QStringLiteral("Index"), MINI, MAXI, &AN, nullptr, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
           [](const Variant& v) { return v.toInteger(); });
 }
 
 void clsDATEN::INDEXL(int32_t& MINI, int32_t& MAXI, int32_t& AN, const QString& SPI1, const Opt& SPI1W,
-                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
-                      const QString& SPI4)
+                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4)
 {
     count(detail::kTitle, MINI, MAXI, nullptr, &AN, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
           [](const Variant& v) { return v.toLong(); });
 }
 
 void clsDATEN::INDEXV(Variant& MINI, Variant& MAXI, int16_t& AN, const QString& SPI1, const Opt& SPI1W,
-                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
-                      const QString& SPI4)
+                      const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4)
 {
     count(QStringLiteral("Index"), MINI, MAXI, &AN, nullptr, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, {}},
           [](const Variant& v) { return v; });
@@ -870,9 +869,8 @@ std::optional<Dateistand> dateistand(db::Connection& cnn)
 {
     const char* name = sqlite3_db_filename(cnn.handle(), "main");
     sqlite3_file* datei = nullptr;
-    if (!name || !*name ||
-        sqlite3_file_control(cnn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &datei) != SQLITE_OK || !datei ||
-        !datei->pMethods)
+    if (!name || !*name || sqlite3_file_control(cnn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &datei) != SQLITE_OK ||
+        !datei || !datei->pMethods)
         return std::nullopt;
     unsigned char b[4] = {};
     if (datei->pMethods->xRead(datei, b, 4, 24) != SQLITE_OK)
@@ -890,9 +888,9 @@ std::optional<Dateistand> dateistand(db::Connection& cnn)
 
 struct GemerkteAuswahl {
     std::shared_ptr<const detail::Auswahl> auswahl;
-    quint64 zeitraum = 0;              // the drawing that read it
+    quint64 zeitraum = 0; // the drawing that read it
     const db::Connection* cnn = nullptr;
-    long long aenderungen = 0;         // the connection's change count then
+    long long aenderungen = 0; // the connection's change count then
     Dateistand stand;
     // The file held it, unchanged, from the read to the end of that drawing:
     // good for later drawings while the file stays as it was.
@@ -921,7 +919,7 @@ struct GeschwisterVerbindungen::Daten {
     struct Stand {
         long long beginn = 0;
         bool angesehen = false;
-        QString pfad; // the file; empty for a database in memory
+        QString pfad;                    // the file; empty for a database in memory
         std::optional<Dateistand> datei; // only where what is read can outlast the drawing
     };
     std::map<const db::Connection*, Stand> staende;

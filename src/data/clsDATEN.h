@@ -41,7 +41,8 @@ public:
     template <class T, class = std::enable_if_t<std::is_constructible_v<vb::Variant, T&&> &&
                                                 !std::is_same_v<std::decay_t<T>, Opt>>>
     Opt(T&& value) : given_(true), value_(std::forward<T>(value))
-    {}
+    {
+    }
 
     bool missing() const { return !given_; }
     const vb::Variant& value() const { return value_; }
@@ -67,15 +68,14 @@ struct Keys {
 } // namespace data
 
 // The optional key arguments as every transfer takes them.
-#define DATEN_KEYS                                                                                   \
-    const QString &SPI1 = {}, const data::Opt &SPI1W = {}, const QString &SPI2 = {},                 \
-          const data::Opt &SPI2W = {}, const QString &SPI3 = {}, const data::Opt &SPI3W = {},        \
-          const QString &SPI4 = {}, const data::Opt &SPI4W = {}
+#define DATEN_KEYS                                                                                                     \
+    const QString &SPI1 = {}, const data::Opt &SPI1W = {}, const QString &SPI2 = {}, const data::Opt &SPI2W = {},      \
+                  const QString &SPI3 = {}, const data::Opt &SPI3W = {}, const QString &SPI4 = {},                     \
+                  const data::Opt &SPI4W = {}
 // The grid and combo-list transfers: the fourth key only orders.
-#define DATEN_KEYS3                                                                                  \
-    const QString &SPI1 = {}, const data::Opt &SPI1W = {}, const QString &SPI2 = {},                 \
-          const data::Opt &SPI2W = {}, const QString &SPI3 = {}, const data::Opt &SPI3W = {},        \
-          const QString &SPI4 = {}
+#define DATEN_KEYS3                                                                                                    \
+    const QString &SPI1 = {}, const data::Opt &SPI1W = {}, const QString &SPI2 = {}, const data::Opt &SPI2W = {},      \
+                  const QString &SPI3 = {}, const data::Opt &SPI3W = {}, const QString &SPI4 = {}
 
 // The record accessor: every window, page and drawing reads and writes its
 // table through one of these. It is bound to a table and to the rows of one
@@ -261,8 +261,7 @@ private:
     template <class T, class Conv>
     bool readList(const QString& SPV, QList<T>& list, const data::Keys& k, Conv conv);
     template <class T, class Conv>
-    void count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int32_t* AN32, const data::Keys& k,
-               Conv conv);
+    void count(const QString& title, T& MINI, T& MAXI, int16_t* AN16, int32_t* AN32, const data::Keys& k, Conv conv);
 
     db::Connection* cnn_ = nullptr;
     std::shared_ptr<db::Connection> own_; // opened by EMDB, or shared through data::GeschwisterVerbindungen

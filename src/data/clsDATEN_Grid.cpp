@@ -85,8 +85,8 @@ void increment(int16_t& i)
 } // namespace
 
 bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPNR, const QString& SPI1,
-                    const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3,
-                    const Opt& SPI3W, const QString& SPI4)
+                    const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                    const QString& SPI4)
 {
     detail::Steps step = gridSteps(SPV, ETABELLE_, SPNR, msgFLX, QStringLiteral(" geschrieben werden!"));
 
@@ -171,15 +171,15 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
 }
 
 bool clsDATEN::DFTFM(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPNR, const QString& SPI1,
-                     const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3,
-                     const Opt& SPI3W, const QString& SPI4)
+                     const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                     const QString& SPI4)
 {
     return DFTF(SPV, msgFLX, SPNR, SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4);
 }
 
 bool clsDATEN::DTFF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPNR, const QString& SPI1,
-                    const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3,
-                    const Opt& SPI3W, const QString& SPI4, int16_t ZNR)
+                    const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                    const QString& SPI4, int16_t ZNR)
 {
     detail::Steps step = gridSteps(SPV, ETABELLE_, SPNR, msgFLX, QStringLiteral(" eingelesen werden!"));
     db::Recordset rs;
@@ -222,15 +222,14 @@ bool clsDATEN::DTFF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
 }
 
 bool clsDATEN::DTFFM(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPNR, const QString& SPI1,
-                     const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3,
-                     const Opt& SPI3W, const QString& SPI4)
+                     const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
+                     const QString& SPI4)
 {
     return DTFF(SPV, msgFLX, SPNR, SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, 0);
 }
 
-bool clsDATEN::DTFMM(const QString& SPV, ui::ComboBox& cboX, const QString& SPI1, const Opt& SPI1W,
-                     const QString& SPI2, const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W,
-                     const QString& SPI4)
+bool clsDATEN::DTFMM(const QString& SPV, ui::ComboBox& cboX, const QString& SPI1, const Opt& SPI1W, const QString& SPI2,
+                     const Opt& SPI2W, const QString& SPI3, const Opt& SPI3W, const QString& SPI4)
 {
     const QString text = QStringLiteral("Werte der Spalte ") + SPV + QStringLiteral(" der Tabelle ") + ETABELLE_ +
                          QStringLiteral(" eingelesen werden!");

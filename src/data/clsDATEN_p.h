@@ -18,9 +18,9 @@ class Connection;
 }
 
 // The key parameters in the definitions of the members, and the Keys made of them.
-#define KEYS_PARAMS                                                                                  \
-    const QString &SPI1, const data::Opt &SPI1W, const QString &SPI2, const data::Opt &SPI2W,         \
-        const QString &SPI3, const data::Opt &SPI3W, const QString &SPI4, const data::Opt &SPI4W
+#define KEYS_PARAMS                                                                                                    \
+    const QString &SPI1, const data::Opt &SPI1W, const QString &SPI2, const data::Opt &SPI2W, const QString &SPI3,     \
+        const data::Opt &SPI3W, const QString &SPI4, const data::Opt &SPI4W
 #define KEYS_ARGS data::detail::keys(SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W)
 
 namespace data::detail {
@@ -101,8 +101,8 @@ inline const QString kTitle = QStringLiteral("Datenfehler");
 inline const QString kPrefixDe = vb::errorPrefix();
 inline const QString kPrefixEn = vb::errorPrefix(true);
 
-inline Keys keys(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W,
-                 const QString& SPI3, const Opt& SPI3W, const QString& SPI4, const Opt& SPI4W)
+inline Keys keys(const QString& SPI1, const Opt& SPI1W, const QString& SPI2, const Opt& SPI2W, const QString& SPI3,
+                 const Opt& SPI3W, const QString& SPI4, const Opt& SPI4W)
 {
     return Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, SPI4, SPI4W};
 }

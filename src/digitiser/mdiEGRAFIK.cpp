@@ -3,6 +3,7 @@
 
 #include "digitiser/mdiEGRAFIK.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
 #include "grid/clsFLX.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
-#include "data/RunState.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,9 +34,9 @@ using vb::VariantList;
 
 namespace {
 
-const char* const kReiter[mdiEGRAFIK::kTabs] = {"Allgemeine Daten", "Schnitte", "TESKARO", "VUNO",
-                                                "ZEP", "Projektionen", "MILVANE", "Zus. Punktmarkierungen"};
-const char* const kTabellen[] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8",
+const char* const kReiter[mdiEGRAFIK::kTabs] = {
+    "Allgemeine Daten", "Schnitte", "TESKARO", "VUNO", "ZEP", "Projektionen", "MILVANE", "Zus. Punktmarkierungen"};
+const char* const kTabellen[] = {"E1",   "E2",   "E3",   "E4",   "E5",   "E6",  "E7", "E8",
                                  "E9_1", "E9_2", "E9_3", "E9_4", "E9_5", "E10", "A1", "G0"};
 
 QGroupBox* rahmen(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w, double h)
@@ -57,8 +57,7 @@ ui::Label* beschriftung(QWidget* parent, const QString& name, const QString& cap
 
 } // namespace
 
-mdiEGRAFIK::mdiEGRAFIK(input::Hauptbefehle& befehle, QWidget* parent)
-    : QWidget(parent), input::Eingabemodell(befehle)
+mdiEGRAFIK::mdiEGRAFIK(input::Hauptbefehle& befehle, QWidget* parent) : QWidget(parent), input::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEGRAFIK"));
     setWindowTitle(QStringLiteral("mdiEGRAFIK"));
@@ -153,11 +152,15 @@ void mdiEGRAFIK::buildTab0()
 
     fraMINMAX = rahmen(p, QStringLiteral("fraMINMAX"), QStringLiteral("Minima / Maxima"), 2340, 120, 4950, 1000);
     input::ausdehnungsfelderBauen(fraMINMAX, {{&lblXMIN, &lblXMAX, &lblYMIN, &lblYMAX},
-                                                {&txtXMIN, &txtXMAX, &txtYMIN, &txtYMAX},
-                                                {"XMIN", "XMAX", "YMIN", "YMAX"},
-                                                {120, 120, 2520, 2520},
-                                                {270, 620, 270, 620},
-                                                1000, 285, 1050, 1250, 315});
+                                              {&txtXMIN, &txtXMAX, &txtYMIN, &txtYMAX},
+                                              {"XMIN", "XMAX", "YMIN", "YMAX"},
+                                              {120, 120, 2520, 2520},
+                                              {270, 620, 270, 620},
+                                              1000,
+                                              285,
+                                              1050,
+                                              1250,
+                                              315});
 
     fraGRAFIK = rahmen(p, QStringLiteral("fraGRAFIK"), QStringLiteral("Grafik"), 120, 1240, 2100, 1000);
     lblDATEI = beschriftung(fraGRAFIK, QStringLiteral("lblDATEI"), QStringLiteral("Datei"), 120, 330, 500);
@@ -196,11 +199,11 @@ void mdiEGRAFIK::buildElemente()
         int index;
         const char* caption;
     };
-    const Kasten kaesten[kElemente] = {
-        {2, 0, "Profile"},      {2, 1, "Kennz."},        {3, 2, "Sondierungen"},  {3, 3, "Kennz."},
-        {4, 4, "Messungen"},    {4, 5, "Kennz."},        {1, 6, "Schnittnr."},    {1, 7, "Seitennr."},
-        {1, 8, "Punktnr."},     {4, 9, "(+A)-Richtg."},  {4, 10, "Richtg./Länge"}, {6, 11, "Messung"},
-        {6, 12, "Kennz."},      {7, 13, "Grundriss"},    {7, 14, "Schnitt"}};
+    const Kasten kaesten[kElemente] = {{2, 0, "Profile"},      {2, 1, "Kennz."},         {3, 2, "Sondierungen"},
+                                       {3, 3, "Kennz."},       {4, 4, "Messungen"},      {4, 5, "Kennz."},
+                                       {1, 6, "Schnittnr."},   {1, 7, "Seitennr."},      {1, 8, "Punktnr."},
+                                       {4, 9, "(+A)-Richtg."}, {4, 10, "Richtg./Länge"}, {6, 11, "Messung"},
+                                       {6, 12, "Kennz."},      {7, 13, "Grundriss"},     {7, 14, "Schnitt"}};
     std::array<int, kTabs> zeilen{};
     for (const Kasten& k : kaesten) {
         QGroupBox*& f = fraELEMENTE[k.tab];
@@ -338,8 +341,7 @@ void mdiEGRAFIK::Form_KeyDown(int KeyCode, int Shift)
         QMetaObject::invokeMethod(
             this, [this] { ereignis([this] { cmdABBRECHEN_Click(); }); }, Qt::QueuedConnection);
         return;
-    default:
-        break;
+    default: break;
     }
     if (KeyCode == 81 && (Shift & 4)) {
         beendenNachTaste();

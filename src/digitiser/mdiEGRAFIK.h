@@ -44,7 +44,7 @@ public:
 
     // ---- controls ----------------------------------------------------------
     ui::PictureBox* picEGRAFIK = nullptr;
-    QFrame* fraEGRAFIK = nullptr;            // the floating panel
+    QFrame* fraEGRAFIK = nullptr; // the floating panel
     ui::TabControl* SSTab = nullptr;
     std::array<QFrame*, kTabs> fraREITER{};
     QFrame* fraSCHALTFLAECHEN = nullptr;
@@ -126,7 +126,7 @@ public:
     std::unique_ptr<clsGRAFIK> BILDDIGIT;
     int16_t ZI = 0, ZJ = 0;
     int AKTFLX = -1;
-    float XGRIFF = 0, YGRIFF = 0;             // grab point of the panel (twips)
+    float XGRIFF = 0, YGRIFF = 0; // grab point of the panel (twips)
     QString GRAFIKPFAD;
     float WXMIN = 0, WXMAX = 0, WYMIN = 0, WYMAX = 0;
     float PXMIN = 0, PXMAX = 0, PYMIN = 0, PYMAX = 0;
@@ -204,7 +204,7 @@ private:
 
     std::array<std::unique_ptr<clsDATEN>, kDaten> DATEN_;
     std::unique_ptr<clsDATEN> ZEPA2_;
-    bool digitGueltig_ = false;              // BILDDIGIT holds a valid calibration
+    bool digitGueltig_ = false; // BILDDIGIT holds a valid calibration
     bool unloaded_ = false;
     bool geladen_ = false;
     QRubberBand* umriss_ = nullptr;

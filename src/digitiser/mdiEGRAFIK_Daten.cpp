@@ -20,21 +20,20 @@
 namespace {
 
 // The E2 column of each display check box 0 to 12.
-const char* const kElementSpalten[13] = {"BOP",     "BOKENP", "BOR",      "BOKENR",   "BOINC", "BOKENINC", "BOSCHNR",
-                                         "BOSNR",   "BOPKTNR", "BOALVINC", "BOALHINC", "BOG",  "BOKENG"};
+const char* const kElementSpalten[13] = {"BOP",   "BOKENP",  "BOR",      "BOKENR",   "BOINC", "BOKENINC", "BOSCHNR",
+                                         "BOSNR", "BOPKTNR", "BOALVINC", "BOALHINC", "BOG",   "BOKENG"};
 
 } // namespace
 
 // The accessor of a project table, bound to the window's record.
 clsDATEN& mdiEGRAFIK::tabelle(const QString& name)
 {
-    static const QHash<QString, int> index = {{QStringLiteral("E2"), dE2},   {QStringLiteral("E3"), dE3},
-                                              {QStringLiteral("E4"), dE4},   {QStringLiteral("E5"), dE5},
-                                              {QStringLiteral("E6"), dE6},   {QStringLiteral("E7"), dE7},
-                                              {QStringLiteral("E8"), dE8},   {QStringLiteral("E9_1"), dE9_1},
-                                              {QStringLiteral("E9_2"), dE9_2}, {QStringLiteral("E9_3"), dE9_3},
-                                              {QStringLiteral("E9_5"), dE9_5}, {QStringLiteral("E10"), dE10},
-                                              {QStringLiteral("A1"), dA1}};
+    static const QHash<QString, int> index = {
+        {QStringLiteral("E2"), dE2},     {QStringLiteral("E3"), dE3},     {QStringLiteral("E4"), dE4},
+        {QStringLiteral("E5"), dE5},     {QStringLiteral("E6"), dE6},     {QStringLiteral("E7"), dE7},
+        {QStringLiteral("E8"), dE8},     {QStringLiteral("E9_1"), dE9_1}, {QStringLiteral("E9_2"), dE9_2},
+        {QStringLiteral("E9_3"), dE9_3}, {QStringLiteral("E9_5"), dE9_5}, {QStringLiteral("E10"), dE10},
+        {QStringLiteral("A1"), dA1}};
     const auto it = index.constFind(name);
     if (it == index.constEnd() || !DATEN_.at(*it))
         vb::raise(vb::errObjectNotSet);
@@ -60,7 +59,8 @@ void mdiEGRAFIK::OEFFNEN()
         for (int i = 0; i < 13; ++i)
             step([&] { return e2->DTFC(QString::fromLatin1(kElementSpalten[i]), *chkELEMENTE[i]); });
     }
-    input::modell::rasterLaden(msgFLX, [this](const QString& n) -> clsDATEN& { return tabelle(n); }, step);
+    input::modell::rasterLaden(
+        msgFLX, [this](const QString& n) -> clsDATEN& { return tabelle(n); }, step);
     step([&] {
         input::modell::projektionenDekodieren(msgFLX);
         return true;

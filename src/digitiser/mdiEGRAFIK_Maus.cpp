@@ -234,14 +234,9 @@ bool mdiEGRAFIK::eventFilter(QObject* watched, QEvent* event)
                                      float(ui::pixelsToTwips(m->position().y())));
             });
             return true;
-        case QEvent::MouseMove:
-            ziehen(m->globalPosition().toPoint());
-            return true;
-        case QEvent::MouseButtonRelease:
-            ereignis([&] { loslassen(m->globalPosition().toPoint()); });
-            return true;
-        default:
-            break;
+        case QEvent::MouseMove: ziehen(m->globalPosition().toPoint()); return true;
+        case QEvent::MouseButtonRelease: ereignis([&] { loslassen(m->globalPosition().toPoint()); }); return true;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

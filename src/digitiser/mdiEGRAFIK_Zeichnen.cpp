@@ -38,8 +38,7 @@ QList<Objekt> objekte(clsDATEN& tabelle, int32_t id, const QString& spalten, boo
         return z;
     db::Recordset rs;
     const QString ordnung = punkte ? QStringLiteral("[I1],[I2]") : QStringLiteral("[I1]");
-    rs.open(QStringLiteral("SELECT %1 FROM [%2] WHERE [ID]=? ORDER BY %3")
-                .arg(spalten, tabelle.ETABELLE(), ordnung),
+    rs.open(QStringLiteral("SELECT %1 FROM [%2] WHERE [ID]=? ORDER BY %3").arg(spalten, tabelle.ETABELLE(), ordnung),
             *tabelle.connection(), VariantList{Variant(id)});
     const auto zahl = [&](int k) { return rs.field(k).isNull() ? 0.0 : rs.field(k).toDouble(); };
     const auto text = [&](int k) { return rs.field(k).isNull() ? QString() : rs.field(k).toString(); };
@@ -201,9 +200,9 @@ void mdiEGRAFIK::ELEMENTE(clsGRAFIK& BILD)
 
     // Inclinometers with their direction arrows.
     BILD.LINIENEINSTELLUNGEN(0, 0, palette(12));
-    const QList<Objekt> inks =
-        schalter(DATEN_E2(), "BOINC") ? objekte(DATEN_E6(), AKTID, lage + QStringLiteral(",[ITYP]"), false, 1)
-                                      : QList<Objekt>{};
+    const QList<Objekt> inks = schalter(DATEN_E2(), "BOINC")
+                                   ? objekte(DATEN_E6(), AKTID, lage + QStringLiteral(",[ITYP]"), false, 1)
+                                   : QList<Objekt>{};
     if (!inks.isEmpty()) {
         const bool BOKENINC = schalter(DATEN_E2(), "BOKENINC");
         const bool BOALHINC = schalter(DATEN_E2(), "BOALHINC");
@@ -223,8 +222,9 @@ void mdiEGRAFIK::ELEMENTE(clsGRAFIK& BILD)
                                                VariantList{Variant(o.KEN)}));
             if (id == 0)
                 continue;
-            const float AL = float(zepWert(*DATEN_ZEP_E3(), QStringLiteral("SELECT [AL] FROM [E3] WHERE [ID]=? AND "
-                                                                           "[MNR]=0 ORDER BY [ID]"),
+            const float AL = float(zepWert(*DATEN_ZEP_E3(),
+                                           QStringLiteral("SELECT [AL] FROM [E3] WHERE [ID]=? AND "
+                                                          "[MNR]=0 ORDER BY [ID]"),
                                            VariantList{Variant(id)}));
             float L = 5;
             if (horizontal) {

@@ -34,8 +34,8 @@ namespace {
 QList<int16_t> laufendeNummern(clsDATEN& d, int16_t idobjekt)
 {
     vb::VariantList werte;
-    d.DTVCOL(QStringLiteral("LFDNR"), werte, QStringLiteral("IDOBJEKT"), idobjekt, QStringLiteral("KEN"),
-             int16_t(0), QStringLiteral("LFDNR"));
+    d.DTVCOL(QStringLiteral("LFDNR"), werte, QStringLiteral("IDOBJEKT"), idobjekt, QStringLiteral("KEN"), int16_t(0),
+             QStringLiteral("LFDNR"));
     QList<int16_t> r;
     for (const vb::Variant& v : werte) {
         const int16_t n = v.toInteger();
@@ -66,8 +66,8 @@ Bildlage bildlage(const clsBILD& bild, int16_t NR)
     return l;
 }
 
-bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd,
-                   QVector<float>& yd, const QString& prefix)
+bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd, QVector<float>& yd,
+                   const QString& prefix)
 {
     const QString IDO = QStringLiteral("IDOBJEKT");
     const int16_t ido = l.IDOBJEKT;

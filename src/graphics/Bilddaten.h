@@ -51,8 +51,8 @@ Bildlage bildlage(const clsBILD& bild, int16_t NR);
 // fixes and writes back the scales. Each step is guarded by g. False when
 // SKALEN ends here: mode 1 or 2, Cancel, or a failed read (then a box titled
 // "Skalen" with number 0 and the prefix given).
-bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd,
-                   QVector<float>& yd, const QString& prefix);
+bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd, QVector<float>& yd,
+                   const QString& prefix);
 
 // Draws the annotations stored for picture ido of record eid (texts G1,
 // polylines G2_1/G2_2, arcs G3) through the surface's own TEXT, POLYGON and

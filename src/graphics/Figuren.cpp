@@ -130,8 +130,7 @@ void polygonVerbinden(int16_t art, const QVector<float>& X, const QVector<float>
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -296,8 +295,8 @@ Box textBox(const clsBILD& b, const Raender& r, int16_t KO)
     return {l - 1, o - 1, l + w + 1, o + h + 1};
 }
 
-bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2,
-               KreisLage& k, bool mitEnden)
+bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2, KreisLage& k,
+               bool mitEnden)
 {
     if (KO == 0 || KO == 2) {
         k.XP = XM;
@@ -327,8 +326,7 @@ bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, floa
 
 // ---- special figures -----------------------------------------------------------------
 
-void gelaendeschraffur(clsBILD& b, const Massstab& m, float X1, float Y1, float H1, int16_t ANS, float BE,
-                       int16_t KO)
+void gelaendeschraffur(clsBILD& b, const Massstab& m, float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO)
 {
     vb::Guard g(QStringLiteral("Geländeschraffur"), kPrefix);
     float FX = 1, FY = 1, SY = 1, W = 0;
@@ -369,8 +367,7 @@ void gelaendeschraffur(clsBILD& b, const Massstab& m, float X1, float Y1, float 
     }
 }
 
-void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, float RIWI, int16_t GW,
-                  int16_t VOLL)
+void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL)
 {
     vb::Guard g(QStringLiteral("Kotendreieck"), kPrefix);
     const float Q = 0.7853982f, H = 1.5707964f;

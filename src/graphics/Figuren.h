@@ -86,8 +86,8 @@ struct KreisLage {
     float XP = 0, YP = 0, XA = 0, YA = 0, XB = 0, YB = 0;
     double RP = 0;
 };
-bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2,
-               KreisLage& k, bool mitEnden = true);
+bool kreisLage(clsBILD& b, const Raender& r, double KO, float XM, float YM, float R, float AL1, float AL2, KreisLage& k,
+               bool mitEnden = true);
 
 // Drawing in one axis's own terms, along it (u) and across it (v): for the
 // x axis u is the page's x, for the y axis its y, with texts at 90 degrees.
@@ -107,10 +107,8 @@ struct Massstab {
 };
 
 // The special figures, built from the surface's own members.
-void gelaendeschraffur(clsBILD& b, const Massstab& m, float X1, float Y1, float H1, int16_t ANS, float BE,
-                       int16_t KO);
-void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, float RIWI, int16_t GW,
-                  int16_t VOLL);
+void gelaendeschraffur(clsBILD& b, const Massstab& m, float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO);
+void kotendreieck(clsBILD& b, const Massstab& m, float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL);
 void lastflaechen(clsBILD& b, SingleFeld& X, SingleFeld& Y, const LastFeld& P, int16_t IT);
 void schnittkraft(clsBILD& b, float X1, float Y1, float X2, float Y2, float SHHH, int16_t TYP, int16_t SY);
 

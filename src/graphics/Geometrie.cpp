@@ -136,8 +136,8 @@ QVector<float> dekadenListe(float amin, float amax, int start)
 
 } // namespace
 
-void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR,
-              float RU, float RO, float MYMX, float& MX, float& MY)
+void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR, float RU,
+              float RO, float MYMX, float& MX, float& MY)
 {
     if (MX == 0)
         MX = teile(XMAX - XMIN, ELX - RL - RR);
@@ -151,10 +151,10 @@ void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float E
     }
 }
 
-void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
-                 float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
-                 int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
-                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL, int dekadenStart)
+void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN, float& AMAX,
+                 QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN, int16_t& NGIT,
+                 int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF, const vb::Variant& TIT,
+                 const vb::Variant& TGIT, const vb::Variant& TZL, int dekadenStart)
 {
     // 1. automatic bounds from the data
     if (BOMIN) {
@@ -327,10 +327,7 @@ Achslage achslage(bool xAchse, int16_t modus, int16_t OX, int16_t OY, float XP1,
     return l;
 }
 
-int naechsteMarke(int index, int nteil, int anzahl)
-{
-    return int(vb::roundHalfEven(index + double(nteil) / anzahl));
-}
+int naechsteMarke(int index, int nteil, int anzahl) { return int(vb::roundHalfEven(index + double(nteil) / anzahl)); }
 
 float titelAbstand(int16_t skt, int16_t nzl) { return (skt == 0 && nzl <= 1) ? 2.0f : 6.0f; }
 
@@ -532,9 +529,7 @@ void bogenKappen(float xm, float ym, float rp, const Box& box, float H1, float H
 
     // Between two neighbouring crossings the circle is wholly inside or
     // wholly outside: the middle of each gap decides.
-    auto innen = [&](double a) {
-        return box.enthaelt(float(xm + rp * std::cos(a)), float(ym + rp * std::sin(a)));
-    };
+    auto innen = [&](double a) { return box.enthaelt(float(xm + rp * std::cos(a)), float(ym + rp * std::sin(a))); };
     struct Stueck {
         float p0, e0;
     };
@@ -818,10 +813,10 @@ void achsTabellen(float laenge, vb::Variant& tmin, vb::Variant& tdiff, vb::Varia
 int32_t palette(int32_t c)
 {
     static const int32_t farben[16] = {
-        ui::rgbColor(0, 0, 0),     ui::rgbColor(0, 0, 128),     ui::rgbColor(0, 128, 0),     ui::rgbColor(0, 128, 128),
-        ui::rgbColor(128, 0, 0),   ui::rgbColor(128, 0, 128),   ui::rgbColor(128, 128, 0),   ui::rgbColor(192, 192, 192),
-        ui::rgbColor(128, 128, 128), ui::rgbColor(0, 0, 255),   ui::rgbColor(0, 255, 0),     ui::rgbColor(0, 255, 255),
-        ui::rgbColor(255, 0, 0),   ui::rgbColor(255, 0, 255),   ui::rgbColor(255, 255, 0),   ui::rgbColor(255, 255, 255)};
+        ui::rgbColor(0, 0, 0),       ui::rgbColor(0, 0, 128),   ui::rgbColor(0, 128, 0),   ui::rgbColor(0, 128, 128),
+        ui::rgbColor(128, 0, 0),     ui::rgbColor(128, 0, 128), ui::rgbColor(128, 128, 0), ui::rgbColor(192, 192, 192),
+        ui::rgbColor(128, 128, 128), ui::rgbColor(0, 0, 255),   ui::rgbColor(0, 255, 0),   ui::rgbColor(0, 255, 255),
+        ui::rgbColor(255, 0, 0),     ui::rgbColor(255, 0, 255), ui::rgbColor(255, 255, 0), ui::rgbColor(255, 255, 255)};
     if (c < 0 || c > 15)
         vb::raise(vb::errSubscript);
     return farben[c];

@@ -49,15 +49,14 @@ float LOG10(float x);
 float RICHTUNGSWINKEL(float x1, float y1, float x2, float y2);
 
 // Scales from the window when they are not stored (0).
-void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR,
-              float RU, float RO, float MYMX, float& MX, float& MY);
+void MASSSTAB(float XMIN, float XMAX, float YMIN, float YMAX, float ELX, float ELY, float RL, float RR, float RU,
+              float RO, float MYMX, float& MX, float& MY);
 
 // Range and division of one axis. The tables are lists held in Variants.
-void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN,
-                 float& AMAX, QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN,
-                 int16_t& NGIT, int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF,
-                 const vb::Variant& TIT, const vb::Variant& TGIT, const vb::Variant& TZL,
-                 int dekadenStart = -20);
+void ACHSTEILUNG(int16_t NR, bool BOMIN, bool BOMAX, int16_t SKT, const QVector<float>& WERTE, float& AMIN, float& AMAX,
+                 QVector<float>& TEILUNG, QVector<float>& GITTER, int16_t& NIT, int16_t& GITN, int16_t& NGIT,
+                 int16_t& NZL, const vb::Variant& TMIN, const vb::Variant& TDIFF, const vb::Variant& TIT,
+                 const vb::Variant& TGIT, const vb::Variant& TZL, int dekadenStart = -20);
 
 // Where SKALEN draws one axis on the page, from the transformed corners
 // (XMIN, YMIN) -> (XP1, YP1) and (XMAX, YMAX) -> (XP2, YP2) and the axis
@@ -136,8 +135,8 @@ namespace textcode {
 // One run of a text: plain text, a character code, or a group's characters.
 struct Lauf {
     bool gruppe = false;
-    QString code;    // group code ("c", "g", "h", "t", "gh", "gt", "s", ...)
-    QString text;    // the characters drawn (for "c" the one character)
+    QString code; // group code ("c", "g", "h", "t", "gh", "gt", "s", ...)
+    QString text; // the characters drawn (for "c" the one character)
 };
 
 // Reads the next run from position p (characters consumed). Returns false at

@@ -53,7 +53,11 @@ public:
     // Element i; an index outside raises run-time error 9.
     float& operator()(int i);
     float operator()(int i) const;
-    void ReDim(int lbound, int ubound) { lbound_ = lbound; werte_ = QVector<float>(ubound - lbound + 1, 0.0f); }
+    void ReDim(int lbound, int ubound)
+    {
+        lbound_ = lbound;
+        werte_ = QVector<float>(ubound - lbound + 1, 0.0f);
+    }
     QVector<float>& werte() { return werte_; }
     const QVector<float>& werte() const { return werte_; }
 

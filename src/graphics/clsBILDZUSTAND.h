@@ -83,9 +83,17 @@ public:
     vb::Variant ELYIT() const override { return kopie(y_.tit); }
     void ELYIT(const vb::Variant& v) override { y_.tit = kopie(v); }
     vb::Variant ELXGIT() const override { return kopie(x_.tgit); }
-    void ELXGIT(const vb::Variant& v) override { x_.tgit = kopie(v); x_.tzl = kopie(v); }
+    void ELXGIT(const vb::Variant& v) override
+    {
+        x_.tgit = kopie(v);
+        x_.tzl = kopie(v);
+    }
     vb::Variant ELYGIT() const override { return kopie(y_.tgit); }
-    void ELYGIT(const vb::Variant& v) override { y_.tgit = kopie(v); y_.tzl = kopie(v); }
+    void ELYGIT(const vb::Variant& v) override
+    {
+        y_.tgit = kopie(v);
+        y_.tzl = kopie(v);
+    }
     vb::Variant ELXZL() const override { return kopie(x_.tzl); }
     void ELXZL(const vb::Variant& v) override { x_.tzl = kopie(v); }
     vb::Variant ELYZL() const override { return kopie(y_.tzl); }

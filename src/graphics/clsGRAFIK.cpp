@@ -104,8 +104,8 @@ void clsGRAFIK::LINIENEINSTELLUNGEN(int16_t LINIENART, float LINIENBREITE, int32
     g([&] { zielOderFehler()->setForeColor(FARBE); });
 }
 
-void clsGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT,
-                                     bool UNTERSTRICHEN, bool KURSIV, int32_t FARBE)
+void clsGRAFIK::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT, bool UNTERSTRICHEN,
+                                     bool KURSIV, int32_t FARBE)
 {
     vb::Guard g(QStringLiteral("Schrifteinstellungen"), kPrefixDoppelpunkt);
     g([&] { zielOderFehler()->setFontName(SCHRIFTART.isEmpty() ? QStringLiteral("Arial") : SCHRIFTART); });
@@ -138,13 +138,13 @@ void clsGRAFIK::KOORDTRANS(const float& X, const float& Y, float& XP, float& YP)
     const float y = Y; // XP may be Y's variable
     g([&] {
         const float basis = exdl_ + g0_.XVERSATZ + g0_.RL;
-        XP = g0_.OX == 1 ? basis + teile(X - exmod_ - g0_.XMIN, g0_.MX)
-                         : basis + teile(g0_.XMAX - (X - exmod_), g0_.MX);
+        XP =
+            g0_.OX == 1 ? basis + teile(X - exmod_ - g0_.XMIN, g0_.MX) : basis + teile(g0_.XMAX - (X - exmod_), g0_.MX);
     });
     g([&] {
         const float basis = eydo_ + g0_.YVERSATZ + g0_.RO;
-        YP = g0_.OY == 1 ? basis + teile(g0_.YMAX - (y - eymod_), g0_.MY)
-                         : basis + teile(y - eymod_ - g0_.YMIN, g0_.MY);
+        YP =
+            g0_.OY == 1 ? basis + teile(g0_.YMAX - (y - eymod_), g0_.MY) : basis + teile(y - eymod_ - g0_.YMIN, g0_.MY);
     });
 }
 
@@ -227,15 +227,9 @@ void clsGRAFIK::symbol(int nr, float x, float y)
         t->Line(x, y, x + 0.75, y + 0.75);
     };
     switch (nr) {
-    case 0:
-        kreuz();
-        break;
-    case 1:
-        t->Line(x - 0.5, y - 0.5, x + 0.5, y + 0.5, {}, ui::LineKind::FilledBox);
-        break;
-    case 2:
-        t->Line(x - 0.5, y - 0.5, x + 0.5, y + 0.5, {}, ui::LineKind::Box);
-        break;
+    case 0: kreuz(); break;
+    case 1: t->Line(x - 0.5, y - 0.5, x + 0.5, y + 0.5, {}, ui::LineKind::FilledBox); break;
+    case 2: t->Line(x - 0.5, y - 0.5, x + 0.5, y + 0.5, {}, ui::LineKind::Box); break;
     case 3:
         t->setFillColor(t->ForeColor());
         t->setFillStyle(0);
@@ -243,9 +237,7 @@ void clsGRAFIK::symbol(int nr, float x, float y)
         t->setFillStyle(1);
         t->setFillColor(kWeiss);
         break;
-    case 4:
-        t->Circle(x, y, 0.7);
-        break;
+    case 4: t->Circle(x, y, 0.7); break;
     case 5:
         t->Line(ui::Pt{x - 0.7, y + 0.33}, ui::Step(1.4, 0));
         t->Line(ui::Step(-0.7, -1));
@@ -256,8 +248,7 @@ void clsGRAFIK::symbol(int nr, float x, float y)
         t->Line(ui::Pt{x - 0.75, y}, ui::Step(1.5, 0));
         t->Line(ui::Pt{x, y - 0.75}, ui::Step(0, 1.5));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -466,7 +457,7 @@ void clsGRAFIK::POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT, int16_t PSTY
             return;
         }
         graphics::polygonVerbinden(form, XP, YP, xb, yb, BOL,
-                                 [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
+                                   [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
 
     // marks: symbols, numbers, label, arrowheads
@@ -524,8 +515,10 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     g([&] { ko = KO.isEmpty() ? 1.0 : KO.toDouble(); });
     graphics::KreisLage k;
     // The end points only serve the arrowheads.
-    g([&] { koOk = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM,
-                                     R, AL1, AL2, k, LAGEPFEIL > 0); });
+    g([&] {
+        koOk = graphics::kreisLage(*this, {g0_.RL, g0_.RR, g0_.RO, g0_.RU, g0_.XVERSATZ, g0_.YVERSATZ}, ko, XM, YM, R,
+                                   AL1, AL2, k, LAGEPFEIL > 0);
+    });
     if (!koOk || g.cancelled())
         return;
     if (plotImKreis(k.XP, k.YP, k.RP))
@@ -577,8 +570,7 @@ void clsGRAFIK::sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, fl
     A2 = W2;
 }
 
-bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1,
-                              float& A2)
+bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1, float& A2)
 {
     const int16_t OX = k.OX, OY = k.OY;
     const float XMP = k.xm, YMP = k.ym, rp = k.rp;
@@ -708,7 +700,6 @@ void clsGRAFIK::SCHNITTKRAFT(float X1, float Y1, float X2, float Y2, float SHHH,
 
 // ---- picture set-up ----------------------------------------------------------
 
-
 void clsGRAFIK::SKALEN(int16_t NR, const vb::Variant& X, const vb::Variant& Y)
 {
     QVector<float> xd, yd;
@@ -767,14 +758,14 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
             return;
         x_.geteilt = true;
         graphics::ACHSTEILUNG(nr, bomin, bomax, esktx_, xd, g0_.XMIN, g0_.XMAX, x_.ticks, x_.gitter, x_.nit, x_.gitn,
-                            x_.ngit, x_.nzl, x_.tmin, x_.tdiff, x_.tit, x_.tgit, x_.tzl);
+                              x_.ngit, x_.nzl, x_.tmin, x_.tdiff, x_.tit, x_.tgit, x_.tzl);
     };
     l.teileY = [&](int16_t nr, bool bomin, bool bomax) {
         if (!y_.tmin.isArray())
             return;
         y_.geteilt = true;
         graphics::ACHSTEILUNG(nr, bomin, bomax, eskty_, yd, g0_.YMIN, g0_.YMAX, y_.ticks, y_.gitter, y_.nit, y_.gitn,
-                            y_.ngit, y_.nzl, y_.tmin, y_.tdiff, y_.tit, y_.tgit, y_.tzl);
+                              y_.ngit, y_.nzl, y_.tmin, y_.tdiff, y_.tit, y_.tgit, y_.tzl);
     };
     return graphics::bildsatzLesen(g, *d, l, g0_, xd, yd, kPrefixDoppelpunkt);
 }
@@ -855,15 +846,15 @@ void clsGRAFIK::versatzNotizen(vb::Guard& g, ui::DrawTarget& t, float rechts, fl
     float hub = 0;
     g([&] {
         if (eymod_ != 0 && notizen) {
-            TEXT(rechts - 0.5f, unten - 0.5f, QStringLiteral("y = y' + ") + graphics::formatZahl(eymod_, QStringLiteral("#0.00")),
-                 0, 0, 2, 2);
+            TEXT(rechts - 0.5f, unten - 0.5f,
+                 QStringLiteral("y = y' + ") + graphics::formatZahl(eymod_, QStringLiteral("#0.00")), 0, 0, 2, 2);
             hub = 3.5f;
         }
     });
     g([&] {
         if (exmod_ != 0 && notizen)
-            TEXT(rechts - 0.5f, unten - hub, QStringLiteral("x = x' + ") + graphics::formatZahl(exmod_, QStringLiteral("#0.00")),
-                 0, 0, 2, 2);
+            TEXT(rechts - 0.5f, unten - hub,
+                 QStringLiteral("x = x' + ") + graphics::formatZahl(exmod_, QStringLiteral("#0.00")), 0, 0, 2, 2);
     });
     g([&] {
         t.setFontSize(groesse);
@@ -929,8 +920,9 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)
 {
-    graphics::anmerkungenZeichnen(*this, g, eid_, eidobjekt_,
-                                [this](int16_t art, float breite, int32_t farbe) { LINIENEINSTELLUNGEN(art, breite, farbe); });
+    graphics::anmerkungenZeichnen(*this, g, eid_, eidobjekt_, [this](int16_t art, float breite, int32_t farbe) {
+        LINIENEINSTELLUNGEN(art, breite, farbe);
+    });
 }
 
 // ---- SingleFeld ----------------------------------------------------------

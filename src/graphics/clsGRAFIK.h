@@ -10,7 +10,7 @@
 namespace ui {
 class DrawTarget;
 class Font;
-}
+} // namespace ui
 namespace vb {
 class Guard;
 }
@@ -48,8 +48,8 @@ public:
     void POLYGON(SingleFeld& X, SingleFeld& Y, int16_t PSIT = 0, int16_t PSTYP = 0, int16_t PNR = 0,
                  const QString& TEXT = {}, int16_t LAGETEXT = 0, int16_t LAGEPFEIL = 0, bool FARBEN = false,
                  const vb::Variant& BOL = {}) override;
-    void KREIS(float XM, float YM, float R, float AL1 = 0, float AL2 = 0, int16_t LAGEPFEIL = 0,
-               bool BOKREISP = false, const vb::Variant& KO = {}) override;
+    void KREIS(float XM, float YM, float R, float AL1 = 0, float AL2 = 0, int16_t LAGEPFEIL = 0, bool BOKREISP = false,
+               const vb::Variant& KO = {}) override;
     void PFEIL(float XP1, float YP1, float XP2, float YP2) override;
     void GELAENDESCHRAFFUR(float X1, float Y1, float H1, int16_t ANS, float BE, int16_t KO = 0) override;
     void KOTENDREIECK(float X, float Y, float& DH, float RIWI, int16_t GW, int16_t VOLL) override;
@@ -97,8 +97,8 @@ private:
     // The arc, cut at the plot; false when the circle misses the plot.
     bool bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1, float& A2);
     // The arrowheads and point marks at the arc's ends (the end points of enden).
-    void bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP,
-                     float A1, float A2, const graphics::KreisLage& enden);
+    void bogenMarken(vb::Guard& g, ui::DrawTarget& t, const Seitenkreis& k, int16_t LAGEPFEIL, bool BOKREISP, float A1,
+                     float A2, const graphics::KreisLage& enden);
     void pfeilLinien(float XP1, float YP1, float XP2, float YP2);
 
     float exmod_ = 0, eymod_ = 0;

@@ -161,9 +161,8 @@ void clsKOPFFUSS::KOPFFUSSZEILE()
     // The fit test measures without the blank that joining adds.
     g([&] { dsListe_ = ken_.value(0); });
     for (qsizetype i = 1; i < ken_.size(); ++i) {
-        const bool zuBreit = test([&] {
-            return ziel()->TextWidth(dsListe_ + ken_[i] + QLatin1Char(',')) > verfuegbar;
-        });
+        const bool zuBreit =
+            test([&] { return ziel()->TextWidth(dsListe_ + ken_[i] + QLatin1Char(',')) > verfuegbar; });
         if (g.cancelled())
             return;
         if (zuBreit) {
@@ -209,8 +208,7 @@ void clsKOPFFUSS::KOPFFUSSZEILE()
         (englisch ? QStringLiteral("Program developed by ") : QStringLiteral("Programmentwicklung: ")) + programmierer_;
 
     double xRechts = 0;
-    const bool copyrightBreiter =
-        test([&] { return ziel()->TextWidth(copyright_) > ziel()->TextWidth(entwickler); });
+    const bool copyrightBreiter = test([&] { return ziel()->TextWidth(copyright_) > ziel()->TextWidth(entwickler); });
     if (copyrightBreiter)
         g([&] { xRechts = rahmen()->ScaleWidth() - ziel()->TextWidth(copyright_) - R; });
     else
@@ -233,8 +231,8 @@ void clsKOPFFUSS::KOPFFUSSZEILE()
     g([&] { TEXT(L, float(yFuss), bearbeiterText, 0, 2); });
 }
 
-void clsKOPFFUSS::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT,
-                                       bool UNTERSTRICHEN, bool KURSIV, int32_t FARBE)
+void clsKOPFFUSS::SCHRIFTEINSTELLUNGEN(const QString& SCHRIFTART, int16_t SCHRIFTGROESSE, bool FETT, bool UNTERSTRICHEN,
+                                       bool KURSIV, int32_t FARBE)
 {
     vb::Guard g(kTitelSchrift, kPrefix);
     g([&] { ziel()->setFontName(SCHRIFTART.isEmpty() ? QStringLiteral("Arial") : SCHRIFTART); });
@@ -304,7 +302,7 @@ void clsKOPFFUSS::TEXT(float X, float Y, const vb::Variant& TEXT, int16_t AH, in
     const int laenge = int(t.size());
     int p = 0;
     QString code = QStringLiteral("\x01"); // before the first piece: not empty
-    int schrift = 0;                        // an unknown code keeps the font of the piece before
+    int schrift = 0;                       // an unknown code keeps the font of the piece before
     for (;;) {
         if (g.cancelled())
             return;

@@ -81,10 +81,10 @@ private:
 
     ui::DrawTarget* objekt_ = nullptr;
     const ui::ScaleFrame* rahmen_ = nullptr;
-    float mmx_ = 0, mmy_ = 0;          // mm per target unit
-    std::array<float, 4> rand_{};      // top, bottom, left, right in target units
+    float mmx_ = 0, mmy_ = 0;     // mm per target unit
+    std::array<float, 4> rand_{}; // top, bottom, left, right in target units
     QStringList ken_{QString()};
-    QString dsLabel_, dsListe_;        // rebuilt by every KOPFFUSSZEILE
+    QString dsLabel_, dsListe_; // rebuilt by every KOPFFUSSZEILE
     std::array<FontRef, 6> schriften_;
 
     QString bearbeiter_, copyright_, kommentar_, ueberschrift_, programmierer_;

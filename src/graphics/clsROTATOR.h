@@ -6,7 +6,7 @@
 namespace ui {
 class DrawTarget;
 struct LogFont;
-}
+} // namespace ui
 
 // Writes one line of text turned by an angle, at the device's current
 // position, in a rotated copy of the device's font.

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace grid {
@@ -25,7 +25,8 @@ namespace grid {
 
 FlexGridZiel::FlexGridZiel(ui::FlexGrid& grid, QStringList keys, int dateColumn, int timeColumn)
     : grid_(grid), keys_(std::move(keys)), date_(dateColumn), time_(timeColumn), rows_(grid.Rows())
-{}
+{
+}
 
 int FlexGridZiel::rows() const { return rows_; }
 
@@ -129,7 +130,6 @@ namespace {
 
 const QString kTitel = QStringLiteral("MSFlexGrid / Importieren");
 
-
 struct Vorgabe {
     int16_t ZL = 0;
     QString DATUM, UHRZEIT, KENZ1NR, KENZ1KZ, TZS, TZZ;
@@ -139,8 +139,8 @@ struct Eintrag {
     QString SPALTE, PRAEFIX, SUFFIX, FORMAT;
     vb::Variant POSITION;
     float FAKTOR = 0;
-    int spalte = 0;          // grid column
-    bool wert = false;       // takes a value
+    int spalte = 0;    // grid column
+    bool wert = false; // takes a value
     int64_t position = 0;
 };
 
@@ -263,8 +263,8 @@ private:
     ImportZiel& Z;
     std::vector<qsizetype> unlesbar_;
     bool gefragt_ = false;
-    qsizetype uebergangen_ = 0;  // faults passed over after the question
-    bool datensaetze_ = false;   // unreadable items are records, not lines
+    qsizetype uebergangen_ = 0; // faults passed over after the question
+    bool datensaetze_ = false;  // unreadable items are records, not lines
 };
 
 bool Import::fragen(const QString& text)
@@ -281,8 +281,7 @@ bool Import::fragen(const QString& text)
                                 "Abbrechen: Import beenden."),
                  QStringLiteral("OK: read on and pass over any further fault of this file without asking; "
                                 "Cancel: end the import."));
-    return ui::MsgBox(text + QStringLiteral("\n\n") + wahl, ui::vbOKCancel | ui::vbExclamation, kTitel) !=
-           ui::vbCancel;
+    return ui::MsgBox(text + QStringLiteral("\n\n") + wahl, ui::vbOKCancel | ui::vbExclamation, kTitel) != ui::vbCancel;
 }
 
 bool Import::lesen(Datei& d)
@@ -329,7 +328,7 @@ bool Import::zyklen(Datei& d)
 
     enum class Zustand { Normal, SucheNull, NachNull };
     Zustand zustand = Zustand::Normal;
-    bool erster = true;   // no cycle of this import complete yet
+    bool erster = true; // no cycle of this import complete yet
     int row = startZeile;
     while (!d.amEnde()) {
         const QStringView zeile = d.zeile();
@@ -511,10 +510,12 @@ void Import::unlesbareMelden() const
         const QString anzahl = QString::number(unlesbar_.size());
         saetze << anzahl +
                       (datensaetze_
-                           ? vb::text(QStringLiteral(" unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz "),
+                           ? vb::text(QStringLiteral(
+                                          " unlesbare Datensätze der Elektronikdatei wurden übersprungen: Datensatz "),
                                       QStringLiteral(" unreadable records of the device file were skipped: record "))
-                           : vb::text(QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile "),
-                                      QStringLiteral(" unreadable lines of the device file were skipped: line "))) +
+                           : vb::text(
+                                 QStringLiteral(" unlesbare Zeilen der Elektronikdatei wurden übersprungen: Zeile "),
+                                 QStringLiteral(" unreadable lines of the device file were skipped: line "))) +
                       liste;
     }
     if (uebergangen_ > 0)
@@ -619,12 +620,13 @@ bool dateiLesen(const QString& DATEI, QByteArray& bytes)
     case sys::ReadOutcome::Read: return true;
     case sys::ReadOutcome::Missing: vb::raise(vb::errFileNotFound);
     case sys::ReadOutcome::NotRegular:
-        ui::MsgBox(vb::text(QStringLiteral("Die Elektronikdatei ") + name +
-                                QStringLiteral(" ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Ordner) "
-                                               "und wird nicht gelesen."),
-                            QStringLiteral("The device file ") + name +
-                                QStringLiteral(" is not a regular file (a device, a pipe or a folder) and is not read.")),
-                   ui::vbOKOnly | ui::vbExclamation, kTitel);
+        ui::MsgBox(
+            vb::text(QStringLiteral("Die Elektronikdatei ") + name +
+                         QStringLiteral(" ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Ordner) "
+                                        "und wird nicht gelesen."),
+                     QStringLiteral("The device file ") + name +
+                         QStringLiteral(" is not a regular file (a device, a pipe or a folder) and is not read.")),
+            ui::vbOKOnly | ui::vbExclamation, kTitel);
         return false;
     case sys::ReadOutcome::TooLarge:
         ui::MsgBox(vb::text(QStringLiteral("Die Elektronikdatei ") + name +
@@ -681,7 +683,7 @@ bool vorgabeLesen(const QString& AKVK, Vorgabe& V, std::vector<Eintrag>& E)
     int16_t mini = 0, maxi = 0, an = 0;
     ve2.INDEX(mini, maxi, an, QStringLiteral("MNR"));
     if (an <= 0)
-        vb::raise(vb::errSubscript);   // an empty preset
+        vb::raise(vb::errSubscript); // an empty preset
     E.assign(size_t(an), Eintrag{});
     for (int mnr = mini; mnr <= maxi; ++mnr) {
         if (mnr < 0 || mnr >= an)

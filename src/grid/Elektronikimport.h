@@ -20,7 +20,7 @@ struct ImportZiel {
     virtual void setCell(int r, int c, const QString& text) = 0;
     // The last column whose import key equals key (case counts), else 0.
     virtual int columnByKey(const QString& key) const = 0;
-    virtual int dateColumn() const = 0;   // -1 when the grid has none
+    virtual int dateColumn() const = 0; // -1 when the grid has none
     virtual int timeColumn() const = 0;
     // Called once the import ends, however it ends.
     virtual void fertig() {}

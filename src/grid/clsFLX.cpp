@@ -607,13 +607,13 @@ void clsFLX::commit()
             bool accepted = true;
             g([&] {
                 switch (spaltenTyp(snr_)) {
-                case 1: case 2: case 3:
+                case 1:
+                case 2:
+                case 3:
                     if (lower < upper)
                         accepted = PRUEFEN(t, lower, upper, true, false, title(QStringLiteral("Indexspalte ")));
                     break;
-                case 4:
-                    accepted = PRUEFEN(t, lower, upper, false, true, title(QStringLiteral("Datumsspalte ")));
-                    break;
+                case 4: accepted = PRUEFEN(t, lower, upper, false, true, title(QStringLiteral("Datumsspalte "))); break;
                 case 5:
                     accepted = PRUEFEN(t, lower, upper, false, true, title(QStringLiteral("Uhrzeitspalte ")));
                     break;

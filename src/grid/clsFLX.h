@@ -27,13 +27,13 @@ class PictureBox;
 class clsFLX {
 public:
     clsFLX();
-    ~clsFLX();                           // drops the references (Class_Terminate)
+    ~clsFLX(); // drops the references (Class_Terminate)
     clsFLX(const clsFLX&) = delete;
     clsFLX& operator=(const clsFLX&) = delete;
 
     // ---- bindings ----------------------------------------------------------
     ui::FlexGrid* EFLX() const { return flx_; }
-    void setEFLX(ui::FlexGrid* grid);    // binds the grid, resets the column model
+    void setEFLX(ui::FlexGrid* grid); // binds the grid, resets the column model
     // The linked engine. Reading it while unset yields a new, empty engine
     // that this one holds from then on; an engine without a grid counts as
     // no linked engine.
@@ -83,8 +83,8 @@ public:
     void setEBOH(bool on);
     int16_t EDET() const { return det_; }
     void setEDET(int16_t rule);
-    int ESNR() const { return snr_; }    // column of the last opened editor
-    int EZNR() const { return znr_; }    // row of the last opened editor
+    int ESNR() const { return snr_; } // column of the last opened editor
+    int EZNR() const { return znr_; } // row of the last opened editor
 
     // The grid column carrying column type typ (1 to 6), -1 when none; of
     // several, the one furthest right.
@@ -133,7 +133,7 @@ private:
     bool kopfMaus(QEvent* e);
     void titelNeu();
 
-    ui::FlexGrid* grid() const;          // the bound grid; error 91 while none is bound
+    ui::FlexGrid* grid() const; // the bound grid; error 91 while none is bound
     void resetColumns();
     void applyTitles();
     void applyTypes();
@@ -161,9 +161,9 @@ private:
     vb::Variant lindexmin_, lindexmax_;
     vb::VariantList lcbo_;
 
-    int16_t start_[3] = {0, 0, 0};       // index start values, levels 1..3
-    int16_t end_[3] = {0, 0, 0};         // end values of levels 2 and 3 (element 0 unused)
-    int typCol_[7] = {-1, -1, -1, -1, -1, -1, -1};   // column of types 1..6
+    int16_t start_[3] = {0, 0, 0};                 // index start values, levels 1..3
+    int16_t end_[3] = {0, 0, 0};                   // end values of levels 2 and 3 (element 0 unused)
+    int typCol_[7] = {-1, -1, -1, -1, -1, -1, -1}; // column of types 1..6
 
     bool boh_ = false;
     int16_t det_ = 0;

@@ -24,8 +24,7 @@ long long dayOf(double value) { return (long long)std::floor(value + 1e-9); }
 
 } // namespace
 
-float clsFLX::ZEITDIFFERENZ(const QString& DATUM1, const QString& ZEIT1, const QString& DATUM2,
-                            const QString& ZEIT2)
+float clsFLX::ZEITDIFFERENZ(const QString& DATUM1, const QString& ZEIT1, const QString& DATUM2, const QString& ZEIT2)
 {
     double d1 = 0, d2 = 0, t1 = 0, t2 = 0;
     const bool dates = readDate(DATUM1, &d1) && readDate(DATUM2, &d2);
@@ -104,7 +103,8 @@ void clsFLX::AKTUALISIEREN()
                 } else {
                     t = ZEITDIFFERENZ(dr, QString(), dz, QString());
                 }
-                grid()->setTextMatrix(z, elapsedCol, pattern.isEmpty() ? vb::numberToText(t, 7) : vb::Format(t, pattern));
+                grid()->setTextMatrix(z, elapsedCol,
+                                      pattern.isEmpty() ? vb::numberToText(t, 7) : vb::Format(t, pattern));
             });
     }
     grid()->setRedraw(redraw);

@@ -222,8 +222,11 @@ void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, 
             slot = graphics::textcode::schriftSlot(piece, slot);
             if (piece.text.isEmpty())
                 return;
-            const ui::FontRef font = slot == 2 ? fonts_.normal : slot == 3 ? fonts_.symbol
-                                   : slot == 4 ? fonts_.klein : slot == 5 ? fonts_.kleinSymbol : fonts_.bild;
+            const ui::FontRef font = slot == 2   ? fonts_.normal
+                                     : slot == 3 ? fonts_.symbol
+                                     : slot == 4 ? fonts_.klein
+                                     : slot == 5 ? fonts_.kleinSymbol
+                                                 : fonts_.bild;
             pic_->setFont(font);
             double shift = 0;
             if (piece.code == QLatin1String("h") || piece.code == QLatin1String("gh"))

@@ -152,7 +152,8 @@ void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f)
 
 void Eingabemodell::beendenNachTaste()
 {
-    QMetaObject::invokeMethod(qApp, [&b = befehle_] { b.mnuBEENDEN_Click(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&b = befehle_] { b.mnuBEENDEN_Click(); }, Qt::QueuedConnection);
 }
 
 Eingabemodell::Eingabemodell(Hauptbefehle& befehle) : befehle_(befehle) {}
@@ -179,8 +180,7 @@ void Eingabemodell::gitterBauen(int i, Fenster f, QWidget* page, QObject* contex
     for (int b = 0; b < 2; ++b) {
         auto* cmd = new QPushButton(QString::fromUtf8(captions[b]), page);
         cmd->setObjectName(ui::arrayName(QString::fromLatin1(names[b]), i));
-        ui::placeTwips(cmd, lage.buttonLeft, lage.buttonTop + b * lage.buttonStep, lage.buttonWidth,
-                       lage.buttonHeight);
+        ui::placeTwips(cmd, lage.buttonLeft, lage.buttonTop + b * lage.buttonStep, lage.buttonWidth, lage.buttonHeight);
         (*buttons[b])[i] = cmd;
     }
 

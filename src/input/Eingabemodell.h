@@ -59,7 +59,7 @@ struct GitterLage {
 struct Ausdehnungsfelder {
     std::array<ui::Label**, 4> lbl;
     std::array<ui::TextBox**, 4> txt;
-    std::array<const char*, 4> name;   // object names without "lbl"/"txt"
+    std::array<const char*, 4> name; // object names without "lbl"/"txt"
     std::array<double, 4> left, top;
     double labelBreite, labelHoehe, boxAbstand, boxBreite, boxHoehe;
 };
@@ -119,7 +119,7 @@ protected:
     void modellFreigeben();
 
     std::array<std::unique_ptr<clsFLX>, kGrids> FLX_;
-    std::array<std::unique_ptr<clsDATEN>, 4> MDB_;   // sibling E1 accessors
+    std::array<std::unique_ptr<clsDATEN>, 4> MDB_; // sibling E1 accessors
     std::unique_ptr<clsDATEN> ZEPE2_, ZEPE3_, MILE9_;
     std::array<bool, 4> BOMDB_{};
     std::array<QList<int32_t>, 4> ID_;
@@ -127,7 +127,7 @@ protected:
     // MILVANE series: per record of its ID list the labels by series number
     // 0 .. its highest; empty when the series table holds no row.
     QList<QStringList> REIHEN_;
-    QStringList ART_;                                 // kind list of the projection grid
+    QStringList ART_; // kind list of the projection grid
 
 private:
     void readSeries();

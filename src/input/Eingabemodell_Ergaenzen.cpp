@@ -152,8 +152,8 @@ void ergaenzen(const Raster& grids, const std::array<clsFLX*, 7>& engines, const
     projektionenNummerieren(*grids[4]);
 }
 
-void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien,
-                   const QStringList& milvane, const QList<QStringList>& reihen)
+void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien, const QStringList& milvane,
+                   const QList<QStringList>& reihen)
 {
     if (index == 4) {
         ui::FlexGrid& p = *grids[4];
@@ -183,8 +183,7 @@ void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX&
             ui::FlexGrid& g = *grids[grid];
             QStringList l;
             for (int r = 1; r < g.Rows(); ++r)
-                l << (grid == 5 ? g.TextMatrix(r, 1) + QStringLiteral(", ") + g.TextMatrix(r, 2)
-                                : g.TextMatrix(r, 1));
+                l << (grid == 5 ? g.TextMatrix(r, 1) + QStringLiteral(", ") + g.TextMatrix(r, 2) : g.TextMatrix(r, 1));
             projektionen.setELCBO(4, textListe(l));
         } else if (C == 1) {
             const QString schnitt = p.TextMatrix(R, 0);

@@ -57,7 +57,7 @@ void projektionenNummerieren(ui::FlexGrid& f);
 // The dependent choice list of the current cell of grid 4 or 5 (or a notice).
 // milvane: the MILVANE record labels; reihen: per record (same index) its
 // series labels by series number; either may be empty.
-void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien,
-                   const QStringList& milvane, const QList<QStringList>& reihen);
+void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX& ganglinien, const QStringList& milvane,
+                   const QList<QStringList>& reihen);
 
 } // namespace input::modell

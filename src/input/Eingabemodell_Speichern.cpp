@@ -53,7 +53,8 @@ QHash<QString, QString> ersteTreffer(const ui::FlexGrid& g, const std::function<
 
 QHash<QString, QString> ersteTreffer(const ui::FlexGrid& g, int from, int to)
 {
-    return ersteTreffer(g, [&](int r) { return g.TextMatrix(r, from); }, [&](int r) { return g.TextMatrix(r, to); });
+    return ersteTreffer(
+        g, [&](int r) { return g.TextMatrix(r, from); }, [&](int r) { return g.TextMatrix(r, to); });
 }
 
 // The grids in save order with their tables, columns and the order in
@@ -68,24 +69,28 @@ struct RasterTabelle {
 const QList<RasterTabelle>& rasterTabellen()
 {
     static const QStringList placed = {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("KOM"),
-                                       QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("H")};
+                                       QStringLiteral("RW"), QStringLiteral("HW"),  QStringLiteral("H")};
     static const QStringList byI1 = {QStringLiteral("I1")};
     static const QList<RasterTabelle> list = {
-        {0, "E3",
-         {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("I2"), QStringLiteral("RW"),
-          QStringLiteral("HW"), QStringLiteral("H")},
+        {0,
+         "E3",
+         {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("I2"), QStringLiteral("RW"), QStringLiteral("HW"),
+          QStringLiteral("H")},
          {QStringLiteral("I1"), QStringLiteral("I2")}},
         {1, "E4", placed, byI1},
         {2, "E5", placed, byI1},
-        {3, "E6",
+        {3,
+         "E6",
          {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("ITYP"), QStringLiteral("KOM"),
           QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("H")},
          byI1},
-        {4, "E8",
+        {4,
+         "E8",
          {QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("I3"), QStringLiteral("KEN"),
           QStringLiteral("NR")},
          {QStringLiteral("I3")}},
-        {5, "E7",
+        {5,
+         "E7",
          {QStringLiteral("I1"), QStringLiteral("KEN"), QStringLiteral("KENMG"), QStringLiteral("GTYP"),
           QStringLiteral("KOM"), QStringLiteral("RW"), QStringLiteral("HW"), QStringLiteral("KOTEP"),
           QStringLiteral("KOTEFO"), QStringLiteral("KOTEFU")},
@@ -192,7 +197,8 @@ void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
     for (int c = 0; c < 5; ++c) {
         const int grid = kArten[c].grid;
         const ui::FlexGrid& g = *grids[grid];
-        zeilen[c] = ersteTreffer(g, [&](int r) { return zeilenText(g, grid, r); }, [&](int r) { return g.TextMatrix(r, 0); });
+        zeilen[c] = ersteTreffer(
+            g, [&](int r) { return zeilenText(g, grid, r); }, [&](int r) { return g.TextMatrix(r, 0); });
     }
     // What matches nothing is stored as Null, never as text in the numeric
     // columns: "Keine", an empty kind, an unknown section or row label.
@@ -217,7 +223,8 @@ void projektionenDekodieren(const Raster& grids)
     for (int c = 0; c < 5; ++c) {
         const int grid = kArten[c].grid;
         const ui::FlexGrid& g = *grids[grid];
-        zeilen[c] = ersteTreffer(g, [&](int r) { return g.TextMatrix(r, 0); }, [&](int r) { return zeilenText(g, grid, r); });
+        zeilen[c] = ersteTreffer(
+            g, [&](int r) { return g.TextMatrix(r, 0); }, [&](int r) { return zeilenText(g, grid, r); });
     }
     for (int r = 1; r < p.Rows(); ++r) {
         const auto sec = schnitte.constFind(p.TextMatrix(r, 0));

@@ -37,8 +37,8 @@ namespace input {
 const char* const kGeschwister[4] = {"TESKARO", "VUNO", "ZEP", "MILVANE"};
 const int kGeschwisterGrid[4] = {1, 2, 3, 5};
 const int kGeschwisterTab[4] = {2, 3, 4, 6};
-const char* const kTabellen[kTables] = {"E1",   "E2",   "E3",   "E4",   "E5",   "E6",   "E7",
-                                        "E8",   "E9_1", "E9_2", "E9_3", "E9_4", "E9_5", "E10"};
+const char* const kTabellen[kTables] = {"E1", "E2",   "E3",   "E4",   "E5",   "E6",   "E7",
+                                        "E8", "E9_1", "E9_2", "E9_3", "E9_4", "E9_5", "E10"};
 
 void guarded(const std::function<void()>& f)
 {
@@ -54,8 +54,14 @@ using namespace input;
 
 namespace {
 
-const char* const kReiterDe[8] = {"Allgemeine Daten", "Schnitte",     "TESKARO", "VUNO",
-                                  "ZEP",              "Projektionen", "MILVANE", "Zusätzliche Punktmarkierungen"};
+const char* const kReiterDe[8] = {"Allgemeine Daten",
+                                  "Schnitte",
+                                  "TESKARO",
+                                  "VUNO",
+                                  "ZEP",
+                                  "Projektionen",
+                                  "MILVANE",
+                                  "Zusätzliche Punktmarkierungen"};
 const char* const kReiterEn[8] = {"General Data", "Sections",    "TESKARO", "VUNO",
                                   "ZEP",          "Projections", "MILVANE", "Point Marks"};
 
@@ -85,8 +91,7 @@ ui::TextBox* textBox(QWidget* parent, const QString& name, double l, double t, d
 
 // ---- construction --------------------------------------------------------------
 
-mdiEINGABE::mdiEINGABE(input::Hauptbefehle& befehle, QWidget* parent)
-    : QWidget(parent), input::Eingabemodell(befehle)
+mdiEINGABE::mdiEINGABE(input::Hauptbefehle& befehle, QWidget* parent) : QWidget(parent), input::Eingabemodell(befehle)
 {
     setObjectName(QStringLiteral("mdiEINGABE"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -130,7 +135,11 @@ void mdiEINGABE::buildControls()
                                 {"RWMIN", "RWMAX", "HWMIN", "HWMAX"},
                                 {300, 300, 5000, 5000},
                                 {450, 1050, 450, 1050},
-                                1400, 330, 1450, 2200, 405});
+                                1400,
+                                330,
+                                1450,
+                                2200,
+                                405});
     lblBOS = label(p0, QStringLiteral("lblBOS"), QStringLiteral("Ausgabe:"), 300, 1845, 1400);
     QFont bold = lblBOS->font();
     bold.setBold(true);
@@ -198,8 +207,6 @@ void mdiEINGABE::Form_Load()
     });
 }
 
-
-
 void mdiEINGABE::ereignis(const std::function<void()>& f) { guarded(f); }
 
 // ---- unloading ---------------------------------------------------------------------
@@ -246,10 +253,7 @@ void mdiEINGABE::msgFLX_Click(int Index)
     ERGAENZEN();
 }
 
-void mdiEINGABE::msgFLX_MouseDown(int Index, int, int, float X, float)
-{
-    FLX_.at(Index)->BEARBEITEN(-2, X);
-}
+void mdiEINGABE::msgFLX_MouseDown(int Index, int, int, float X, float) { FLX_.at(Index)->BEARBEITEN(-2, X); }
 
 void mdiEINGABE::msgFLX_MouseUp(int Index, int, int, float, float) { FLX_.at(Index)->EINFUEGEN(-2); }
 
@@ -386,14 +390,12 @@ bool mdiEINGABE::eventFilter(QObject* watched, QEvent* event)
             // Input from the desktop reaches the box's window first, then
             // the box's widgets.
             QWidget* modal = QApplication::activeModalWidget();
-            const bool toBox = modal && (w ? modal == w || modal->isAncestorOf(w)
-                                           : watched == modal->windowHandle());
+            const bool toBox = modal && (w ? modal == w || modal->isAncestorOf(w) : watched == modal->windowHandle());
             if (!toBox)
                 return true;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (!w || (w != this && !isAncestorOf(w)))

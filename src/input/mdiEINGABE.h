@@ -118,8 +118,7 @@ private:
     bool keypadDecimal(QObject* receiver, QKeyEvent* e);
     int focusedGrid() const;
     bool writeRecord(int32_t AKTID, ui::FlexGrid& schnitte, ui::FlexGrid& projektionen);
-    void writeDisplayDefaults(int32_t AKTID, bool& ok,
-                              const std::function<void(const std::function<bool()>&)>& step);
+    void writeDisplayDefaults(int32_t AKTID, bool& ok, const std::function<void(const std::function<bool()>&)>& step);
     void saveFailed();
     // The projection grid in stored form: codes for names and labels, Null
     // (an empty cell) where nothing matches.

@@ -17,13 +17,11 @@ void mdiEINGABE::ERGAENZEN()
 {
     if (!FLX_[0])
         return;
-    input::modell::ergaenzen(msgFLX, input::modell::engines(FLX_),
-                             {input::modell::Quelle{BOMDB_[TESKARO], MDB_[TESKARO].get(), nullptr, nullptr,
-                                                    {&ID_[TESKARO], &KEN_[TESKARO]}},
-                              input::modell::Quelle{BOMDB_[VUNO], MDB_[VUNO].get(), nullptr, nullptr,
-                                                    {&ID_[VUNO], &KEN_[VUNO]}},
-                              input::modell::Quelle{BOMDB_[ZEP], nullptr, ZEPE2_.get(), ZEPE3_.get(),
-                                                    {&ID_[ZEP], &KEN_[ZEP]}}});
+    input::modell::ergaenzen(
+        msgFLX, input::modell::engines(FLX_),
+        {input::modell::Quelle{BOMDB_[TESKARO], MDB_[TESKARO].get(), nullptr, nullptr, {&ID_[TESKARO], &KEN_[TESKARO]}},
+         input::modell::Quelle{BOMDB_[VUNO], MDB_[VUNO].get(), nullptr, nullptr, {&ID_[VUNO], &KEN_[VUNO]}},
+         input::modell::Quelle{BOMDB_[ZEP], nullptr, ZEPE2_.get(), ZEPE3_.get(), {&ID_[ZEP], &KEN_[ZEP]}}});
 }
 
 void mdiEINGABE::AUSWAHLLISTEN(int Index)

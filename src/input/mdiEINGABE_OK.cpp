@@ -60,10 +60,7 @@ private:
 
 } // namespace
 
-void mdiEINGABE::projektionenDekodieren()
-{
-    input::modell::projektionenDekodieren(msgFLX);
-}
+void mdiEINGABE::projektionenDekodieren() { input::modell::projektionenDekodieren(msgFLX); }
 
 // ---- saving -------------------------------------------------------------------------
 
@@ -115,8 +112,8 @@ bool mdiEINGABE::writeRecord(int32_t AKTID, ui::FlexGrid& schnitte, ui::FlexGrid
     input::modell::Raster grids = msgFLX;
     grids[0] = &schnitte;
     grids[4] = &projektionen;
-    input::modell::rasterSpeichern(grids, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); },
-                                   step);
+    input::modell::rasterSpeichern(
+        grids, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); }, step);
     bool ok = step.ok();
     writeDisplayDefaults(AKTID, ok, [&](const std::function<bool()>& f) { step(f); });
     return step.ok();
@@ -187,7 +184,8 @@ void mdiEINGABE::OEFFNEN(int32_t AKTID)
     step([&] { return e1.DTFTT(QStringLiteral("KOM"), *txtKOM); }, false);
     input::modell::allgemeinLaden(table(tE2), {txtRWMIN, txtRWMAX, txtHWMIN, txtHWMAX}, *cboBOS, step);
 
-    input::modell::rasterLaden(msgFLX, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); }, step);
+    input::modell::rasterLaden(
+        msgFLX, [&](const QString& name) -> clsDATEN& { return table(tabelle(name)); }, step);
     if (!step.weiter())
         return;
     step([&] {

@@ -27,7 +27,8 @@ public:
     ByRef(T& var) : p_(&var) {}
     template <class U, class = std::enable_if_t<std::is_arithmetic_v<std::decay_t<U>>>>
     ByRef(U&& value) : own_(T(value)), p_(&own_)
-    {}
+    {
+    }
     ByRef(const ByRef& o) : own_(o.own_), p_(o.p_ == &o.own_ ? &own_ : o.p_) {}
     ByRef& operator=(const ByRef&) = delete;
 
@@ -108,8 +109,8 @@ public:
     // the screen and printer surface, 0 on any other.
 
     void PROFIL(clsDATEN& DAT, int16_t SYMBOLE = 0, ByRef<int16_t> FARBEN = {}, int16_t BUV = 0, int16_t BEMV = 0,
-                int16_t BFV = 0, int16_t BZSV = 0, bool ARV = false, ByRef<int16_t> SG = {},
-                const data::Opt& X = {}, int16_t BOKOT = 0, int16_t BOBKEN = 0);
+                int16_t BFV = 0, int16_t BZSV = 0, bool ARV = false, ByRef<int16_t> SG = {}, const data::Opt& X = {},
+                int16_t BOKOT = 0, int16_t BOBKEN = 0);
     void BESCHRIFTUNG(clsDATEN& DAT, int16_t SYMBOLE, int16_t FARBEN, ByRef<int16_t> SG = {}, float LL = 0,
                       const data::Opt& X = {}, const data::Opt& Y = {}, const data::Opt& AOPTK = {});
 

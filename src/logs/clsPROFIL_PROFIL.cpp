@@ -42,9 +42,8 @@ QString kornform(const QString& rund)
 
 } // namespace
 
-void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, int16_t BUV, int16_t BEMV,
-                       int16_t BFV, int16_t BZSV, bool ARV, ByRef<int16_t> SG, const data::Opt& X, int16_t BOKOT,
-                       int16_t BOBKEN)
+void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, int16_t BUV, int16_t BEMV, int16_t BFV,
+                       int16_t BZSV, bool ARV, ByRef<int16_t> SG, const data::Opt& X, int16_t BOKOT, int16_t BOBKEN)
 {
     vb::Guard g = waechter(QStringLiteral("PROFIL"));
     float h = 0, x = 0;
@@ -60,11 +59,11 @@ void clsPROFIL::PROFIL(clsDATEN& DAT, int16_t SYMBOLE, ByRef<int16_t> FARBEN, in
     QList<int> platz;
     QList<QString> hptb1, hptb2, nebb, rund, zust, farbe, bems;
     QList<int16_t> bs;
-    if (!tiefenLesen(DAT, QStringLiteral("TUKS"), tuks, platz, n, true) || !lesen(DAT, QStringLiteral("HPTB1"), hptb1, n) ||
-        !lesen(DAT, QStringLiteral("HPTB2"), hptb2, n) || !lesen(DAT, QStringLiteral("NEBB"), nebb, n) ||
-        !lesen(DAT, QStringLiteral("RUND"), rund, n) || !lesen(DAT, QStringLiteral("ZUST"), zust, n) ||
-        !lesen(DAT, QStringLiteral("FARBE"), farbe, n) || !lesen(DAT, QStringLiteral("BEMS"), bems, n) ||
-        !lesen(DAT, QStringLiteral("BS"), bs, n))
+    if (!tiefenLesen(DAT, QStringLiteral("TUKS"), tuks, platz, n, true) ||
+        !lesen(DAT, QStringLiteral("HPTB1"), hptb1, n) || !lesen(DAT, QStringLiteral("HPTB2"), hptb2, n) ||
+        !lesen(DAT, QStringLiteral("NEBB"), nebb, n) || !lesen(DAT, QStringLiteral("RUND"), rund, n) ||
+        !lesen(DAT, QStringLiteral("ZUST"), zust, n) || !lesen(DAT, QStringLiteral("FARBE"), farbe, n) ||
+        !lesen(DAT, QStringLiteral("BEMS"), bems, n) || !lesen(DAT, QStringLiteral("BS"), bs, n))
         return;
     // Only the layers whose depth the page can place; the next one starts
     // where the last one drawn ends.

@@ -71,11 +71,8 @@ void clsPROFIL::PROBEN(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X)
                     linie({{x + mmX(1.5f), L[j]}, {x - mmX(1.5f), L[j]}});
                 }
                 break;
-            case 1:
-                schwarzesRechteck(x - mmX(4), oben, x - mmX(2), L[j]);
-                break;
-            default:
-                break;
+            case 1: schwarzesRechteck(x - mmX(4), oben, x - mmX(2), L[j]); break;
+            default: break;
             }
         });
     }
@@ -131,9 +128,7 @@ void clsPROFIL::GRUNDWASSER(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& X
             bild_->KOTENDREIECK(x - mmX(5), L[j], dh, 0, 1, gtyp[j] == 1 ? 3 : 0);
         });
         // The short date: the day of the reading without its time.
-        g([&] {
-            bild_->TEXT(x - mmX(1.5f), L[j] + mmTiefer(h), vb::dateToText(std::floor(datum[j])), 1, 0, 2);
-        });
+        g([&] { bild_->TEXT(x - mmX(1.5f), L[j] + mmTiefer(h), vb::dateToText(std::floor(datum[j])), 1, 0, 2); });
     }
 }
 

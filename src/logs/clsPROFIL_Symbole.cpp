@@ -227,12 +227,8 @@ void clsPROFIL::SYMBOLOENORM(float XP, float YP, const QString& BODENART, float 
         kreis(X, Y, C / 2);
         kreis(X, Y, 0.1f);
         break;
-    case 5:
-        kreis(X, Y, C / 2);
-        break;
-    case 6:
-        kreis(X, Y, C / 3);
-        break;
+    case 5: kreis(X, Y, C / 2); break;
+    case 6: kreis(X, Y, C / 3); break;
     case 7:
     case 8:
     case 9: {
@@ -252,22 +248,15 @@ void clsPROFIL::SYMBOLOENORM(float XP, float YP, const QString& BODENART, float 
         }
         break;
     }
-    case 10:
-        kreis(X, Y - 0.5f, 0.1f);
-        break;
-    case 11:
-        strich(X - C, Y + C, X + C, Y - C);
-        break;
-    case 12:
-        strich(X - C, Y, X + C, Y);
-        break;
+    case 10: kreis(X, Y - 0.5f, 0.1f); break;
+    case 11: strich(X - C, Y + C, X + C, Y - C); break;
+    case 12: strich(X - C, Y, X + C, Y); break;
     case 13:
         strich(X - C, Y - C / 2, X + C / 2, Y - C / 2);
         strich(X - C / 2, Y + C / 2, X + C / 2, Y - C / 2);
         strich(X - C / 2, Y + C / 2, X + C, Y + C / 2);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

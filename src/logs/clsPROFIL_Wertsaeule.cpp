@@ -1,8 +1,8 @@
 #include "logs/clsPROFIL_Wertsaeule.h"
 
 #include "platform/vb/Errors.h"
-#include "platform/vb/Variant.h"
 #include "platform/vb/Language.h"
+#include "platform/vb/Variant.h"
 #include <cmath>
 
 namespace logs {

@@ -46,7 +46,7 @@ struct clsPROFIL::WertSaeule {
         float ende = 0;
         std::function<float(float)> runden;
         std::function<float(float)> schritt; // step for the scale's end
-        bool gitter = false; // ticks run down to the last row as a grid
+        bool gitter = false;                 // ticks run down to the last row as a grid
     };
     // The marks of one row beside its leader: x the axis, y the row's
     // drawing y, w its values in the order of spalten, f each scale's value

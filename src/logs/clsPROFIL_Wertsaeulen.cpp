@@ -31,8 +31,8 @@ void clsPROFIL::STANDARDSONDE(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt&
     WertSaeule art;
     art.name = QStringLiteral("STANDARDSONDE");
     art.titel = QStringLiteral("Standardsonde");
-    art.spalten = {{QStringLiteral("STYP"), true}, {QStringLiteral("VTS")}, {QStringLiteral("N15")},
-                   {QStringLiteral("N30")}};
+    art.spalten = {
+        {QStringLiteral("STYP"), true}, {QStringLiteral("VTS")}, {QStringLiteral("N15")}, {QStringLiteral("N30")}};
     art.tiefe = 1;
     art.skalen = {{0, 20, QStringLiteral("n15 / n30"), {3}, 0, vielfaches(10), fest(10), false}};
     art.zeile = [this](vb::Guard& g, float x, float y, const QList<float>& w, const QList<float>& f) {
@@ -169,16 +169,32 @@ void clsPROFIL::PRESSIOMETER(clsDATEN& DAT, ByRef<int16_t> SG, const data::Opt& 
     art.titel = QStringLiteral("Pressiometer");
     art.spalten = {{QStringLiteral("VTP")}, {QStringLiteral("EP")}, {QStringLiteral("PL")}};
     art.skalen = {
-        {0, 30, QStringLiteral("Pressiometermodul [bar]"), {1}, 0, vielfaches(100),
-         [](float v) { return stufe(v, {{100, 10}, {1000, 100}, {10000, 1000}, {100000, 10000}}, 50000); }, true},
-        {37, 30, QStringLiteral("Grenzdruck [bar]"), {2}, 0, vielfaches(10),
-         [](float v) { return stufe(v, {{10, 2}, {50, 10}, {100, 20}, {500, 100}}, 200); }, true},
+        {0,
+         30,
+         QStringLiteral("Pressiometermodul [bar]"),
+         {1},
+         0,
+         vielfaches(100),
+         [](float v) {
+             return stufe(v, {{100, 10}, {1000, 100}, {10000, 1000}, {100000, 10000}}, 50000);
+         },
+         true},
+        {37,
+         30,
+         QStringLiteral("Grenzdruck [bar]"),
+         {2},
+         0,
+         vielfaches(10),
+         [](float v) {
+             return stufe(v, {{10, 2}, {50, 10}, {100, 20}, {500, 100}}, 200);
+         },
+         true},
     };
     art.zeile = [this, &art](vb::Guard& g, float x, float y, const QList<float>& w, const QList<float>& f) {
         for (int s = 0; s < 2; ++s)
             g([&] {
-                bild_->TEXT(x + mmX(art.skalen[s].versatz + 1.5f), y + mmHoeher(2), zahl(w[art.skalen[s].werte[0]], QStringLiteral("0")),
-                            1, 0, 0, 2);
+                bild_->TEXT(x + mmX(art.skalen[s].versatz + 1.5f), y + mmHoeher(2),
+                            zahl(w[art.skalen[s].werte[0]], QStringLiteral("0")), 1, 0, 0, 2);
             });
         balken(g, art, x, y, 0.5f, w, f);
     };
@@ -206,16 +222,37 @@ void clsPROFIL::FLACHDILATOMETER(clsDATEN& DAT, ByRef<int16_t> SG, const data::O
         return r;
     };
     art.skalen = {
-        {0, 25, QStringLiteral("I{t,1}D [1]"), {1}, 0, vielfaches(5),
-         [](float v) { return stufe(v, {{1, 0.2f}, {5, 1}, {10, 2}}, 5); }, true},
-        {32, 25, QStringLiteral("K{t,1}D [1]"), {2}, 0, kdEnde,
-         [](float v) { return stufe(v, {{0.1f, 0.02f}, {0.5f, 0.1f}, {1, 0.2f}, {3, 0.5f}}, 1); }, true},
-        {64, 25, QStringLiteral("E{t,1}D [kN/m²]"), {3}, 0, vielfaches(10),
+        {0,
+         25,
+         QStringLiteral("I{t,1}D [1]"),
+         {1},
+         0,
+         vielfaches(5),
          [](float v) {
-             return stufe(v,
-                          {{10, 2}, {50, 10}, {100, 20}, {500, 100}, {1000, 200}, {5000, 1000}, {10000, 2000},
-                           {50000, 10000}},
-                          20000);
+             return stufe(v, {{1, 0.2f}, {5, 1}, {10, 2}}, 5);
+         },
+         true},
+        {32,
+         25,
+         QStringLiteral("K{t,1}D [1]"),
+         {2},
+         0,
+         kdEnde,
+         [](float v) {
+             return stufe(v, {{0.1f, 0.02f}, {0.5f, 0.1f}, {1, 0.2f}, {3, 0.5f}}, 1);
+         },
+         true},
+        {64,
+         25,
+         QStringLiteral("E{t,1}D [kN/m²]"),
+         {3},
+         0,
+         vielfaches(10),
+         [](float v) {
+             return stufe(
+                 v,
+                 {{10, 2}, {50, 10}, {100, 20}, {500, 100}, {1000, 200}, {5000, 1000}, {10000, 2000}, {50000, 10000}},
+                 20000);
          },
          true},
     };

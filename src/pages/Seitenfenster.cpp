@@ -82,8 +82,7 @@ ui::PictureBox* Seitenfenster::bildAnlegen(const QString& nummer, int32_t farbe)
     return bild;
 }
 
-void Seitenfenster::bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc,
-                                   QScrollBar*& vsc)
+void Seitenfenster::bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc, QScrollBar*& vsc)
 {
     bild = bildAnlegen(nummer, 0xFFFFFF);
 

@@ -2,8 +2,8 @@
 
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"
-#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
@@ -171,8 +171,7 @@ void frmKONTEXT::chkBOKF_Click()
         chkBOKFS->setEnabled(false);
         chkBOKFS->setValue(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -69,7 +69,7 @@ private:
     void entladen();
 
     QPointer<QMdiArea> bereich_;
-    QPointer<QWidget> seite_; // the opening page, when it lives in no MDI area
+    QPointer<QWidget> seite_;  // the opening page, when it lives in no MDI area
     bool farbwahl_ = false;    // a colour dialog of this dialog is open
     bool ausFarbwahl_ = false; // left for that colour dialog, not active since
 };

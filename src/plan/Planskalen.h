@@ -22,11 +22,11 @@ PlanSkalen planSkalen();
 
 // The same lists as plain numbers (the settings dialog fills its choice
 // boxes from them).
-const std::vector<int32_t>& xMinListe();  // 64 candidate easting bounds
-const std::vector<int32_t>& yMinListe();  // 128 candidate northing bounds
-const std::vector<int32_t>& diffListe();  // 97 candidate ranges
-const std::vector<int32_t>& itListe();    // tick intervals per range
-const std::vector<int32_t>& zlListe();    // labelled intervals per range
+const std::vector<int32_t>& xMinListe(); // 64 candidate easting bounds
+const std::vector<int32_t>& yMinListe(); // 128 candidate northing bounds
+const std::vector<int32_t>& diffListe(); // 97 candidate ranges
+const std::vector<int32_t>& itListe();   // tick intervals per range
+const std::vector<int32_t>& zlListe();   // labelled intervals per range
 
 // The reduction of one axis for a fresh picture record whose window runs
 // from lo to hi (site metres): 0 while the candidates fit the window as it

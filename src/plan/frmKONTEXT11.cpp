@@ -36,13 +36,22 @@ const int16_t kBild = 11;
 
 // The element flags of E2, in the order of the boxes 0 to 12; box 13 is
 // BOMG of E9_5.
-const char* const kFlaggen[] = {"BOP",     "BOKENP",   "BOR",      "BOKENR", "BOINC", "BOKENINC", "BOSCHNR",
-                                "BOSNR",   "BOPKTNR",  "BOALVINC", "BOALHINC", "BOG", "BOKENG"};
-const char* const kCaptions[frmKONTEXT11::kElemente] = {
-    "Profile",          "Profilkennzeichnung",        "Rammsondierungen",         "Rammsondierungskennz.",
-    "Inklinometermessungen", "Inklinometermessungskennz.", "Schnitte beschriften", "Seiten beschriften",
-    "Punkte beschriften", "(+A)-Richtung (V-Inkl.)",   "Richtung/Länge (H-Inkl.)", "Ganglinien",
-    "Ganglinienkennz.", "Punktmarkierungen"};
+const char* const kFlaggen[] = {"BOP",   "BOKENP",  "BOR",      "BOKENR",   "BOINC", "BOKENINC", "BOSCHNR",
+                                "BOSNR", "BOPKTNR", "BOALVINC", "BOALHINC", "BOG",   "BOKENG"};
+const char* const kCaptions[frmKONTEXT11::kElemente] = {"Profile",
+                                                        "Profilkennzeichnung",
+                                                        "Rammsondierungen",
+                                                        "Rammsondierungskennz.",
+                                                        "Inklinometermessungen",
+                                                        "Inklinometermessungskennz.",
+                                                        "Schnitte beschriften",
+                                                        "Seiten beschriften",
+                                                        "Punkte beschriften",
+                                                        "(+A)-Richtung (V-Inkl.)",
+                                                        "Richtung/Länge (H-Inkl.)",
+                                                        "Ganglinien",
+                                                        "Ganglinienkennz.",
+                                                        "Punktmarkierungen"};
 const double kTops[frmKONTEXT11::kElemente] = {330,  630,  930,  1230, 1530, 1830, 2130,
                                                2430, 2730, 3030, 3330, 3660, 3960, 4260};
 
@@ -153,26 +162,72 @@ void frmKONTEXT11::aufbauen()
     // where they go.
     const struct {
         QString x, achse, tip;
-        double achseL, achseT, minL, minT, cboMinL, cboMinT, deL, deT, diffL, diffT, cboDiffL, cboDiffT, modL,
-            modT, txtL, txtT;
+        double achseL, achseT, minL, minT, cboMinL, cboMinT, deL, deT, diffL, diffT, cboDiffL, cboDiffT, modL, modT,
+            txtL, txtT;
         ui::Label **lblAchse, **lblMin, **lblDe, **lblDiff, **lblMod;
         ui::ComboBox **cboMin, **cboDiff;
         ui::TextBox** txtMod;
     } achsen[] = {
-        {QStringLiteral("X"), QStringLiteral("Abszisse (R.w.)"),
-         QStringLiteral("Wert um den der Rechtswert für die Darstellung reduziert werden soll."), 360, 390, 1290,
-         780, 1815, 705, 1410, 1170, 1560, 1185, 1815, 1125, 1200, 1560, 1800, 1530, &lblXACHSE, &lblXMIN, &lblDEX,
-         &lblXDIFF, &lblXMOD, &cboXMIN, &cboXDIFF, &txtXMOD},
-        {QStringLiteral("Y"), QStringLiteral("Ordinate (H.w.)"),
-         QStringLiteral("Wert um den der Hochwert für die Darstellung reduziert werden soll."), 390, 2040, 1260,
-         2445, 1785, 2385, 1410, 2850, 1560, 2850, 1785, 2805, 1170, 3240, 1770, 3210, &lblYACHSE, &lblYMIN, &lblDEY,
-         &lblYDIFF, &lblYMOD, &cboYMIN, &cboYDIFF, &txtYMOD},
+        {QStringLiteral("X"),
+         QStringLiteral("Abszisse (R.w.)"),
+         QStringLiteral("Wert um den der Rechtswert für die Darstellung reduziert werden soll."),
+         360,
+         390,
+         1290,
+         780,
+         1815,
+         705,
+         1410,
+         1170,
+         1560,
+         1185,
+         1815,
+         1125,
+         1200,
+         1560,
+         1800,
+         1530,
+         &lblXACHSE,
+         &lblXMIN,
+         &lblDEX,
+         &lblXDIFF,
+         &lblXMOD,
+         &cboXMIN,
+         &cboXDIFF,
+         &txtXMOD},
+        {QStringLiteral("Y"),
+         QStringLiteral("Ordinate (H.w.)"),
+         QStringLiteral("Wert um den der Hochwert für die Darstellung reduziert werden soll."),
+         390,
+         2040,
+         1260,
+         2445,
+         1785,
+         2385,
+         1410,
+         2850,
+         1560,
+         2850,
+         1785,
+         2805,
+         1170,
+         3240,
+         1770,
+         3210,
+         &lblYACHSE,
+         &lblYMIN,
+         &lblDEY,
+         &lblYDIFF,
+         &lblYMOD,
+         &cboYMIN,
+         &cboYDIFF,
+         &txtYMOD},
     };
     for (const auto& a : achsen) {
         const QString& x = a.x;
         *a.lblAchse = beschriftung(p, QStringLiteral("lbl%1ACHSE").arg(x), a.achse, a.achseL, a.achseT, true);
-        *a.lblMin = beschriftung(p, QStringLiteral("lbl%1MIN").arg(x), x + QStringLiteral("min"), a.minL, a.minT,
-                                 false, true);
+        *a.lblMin =
+            beschriftung(p, QStringLiteral("lbl%1MIN").arg(x), x + QStringLiteral("min"), a.minL, a.minT, false, true);
         *a.cboMin = liste(p, QStringLiteral("cbo%1MIN").arg(x), a.cboMinL, a.cboMinT);
         *a.lblDe = beschriftung(p, QStringLiteral("lblDE%1").arg(x), delta, a.deL, a.deT);
         *a.lblDiff = beschriftung(p, QStringLiteral("lbl%1DIFF").arg(x), x, a.diffL, a.diffT, false, true);
@@ -346,11 +401,11 @@ void frmKONTEXT11::cmdOK_Click()
     // The reductions, rounded to centimetres.
     double zx = 0, zy = 0;
     if (!zahl(txtXMOD->Text(), zx))
-        return void(melden(txtXMOD, QStringLiteral("Xmod muss eine Zahl sein!"),
-                           QStringLiteral("Xmod must be a number!")));
+        return void(
+            melden(txtXMOD, QStringLiteral("Xmod muss eine Zahl sein!"), QStringLiteral("Xmod must be a number!")));
     if (!zahl(txtYMOD->Text(), zy))
-        return void(melden(txtYMOD, QStringLiteral("Ymod muss eine Zahl sein!"),
-                           QStringLiteral("Ymod must be a number!")));
+        return void(
+            melden(txtYMOD, QStringLiteral("Ymod muss eine Zahl sein!"), QStringLiteral("Ymod must be a number!")));
     const float ZMIN = float(vb::roundTo(zx, 2));
     const float ZMAX = float(vb::roundTo(zy, 2));
 
@@ -391,14 +446,14 @@ void frmKONTEXT11::cmdOK_Click()
         return void(melden(cboXDIFF,
                            QStringLiteral("Der Ausschnitt hat in X keine Ausdehnung. Bitte einen Bereich ") +
                                lblDEX->Caption() + QStringLiteral("X wählen!"),
-                           QStringLiteral("The window has no extent in X. Please choose a range ") +
-                               lblDEX->Caption() + QStringLiteral("X!")));
+                           QStringLiteral("The window has no extent in X. Please choose a range ") + lblDEX->Caption() +
+                               QStringLiteral("X!")));
     if (!(std::isfinite(YMIN) && std::isfinite(YMAX) && YMAX > YMIN))
         return void(melden(cboYDIFF,
                            QStringLiteral("Der Ausschnitt hat in Y keine Ausdehnung. Bitte einen Bereich ") +
                                lblDEY->Caption() + QStringLiteral("Y wählen!"),
-                           QStringLiteral("The window has no extent in Y. Please choose a range ") +
-                               lblDEY->Caption() + QStringLiteral("Y!")));
+                           QStringLiteral("The window has no extent in Y. Please choose a range ") + lblDEY->Caption() +
+                               QStringLiteral("Y!")));
 
     db::Connection* cnn = data::runState().cnnX;
     if (!cnn)

@@ -105,10 +105,7 @@ void mdiESEITE1::DRUCKEN()
 
 // ---- events --------------------------------------------------------------------------
 
-void mdiESEITE1::picBILD11_DblClick()
-{
-    dienste().eingabeGrafik(*this);
-}
+void mdiESEITE1::picBILD11_DblClick() { dienste().eingabeGrafik(*this); }
 
 void mdiESEITE1::picBILD11_MouseDown(int Button, int, float, float)
 {
@@ -116,7 +113,4 @@ void mdiESEITE1::picBILD11_MouseDown(int Button, int, float, float)
         dienste().einstellungen(*this);
 }
 
-QString mdiESEITE1::blaettern(int16_t KeyCode) const
-{
-    return KeyCode == 33 ? QStringLiteral("mdiSEITE1") : QString();
-}
+QString mdiESEITE1::blaettern(int16_t KeyCode) const { return KeyCode == 33 ? QStringLiteral("mdiSEITE1") : QString(); }

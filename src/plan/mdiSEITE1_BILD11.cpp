@@ -220,9 +220,8 @@ bool mdiSEITE1::bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, 
         g([&] { zx = plan::reduktion(skalen, false, RWMIN, RWMAX); });
         g([&] { zy = plan::reduktion(skalen, true, HWMIN, HWMAX); });
         const std::pair<const char*, float> werte[] = {
-            {"RL", 11},        {"RR", 10},   {"RO", 10},        {"RU", 12},   {"XMIN", RWMIN},
-            {"XMAX", RWMAX},   {"YMIN", HWMIN}, {"YMAX", HWMAX}, {"MYMX", 1}, {"ZMIN", zx},
-            {"ZMAX", zy},      {"MX", 0},    {"MY", 0}};
+            {"RL", 11},      {"RR", 10},  {"RO", 10},   {"RU", 12},   {"XMIN", RWMIN}, {"XMAX", RWMAX}, {"YMIN", HWMIN},
+            {"YMAX", HWMAX}, {"MYMX", 1}, {"ZMIN", zx}, {"ZMAX", zy}, {"MX", 0},       {"MY", 0}};
         for (const auto& [spalte, wert] : werte)
             g([&] { G0->DVTS(QString::fromLatin1(spalte), wert, kIDO, kBild); });
     }

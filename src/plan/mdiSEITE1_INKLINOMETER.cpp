@@ -113,8 +113,9 @@ void mdiSEITE1::inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOAL
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     if (BOALVINC == 1) {
-        legendenText(z, z.r, EINGABESEITE ? QStringLiteral("      Pfeil = +A-Richtung")
-                                     : QStringLiteral("      Pfeil = +A -Richtung"));
+        legendenText(z, z.r,
+                     EINGABESEITE ? QStringLiteral("      Pfeil = +A-Richtung")
+                                  : QStringLiteral("      Pfeil = +A -Richtung"));
         z.r += 3;
     }
     g([&] { b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(12)); });

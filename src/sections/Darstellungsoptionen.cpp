@@ -32,18 +32,26 @@ bool lesenAlle(clsDATEN& d, const char* tabelle, std::initializer_list<Ganz> gan
 bool OptionenE9_1::lesen(clsDATEN& d)
 {
     return lesenAlle(d, "E9_1",
-                     {{"BOKEN", &BOKEN}, {"VV", &VV}, {"GWV", &GWV}, {"PROV", &PROV}, {"STSV", &STSV},
-                      {"TPV", &TPV}, {"KVV", &KVV}, {"BILDV", &BILDV}, {"FDV", &FDV}, {"PRV", &PRV},
-                      {"SYMBOLE", &SYMBOLE}, {"FARBEN", &FARBEN}});
+                     {{"BOKEN", &BOKEN},
+                      {"VV", &VV},
+                      {"GWV", &GWV},
+                      {"PROV", &PROV},
+                      {"STSV", &STSV},
+                      {"TPV", &TPV},
+                      {"KVV", &KVV},
+                      {"BILDV", &BILDV},
+                      {"FDV", &FDV},
+                      {"PRV", &PRV},
+                      {"SYMBOLE", &SYMBOLE},
+                      {"FARBEN", &FARBEN}});
 }
 
 bool OptionenE9_1::schreiben(clsDATEN& d) const
 {
     d.ETABELLE(QStringLiteral("E9_1"));
     const std::pair<const char*, int16_t> werte[] = {
-        {"BOKEN", BOKEN}, {"VV", VV},       {"GWV", GWV},     {"PROV", PROV},       {"STSV", STSV},
-        {"TPV", TPV},     {"KVV", KVV},     {"BILDV", BILDV}, {"FDV", FDV},         {"PRV", PRV},
-        {"SYMBOLE", SYMBOLE}, {"FARBEN", FARBEN}};
+        {"BOKEN", BOKEN}, {"VV", VV},       {"GWV", GWV}, {"PROV", PROV}, {"STSV", STSV},       {"TPV", TPV},
+        {"KVV", KVV},     {"BILDV", BILDV}, {"FDV", FDV}, {"PRV", PRV},   {"SYMBOLE", SYMBOLE}, {"FARBEN", FARBEN}};
     for (const auto& w : werte)
         if (!d.DVTI(QString::fromLatin1(w.first), w.second))
             return false;

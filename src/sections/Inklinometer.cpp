@@ -6,8 +6,8 @@
 #include <QHash>
 
 #include <cmath>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace sections {
 
@@ -62,8 +62,7 @@ void Inklinometermessungen::leeren()
 Inklinometermessungen::Ergebnis Inklinometermessungen::lesen(const QString& KEN, int16_t ITYP, double b)
 {
     leeren();
-    const QString sMNR = QStringLiteral("MNR"), sLFDNR = QStringLiteral("LFDNR"),
-                  sLFDMNR = QStringLiteral("LFDMNR");
+    const QString sMNR = QStringLiteral("MNR"), sLFDNR = QStringLiteral("LFDNR"), sLFDMNR = QStringLiteral("LFDMNR");
 
     // The record by its label: no row with that label is "not found".
     int32_t id = 0;

@@ -24,8 +24,8 @@ struct InkAblesung {
 // One measurement, in LFDMNR order.
 struct InkMessung {
     int16_t MNR = 0;
-    int16_t ABSCHNITT = 0; // measurement group
-    double DATUM = 0;      // days since 30 Dec 1899
+    int16_t ABSCHNITT = 0;         // measurement group
+    double DATUM = 0;              // days since 30 Dec 1899
     QList<InkAblesung> ablesungen; // ascending LFDNR, at least one
 
     int16_t ersteAblesung() const { return ablesungen.constFirst().LFDNR; }
@@ -63,8 +63,8 @@ public:
     // The group that measurement i belongs to.
     int gruppeVon(int i) const;
 
-    float KOV = 0;   // reference height: E3.KOV of the first measurement
-    QString BEZPKT;  // reference point: "Fußpunkt" or "Kopfpunkt"
+    float KOV = 0;  // reference height: E3.KOV of the first measurement
+    QString BEZPKT; // reference point: "Fußpunkt" or "Kopfpunkt"
 
 private:
     void leeren();

@@ -88,15 +88,16 @@ bool neuAufbauen(Zugriffe& z)
                 return false;
         }
         const QString kenm = p.KEN == sections::Pegel ? label + QStringLiteral(", ") + reihe : label;
-        zeile(a2, {id, i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(p.KEN), vb::Variant(kenm),
-                   null0, null0, null0});
+        zeile(a2, {id, i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(p.KEN), vb::Variant(kenm), null0, null0,
+                   null0});
 
         if (p.KEN == sections::Pegel) {
             int16_t gtyp = 0;
             if (!z.E7.DTVI(QStringLiteral("GTYP"), gtyp, I1, p.NR))
                 return false;
-            zeile(a3, {id, vb::Variant(n), i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(label),
-                       vb::Variant(reihe), vb::Variant(gtyp), vb::Variant(10.0f), vb::Variant(gtyp == 2 ? 10.0f : 0.0f)});
+            zeile(a3,
+                  {id, vb::Variant(n), i3, vb::Variant(p.I1), vb::Variant(p.I2), vb::Variant(label), vb::Variant(reihe),
+                   vb::Variant(gtyp), vb::Variant(10.0f), vb::Variant(gtyp == 2 ? 10.0f : 0.0f)});
             if (n == 32767)
                 vb::raise(vb::errOverflow);
             ++n;

@@ -48,8 +48,8 @@ void geschuetzt(const std::function<void()>& f)
 
 const char* const kDatumTip = "Datum der Bezugs- und letzten Messung darstellen";
 
-const char* const kReiter[frmKONTEXT21::kTabs] = {"Schnitt", "PROFIL", "VUNO", "ZEP",
-                                                   "Anordnung", "Ganglinien", "Punktmarkierungen"};
+const char* const kReiter[frmKONTEXT21::kTabs] = {"Schnitt",    "PROFIL",           "VUNO", "ZEP", "Anordnung",
+                                                  "Ganglinien", "Punktmarkierungen"};
 
 // One grid column: width in mm, two title lines, tooltip, format, alignment
 // (0 left, 1 centre, 2 right) and the table column it shows (empty: filled apart).
@@ -80,8 +80,7 @@ const Spalte kMassstaebe[] = {
     {10, "Schnitt-", "nr.", "Schnittnummer", "0", 1, "I1"},
     {10, "Seiten-", "nr.", "Seitennummer des Schnittes", "0", 1, "I2"},
     {15, "Messg.", "Kennz.", "Kennzeichnung der Messung", "", 0, ""},
-    {10, "Gangl.-", "art", "Ganglinientyp (0: hydraulische Höhe, 1: Porenwasserdruck, 2 Wassermenge)", "0", 1,
-     "GTYP"},
+    {10, "Gangl.-", "art", "Ganglinientyp (0: hydraulische Höhe, 1: Porenwasserdruck, 2 Wassermenge)", "0", 1, "GTYP"},
     {15, "ZM", "[d/mm]", "Zeitmaßstab", "0", 2, "ZM"},
     {15, "QM", "[l/mm]", "Maßstab der Wassermengenachse", "0", 2, "QM"},
 };
@@ -101,10 +100,7 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 
 // The number a scale text stands for; false when it is none (an empty text
 // is stored as an empty value, which reads as 0).
-bool massstab(const QString& text, double& wert)
-{
-    return vb::parseNumber(text.trimmed(), &wert);
-}
+bool massstab(const QString& text, double& wert) { return vb::parseNumber(text.trimmed(), &wert); }
 
 ui::CheckBox* haken(QWidget* page, const QString& name, const char* caption, double left, double top,
                     double width = 4000, const char* tip = nullptr)
@@ -132,7 +128,7 @@ ui::Label* beschriftung(QWidget* page, const QString& name, const QString& capti
 }
 
 ui::ComboBox* auswahl(QWidget* page, const QString& name, int style, double left, double top, double width,
-                    const char* tip = nullptr)
+                      const char* tip = nullptr)
 {
     auto* c = new ui::ComboBox(page, name, style);
     ui::placeTwips(c, left, top, width, 315);
@@ -141,8 +137,7 @@ ui::ComboBox* auswahl(QWidget* page, const QString& name, int style, double left
     return c;
 }
 
-ui::TextBox* feld(QWidget* page, const QString& name, double left, double top, double width,
-                  const char* tip = nullptr)
+ui::TextBox* feld(QWidget* page, const QString& name, double left, double top, double width, const char* tip = nullptr)
 {
     auto* t = new ui::TextBox(page, name);
     ui::placeTwips(t, left, top, width, 285);
@@ -208,10 +203,10 @@ void frmKONTEXT21::reiterSchnitt(QWidget* p)
 {
     beschriftung(p, QStringLiteral("lblSAKT"), QStringLiteral("Schnitt"), 120, 180, 1000, true);
     cboSAKT = auswahl(p, QStringLiteral("cboSAKT"), 0, 1200, 150, 3000, "aktuellen Schnitt auswählen");
-    chkBOSNR = haken(p, QStringLiteral("chkBOSNR"), "Seiten beschriften", 120, 660, 4000,
-                     "Seiten der Schnitte beschriften");
-    chkBOPKTNR = haken(p, QStringLiteral("chkBOPKTNR"), "Punkte beschriften", 120, 960, 4000,
-                       "Punkte der Schnitte beschriften");
+    chkBOSNR =
+        haken(p, QStringLiteral("chkBOSNR"), "Seiten beschriften", 120, 660, 4000, "Seiten der Schnitte beschriften");
+    chkBOPKTNR =
+        haken(p, QStringLiteral("chkBOPKTNR"), "Punkte beschriften", 120, 960, 4000, "Punkte der Schnitte beschriften");
     const struct {
         const char* achse;
         const char* min;
@@ -275,10 +270,14 @@ void frmKONTEXT21::reiterProfil(QWidget* p)
         const char* caption;
         ui::CheckBox** box;
     } elemente[] = {
-        {"chkVV", "Verrohrung", &chkVV},         {"chkGWV", "Grundwasser", &chkGWV},
-        {"chkPROV", "Proben", &chkPROV},         {"chkSTSV", "Standardsonde", &chkSTSV},
-        {"chkTPV", "Taschenpenetrometer", &chkTPV}, {"chkKVV", "Kornverteilung", &chkKVV},
-        {"chkBILDV", "Bildsamkeit", &chkBILDV},  {"chkFDV", "Flachdilatometer", &chkFDV},
+        {"chkVV", "Verrohrung", &chkVV},
+        {"chkGWV", "Grundwasser", &chkGWV},
+        {"chkPROV", "Proben", &chkPROV},
+        {"chkSTSV", "Standardsonde", &chkSTSV},
+        {"chkTPV", "Taschenpenetrometer", &chkTPV},
+        {"chkKVV", "Kornverteilung", &chkKVV},
+        {"chkBILDV", "Bildsamkeit", &chkBILDV},
+        {"chkFDV", "Flachdilatometer", &chkFDV},
         {"chkPRV", "Pressiometer", &chkPRV},
     };
     double top = 330;
@@ -293,8 +292,8 @@ void frmKONTEXT21::reiterProfil(QWidget* p)
 void frmKONTEXT21::reiterSondierung(QWidget* p)
 {
     chkBOKEN[2] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 2), " Kennzeichnung", 120, 180);
-    chkBODAT[2] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 2), "Sondentyp", 120, 480, 4000,
-                        "Rammsondentyp darstellen");
+    chkBODAT[2] =
+        haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 2), "Sondentyp", 120, 480, 4000, "Rammsondentyp darstellen");
     lblSM = beschriftung(p, QStringLiteral("lblSM"), QStringLiteral("Schlagmaßstab [n/mm]"), 120, 930, 2400);
     lblSM->setToolTip(QStringLiteral("Schlagmaßstab [n/mm]"));
     txtSM = feld(p, QStringLiteral("txtSM"), 2600, 900, 1200, "Schlagmaßstab [n/mm]");
@@ -304,15 +303,15 @@ void frmKONTEXT21::reiterSondierung(QWidget* p)
 void frmKONTEXT21::reiterInklinometer(QWidget* p)
 {
     chkBOKEN[3] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 3), " Kennzeichnung", 120, 180);
-    chkBODAT[3] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 3), "Datum der Bezugs- und letzten Messung",
-                        120, 480, 4300, kDatumTip);
+    chkBODAT[3] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 3), "Datum der Bezugs- und letzten Messung", 120,
+                        480, 4300, kDatumTip);
     chkBOHINC = haken(p, QStringLiteral("chkBOHINC"), " Horizontal", 120, 960, 1500,
                       "Horizontalinklinometermessung darstellen");
     lblVMH = beschriftung(p, QStringLiteral("lblVMH"), QStringLiteral("Versch.maßstab"), 1700, 960, 1400);
     txtVMH = feld(p, QStringLiteral("txtVMH"), 3150, 930, 1000,
                   "Verschiebungsmaßstab [mm Verschiebung / mm gezeichnet] für den Horizontalinklinometer");
-    chkBOVINC = haken(p, QStringLiteral("chkBOVINC"), " Vertikal", 120, 1380, 1500,
-                      "Vertikalinklinometermessung darstellen");
+    chkBOVINC =
+        haken(p, QStringLiteral("chkBOVINC"), " Vertikal", 120, 1380, 1500, "Vertikalinklinometermessung darstellen");
     lblVMV = beschriftung(p, QStringLiteral("lblVMV"), QStringLiteral("Versch.maßstab"), 1700, 1380, 1400);
     txtVMV = feld(p, QStringLiteral("txtVMV"), 3150, 1350, 1000,
                   "Verschiebungsmaßstab [mm Verschiebung / mm gezeichnet] für den Vertikalinklinometer");
@@ -333,10 +332,10 @@ void frmKONTEXT21::reiterInklinometer(QWidget* p)
 void frmKONTEXT21::reiterGanglinien(QWidget* p)
 {
     chkBOKEN[5] = haken(p, ui::arrayName(QStringLiteral("chkBOKEN"), 5), " Kennzeichnung", 120, 120);
-    chkBODAT[5] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 5), "Datum der Bezugs- und letzten Messung",
-                        120, 400, 4300, kDatumTip);
-    chkBOHH = haken(p, QStringLiteral("chkBOHH"), " hydraulische Höhe", 120, 680, 4000,
-                    "Hydraulische Höhenlinie darstellen");
+    chkBODAT[5] = haken(p, ui::arrayName(QStringLiteral("chkBODAT"), 5), "Datum der Bezugs- und letzten Messung", 120,
+                        400, 4300, kDatumTip);
+    chkBOHH =
+        haken(p, QStringLiteral("chkBOHH"), " hydraulische Höhe", 120, 680, 4000, "Hydraulische Höhenlinie darstellen");
     chkBOWM = haken(p, QStringLiteral("chkBOWM"), " Wassermengen", 120, 960, 4000, "Wassermengenlinie darstellen");
 }
 
@@ -356,8 +355,7 @@ void frmKONTEXT21::rasterAnlegen()
 
         ui::FlexGrid* g = msgFLX[size_t(i)];
         connect(g, &ui::FlexGrid::DblClick, this, [this, i] { geschuetzt([&] { msgFLX_DblClick(i); }); });
-        connect(g, &ui::FlexGrid::KeyPress, this,
-                [this, i](int k) { geschuetzt([&] { msgFLX_KeyPress(i, k); }); });
+        connect(g, &ui::FlexGrid::KeyPress, this, [this, i](int k) { geschuetzt([&] { msgFLX_KeyPress(i, k); }); });
         connect(g, &ui::FlexGrid::Click, this, [this, i] { geschuetzt([&] { msgFLX_Click(i); }); });
         connect(g, &ui::FlexGrid::Scroll, this, [this, i] { geschuetzt([&] { msgFLX_Scroll(i); }); });
         connect(g, &ui::FlexGrid::MouseMove, this, [this, i](int, int, double x, double y) {
@@ -426,7 +424,6 @@ void frmKONTEXT21::ZEIGEN(mdiSEITE2& seite)
     ui::showModal(dlg);
 }
 
-
 // ---- loading ------------------------------------------------------------------------
 
 void frmKONTEXT21::Form_Load()
@@ -443,8 +440,7 @@ void frmKONTEXT21::Form_Load()
                            {&A2_, "A2"},
                            {&A3_, "A3"}});
     // The page's own candidate tables (a page not yet loaded has none: the same tables).
-    const sections::SchnittSkalen skalen =
-        seite_.skalen.ELXMIN.isArray() ? seite_.skalen : sections::schnittSkalen();
+    const sections::SchnittSkalen skalen = seite_.skalen.ELXMIN.isArray() ? seite_.skalen : sections::schnittSkalen();
     const std::pair<VariantList*, const Variant*> quellen[] = {
         {&lxmin_, &skalen.ELXMIN}, {&lxdiff_, &skalen.ELXDIFF}, {&lymin_, &skalen.ELYMIN}, {&lydiff_, &skalen.ELYDIFF}};
     for (const auto& [ziel, quelle] : quellen)

@@ -29,10 +29,24 @@ void mdiSEITE2::Form_Load()
 {
     ladenBeginnen(picBILD21);
     fortschritt(47);
-    tabellenOeffnen({{&E1, "E1"},     {&E2, "E2"},     {&E3, "E3"},     {&E4, "E4"},     {&E5, "E5"},
-                     {&E6, "E6"},     {&E7, "E7"},     {&E8, "E8"},     {&E9_1, "E9_1"}, {&E9_2, "E9_2"},
-                     {&E9_3, "E9_3"}, {&E9_4, "E9_4"}, {&E9_5, "E9_5"}, {&E10, "E10"},   {&A1, "A1"},
-                     {&A2, "A2"},     {&A3, "A3"},     {&G0, "G0"}},
+    tabellenOeffnen({{&E1, "E1"},
+                     {&E2, "E2"},
+                     {&E3, "E3"},
+                     {&E4, "E4"},
+                     {&E5, "E5"},
+                     {&E6, "E6"},
+                     {&E7, "E7"},
+                     {&E8, "E8"},
+                     {&E9_1, "E9_1"},
+                     {&E9_2, "E9_2"},
+                     {&E9_3, "E9_3"},
+                     {&E9_4, "E9_4"},
+                     {&E9_5, "E9_5"},
+                     {&E10, "E10"},
+                     {&A1, "A1"},
+                     {&A2, "A2"},
+                     {&A3, "A3"},
+                     {&G0, "G0"}},
                     E1, A1);
     skalen = sections::schnittSkalen();
 
@@ -69,10 +83,7 @@ void mdiSEITE2::picBILD21_MouseDown(int Button, int Shift, float X, float Y)
 }
 
 // PageUp (33): there is no page after this one.
-QString mdiSEITE2::blaettern(int16_t KeyCode) const
-{
-    return KeyCode == 34 ? QStringLiteral("mdiSEITE1") : QString();
-}
+QString mdiSEITE2::blaettern(int16_t KeyCode) const { return KeyCode == 34 ? QStringLiteral("mdiSEITE1") : QString(); }
 
 // ---- shared by the drawing routines ----------------------------------------------------
 
@@ -80,9 +91,8 @@ void mdiSEITE2::LINIENFARBE(int16_t n)
 {
     if (!bild_)
         return;
-    static const int32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const int32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     bild_->LINIENEINSTELLUNGEN(0, 0, palette[sections::linienfarbePalette(n) & 15]);
 }
 

@@ -6,12 +6,12 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
+#include "pages/Bildfenster.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
-#include "pages/Bildfenster.h"
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
@@ -89,9 +89,9 @@ void bildVorgabenSchreiben(clsDATEN& G0)
         tx = std::make_unique<db::Transaction>(*c);
     for (const char* c : {"OX", "OY"})
         G0.DVTI(QString::fromLatin1(c), 1, kIDOBJEKT, kBild);
-    const std::pair<const char*, float> werte[] = {{"RL", 20}, {"RR", 10}, {"RO", 10}, {"RU", 12},
-                                                  {"XMIN", 0}, {"XMAX", 1}, {"YMIN", 0}, {"YMAX", 1},
-                                                  {"MYMX", 0}, {"MX", 0},   {"MY", 0}};
+    const std::pair<const char*, float> werte[] = {{"RL", 20},  {"RR", 10},  {"RO", 10},  {"RU", 12},
+                                                   {"XMIN", 0}, {"XMAX", 1}, {"YMIN", 0}, {"YMAX", 1},
+                                                   {"MYMX", 0}, {"MX", 0},   {"MY", 0}};
     for (const auto& [c, w] : werte)
         G0.DVTS(QString::fromLatin1(c), w, kIDOBJEKT, kBild);
     if (tx)
@@ -138,8 +138,7 @@ void zielEinstellen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, int16_t OB
             b.ELX(breite);
             b.ELY(hoehe);
             break;
-        default:
-            break;
+        default: break;
         }
     });
 }
@@ -166,8 +165,7 @@ void achsenEinstellen(clsBILD& b, bool BONEU, const sections::SchnittSkalen& ska
 
 // The ground line of the section points (Ls, Hs), its label in the plot's
 // top left corner and the ground hatching at both ends.
-void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls,
-                      const QList<float>& Hs)
+void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls, const QList<float>& Hs)
 {
     const float MX = seite.MX, MY = seite.MY;
     const int n = int(Ls.size()) - 1;
@@ -202,8 +200,8 @@ void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QL
 
 // The numbers of the section points and sides where the record asks for
 // them, with their key in the legend below row t (moved on past it).
-void nummernZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls,
-                     const QList<float>& Hs, float& t)
+void nummernZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls, const QList<float>& Hs,
+                     float& t)
 {
     const float MX = seite.MX, MY = seite.MY, YMAX = seite.YMAX;
     const int n = int(Ls.size()) - 1;
@@ -293,15 +291,12 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
         g([&] { picBILD21->Cls(); });
         bild_ = std::make_unique<clsGRAFIK>();
         break;
-    case 1:
-        bild_ = std::make_unique<clsGRAFIK>();
-        break;
+    case 1: bild_ = std::make_unique<clsGRAFIK>(); break;
     case 2:
         // The CAD surface comes with the export; without it nothing is drawn.
         bild_ = dienste().cadFlaeche(BOGR);
         break;
-    default:
-        break;
+    default: break;
     }
     if (!bild_)
         return false;
@@ -390,8 +385,7 @@ namespace {
 // What the loop over the projections carries from one object to the next:
 // the options read once, the scales of the kinds, which legend rows stand.
 struct Projektionslauf {
-    Projektionslauf(vb::Guard& g, clsBILD& b, mdiSEITE2& seite, const Legende& legende, int16_t OBJ, float& s,
-                    float& t)
+    Projektionslauf(vb::Guard& g, clsBILD& b, mdiSEITE2& seite, const Legende& legende, int16_t OBJ, float& s, float& t)
         : g(g), b(b), seite(seite), legende(legende), OBJ(OBJ), s(s), t(t), x0(seite.XMAX - 30 * seite.MX)
     {
     }
@@ -401,8 +395,8 @@ struct Projektionslauf {
     mdiSEITE2& seite;
     const Legende& legende;
     const int16_t OBJ;
-    float& s; // the last scale row
-    float& t; // the last item row
+    float& s;       // the last scale row
+    float& t;       // the last item row
     const float x0; // the legend column
     sections::OptionenE9_2 o2;
     sections::OptionenE9_3 o3;

@@ -103,8 +103,7 @@ void wertachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const P
         });
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

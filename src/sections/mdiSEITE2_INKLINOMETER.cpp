@@ -225,8 +225,7 @@ void mdiSEITE2::VERSCH_HINC(float X0, float s, int16_t FARBE)
                 // A tube shorter than before: only the pieces it still reaches.
                 gekuerzt = true;
                 int t = k;
-                while (t > 0 &&
-                       m.letzteAblesung() <= messungen.messung(messungen.gruppenStart(t - 1)).letzteAblesung())
+                while (t > 0 && m.letzteAblesung() <= messungen.messung(messungen.gruppenStart(t - 1)).letzteAblesung())
                     --t;
                 for (int p = 0; p <= t; ++p)
                     stueck(m, messungen.messung(messungen.gruppenStart(p)), j, 1);

@@ -62,7 +62,7 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
             Z.clear();
             N10.clear();
         }
-        });
+    });
     if (g.cancelled())
         return;
 

@@ -40,7 +40,9 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         for (auto& d : z.t)
             d = std::make_unique<clsDATEN>();
         for (int i = 0; i < tAnzahl && (i == 0 || *z.da); ++i)
-            g([&] { z.da = geschwisterOeffnen(*z.t[i], QStringLiteral("TESKARO"), QString::fromLatin1(kTabellen[i])); });
+            g([&] {
+                z.da = geschwisterOeffnen(*z.t[i], QStringLiteral("TESKARO"), QString::fromLatin1(kTabellen[i]));
+            });
     }
     if (!*z.da)
         return;
@@ -125,12 +127,10 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         // 7. right of the log
         D = 40;
         const std::tuple<int16_t, void (clsPROFIL::*)(clsDATEN&, ByRef<int16_t>, const data::Opt&), Tabelle, float>
-            rechts[] = {{o.STSV, &clsPROFIL::STANDARDSONDE, tE6, 40},
-                        {o.TPV, &clsPROFIL::TASCHENPENETROMETER, tE5, 40},
-                        {o.KVV, &clsPROFIL::KORNVERTEILUNG, tE4, 60},
-                        {o.BILDV, &clsPROFIL::BILDSAMKEIT, tE9, 40},
-                        {o.FDV, &clsPROFIL::FLACHDILATOMETER, tE11, 115},
-                        {o.PRV, &clsPROFIL::PRESSIOMETER, tE10, 0}};
+            rechts[] = {
+                {o.STSV, &clsPROFIL::STANDARDSONDE, tE6, 40},     {o.TPV, &clsPROFIL::TASCHENPENETROMETER, tE5, 40},
+                {o.KVV, &clsPROFIL::KORNVERTEILUNG, tE4, 60},     {o.BILDV, &clsPROFIL::BILDSAMKEIT, tE9, 40},
+                {o.FDV, &clsPROFIL::FLACHDILATOMETER, tE11, 115}, {o.PRV, &clsPROFIL::PRESSIOMETER, tE10, 0}};
         for (const auto& [flag, glied, tab, weiter] : rechts) {
             if (flag != 1 || g.cancelled())
                 continue;

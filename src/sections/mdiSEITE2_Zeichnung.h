@@ -26,12 +26,12 @@ struct mdiSEITE2::TeskaroZugriffe {
     static constexpr int kTabellen = 10;
     std::array<std::unique_ptr<clsDATEN>, kTabellen> t;
     std::optional<bool> da;
-    QHash<QString, std::optional<int32_t>> ids;       // borehole labels looked up in this drawing
-    std::optional<sections::OptionenE9_1> optionen;    // the log options
-    std::optional<clsPROFIL::Bildfenster> fenster;     // the picture's G0 window, read at the first log
-    std::optional<std::pair<int16_t, int16_t>> e9_2;   // BOKEN, BODAT of the probings
-    std::optional<sections::OptionenE9_4> e9_4;        // the hydrograph options
-    sections::Zeilenwerte werte;                       // the record's rows by number (E4, E5, E7, A2, A3)
+    QHash<QString, std::optional<int32_t>> ids;      // borehole labels looked up in this drawing
+    std::optional<sections::OptionenE9_1> optionen;  // the log options
+    std::optional<clsPROFIL::Bildfenster> fenster;   // the picture's G0 window, read at the first log
+    std::optional<std::pair<int16_t, int16_t>> e9_2; // BOKEN, BODAT of the probings
+    std::optional<sections::OptionenE9_4> e9_4;      // the hydrograph options
+    sections::Zeilenwerte werte;                     // the record's rows by number (E4, E5, E7, A2, A3)
 
     // Accessors on tables of a sibling database, opened at its first object
     // of the drawing, and the labels looked up in it.
@@ -45,7 +45,7 @@ struct mdiSEITE2::TeskaroZugriffe {
     // The accessors of g on the tables of datenbank (opened at the first
     // call); null when the database is missing (said once by the page).
     static std::vector<std::unique_ptr<clsDATEN>>* oeffnen(mdiSEITE2& seite, Geschwister& g, const QString& datenbank,
-                                                          std::initializer_list<const char*> tabellen)
+                                                           std::initializer_list<const char*> tabellen)
     {
         if (!g.da) {
             g.da = true;

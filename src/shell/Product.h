@@ -10,9 +10,9 @@ class QPixmap;
 // identity and the two pictures of the start screen and the about box.
 namespace shell {
 
-inline const QString kProgramTitle = graphics::kTitle;   // executable, help file, databases, box titles
-inline const QString kFamilyName = QStringLiteral("Kestrova");     // caption of the main window
-inline const QString kFrameProgram = QStringLiteral("KELSTOR");    // frame program, ADMIN.PROG after a run
+inline const QString kProgramTitle = graphics::kTitle;          // executable, help file, databases, box titles
+inline const QString kFamilyName = QStringLiteral("Kestrova");  // caption of the main window
+inline const QString kFrameProgram = QStringLiteral("KELSTOR"); // frame program, ADMIN.PROG after a run
 inline const QString kVersion = QStringLiteral("Version August 2002");
 
 // Prefix of the run-time error boxes.
@@ -29,7 +29,7 @@ struct Maker {
     static QString fax();
     static QString email();
     static QString url();
-    static QString chairmanPrefix(int sprache);   // "Vorsitzender: " in German
+    static QString chairmanPrefix(int sprache); // "Vorsitzender: " in German
     static QString legalNotice(int sprache);
 };
 

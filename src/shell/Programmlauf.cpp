@@ -44,9 +44,7 @@ QString numberText(float v) { return vb::Variant(v).toString(); }
 } // namespace
 
 Programmlauf::Programmlauf(Fenster& fenster)
-    : fenster_(fenster),
-      cnnARCHIV_(std::make_unique<db::Connection>()),
-      cnnX_V_(std::make_unique<db::Connection>()),
+    : fenster_(fenster), cnnARCHIV_(std::make_unique<db::Connection>()), cnnX_V_(std::make_unique<db::Connection>()),
       cnnX_(std::make_unique<db::Connection>())
 {
 }
@@ -152,8 +150,9 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         runLock_.reset();
         fatal(vb::text(QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
                            BENUTZER() + QStringLiteral(" bereits geöffnet!\nDieser Programmstart wird beendet."),
-                       QStringLiteral("The project is already open in program ") + title + QStringLiteral(" for user ") +
-                           BENUTZER() + QStringLiteral("!\nThis start of the program ends.")));
+                       QStringLiteral("The project is already open in program ") + title +
+                           QStringLiteral(" for user ") + BENUTZER() +
+                           QStringLiteral("!\nThis start of the program ends.")));
         return Start::Beendet;
     }
     g([&] { sys::onTerminationRequest([this] { sitzungsende(); }); });
@@ -232,10 +231,11 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
         if (sys::fileExists(copy)) {
-            const QString question = vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                                             "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
-                                              QStringLiteral("Program was interuped during the execution!\n"
-                                                             "Do you want to save the changes till the interuption?"));
+            const QString question =
+                vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                        "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
+                         QStringLiteral("Program was interuped during the execution!\n"
+                                        "Do you want to save the changes till the interuption?"));
             if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
                 // The kept copy holds work not yet in the project: it must be
                 // saved or discarded before the run may delete it.
@@ -269,11 +269,12 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             if (freshCopy)
                 vb::raise(e.number(), damagedCopy_);
             damagedKept = true;
-            vb::raise(e.number(), e.description() + QLatin1Char('\n') +
-                                      vb::text(QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ") +
-                                                   projekt_ + QStringLiteral(" geladen."),
-                                               QStringLiteral("OK loads the last saved state of project ") + projekt_ +
-                                                   QStringLiteral(".")));
+            vb::raise(e.number(),
+                      e.description() + QLatin1Char('\n') +
+                          vb::text(QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ") +
+                                       projekt_ + QStringLiteral(" geladen."),
+                                   QStringLiteral("OK loads the last saved state of project ") + projekt_ +
+                                       QStringLiteral(".")));
         }
         damagedCopy_.clear();
         cnnX_->setScratchDurability(true);
@@ -479,12 +480,14 @@ void Programmlauf::komprimieren()
         if (!replaced)
             return;
         const qint64 after = sys::fileSize(source);
-        const float percent = before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
+        const float percent =
+            before > 0 ? float(vb::roundTo(double(before - after) * 100.0 / double(before), 1)) : 0.0f;
         const float afterMb = megabytes(after);
-        const QString text = vb::text(QStringLiteral("Datenbank wurde um ") + numberText(percent) +
-                                          QStringLiteral(" % auf ") + numberText(afterMb) + QStringLiteral(" MB komprimiert !"),
-                                      QStringLiteral("Database was compact about ") + numberText(percent) +
-                                          QStringLiteral(" % to ") + numberText(afterMb) + QStringLiteral(" MB!"));
+        const QString text =
+            vb::text(QStringLiteral("Datenbank wurde um ") + numberText(percent) + QStringLiteral(" % auf ") +
+                         numberText(afterMb) + QStringLiteral(" MB komprimiert !"),
+                     QStringLiteral("Database was compact about ") + numberText(percent) + QStringLiteral(" % to ") +
+                         numberText(afterMb) + QStringLiteral(" MB!"));
         ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, title);
     });
     // Reopened also after a Cancel above.
@@ -515,10 +518,11 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
     bool stop = false;
     g([&] {
         if ((reason == 0 || reason == 1) && bogeaendert_) {
-            const QString text =
-                vb::text(QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ + QStringLiteral(" gespeichert werden?"),
-                         QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?"));
-            switch (ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(QStringLiteral("mnuBEENDEN")))) {
+            const QString text = vb::text(
+                QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ + QStringLiteral(" gespeichert werden?"),
+                QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?"));
+            switch (
+                ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(QStringLiteral("mnuBEENDEN")))) {
             case ui::vbYes:
                 speichern();
                 cancel = 0;

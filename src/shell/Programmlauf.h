@@ -83,7 +83,7 @@ public:
     void arbeitskopieOeffnen(vb::Guard& g);
 
     // ---- commands --------------------------------------------------------
-    void speichern();   // File/Speichern: the working copy back into the project
+    void speichern();    // File/Speichern: the working copy back into the project
     void komprimieren(); // Extras/Komprimieren: the working copy compacted in place
 
     // ---- end of the run ------------------------------------------------

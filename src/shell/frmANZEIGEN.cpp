@@ -1,9 +1,9 @@
 #include "shell/frmANZEIGEN.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Variant.h"
 #include "shell/PageList.h"
-#include "platform/ui/Twips.h"
 #include "shell/frmMAIN.h"
 
 #include <QEvent>

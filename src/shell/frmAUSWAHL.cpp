@@ -8,8 +8,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
-#include "shell/Product.h"
 #include "shell/Look.h"
+#include "shell/Product.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>

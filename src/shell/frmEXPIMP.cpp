@@ -11,8 +11,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
-#include "shell/Product.h"
 #include "shell/Look.h"
+#include "shell/Product.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
@@ -174,7 +174,7 @@ bool frmEXPIMP::externalChosen()
     if (external())
         return true;
     ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
-                       QStringLiteral("Please choose the folder of another project on the left first.")),
+                        QStringLiteral("Please choose the folder of another project on the left first.")),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Export/Import"));
     return false;
 }
@@ -218,7 +218,7 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
     if (c == canonical(main_->XMDBPFAD()) || c == canonical(main_->projectDatabase())) {
         if (c == canonical(main_->projectDatabase()))
             ui::MsgBox(vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
-                               QStringLiteral("This is the open project: its records are listed on the right.")),
+                                QStringLiteral("This is the open project: its records are listed on the right.")),
                        ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
         return;
     }
@@ -307,12 +307,14 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             last.close();
             for (const QString& table : tables) {
                 db::Recordset from;
-                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
+                              QString::number(id),
                           source);
                 if (from.isEOF())
                     continue;
                 db::Recordset to;
-                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(newId),
+                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
+                            QString::number(newId),
                         target);
                 // Columns by name: the two files need not list them alike.
                 QList<QPair<int, int>> map;

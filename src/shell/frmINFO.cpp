@@ -2,12 +2,12 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Label.h"
-#include "platform/vb/Errors.h"
-#include "shell/Product.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
-#include "shell/clsADRESSE.h"
 #include "shell/Look.h"
+#include "shell/Product.h"
+#include "shell/clsADRESSE.h"
 #include "shell/frmMAIN.h"
 #include "shell/mdiAUTOSTART.h"
 
@@ -46,8 +46,8 @@ frmINFO::frmINFO(QWidget* owner) : QDialog(owner)
 
     const int geoTop[8] = {90, 330, 560, 810, 1140, 1320, 1500, 1680};
     for (int i = 0; i < 8; ++i) {
-        lblGEO[i] = makeLabel(this, QStringLiteral("lblGEO(%1)").arg(i), 1800, geoTop[i],
-                              i < 4 ? arial(9.75, true) : font());
+        lblGEO[i] =
+            makeLabel(this, QStringLiteral("lblGEO(%1)").arg(i), 1800, geoTop[i], i < 4 ? arial(9.75, true) : font());
     }
     const int fixedWidth[4] = {2685, 3255, 3255, 3975};
     for (int i = 4; i < 8; ++i)
@@ -127,8 +127,8 @@ void frmINFO::Form_Load()
         lblINFO[3]->setText(QStringLiteral("(") + shell::kProgramTitle + QStringLiteral(".exe)"));
         lblINFO[4]->setText(start->lblVERSION->text());
         lblINFO[5]->setText(shell::Maker::legalNotice(en ? 1 : 3));
-        lblINFO[6]->setText(vb::text(QStringLiteral("Programmentwicklung: "), QStringLiteral("Program developed by: ")) +
-                            developers);
+        lblINFO[6]->setText(
+            vb::text(QStringLiteral("Programmentwicklung: "), QStringLiteral("Program developed by: ")) + developers);
         lblINFO[7]->setText(QString());
         if (en)
             cmdSCHLIESSEN->setText(QStringLiteral("Done"));

@@ -154,7 +154,6 @@ mdiAUTOSTART* frmMAIN::startScreen() const { return startScreen_; }
 QMdiSubWindow* frmMAIN::startScreenWindow() const { return startWindow_; }
 frmANZEIGEN* frmMAIN::pageSwitcher() const { return switcher_; }
 
-
 void frmMAIN::buildMenus()
 {
     for (const MenuDef& d : kMenus) {
@@ -273,13 +272,9 @@ bool frmMAIN::Form_Load()
             setEnglishCaptions();
     });
     switch (lauf_.uebernehmen(g)) {
-    case Programmlauf::Start::Beendet:
-        return false;
-    case Programmlauf::Start::Abgebrochen:
-        showMaximized();
-        return true;
-    case Programmlauf::Start::Weiter:
-        break;
+    case Programmlauf::Start::Beendet: return false;
+    case Programmlauf::Start::Abgebrochen: showMaximized(); return true;
+    case Programmlauf::Start::Weiter: break;
     }
 
     g([&] {
@@ -304,9 +299,9 @@ bool frmMAIN::Form_Load()
         if (const QScreen* s = screen()) {
             const QSize avail = s->availableGeometry().size();
             const QSize frame = frameGeometry().size() - geometry().size();
-            inner = QSize(avail.width() - frame.width(),
-                          avail.height() - frame.height() - menuBar()->sizeHint().height() -
-                              stbMAIN->sizeHint().height());
+            inner =
+                QSize(avail.width() - frame.width(),
+                      avail.height() - frame.height() - menuBar()->sizeHint().height() - stbMAIN->sizeHint().height());
         }
         startScreen_->Form_Load(ui::pixelsToTwips(inner.width()), ui::pixelsToTwips(inner.height()));
     });
@@ -413,10 +408,7 @@ void frmMAIN::mnuEXTRAS_Click()
     menuItem(QStringLiteral("mnuWERKZEUGE"))->setEnabled(enable);
 }
 
-void frmMAIN::showWindow(const QString& name)
-{
-    parts_.showWindow(*this, name);
-}
+void frmMAIN::showWindow(const QString& name) { parts_.showWindow(*this, name); }
 
 void frmMAIN::mnuTEXT_Click()
 {
@@ -446,7 +438,8 @@ void frmMAIN::mnuFRAGEZEICHEN_Click()
     const QString t = shell::kProgramTitle;
     menuItem(QStringLiteral("mnuHILFE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".hlp"))));
     menuItem(QStringLiteral("mnuREADME"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".doc"))));
-    menuItem(QStringLiteral("mnuHINWEISE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
+    menuItem(QStringLiteral("mnuHINWEISE"))
+        ->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
     menuItem(QStringLiteral("mnuINFO"))->setEnabled(true);
 }
 
@@ -472,7 +465,10 @@ void frmMAIN::openDocument(const QString& file, const QString& title)
     });
 }
 
-void frmMAIN::mnuREADME_Click() { openDocument(shell::kProgramTitle + QStringLiteral(".doc"), QStringLiteral("?/ReadMe")); }
+void frmMAIN::mnuREADME_Click()
+{
+    openDocument(shell::kProgramTitle + QStringLiteral(".doc"), QStringLiteral("?/ReadMe"));
+}
 
 void frmMAIN::mnuHINWEISE_Click()
 {
@@ -505,9 +501,7 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
     vb::Guard g(title, shell::errorPrefix());
     g.silent({380, vb::errCancel});
     switch (panel) {
-    case 8:
-        saveRecord(title);
-        break;
+    case 8: saveRecord(title); break;
     case 9:
         g([&] {
             WaitCursor wait;
@@ -523,26 +517,16 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
             switcher_->activateWindow();
         });
         break;
-    case 11:
-        g([&] { printPages(); });
-        break;
-    case 12:
-        g([&] { saveScreenshot(); });
-        break;
-    case 13:
-        g([&] { sendToDocument(); });
-        break;
+    case 11: g([&] { printPages(); }); break;
+    case 12: g([&] { saveScreenshot(); }); break;
+    case 13: g([&] { sendToDocument(); }); break;
     case 14:
         // The CAD export dialog over the active page (registered by the program).
         g([&] { showWindow(QStringLiteral("frmACAD")); });
         break;
-    case 15:
-        g([&] { closePages(); });
-        break;
-    default:
-        break;
+    case 15: g([&] { closePages(); }); break;
+    default: break;
     }
     if (panel >= 8 && panel <= 15)
         stbMAIN->Panels(panel)->setBevel(ui::StatusPanel::sbrRaised);
 }
-

@@ -66,8 +66,8 @@ public:
     ui::CommonDialog* cdlHILFE = nullptr;
     mdiAUTOSTART* startScreen() const;
     QMdiSubWindow* startScreenWindow() const;
-    QAction* menuItem(const QString& name) const;   // mnuDATEI ... mnuINFO
-    QMenu* menu(const QString& name) const;         // mnuDATEI, mnuAUSWERTEN, mnuEXTRAS, mnuWERKZEUGE, mnuFRAGEZEICHEN
+    QAction* menuItem(const QString& name) const; // mnuDATEI ... mnuINFO
+    QMenu* menu(const QString& name) const;       // mnuDATEI, mnuAUSWERTEN, mnuEXTRAS, mnuWERKZEUGE, mnuFRAGEZEICHEN
 
     // The drawing tool Tag (mnuWERKZEUGE): "TEXT", "POLYGON", "KREIS" or "".
     QString toolTag() const;

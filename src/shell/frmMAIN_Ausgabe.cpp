@@ -84,9 +84,11 @@ void frmMAIN::saveScreenshot()
     for (QChar c : name)
         bad = bad || forbidden.contains(c) || c.unicode() < 32;
     if (bad) {
-        ui::MsgBox(vb::text(QStringLiteral("Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
-                            QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")),
-                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("KOPIE"));
+        ui::MsgBox(
+            vb::text(QStringLiteral(
+                         "Der Dateiname darf keinen Ordner und keines der Zeichen / \\ : * ? \" < > | enthalten."),
+                     QStringLiteral("The file name must not contain a folder or any of / \\ : * ? \" < > |")),
+            ui::vbOKOnly | ui::vbExclamation, QStringLiteral("KOPIE"));
         return;
     }
     const QString file = joinPath(folder, name + QStringLiteral(".bmp"));

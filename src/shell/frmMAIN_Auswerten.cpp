@@ -22,7 +22,6 @@
 
 using shell::WaitCursor;
 
-
 // ---- evaluation commands -----------------------------------------------------
 
 void frmMAIN::mnuAUSWERTEN_Click()

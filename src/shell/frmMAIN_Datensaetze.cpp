@@ -136,9 +136,9 @@ void frmMAIN::saveRecord(const QString& title)
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX());
         if (!rs.isEOF()) {
-            const QString text =
-                vb::text(QStringLiteral("Soll der vorhandene Datensatz ") + label + QStringLiteral(" überschrieben werden?"),
-                         QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?"));
+            const QString text = vb::text(
+                QStringLiteral("Soll der vorhandene Datensatz ") + label + QStringLiteral(" überschrieben werden?"),
+                QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?"));
             if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
                 aktId = rs.field(QStringLiteral("ID")).toLong();
                 rs.Delete();
@@ -163,7 +163,8 @@ void frmMAIN::saveRecord(const QString& title)
     if (!ok)
         return; // rolled back; the window has said why and stays open
     g([&] {
-        cnnX()->execute(QStringLiteral("UPDATE [E1] SET [AKT]=false WHERE [AKT]=true AND [ID]<>") + QString::number(aktId));
+        cnnX()->execute(QStringLiteral("UPDATE [E1] SET [AKT]=false WHERE [AKT]=true AND [ID]<>") +
+                        QString::number(aktId));
     });
     g([&] { tx->commit(); });
     if (g.failed())
@@ -220,11 +221,11 @@ void frmMAIN::mnuOEFFNEN_Click()
             return;
         if (count == 1)
             break;
-        const QString text =
-            count == 0 ? vb::text(QStringLiteral("Es gibt keinen aktuellen Datensatz!"),
-                                  QStringLiteral("There is no selected file!"))
-                       : vb::text(QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"),
-                                  QStringLiteral("Only one file can be opened!"));
+        const QString text = count == 0
+                                 ? vb::text(QStringLiteral("Es gibt keinen aktuellen Datensatz!"),
+                                            QStringLiteral("There is no selected file!"))
+                                 : vb::text(QStringLiteral("Es kann nur ein aktueller Datensatz geöffnet werden!"),
+                                            QStringLiteral("Only one file can be opened!"));
         if (ui::MsgBox(text, ui::vbOKCancel | ui::vbExclamation, title) != ui::vbOK)
             return;
     }
@@ -277,7 +278,8 @@ void frmMAIN::mnuLOESCHEN_Click()
             db::Recordset rs;
             rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E1] WHERE [AKT]=true"), *cnnX());
             for (; !rs.isEOF(); rs.MoveNext())
-                chosen.append({int(rs.field(QStringLiteral("ID")).toLong()), rs.field(QStringLiteral("KEN")).toString()});
+                chosen.append(
+                    {int(rs.field(QStringLiteral("ID")).toLong()), rs.field(QStringLiteral("KEN")).toString()});
             rs.close();
         }
         for (const auto& [id, ken] : chosen) {
@@ -289,7 +291,8 @@ void frmMAIN::mnuLOESCHEN_Click()
             // never inherits its rows.
             db::Transaction tx(*cnnX());
             for (const QString& table : data::recordTables())
-                cnnX()->execute(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id));
+                cnnX()->execute(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [ID]=") +
+                                QString::number(id));
             tx.commit();
         }
     });

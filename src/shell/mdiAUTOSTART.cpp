@@ -54,8 +54,8 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
     lblTITEL = label(this, QStringLiteral("lblTITEL"), ui::arial(33, true), true);
     lblUNTERTITEL = label(this, QStringLiteral("lblUNTERTITEL"), ui::arial(33, true), true);
     lblVERSION = label(this, QStringLiteral("lblVERSION"), ui::arial(18, false), true);
-    for (QLabel* l : {static_cast<QLabel*>(lblTITEL), static_cast<QLabel*>(lblUNTERTITEL),
-                      static_cast<QLabel*>(lblVERSION)})
+    for (QLabel* l :
+         {static_cast<QLabel*>(lblTITEL), static_cast<QLabel*>(lblUNTERTITEL), static_cast<QLabel*>(lblVERSION)})
         l->setAttribute(Qt::WA_TranslucentBackground);
 
     imgDIA = new QLabel(this);

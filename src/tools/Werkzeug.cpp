@@ -1,8 +1,8 @@
 #include "tools/Werkzeug.h"
 
 #include "data/clsDATEN.h"
-#include "graphics/clsGRAFIK.h"
 #include "graphics/VersionInfo.h"
+#include "graphics/clsGRAFIK.h"
 #include "graphics/clsSEITE.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -54,19 +54,19 @@ bool eigeneTaste(int code, int shift)
 const QStringList& Werkzeug::farbliste()
 {
     static const QStringList l = {
-        QStringLiteral("Schwarz"),     QStringLiteral("Blau"),       QStringLiteral("Grün"),
-        QStringLiteral("Cyan"),        QStringLiteral("Rot"),        QStringLiteral("Magenta"),
-        QStringLiteral("Gelb"),        QStringLiteral("Weiß"),       QStringLiteral("Grau"),
-        QStringLiteral("Hellblau"),    QStringLiteral("Hellgrün"),   QStringLiteral("Hellcyan"),
-        QStringLiteral("Hellrot"),     QStringLiteral("Hellmagenta"), QStringLiteral("Hellgelb"),
+        QStringLiteral("Schwarz"),       QStringLiteral("Blau"),        QStringLiteral("Grün"),
+        QStringLiteral("Cyan"),          QStringLiteral("Rot"),         QStringLiteral("Magenta"),
+        QStringLiteral("Gelb"),          QStringLiteral("Weiß"),        QStringLiteral("Grau"),
+        QStringLiteral("Hellblau"),      QStringLiteral("Hellgrün"),    QStringLiteral("Hellcyan"),
+        QStringLiteral("Hellrot"),       QStringLiteral("Hellmagenta"), QStringLiteral("Hellgelb"),
         QStringLiteral("Leuchtend Weiß")};
     return l;
 }
 
 const QStringList& Werkzeug::linienartliste()
 {
-    static const QStringList l = {QStringLiteral("Ausgefüllt"),   QStringLiteral("Strichliert"),
-                                  QStringLiteral("Punktiert"),    QStringLiteral("Strich-Punkt"),
+    static const QStringList l = {QStringLiteral("Ausgefüllt"),         QStringLiteral("Strichliert"),
+                                  QStringLiteral("Punktiert"),          QStringLiteral("Strich-Punkt"),
                                   QStringLiteral("Strich-Punkt-Punkt"), QStringLiteral("Transparent"),
                                   QStringLiteral("Innen ausgefüllt")};
     return l;
@@ -88,8 +88,7 @@ Werkzeug* Werkzeug::geladen(const QString& werkzeug)
     return w && w->geladen_ ? w : nullptr;
 }
 
-void Werkzeug::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX,
-                         int16_t SKTY)
+void Werkzeug::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)
 {
     Werkzeug* w = geladen(werkzeug);
     // Another picture's positions mean nothing in the bound picture's scales.
@@ -287,8 +286,8 @@ bool Werkzeug::speichern(const std::function<bool(int16_t nr)>& schreiben)
     {
         db::Transaction tx(*haupt_->connection());
         int16_t MINI = 0, MAXI = 0, AN = 0;
-        haupt_->INDEX(MINI, MAXI, AN, QStringLiteral("IDOBJEKT"), bildnummer_, QStringLiteral("KEN"),
-                      int16_t(0), QStringLiteral("LFDNR"));
+        haupt_->INDEX(MINI, MAXI, AN, QStringLiteral("IDOBJEKT"), bildnummer_, QStringLiteral("KEN"), int16_t(0),
+                      QStringLiteral("LFDNR"));
         // The numbers are 16-bit: there is none above the highest.
         if (MAXI == std::numeric_limits<int16_t>::max())
             vb::raise(vb::errOverflow);

@@ -6,8 +6,8 @@
 // annotations and the store, undo and close cycle. Each tool derives from
 // Werkzeug and adds its fields, its checks and its rows.
 
-#include "tools/Werkzeugdienste.h"
 #include "platform/ui/PictureBox.h"
+#include "tools/Werkzeugdienste.h"
 
 #include <QPointer>
 #include <QString>
@@ -82,7 +82,6 @@ public:
     ~Werkzeug() override;
 
 protected:
-
     // The tool's own accessors for its tables, owner key = the bound record
     // (the main table's accessor is made by the cycle).
     virtual void zugriffeAnlegen(int32_t id) {}
@@ -125,8 +124,7 @@ protected:
     // Controls placed in pixels inside a frame.
     static QGroupBox* rahmen(QWidget* parent, const QString& titel, const QString& name, int x, int y, int w, int h);
     static ui::Label* beschriftung(QWidget* parent, const QString& text, int x, int y);
-    static ui::TextBox* textfeld(QWidget* parent, const QString& name, int x, int y, int w,
-                                 const QString& tip = {});
+    static ui::TextBox* textfeld(QWidget* parent, const QString& name, int x, int y, int w, const QString& tip = {});
     static ui::ComboBox* liste(QWidget* parent, const QString& name, int x, int y, int w, const QString& tip = {});
     // Clears the combo box, fills it in index order and chooses entry wahl.
     static void listeFuellen(ui::ComboBox* cbo, const QStringList& eintraege, int wahl);

@@ -41,8 +41,8 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
     setObjectName(QStringLiteral("frmKREIS"));
     setWindowTitle(QStringLiteral("Kreis"));
 
-    fraKOORDINATEN = rahmen(this, QStringLiteral("Koordinaten / Winkel"), QStringLiteral("fraKOORDINATEN"), 6, 4,
-                            kBreite - 12, 220);
+    fraKOORDINATEN =
+        rahmen(this, QStringLiteral("Koordinaten / Winkel"), QStringLiteral("fraKOORDINATEN"), 6, 4, kBreite - 12, 220);
     beschriftung(fraKOORDINATEN, QStringLiteral("Mittelpunkt"), 10, 20);
     beschriftung(fraKOORDINATEN, QStringLiteral("X"), 96, 20);
     txtMPX = textfeld(fraKOORDINATEN, QStringLiteral("txtMPX"), 130, 20, 124,
@@ -61,12 +61,13 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
     beschriftung(fraKOORDINATEN, QStringLiteral("Pfeile und Punkte"), 10, 188);
     cboLAGEPFEIL = liste(fraKOORDINATEN, QStringLiteral("cboLAGEPFEIL"), 110, 188, 144);
 
-    fraLINIE = rahmen(this, QStringLiteral("Linieneinstellungen"), QStringLiteral("fraLINIE"), 6, 228, kBreite - 12,
-                      100);
+    fraLINIE =
+        rahmen(this, QStringLiteral("Linieneinstellungen"), QStringLiteral("fraLINIE"), 6, 228, kBreite - 12, 100);
     beschriftung(fraLINIE, QStringLiteral("Art"), 10, 20);
     cboLA = liste(fraLINIE, QStringLiteral("cboLA"), 110, 20, 144, QStringLiteral("Linienart aus der Liste auswählen"));
     beschriftung(fraLINIE, QStringLiteral("Farbe"), 10, 44);
-    cboFB = liste(fraLINIE, QStringLiteral("cboFB"), 110, 44, 144, QStringLiteral("Linienfarbe aus der Liste auswählen"));
+    cboFB =
+        liste(fraLINIE, QStringLiteral("cboFB"), 110, 44, 144, QStringLiteral("Linienfarbe aus der Liste auswählen"));
     beschriftung(fraLINIE, QStringLiteral("Breite"), 10, 68);
     txtLB = textfeld(fraLINIE, QStringLiteral("txtLB"), 110, 68, 144, QStringLiteral("Linienbreite in [mm]"));
 
@@ -77,9 +78,9 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
     connect(txtLB, &ui::TextBox::LostFocus, this,
             [this] { tools::geschuetzt(objectName(), [this] { txtLB_LostFocus(); }); });
 
-    const int hoehe = knoepfeSetzen(336, kBreite,
-                                    QStringLiteral("Der Kreis wird gezeichnet und in der Datenbank gespeichert"),
-                                    QStringLiteral("Grafikwerkzeug Kreis wird geschlossen"));
+    const int hoehe =
+        knoepfeSetzen(336, kBreite, QStringLiteral("Der Kreis wird gezeichnet und in der Datenbank gespeichert"),
+                      QStringLiteral("Grafikwerkzeug Kreis wird geschlossen"));
     setFixedSize(kBreite, hoehe);
 }
 
@@ -89,7 +90,7 @@ frmKREIS* frmKREIS::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmKREIS*>(
         tools::zeigen(QStringLiteral("KREIS"), dienste,
-                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmKREIS(d, eigentuemer); }));
+                      [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmKREIS(d, eigentuemer); }));
 }
 
 void frmKREIS::felderLaden()

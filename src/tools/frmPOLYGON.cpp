@@ -28,8 +28,8 @@ const char* const kLagetext[] = {
     "oberhalb d. ersten Punktes",     "unterhalb d. ersten Punktes", "rechts d. ersten Punktes",
     "links d. ersten Punktes",
 };
-const char* const kAnzahl[] = {"Keine", "Anfang", "Ende", "Anfang und Ende", "5",  "10",
-                               "15",    "20",     "25",   "30",              "40", "50"};
+const char* const kAnzahl[] = {"Keine", "Anfang", "Ende", "Anfang und Ende", "5", "10", "15", "20", "25",
+                               "30",    "40",     "50"};
 const int16_t kAnzahlCode[] = {0, -1, 1, 2, 5, 10, 15, 20, 25, 30, 40, 50};
 const char* const kPstyp[] = {"schräges Kreuz", "ausgefülltes Quadrat", "leeres Quadrat", "ausgefüllter Kreis",
                               "leerer Kreis",   "leeres Dreieck",       "Stern",          "kein Symbol"};
@@ -64,8 +64,8 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
     setKeyPreview(true);
     const int innen = kBreite - 34;
 
-    fraKOORDINATEN = rahmen(this, QStringLiteral("Koordinaten"), QStringLiteral("fraKOORDINATEN"), 6, 4,
-                            kBreite - 12, 192);
+    fraKOORDINATEN =
+        rahmen(this, QStringLiteral("Koordinaten"), QStringLiteral("fraKOORDINATEN"), 6, 4, kBreite - 12, 192);
     msgFLX = new ui::FlexGrid(fraKOORDINATEN, QStringLiteral("msgFLX"));
     msgFLX->setGeometry(10, 20, innen, 132);
     txtFLX = new ui::TextBox(fraKOORDINATEN, QStringLiteral("txtFLX"));
@@ -81,8 +81,8 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
     for (QPushButton* b : {cmdH, cmdW})
         b->setAutoDefault(false);
 
-    fraBESCHRIFTUNG = rahmen(this, QStringLiteral("Beschriftung"), QStringLiteral("fraBESCHRIFTUNG"), 6, 200,
-                             kBreite - 12, 124);
+    fraBESCHRIFTUNG =
+        rahmen(this, QStringLiteral("Beschriftung"), QStringLiteral("fraBESCHRIFTUNG"), 6, 200, kBreite - 12, 124);
     txtTXT = textfeld(fraBESCHRIFTUNG, QStringLiteral("txtTXT"), 10, 20, innen,
                       QStringLiteral("Die Beschriftung darf maximal 15 Zeichen lang sein"));
     beschriftung(fraBESCHRIFTUNG, QStringLiteral("Lage d. Beschriftung"), 10, 46);
@@ -98,8 +98,8 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
     beschriftung(fraSYMBOLE, QStringLiteral("Pfeil"), 10, 68);
     cboLAGEPFEIL = liste(fraSYMBOLE, QStringLiteral("cboLAGEPFEIL"), 90, 68, innen - 80);
 
-    fraLINIE = rahmen(this, QStringLiteral("Linieneinstellungen"), QStringLiteral("fraLINIE"), 6, 432, kBreite - 12,
-                      124);
+    fraLINIE =
+        rahmen(this, QStringLiteral("Linieneinstellungen"), QStringLiteral("fraLINIE"), 6, 432, kBreite - 12, 124);
     beschriftung(fraLINIE, QStringLiteral("Polygontyp"), 10, 20);
     cboPTYP = liste(fraLINIE, QStringLiteral("cboPTYP"), 90, 20, innen - 80);
     beschriftung(fraLINIE, QStringLiteral("Art"), 10, 44);
@@ -120,8 +120,9 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
     fuellen(cboLAGEPFEIL, kPfeil);
     fuellen(cboPTYP, kPtyp);
 
-    const int hoehe = knoepfeSetzen(564, kBreite, QStringLiteral("Das Polygon wird gezeichnet und in der Datenbank gespeichert"),
-                                    QStringLiteral("Grafikwerkzeug Polygon wird geschlossen"));
+    const int hoehe =
+        knoepfeSetzen(564, kBreite, QStringLiteral("Das Polygon wird gezeichnet und in der Datenbank gespeichert"),
+                      QStringLiteral("Grafikwerkzeug Polygon wird geschlossen"));
     setFixedSize(kBreite, hoehe);
 
     const QString t = objectName();
@@ -143,8 +144,9 @@ frmPOLYGON::~frmPOLYGON() = default;
 
 frmPOLYGON* frmPOLYGON::zeigen(Werkzeugdienste& dienste)
 {
-    return static_cast<frmPOLYGON*>(tools::zeigen(QStringLiteral("POLYGON"), dienste,
-                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmPOLYGON(d, eigentuemer); }));
+    return static_cast<frmPOLYGON*>(
+        tools::zeigen(QStringLiteral("POLYGON"), dienste,
+                      [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmPOLYGON(d, eigentuemer); }));
 }
 
 int16_t frmPOLYGON::anzahlCode(int listIndex)
@@ -196,7 +198,8 @@ void frmPOLYGON::gitterEinrichten()
     e.setELSB(spalten({12.5, 15.0, 15.0}));
     e.setELST1(spalten({QStringLiteral("Nr"), QStringLiteral("X"), QStringLiteral("Y")}));
     e.setELST2(spalten({QString(), QStringLiteral("[m]"), QStringLiteral("[m]")}));
-    e.setELSTTT(spalten({QStringLiteral("Punktnummer"), QStringLiteral("X-Koordinate"), QStringLiteral("Y-Koordinate")}));
+    e.setELSTTT(
+        spalten({QStringLiteral("Punktnummer"), QStringLiteral("X-Koordinate"), QStringLiteral("Y-Koordinate")}));
     e.setELSTYP(spalten({i16(1), i16(0), i16(0)}));
     e.setELFORMAT(spalten({QStringLiteral("#0"), QStringLiteral("#0.00#"), QStringLiteral("#0.00#")}));
     e.setELA(spalten({i16(1), i16(2), i16(2)}));

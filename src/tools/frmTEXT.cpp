@@ -25,11 +25,11 @@ frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
 
     fraPOSITION = rahmen(this, QStringLiteral("Textposition"), QStringLiteral("fraPOSITION"), 6, 4, kBreite - 12, 120);
     beschriftung(fraPOSITION, QStringLiteral("X"), 10, 20);
-    txtXP = textfeld(fraPOSITION, QStringLiteral("txtXP"), 110, 20, 124,
-                     QStringLiteral("X-Koordinate des Einfügepunktes"));
+    txtXP =
+        textfeld(fraPOSITION, QStringLiteral("txtXP"), 110, 20, 124, QStringLiteral("X-Koordinate des Einfügepunktes"));
     beschriftung(fraPOSITION, QStringLiteral("Y"), 10, 44);
-    txtYP = textfeld(fraPOSITION, QStringLiteral("txtYP"), 110, 44, 124,
-                     QStringLiteral("Y-Koordinate des Einfügepunktes"));
+    txtYP =
+        textfeld(fraPOSITION, QStringLiteral("txtYP"), 110, 44, 124, QStringLiteral("Y-Koordinate des Einfügepunktes"));
     beschriftung(fraPOSITION, QStringLiteral("Ausrichtung X"), 10, 68);
     cboARX = liste(fraPOSITION, QStringLiteral("cboARX"), 110, 68, 124,
                    QStringLiteral("Horizontale Ausrichtung in bezug auf X"));
@@ -44,10 +44,11 @@ frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
     txtTXT = textfeld(fraTEXT, QStringLiteral("txtTXT"), 10, 20, kBreite - 34,
                       QStringLiteral("Der Text darf maximal 100 Zeichen lang sein"));
 
-    fraSCHRIFT = rahmen(this, QStringLiteral("Schrifteinstellungen"), QStringLiteral("fraSCHRIFT"), 6, 184,
-                        kBreite - 12, 172);
+    fraSCHRIFT =
+        rahmen(this, QStringLiteral("Schrifteinstellungen"), QStringLiteral("fraSCHRIFT"), 6, 184, kBreite - 12, 172);
     beschriftung(fraSCHRIFT, QStringLiteral("Art"), 10, 20);
-    cboSA = liste(fraSCHRIFT, QStringLiteral("cboSA"), 110, 20, 124, QStringLiteral("Schriftart aus der Liste auswählen"));
+    cboSA =
+        liste(fraSCHRIFT, QStringLiteral("cboSA"), 110, 20, 124, QStringLiteral("Schriftart aus der Liste auswählen"));
     beschriftung(fraSCHRIFT, QStringLiteral("Farbe"), 10, 44);
     cboFB = liste(fraSCHRIFT, QStringLiteral("cboFB"), 110, 44, 124,
                   QStringLiteral("Schriftfarbe aus der Liste auswählen"));
@@ -69,8 +70,9 @@ frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
     chkSU->setToolTip(QStringLiteral("Text wird unterstrichen"));
     chkSU->setGeometry(10, 144, 120, 21);
 
-    const int hoehe = knoepfeSetzen(364, kBreite, QStringLiteral("Der Text wird geschrieben und in der Datenbank gespeichert"),
-                                    QStringLiteral("Grafikwerkzeug Text wird geschlossen"));
+    const int hoehe =
+        knoepfeSetzen(364, kBreite, QStringLiteral("Der Text wird geschrieben und in der Datenbank gespeichert"),
+                      QStringLiteral("Grafikwerkzeug Text wird geschlossen"));
     setFixedSize(kBreite, hoehe);
 }
 
@@ -80,7 +82,7 @@ frmTEXT* frmTEXT::zeigen(Werkzeugdienste& dienste)
 {
     return static_cast<frmTEXT*>(
         tools::zeigen(QStringLiteral("TEXT"), dienste,
-                          [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmTEXT(d, eigentuemer); }));
+                      [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmTEXT(d, eigentuemer); }));
 }
 
 void frmTEXT::felderLaden()

@@ -28,14 +28,14 @@ TEST_F(FigurenTest, LinesAreClippedToThePlotBoxOnlyWhileBoundsApply)
         QPointF s, e;
     };
     const Fall faelle[] = {
-        {{5, 30}, {15, 100}, false, {}, {}},                 // both left of the box
-        {{0, 15}, {30, 0}, false, {}, {}},                   // passes the upper-left corner outside
+        {{5, 30}, {15, 100}, false, {}, {}}, // both left of the box
+        {{0, 15}, {30, 0}, false, {}, {}},   // passes the upper-left corner outside
         {{10, 50}, {100, 150}, true, {20, 61.111}, {73, 120}},
-        {{50, 40}, {30, 60}, true, {30, 60}, {50, 40}},      // inside: the ends exchanged
+        {{50, 40}, {30, 60}, true, {30, 60}, {50, 40}}, // inside: the ends exchanged
         {{50, 0}, {50, 200}, true, {50, 10}, {50, 120}},
         {{50, 60}, {50, 40}, true, {50, 40}, {50, 60}},
         {{0, 50}, {300, 50}, true, {20, 50}, {180, 50}},
-        {{30, 10}, {90, 10}, true, {30, 10}, {90, 10}},      // along the upper edge
+        {{30, 10}, {90, 10}, true, {30, 10}, {90, 10}}, // along the upper edge
         // Cut lines start where they enter the box: the right edge, the lower edge.
         {{100, 50}, {200, 60}, true, {180, 58}, {100, 50}},
         {{50, 100}, {60, 130}, true, {56.667, 120}, {50, 100}},
@@ -125,9 +125,9 @@ TEST_F(FigurenTest, RectanglesAreFourEdgesAndASolidHatchInTheFillColour)
 TEST_F(FigurenTest, ArrowheadsAreThreeClippedLines)
 {
     clsAGRAFIK& b = flaeche();
-    b.PFEIL(40, 50, 50, 50);  // 10 mm apart: sides of 2.5 mm
-    b.PFEIL(60, 50, 63, 50);  // 3 mm apart: sides of 1.5 mm
-    b.PFEIL(70, 50, 70, 50);  // no length: three lines of no length
+    b.PFEIL(40, 50, 50, 50);   // 10 mm apart: sides of 2.5 mm
+    b.PFEIL(60, 50, 63, 50);   // 3 mm apart: sides of 1.5 mm
+    b.PFEIL(70, 50, 70, 50);   // no length: three lines of no length
     b.PFEIL(150, 50, 181, 50); // tip outside: the parts inside the box remain
     b.PFEIL(150, 50, 190, 50); // wholly outside: nothing
     const QList<Strecke> l = linienVon(lesen());
@@ -154,9 +154,8 @@ TEST_F(FigurenTest, PointSymbolsOfEveryKind)
         int linien, kreise, schraffuren;
     };
     const Fall faelle[] = {
-        {0, 0, 4, 0, 0}, {1, 0, 4, 0, 1}, {2, 0, 4, 0, 0}, {3, 0, 0, 1, 1}, {4, 0, 0, 1, 0},
-        {5, 0, 3, 0, 0}, {6, 0, 4, 0, 0}, {7, 0, 0, 0, 0}, {-3, 0, 0, 0, 0}, {-1, 0.8f, 0, 1, 1},
-        {-2, 2, 3, 0, 1},
+        {0, 0, 4, 0, 0}, {1, 0, 4, 0, 1}, {2, 0, 4, 0, 0},  {3, 0, 0, 1, 1},     {4, 0, 0, 1, 0},  {5, 0, 3, 0, 0},
+        {6, 0, 4, 0, 0}, {7, 0, 0, 0, 0}, {-3, 0, 0, 0, 0}, {-1, 0.8f, 0, 1, 1}, {-2, 2, 3, 0, 1},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.typ);
@@ -187,9 +186,12 @@ TEST_F(FigurenTest, PointSymbolsOfEveryKind)
     const QJsonObject o = lesen(QStringLiteral("dreiecke"));
     const QList<Strecke> l = linienVon(o);
     ASSERT_EQ(l.size(), 8);
-    const Strecke erwartet[] = {{{49.3, 49.67}, {50.7, 49.67}}, {{50, 50.67}, {50.7, 49.67}},
-                                {{49.3, 49.67}, {50, 50.67}},   {{9, 21}, {11, 21}},
-                                {{9, 21}, {10, 19}},            {{11, 21}, {10, 19}}};
+    const Strecke erwartet[] = {{{49.3, 49.67}, {50.7, 49.67}},
+                                {{50, 50.67}, {50.7, 49.67}},
+                                {{49.3, 49.67}, {50, 50.67}},
+                                {{9, 21}, {11, 21}},
+                                {{9, 21}, {10, 19}},
+                                {{11, 21}, {10, 19}}};
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(nahe(l[i].a, erwartet[i].a, 1e-4) && nahe(l[i].b, erwartet[i].b, 1e-4)) << i;
     const QList<QJsonObject> lj = von(o, "LINE");

@@ -22,8 +22,8 @@
 #include <QJsonObject>
 #include <QPointF>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 

@@ -61,15 +61,15 @@ TEST_F(FigurenTest, ArcsAreCutAtTheBorderInEveryAxisDirection)
         float r;
     };
     const Kreis kreise[] = {
-        {{100, 65}, 20}, {{30, 65}, 20}, {{170, 65}, 20}, {{100, 15}, 20},
+        {{100, 65}, 20},  {{30, 65}, 20}, {{170, 65}, 20}, {{100, 15}, 20},
         {{100, 115}, 20}, {{25, 15}, 20}, {{100, 65}, 70}, {{40, 30}, float(std::sqrt(800.0))},
     };
     const double boegen[][2] = {{0, 360}, {30, 250}};
     int nr = 0;
     for (const Achsen& a : kAchsen) {
         for (const auto& bogen : boegen) {
-            SCOPED_TRACE(QStringLiteral("OX %1 OY %2 arc %3..%4").arg(a.ox).arg(a.oy).arg(bogen[0]).arg(bogen[1])
-                             .toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("OX %1 OY %2 arc %3..%4").arg(a.ox).arg(a.oy).arg(bogen[0]).arg(bogen[1]).toStdString());
             clsAGRAFIK& b = flaeche(true, a.ox, a.oy);
             for (const Kreis& k : kreise) {
                 const QPointF w = weltpunkt(a, k.mitte);
@@ -101,7 +101,8 @@ TEST_F(FigurenTest, ArcsAreCutAtTheBorderInEveryAxisDirection)
                     const bool draussen = p.x() < kLinks - 1e-3 || p.x() > kRechts + 1e-3 || p.y() < kOben - 1e-3 ||
                                           p.y() > kUnten + 1e-3;
                     if (gezeichnet) {
-                        EXPECT_TRUE(aufBogen(w, vStart, vSpan, 1e-3)) << "circle " << k.mitte.x() << "," << k.mitte.y() << " at " << w;
+                        EXPECT_TRUE(aufBogen(w, vStart, vSpan, 1e-3))
+                            << "circle " << k.mitte.x() << "," << k.mitte.y() << " at " << w;
                         EXPECT_FALSE(draussen) << "circle " << k.mitte.x() << "," << k.mitte.y() << " at " << w;
                     } else if (verlangt) {
                         EXPECT_FALSE(drin) << "circle " << k.mitte.x() << "," << k.mitte.y() << " missing at " << w;
@@ -150,11 +151,11 @@ TEST_F(FigurenTest, StoredArcStandsRightSideUpInTheDrawing)
 TEST_F(FigurenTest, WholeCirclesChordsAndEqualAngles)
 {
     clsAGRAFIK& b = flaeche();
-    b.KREIS(80, 55, 10);                              // full circle inside
-    b.KREIS(40, 55, 5, 1.0f, 1.0f);                   // equal angles: the whole circle
-    b.KREIS(120, 55, 10, 0, 0, 0, true);              // chords of a full circle
-    b.KREIS(120, 20, 10, 1.0f, 1.0f, 0, true);        // chords, equal ends: one turn, and it ends
-    b.KREIS(1000, 1000, 10);                          // far outside: nothing
+    b.KREIS(80, 55, 10);                                           // full circle inside
+    b.KREIS(40, 55, 5, 1.0f, 1.0f);                                // equal angles: the whole circle
+    b.KREIS(120, 55, 10, 0, 0, 0, true);                           // chords of a full circle
+    b.KREIS(120, 20, 10, 1.0f, 1.0f, 0, true);                     // chords, equal ends: one turn, and it ends
+    b.KREIS(1000, 1000, 10);                                       // far outside: nothing
     b.KREIS(100, 55, 10, 0, 0, 0, false, vb::Variant(int16_t(0))); // page mm, as the log draws
     const QJsonObject o = lesen();
     const QList<QJsonObject> arcs = von(o, "ARC");

@@ -81,12 +81,12 @@ TEST_F(FigurenTest, TextPlacementTurningAndSkipping)
         {70, 70, 0, 90, 1, 1, true, 5, 90, {70, 70}},
         {80, 80, 0, 0, 2, 0, true, 3, 0, {80, 80}},
         {90, 90, 0, -30, 0, 2, true, 7, 330, {90, 90}},
-        {100, 100, 0, 0, 3, 1, true, 1, 0, {100, 100}},  // no such alignment: as created
-        {201, 50, 0, 0, 0, 0, false, 0, 0, {}},          // on the widened picture's edge
+        {100, 100, 0, 0, 3, 1, true, 1, 0, {100, 100}}, // no such alignment: as created
+        {201, 50, 0, 0, 0, 0, false, 0, 0, {}},         // on the widened picture's edge
         {-5, 50, 0, 0, 0, 0, false, 0, 0, {}},
-        {0, 0, 2, 0, 0, 0, true, 1, 0, {0, 0}},          // from the picture's corner
-        {80, 55, 1, 0, 0, 0, true, 1, 0, {100, 65}},     // world coordinates
-        {170, 55, 1, 0, 0, 0, false, 0, 0, {}},          // beyond the plot area
+        {0, 0, 2, 0, 0, 0, true, 1, 0, {0, 0}},      // from the picture's corner
+        {80, 55, 1, 0, 0, 0, true, 1, 0, {100, 65}}, // world coordinates
+        {170, 55, 1, 0, 0, 0, false, 0, 0, {}},      // beyond the plot area
     };
     for (const Fall& f : faelle)
         b.TEXT(f.x, f.y, QStringLiteral("Text"), f.ko, f.al, f.arx, f.ary);
@@ -243,10 +243,10 @@ TEST_F(FigurenTest, PolylineLeavesTheCallersArraysAsTheyAre)
 TEST_F(FigurenTest, GroundHatchingAndLevelTriangles)
 {
     clsAGRAFIK& b = flaeche();
-    b.GELAENDESCHRAFFUR(20, 60, 1.5f, 3, 0, 2);  // ground line at page y 60 from x 40
-    b.GELAENDESCHRAFFUR(20, 30, 1.5f, 0, 0, 2);  // no repetition: nothing
-    float dh = 2;                                 // 2 x MY: 2 mm high
-    b.KOTENDREIECK(100, 60, dh, 0, 0, 0);         // level point at page (120, 60)
+    b.GELAENDESCHRAFFUR(20, 60, 1.5f, 3, 0, 2); // ground line at page y 60 from x 40
+    b.GELAENDESCHRAFFUR(20, 30, 1.5f, 0, 0, 2); // no repetition: nothing
+    float dh = 2;                               // 2 x MY: 2 mm high
+    b.KOTENDREIECK(100, 60, dh, 0, 0, 0);       // level point at page (120, 60)
     EXPECT_FLOAT_EQ(dh, 2);
     const QJsonObject o = lesen();
     const QList<QJsonObject> l = von(o, "LINE");
@@ -327,9 +327,9 @@ TEST_F(FigurenTest, GalleryPicture)
     for (int16_t t = -2; t <= 6; ++t)
         b.SYMBOLE(30 + 6 * (t + 2), 45, t, 2);
     b.LINIENEINSTELLUNGEN(0, 2, 9);
-    b.KREIS(80, 55, 20, 0, float(M_PI / 2), 3);       // a quarter above right of (100, 65)
-    b.KREIS(10, 40, 20, 0, 0, 0);                     // cut at the left edge
-    b.KREIS(150, 100, 25, float(M_PI), 0, 4);         // cut at the upper edge
+    b.KREIS(80, 55, 20, 0, float(M_PI / 2), 3); // a quarter above right of (100, 65)
+    b.KREIS(10, 40, 20, 0, 0, 0);               // cut at the left edge
+    b.KREIS(150, 100, 25, float(M_PI), 0, 4);   // cut at the upper edge
     b.SCHRIFTEINSTELLUNGEN(QString(), 10, false, false, false, 4);
     b.TEXT(100, 65, QStringLiteral("Bogen 0..90"), 0, 0, 1, 0);
     b.TEXT(130, 80, QStringLiteral("Text 30°"), 0, 30, 0, 2);

@@ -18,9 +18,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -348,11 +348,11 @@ TEST_F(AgrafikTest, DefaultsAndExyitStoredAsWholeNumber)
 TEST(AgrafikEinstellungen, ColourNumbers)
 {
     const std::pair<int32_t, int32_t> faelle[] = {
-        {0, 7},        {1, 5},          {2, 104},        {3, 132},          {4, 1},         {5, 6},
-        {6, 2},        {7, 9},          {8, 8},          {9, 140},          {10, 3},        {11, 4},
-        {12, 11},      {13, 13},        {14, 14},        {15, 255},         {-1, 255},      {100, 100},
-        {30, 30},      {250, 250},      {300, 7},        {-5, 7},           {0x000080, 1},  {0x800000, 5},
-        {0x008000, 104}, {0xC0C0C0, 9}, {0x0000FF, 11},  {0xFFFFFF, 255},   {0x00FFFF, 14}, {0x123456, 7}};
+        {0, 7},          {1, 5},        {2, 104},       {3, 132},        {4, 1},         {5, 6},
+        {6, 2},          {7, 9},        {8, 8},         {9, 140},        {10, 3},        {11, 4},
+        {12, 11},        {13, 13},      {14, 14},       {15, 255},       {-1, 255},      {100, 100},
+        {30, 30},        {250, 250},    {300, 7},       {-5, 7},         {0x000080, 1},  {0x800000, 5},
+        {0x008000, 104}, {0xC0C0C0, 9}, {0x0000FF, 11}, {0xFFFFFF, 255}, {0x00FFFF, 14}, {0x123456, 7}};
     for (auto [farbe, nummer] : faelle)
         EXPECT_EQ(clsAGRAFIK::farbNummer(farbe), nummer) << farbe;
 }
@@ -365,12 +365,12 @@ TEST(AgrafikEinstellungen, LineweightsLineTypesAndTextHeights)
     for (float b : {0.4f, 2.5f, 12.0f, -1.0f})
         EXPECT_EQ(clsAGRAFIK::liniengewichtStufe(b), 0) << b;
 
-    const char* typen[] = {"Continuous", "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100",
-                           "Continuous", "Continuous"};
+    const char* typen[] = {"Continuous",     "ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100",
+                           "ACAD_ISO12W100", "Continuous",     "Continuous"};
     for (int i = 0; i <= 6; ++i)
         EXPECT_EQ(clsAGRAFIK::linientypName(int16_t(i)), typen[i]) << i;
 
-    const std::pair<int, double> hoehen[] = {{0, 1.9}, {8, 1.9},  {6, 1.5}, {10, 2.4}, {12, 3.0},
+    const std::pair<int, double> hoehen[] = {{0, 1.9},  {8, 1.9}, {6, 1.5}, {10, 2.4},  {12, 3.0},
                                              {25, 6.4}, {5, 5.0}, {1, 1.0}, {30, 30.0}, {-2, -2.0}};
     for (auto [g, mm] : hoehen)
         EXPECT_DOUBLE_EQ(clsAGRAFIK::schrifthoeheMm(int16_t(g)), mm) << g;
@@ -553,8 +553,8 @@ TEST_F(AgrafikTest, ScrollOffsetOnlyForTheVisiblePart)
         bool bogr, sichtbar;
         float versatz;
         bool achsen;
-    } faelle[] = {{true, true, 0.5f * (257 - 320), false}, {true, false, 0.5f * (257 - 320), true},
-                  {false, true, 0, true}};
+    } faelle[] = {
+        {true, true, 0.5f * (257 - 320), false}, {true, false, 0.5f * (257 - 320), true}, {false, true, 0, true}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.bogr << f.sichtbar);
         balken.setVisible(f.sichtbar);
@@ -670,10 +670,10 @@ TEST_F(AgrafikTest, OneStoredScaleAndTheRequiredRatio)
     // x window 0..25.7 on a plot 257 mm wide: a computed MX is 0.1
     struct Fall {
         float mx, my, mymx, mxSoll, mySoll;
-    } faelle[] = {{0, 0.5f, 2, 0.25f, 0.5f},        // MX below MY: MX = MY / ratio
-                  {0, 0.5f, 0, 0.1f, 0.5f},         // no ratio
-                  {0, 0, 2, 0.1f, 0.2f},            // MX above the computed MY (0.05): MY = ratio x MX
-                  {0.3f, 0.5f, 2, 0.3f, 0.5f}};     // both stored: the ratio is not applied
+    } faelle[] = {{0, 0.5f, 2, 0.25f, 0.5f},    // MX below MY: MX = MY / ratio
+                  {0, 0.5f, 0, 0.1f, 0.5f},     // no ratio
+                  {0, 0, 2, 0.1f, 0.2f},        // MX above the computed MY (0.05): MY = ratio x MX
+                  {0.3f, 0.5f, 2, 0.3f, 0.5f}}; // both stored: the ratio is not applied
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.mx << "/" << f.my << "/" << f.mymx);
         sql(QStringLiteral("UPDATE [G0] SET [XMIN]=0, [XMAX]=25.7, [YMIN]=300, [YMAX]=308, [MX]=%1, [MY]=%2, "
@@ -697,9 +697,7 @@ TEST_F(AgrafikTest, GridAndLabelIndicesAdvanceByTheRoundedStep)
     struct Fall {
         int git, zl;
         QList<int> gitter, beschriftet;
-    } faelle[] = {{3, 3, {0, 3, 6, 9}, {0, 3, 6, 9}},
-                  {1, 4, {0, 10}, {0, 2, 4, 6, 8, 10}},
-                  {0, 1, {}, {0, 10}}};
+    } faelle[] = {{3, 3, {0, 3, 6, 9}, {0, 3, 6, 9}}, {1, 4, {0, 10}, {0, 2, 4, 6, 8, 10}}, {0, 1, {}, {0, 10}}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.git << "/" << f.zl);
         Protokoll& b = flaeche(21);
@@ -840,7 +838,7 @@ TEST_F(AgrafikTest, StoredAnnotationsDrawnWithTheirSettingsThenDefaults)
     EXPECT_EQ(t.ko, 1);
     EXPECT_EQ(t.al, 15);
     EXPECT_EQ(t.arx, 2);
-    EXPECT_EQ(t.farbe, 5);      // palette blue
+    EXPECT_EQ(t.farbe, 5);          // palette blue
     EXPECT_DOUBLE_EQ(t.hoehe, 1.9); // 8 pt
     EXPECT_TRUE(t.kursiv);
     ASSERT_EQ(b.polygone.size(), 1);
@@ -1009,9 +1007,12 @@ TEST_F(AgrafikTest, LinesCarryColourNumberLineweightAndLineType)
         int32_t farbe;
         int aci, gewicht;
         const char* typ;
-    } faelle[] = {{0, 0, 0, 7, 0, "Continuous"},           {1, 2, 4, 1, 30, "ACAD_ISO02W100"},
-                  {2, 0.4f, 0x000080, 1, 0, "ACAD_ISO07W100"}, {3, 11, -1, 255, 211, "ACAD_ISO04W100"},
-                  {4, 9, 250, 250, 158, "ACAD_ISO12W100"},  {0, 5, 15, 255, 90, "Continuous"},
+    } faelle[] = {{0, 0, 0, 7, 0, "Continuous"},
+                  {1, 2, 4, 1, 30, "ACAD_ISO02W100"},
+                  {2, 0.4f, 0x000080, 1, 0, "ACAD_ISO07W100"},
+                  {3, 11, -1, 255, 211, "ACAD_ISO04W100"},
+                  {4, 9, 250, 250, 158, "ACAD_ISO12W100"},
+                  {0, 5, 15, 255, 90, "Continuous"},
                   {0, 1, 300, 7, 15, "Continuous"}};
     float y = 50;
     for (const Fall& f : faelle) {
@@ -1066,8 +1067,8 @@ TEST_F(AgrafikTest, SectionPictureWithAxesAndStoredAnnotations)
     // the stored polyline: dotted, 0.35 mm, red
     int gleitflaeche = 0;
     for (const QJsonObject& l : vomTyp(o, "LINE"))
-        gleitflaeche += l["linetype"].toString() == "ACAD_ISO07W100" && l["lineweight"].toInt() == 35 &&
-                        l["color"].toInt() == 1;
+        gleitflaeche +=
+            l["linetype"].toString() == "ACAD_ISO07W100" && l["lineweight"].toInt() == 35 && l["color"].toInt() == 1;
     EXPECT_EQ(gleitflaeche, 3);
 }
 

@@ -1,23 +1,23 @@
 // The CAD object model, written as DXF and read back with ezdxf.
 #include "common/DxfLesen.h"
-#include "platform/vb/Language.h"
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 #include <unistd.h>
-#include <QFileInfo>
 
 using namespace cad;
 
@@ -120,7 +120,10 @@ TEST_F(CadTest, TablesHeaderAndPropertiesAreWrittenAsSet)
     QJsonObject o = saveAndRead(*x.doc, file("tables.dxf"));
 
     QJsonObject lts = o.value("linetypes").toObject();
-    struct { const char* name; std::vector<double> pattern; } cases[] = {
+    struct {
+        const char* name;
+        std::vector<double> pattern;
+    } cases[] = {
         {"ACAD_ISO02W100", {12, -3}},
         {"ACAD_ISO07W100", {0.5, -3}},
         {"ACAD_ISO04W100", {24, -3, 0.5, -3}},
@@ -216,8 +219,11 @@ TEST_F(CadTest, ExportedPageStandsRightSideUp)
 
     auto texts = entitiesOf(o, "MTEXT");
     ASSERT_EQ(texts.size(), 4);
-    struct { double rotation; int attachment; double x, y; } want[] = {
-        {30, 1, 50, -50}, {45, 8, 60, -60}, {90, 4, 70, -70}, {0, 2, 80, -80}};
+    struct {
+        double rotation;
+        int attachment;
+        double x, y;
+    } want[] = {{30, 1, 50, -50}, {45, 8, 60, -60}, {90, 4, 70, -70}, {0, 2, 80, -80}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(angleDiff(texts[i].value("rotation").toDouble(), want[i].rotation), 0, 1e-6) << i;
         EXPECT_EQ(texts[i].value("attachment").toInt(), want[i].attachment) << i;
@@ -343,8 +349,8 @@ TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)
     QJsonArray circ = hatches[1].value("paths").toArray()[0].toArray();
     ASSERT_EQ(circ.size(), 1);
     EXPECT_EQ(circ[0].toObject().value("type").toString(), "arc");
-    EXPECT_NEAR(circ[0].toObject().value("end_angle").toDouble()
-                    - circ[0].toObject().value("start_angle").toDouble(), 360, 1e-9);
+    EXPECT_NEAR(circ[0].toObject().value("end_angle").toDouble() - circ[0].toObject().value("start_angle").toDouble(),
+                360, 1e-9);
 
     // Mirrored with the page, the filled rectangle's boundary is reflected.
     x.finish();
@@ -383,7 +389,8 @@ TEST_F(CadTest, MTextKeepsSpecialCharacters)
     QByteArray raw = f.readAll();
     EXPECT_TRUE(raw.contains("C:\\\\Daten\\\\\\{Bohrung\\}"));
     // Latin-1 characters as their code page bytes, the others escaped.
-    EXPECT_TRUE(raw.contains("Gru\xDF" "form \xE4"));
+    EXPECT_TRUE(raw.contains("Gru\xDF"
+                             "form \xE4"));
     EXPECT_TRUE(raw.contains("\\U+03B1\\U+03B2"));
     EXPECT_TRUE(raw.contains("\\U+D83D\\U+DE00"));
 }
@@ -405,7 +412,10 @@ TEST_F(CadTest, EveryDocumentStartsEmpty)
 TEST_F(CadTest, ShowWritesTheFileAndOpensIt)
 {
     QStringList opened;
-    sys::setOpenDocumentHook([&](const QString& p) { opened << p; return true; });
+    sys::setOpenDocumentHook([&](const QString& p) {
+        opened << p;
+        return true;
+    });
     Application app;
     app.ActiveDocument()->getModelSpace()->AddCircle({0, 0, 0}, 1);
     app.Show(file("hidden.dxf"));
@@ -451,8 +461,11 @@ TEST_F(CadTest, TablesAnswerLikeTheAutomationServer)
     EXPECT_NEAR(t->Rotation, 0, 1e-12);
 
     // Lineweights from millimetres: the nearest step.
-    struct { double mm; int code; } weights[] = {{0, 0}, {0.13, 13}, {0.25, 25}, {0.3, 30}, {0.5, 50},
-                                                 {0.55, 53}, {1.0, 100}, {1.1, 106}, {3.0, 211}, {-1, 0}};
+    struct {
+        double mm;
+        int code;
+    } weights[] = {{0, 0},     {0.13, 13}, {0.25, 25}, {0.3, 30},  {0.5, 50},
+                   {0.55, 53}, {1.0, 100}, {1.1, 106}, {3.0, 211}, {-1, 0}};
     for (auto& w : weights)
         EXPECT_EQ(nearestLineweight(w.mm), w.code) << w.mm;
 }
@@ -596,16 +609,34 @@ TEST_F(CadTest, GalleryPicture)
 // values with more digits than a millionth.
 TEST_F(CadTest, NumbersAreWrittenWithFifteenSignificantDigits)
 {
-    std::vector<double> werte = {0,         1,          -1,       12.5,        4512398.5,  -0.0001,   0.0001,
-                                 0.00009,   1e-5,       5e-13,    999999999.999999, 1e9, 123456789012.25,
-                                 1e15,      1e16,       -2.5e20,  0.1 + 0.2,   1.0 / 3,    2.0 / 3 * 1e6,
-                                 5732145.123456, -0.000123456789, 3.14159265358979};
+    std::vector<double> werte = {0,
+                                 1,
+                                 -1,
+                                 12.5,
+                                 4512398.5,
+                                 -0.0001,
+                                 0.0001,
+                                 0.00009,
+                                 1e-5,
+                                 5e-13,
+                                 999999999.999999,
+                                 1e9,
+                                 123456789012.25,
+                                 1e15,
+                                 1e16,
+                                 -2.5e20,
+                                 0.1 + 0.2,
+                                 1.0 / 3,
+                                 2.0 / 3 * 1e6,
+                                 5732145.123456,
+                                 -0.000123456789,
+                                 3.14159265358979};
     std::mt19937_64 zufall(7);
     std::uniform_int_distribution<long long> ganz(-999999999999LL, 999999999999LL);
     std::uniform_real_distribution<double> reell(-1e7, 1e7);
     for (int i = 0; i < 2000; ++i) {
-        werte.push_back(double(ganz(zufall)) / 1000);  // millimetres
-        werte.push_back(reell(zufall));                  // full precision
+        werte.push_back(double(ganz(zufall)) / 1000); // millimetres
+        werte.push_back(reell(zufall));               // full precision
     }
     Application app;
     Document* doc = app.Documents_Add();

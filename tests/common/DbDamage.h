@@ -39,16 +39,15 @@ inline QString integrity(const QString& path)
 // commits: the file keeps a hot rollback journal beside it.
 inline void leaveHotJournal(const QString& path, const QString& sql)
 {
-    const QString script = QStringLiteral(
-        "import sqlite3, sys, time\n"
-        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-        "c.execute('PRAGMA journal_mode=PERSIST')\n"
-        "c.execute('PRAGMA synchronous=OFF')\n"
-        "c.execute('PRAGMA cache_size=2')\n"
-        "c.execute('BEGIN')\n"
-        "c.execute(sys.argv[2])\n"
-        "print('ready', flush=True)\n"
-        "time.sleep(120)\n");
+    const QString script = QStringLiteral("import sqlite3, sys, time\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('PRAGMA journal_mode=PERSIST')\n"
+                                          "c.execute('PRAGMA synchronous=OFF')\n"
+                                          "c.execute('PRAGMA cache_size=2')\n"
+                                          "c.execute('BEGIN')\n"
+                                          "c.execute(sys.argv[2])\n"
+                                          "print('ready', flush=True)\n"
+                                          "time.sleep(120)\n");
     QProcess writer;
     writer.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, sql});
     ASSERT_TRUE(writer.waitForStarted(10000));
@@ -87,7 +86,9 @@ inline void detachIndexRows(const QString& path, const QString& table, const QSt
         root = sqlite3_column_int(st, 2);
         sqlite3_finalize(st);
     }
-    const auto quoted = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    const auto quoted = [](QString s) {
+        return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
     exec(QStringLiteral("PRAGMA writable_schema=ON"));
     exec(QStringLiteral("DELETE FROM sqlite_master WHERE name=") + quoted(name));
     sqlite3_close(h);

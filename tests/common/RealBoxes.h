@@ -32,7 +32,7 @@ public:
         QString title;
         QString text;
         Qt::WindowFlags flags;
-        bool answered = true;   // false: closed by the guard, the box took no input
+        bool answered = true; // false: closed by the guard, the box took no input
     };
 
     explicit RealBoxes(std::deque<Action> actions) : actions_(std::move(actions))
@@ -76,8 +76,7 @@ public:
                     return;
                 }
             }
-            ADD_FAILURE() << "no button " << caption.toStdString() << " in box "
-                          << box->windowTitle().toStdString();
+            ADD_FAILURE() << "no button " << caption.toStdString() << " in box " << box->windowTitle().toStdString();
         };
     }
 

@@ -27,9 +27,9 @@ public:
     struct Shown {
         ui::DialogKind kind;
         QString title;
-        QString text;          // message text or input prompt
-        int style = 0;         // message buttons/icon/default/help
-        QString defaultText;   // input preset; file name held by a file dialog
+        QString text;        // message text or input prompt
+        int style = 0;       // message buttons/icon/default/help
+        QString defaultText; // input preset; file name held by a file dialog
         QString helpFile;
         bool expected = false; // answered by an expectation
         ui::DialogAnswer answer;
@@ -145,8 +145,8 @@ public:
     void verify()
     {
         for (const Expectation& e : expected_)
-            ADD_FAILURE_AT(e.file.c_str(), e.line) << "Expected " << describe(e.kind, e.title, e.textPart)
-                                                   << " was never shown";
+            ADD_FAILURE_AT(e.file.c_str(), e.line)
+                << "Expected " << describe(e.kind, e.title, e.textPart) << " was never shown";
         expected_.clear();
     }
 
@@ -246,8 +246,8 @@ private:
     bool answerFits(const Expectation& e, const ui::DialogRequest& r) const
     {
         if (r.kind == ui::DialogKind::Message && !ui::buttonSetHas(r.style, e.answer.button)) {
-            ADD_FAILURE_AT(e.file.c_str(), e.line)
-                << describe(r.kind, r.title, r.text) << " has no button " << ui::resultName(e.answer.button).toStdString();
+            ADD_FAILURE_AT(e.file.c_str(), e.line) << describe(r.kind, r.title, r.text) << " has no button "
+                                                   << ui::resultName(e.answer.button).toStdString();
             return false;
         }
         if (r.kind == ui::DialogKind::Printer && !e.answer.cancelled && !e.answer.allPages &&

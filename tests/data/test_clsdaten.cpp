@@ -11,8 +11,8 @@
 #include <QDir>
 #include <functional>
 
-using daten_test::DatenTest;
 using data::Opt;
+using daten_test::DatenTest;
 using vb::Variant;
 
 namespace {
@@ -161,31 +161,49 @@ TEST_F(DatenTest, DtBuildsTheSelectionStatement)
         QString sql;
     };
     const Case cases[] = {
-        {{"G0", "ID", 7}, "XMIN", {"IDOBJEKT", 11},
+        {{"G0", "ID", 7},
+         "XMIN",
+         {"IDOBJEKT", 11},
          "SELECT [XMIN],[ID],[IDOBJEKT] FROM [G0] WHERE [ID] = 7 AND [IDOBJEKT]=11 ORDER BY [IDOBJEKT]"},
         {{"E1", "", 7, "KEN", "B1"}, "ID", {}, "SELECT [ID],[KEN] FROM [E1] WHERE [KEN] ='B1'"},
         {{"E4", "", 7}, "KEN", {}, "SELECT [KEN] FROM [E4]"},
-        {{"E3", "ID", 5}, "RW", {"I1", {}, "I2", 3},
+        {{"E3", "ID", 5},
+         "RW",
+         {"I1", {}, "I2", 3},
          "SELECT [RW],[ID],[I1],[I2] FROM [E3] WHERE [ID] = 5 AND [I2]=3 ORDER BY [I1],[I2]"},
-        {{"T", "ID", 5, "A", "x", "B", "y", "C", "z"}, "V", {},
+        {{"T", "ID", 5, "A", "x", "B", "y", "C", "z"},
+         "V",
+         {},
          "SELECT [V],[ID],[A],[B],[C] FROM [T] WHERE [ID] = 5 AND [A] ='x' AND [B] ='y'  AND [C] ='z'"},
-        {{"G2_2", "ID", 1, "KEN", "W"}, "PX", {"IDOBJEKT", 21, "LFDNR", 1, "PKTNR"},
+        {{"G2_2", "ID", 1, "KEN", "W"},
+         "PX",
+         {"IDOBJEKT", 21, "LFDNR", 1, "PKTNR"},
          "SELECT [PX],[ID],[IDOBJEKT],[LFDNR],[PKTNR],[KEN] FROM [G2_2] WHERE [ID] = 1 AND [IDOBJEKT]=21 "
          "AND [LFDNR]=1 AND [KEN] ='W' ORDER BY [IDOBJEKT],[LFDNR],[PKTNR]"},
         {{"E1", "", 0, "KEN", ""}, "ID", {}, "SELECT [ID],[KEN] FROM [E1] WHERE [KEN] =''"},
-        {{"T", "ID", -3}, "V", {"A", 1, "B", 2, "C", 3, "D", 4},
+        {{"T", "ID", -3},
+         "V",
+         {"A", 1, "B", 2, "C", 3, "D", 4},
          "SELECT [V],[ID],[A],[B],[C],[D] FROM [T] WHERE [ID] = -3 AND [A]=1 AND [B]=2 AND [C]=3 AND [D]=4 "
          "ORDER BY [A],[B],[C],[D]"},
         // Texts are quoted with doubled apostrophes, wherever they stand.
         {{"E1", "", 0, "KEN", "O'B"}, "ID", {}, "SELECT [ID],[KEN] FROM [E1] WHERE [KEN] ='O''B'"},
-        {{"E4", "ID", 1}, "I1", {"KEN", "O'B"},
+        {{"E4", "ID", 1},
+         "I1",
+         {"KEN", "O'B"},
          "SELECT [I1],[ID],[KEN] FROM [E4] WHERE [ID] = 1 AND [KEN]='O''B' ORDER BY [KEN]"},
-        {{"T", "ID", 1, "A", "1'", "B", "'", "C", "''"}, "V", {},
+        {{"T", "ID", 1, "A", "1'", "B", "'", "C", "''"},
+         "V",
+         {},
          "SELECT [V],[ID],[A],[B],[C] FROM [T] WHERE [ID] = 1 AND [A] ='1''' AND [B] =''''  AND [C] =''''''"},
         // Numbers are written the same way whatever the locale.
-        {{"G0", "ID", 2}, "XMAX", {"XMIN", 1.5, "MX", float(0.25)},
+        {{"G0", "ID", 2},
+         "XMAX",
+         {"XMIN", 1.5, "MX", float(0.25)},
          "SELECT [XMAX],[ID],[XMIN],[MX] FROM [G0] WHERE [ID] = 2 AND [XMIN]=1.5 AND [MX]=0.25 ORDER BY [XMIN],[MX]"},
-        {{"G1", "ID", 2}, "TXT", {"SF", true, "IDOBJEKT", int16_t(21)},
+        {{"G1", "ID", 2},
+         "TXT",
+         {"SF", true, "IDOBJEKT", int16_t(21)},
          "SELECT [TXT],[ID],[SF],[IDOBJEKT] FROM [G1] WHERE [ID] = 2 AND [SF]=true AND [IDOBJEKT]=21 "
          "ORDER BY [SF],[IDOBJEKT]"},
     };
@@ -206,19 +224,24 @@ TEST_F(DatenTest, IndexBuildsTheCountingStatement)
         QString sql;
     };
     const Case cases[] = {
-        {{"G3", "ID", 4}, {"IDOBJEKT", 21, "KEN", 0, "LFDNR"},
+        {{"G3", "ID", 4},
+         {"IDOBJEKT", 21, "KEN", 0, "LFDNR"},
          "SELECT [LFDNR] FROM G3 WHERE [IDOBJEKT]=21 AND [KEN]=0 AND [ID] = 4 ORDER BY [LFDNR]"},
         {{"E4", "ID", 1}, {"I1"}, "SELECT [I1] FROM E4 WHERE [ID] = 1 ORDER BY [I1]"},
         {{"E4", "", 1}, {"I1"}, "SELECT [I1] FROM E4 ORDER BY [I1]"},
-        {{"G1", "ID", 3}, {"IDOBJEKT", 11, "LFDNR"},
+        {{"G1", "ID", 3},
+         {"IDOBJEKT", 11, "LFDNR"},
          "SELECT [LFDNR] FROM G1 WHERE [IDOBJEKT]=11 AND [ID] = 3 ORDER BY [LFDNR]"},
         {{"T", "", 3}, {"A", -2, "N"}, "SELECT [N] FROM T WHERE [A]=-2 ORDER BY [N]"},
-        {{"G2_2", "ID", 1, "KEN", "W"}, {"IDOBJEKT", 21, "LFDNR", 1, "PKTNR"},
+        {{"G2_2", "ID", 1, "KEN", "W"},
+         {"IDOBJEKT", 21, "LFDNR", 1, "PKTNR"},
          "SELECT [PKTNR] FROM G2_2 WHERE [IDOBJEKT]=21 AND [LFDNR]=1 AND [KEN] ='W' AND [ID] = 1 ORDER BY [PKTNR]"},
         {{"E1", "", 0, "KEN", "O'B"}, {"ID"}, "SELECT [ID] FROM E1 WHERE [KEN] ='O''B' ORDER BY [ID]"},
-        {{"T", "ID", 2}, {"A", 1, "B", "x'y", "C", 2.5, "N"},
+        {{"T", "ID", 2},
+         {"A", 1, "B", "x'y", "C", 2.5, "N"},
          "SELECT [N] FROM T WHERE [A]=1 AND [B]='x''y' AND [C]=2.5 AND [ID] = 2 ORDER BY [N]"},
-        {{"T", "ID", 2, "K1", "a", "K2", "b", "K3", "c"}, {"N"},
+        {{"T", "ID", 2, "K1", "a", "K2", "b", "K3", "c"},
+         {"N"},
          "SELECT [N] FROM T WHERE [K1] ='a' AND [K2]='b' AND [K3]='c' AND [ID] = 2 ORDER BY [N]"},
     };
     DecimalComma comma;

@@ -285,15 +285,18 @@ TEST_F(DatenTest, StoringAGridColumnRewritesTheSelection)
 {
     struct Case {
         const char* name;
-        QString setup;      // E3 rows of record 9: (I1, I2, KEN)
-        QStringList cells;  // grid column 0
+        QString setup;     // E3 rows of record 9: (I1, I2, KEN)
+        QStringList cells; // grid column 0
         bool enabled;
-        QString after;      // I2|KEN of record 9, section 1
+        QString after; // I2|KEN of record 9, section 1
         bool pageEnabled = true;
     };
     const Case cases[] = {
         {"three rows into five: updated and the rest deleted",
-         "(1,0,'a'),(1,1,'b'),(1,2,'c'),(1,3,'d'),(1,4,'e')", {"x", "y", "z"}, true, "0|x;1|y;2|z"},
+         "(1,0,'a'),(1,1,'b'),(1,2,'c'),(1,3,'d'),(1,4,'e')",
+         {"x", "y", "z"},
+         true,
+         "0|x;1|y;2|z"},
         {"three rows into one: updated and two added", "(1,0,'a')", {"x", "y", "z"}, true, "0|x;NULL|y;NULL|z"},
         {"blank cells are stored as Null", "(1,0,'a'),(1,1,'b')", {"   ", " q "}, true, "0|NULL;1|q"},
         {"a disabled grid deletes the selection", "(1,0,'a'),(1,1,'b')", {"x", "y"}, false, ""},

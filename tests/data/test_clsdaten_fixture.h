@@ -20,8 +20,8 @@ namespace daten_test {
 // The samples are built once per test program; tests work on copies.
 struct Samples {
     QTemporaryDir dir;
-    fixtures::SampleLayout full;   // all four sibling databases
-    fixtures::SampleLayout noZep;  // project folder without ZEP.mdb
+    fixtures::SampleLayout full;  // all four sibling databases
+    fixtures::SampleLayout noZep; // project folder without ZEP.mdb
 
     static Samples& get()
     {

@@ -37,26 +37,34 @@ TEST_F(DatenTest, WriteRuleMatchesRowsByPositionAddsAndDeletes)
 {
     struct Case {
         const char* name;
-        QString setup;                           // rows of record 9 in E10 before
+        QString setup; // rows of record 9 in E10 before
         std::function<bool(clsDATEN&)> write;
-        QString after;                           // I1|KEN|KOM of record 9, in I1 then rowid order
+        QString after; // I1|KEN|KOM of record 9, in I1 then rowid order
     };
     const Case cases[] = {
         {"list into five rows: first three updated, the rest deleted",
          "(9,0,'a',NULL),(9,4,'e',NULL),(9,1,'b',NULL),(9,3,'d',NULL),(9,2,'c',NULL)",
-         [](clsDATEN& d) { return d.DVTTF("KEN", {"x", "y", "z"}, "I1"); }, "0|x|NULL;1|y|NULL;2|z|NULL"},
+         [](clsDATEN& d) {
+             return d.DVTTF("KEN", {"x", "y", "z"}, "I1");
+         },
+         "0|x|NULL;1|y|NULL;2|z|NULL"},
         {"list into an empty selection: rows added with the key value", "",
-         [](clsDATEN& d) { return d.DVTTF("KOM", {"p", "q", "r"}, "I1", int16_t(5)); },
+         [](clsDATEN& d) {
+             return d.DVTTF("KOM", {"p", "q", "r"}, "I1", int16_t(5));
+         },
          "5|NULL|p;5|NULL|q;5|NULL|r"},
         {"one value into three rows: the first in sort order stays", "(9,2,'c',NULL),(9,0,'a',NULL),(9,1,'b',NULL)",
          [](clsDATEN& d) { return d.DVTT("KOM", "x", "I1"); }, "0|a|x"},
-        {"the empty text is stored as Null", "(9,0,'a','k')",
-         [](clsDATEN& d) { return d.DVTT("KOM", "", "I1"); }, "0|a|NULL"},
+        {"the empty text is stored as Null", "(9,0,'a','k')", [](clsDATEN& d) { return d.DVTT("KOM", "", "I1"); },
+         "0|a|NULL"},
         {"zero is stored as zero", "(9,3,'a',NULL)", [](clsDATEN& d) { return d.DVTI("I1", 0); }, "0|a|NULL"},
         {"an empty list deletes the selection", "(9,0,'a',NULL),(9,1,'b',NULL)",
          [](clsDATEN& d) { return d.DVTTF("KEN", {}, "I1"); }, ""},
         {"added rows follow the existing ones whatever their keys", "(9,7,'a',NULL)",
-         [](clsDATEN& d) { return d.DVTIF("I1", {3, 1}); }, "1|NULL|NULL;3|a|NULL"},
+         [](clsDATEN& d) {
+             return d.DVTIF("I1", {3, 1});
+         },
+         "1|NULL|NULL;3|a|NULL"},
         {"a key value is written into the selected rows as given", "(9,0,'w',NULL),(9,1,'v',NULL)",
          [](clsDATEN& d) { return d.DVTT("KOM", "x", "KEN", "W"); }, "0|W|x;1|v|NULL"},
         {"a text key set with an empty value filters on it but is not written", "(9,0,'a',NULL)",
@@ -127,8 +135,8 @@ TEST_F(DatenTest, AFailedWriteKeepsTheRowsSavedBeforeIt)
     EXPECT_FALSE(d.DVTTF("I1", {"5", "abc", "7"}, "KEN"));
     EXPECT_EQ(q("SELECT [KEN],[I1] FROM [E10] WHERE [ID]=9 ORDER BY [KEN]"), "a|5;b|1;c|2;d|3");
 
-    boxes.message("Datenfehler", "Wert 40000 kann nicht in die Spalte I1 der Tabelle E10 gespeichert werden!",
-                  ui::vbOK, kOkBox);
+    boxes.message("Datenfehler", "Wert 40000 kann nicht in die Spalte I1 der Tabelle E10 gespeichert werden!", ui::vbOK,
+                  kOkBox);
     EXPECT_FALSE(d.DVTL("I1", 40000, "KEN", "c"));
     EXPECT_EQ(q("SELECT [KEN],[I1] FROM [E10] WHERE [ID]=9 ORDER BY [KEN]"), "a|5;b|1;c|2;d|3");
 }
@@ -242,7 +250,7 @@ TEST_F(DatenTest, ATextThatDoesNotConvertReachesTheCaller)
     double dbl = 7, date = 7;
     bool b = true;
     const std::function<bool()> reads[] = {
-        [&] { return d.DTVI("KEN", i); }, [&] { return d.DTVL("KEN", l); },   [&] { return d.DTVS("KEN", s); },
+        [&] { return d.DTVI("KEN", i); },   [&] { return d.DTVL("KEN", l); },    [&] { return d.DTVS("KEN", s); },
         [&] { return d.DTVD("KEN", dbl); }, [&] { return d.DTVA("KEN", date); }, [&] { return d.DTVB("KEN", b); },
     };
     for (const auto& read : reads)
@@ -282,8 +290,8 @@ TEST_F(DatenTest, SingleReadOfAMissingColumnShowsTheReadBox)
         clsDATEN d;
         d.ETABELLE("E10");
         float s = 3;
-        boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!",
-                      ui::vbOK, kOkBox);
+        boxes.message("Datenfehler", "Wert  kann nicht aus der Spalte NIX der Tabelle E10 eingelesen werden!", ui::vbOK,
+                      kOkBox);
         EXPECT_FALSE(d.DTVS("NIX", s));
         EXPECT_EQ(s, 3.0f);
     });

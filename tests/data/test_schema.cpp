@@ -37,9 +37,7 @@ class Sql {
 public:
     explicit Sql(const QString& path)
     {
-        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE,
-                                  nullptr),
-                  SQLITE_OK)
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK)
             << path.toStdString();
         db::registerCollations(h_);
     }
@@ -62,9 +60,7 @@ public:
                 case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(st, i))); break;
                 case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, i)); break;
                 case SQLITE_NULL: row << QVariant(); break;
-                default:
-                    row << QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                default: row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
                 }
             }
             out << row;
@@ -81,16 +77,14 @@ public:
     bool prepares(const QString& sql)
     {
         sqlite3_stmt* st = nullptr;
-        const bool ok =
-            sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+        const bool ok = sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
         sqlite3_finalize(st);
         return ok;
     }
     QStringList tableNames()
     {
         QStringList names;
-        for (const QVariantList& r :
-             rows("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))
+        for (const QVariantList& r : rows("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))
             names << r.at(0).toString();
         return names;
     }
@@ -105,9 +99,8 @@ public:
     QString collation(const QString& table, const QString& column)
     {
         const char* coll = nullptr;
-        sqlite3_table_column_metadata(h_, nullptr, table.toUtf8().constData(),
-                                      column.toUtf8().constData(), nullptr, &coll, nullptr,
-                                      nullptr, nullptr);
+        sqlite3_table_column_metadata(h_, nullptr, table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
+                                      &coll, nullptr, nullptr, nullptr);
         return coll ? QString::fromUtf8(coll) : QString();
     }
     void exec(const QString& sql)
@@ -199,28 +192,30 @@ TEST(Schema, ProjectColumnsDeclareTheTypesTheSystemWritesAndReads)
     QTemporaryDir dir;
     Sql sql(created(dir, DbKind::Project));
 
-    struct Case { const char* table; const char* column; const char* type; };
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
     const Case cases[] = {
-        {"E2", "RWMIN", "REAL32"}, {"E2", "BOS", "INT16"},     {"E3", "I2", "INT16"},
-        {"E3", "H", "REAL32"},     {"E4", "KEN", "VARCHAR"},   {"E6", "ITYP", "INT16"},
-        {"E7", "KENMG", "VARCHAR"}, {"E7", "GTYP", "INT16"},   {"E7", "KOTEFU", "REAL32"},
-        {"E8", "KEN", "INT16"},    {"E8", "NR", "INT16"},      {"E9_1", "SYMBOLE", "INT16"},
-        {"E9_2", "SM", "REAL32"},  {"E9_3", "VMV", "REAL32"},  {"A1", "BONEU", "BOOLEAN"},
-        {"A1", "SAKT", "INT16"},   {"A2", "KENM", "VARCHAR"},  {"A2", "VP", "REAL32"},
-        {"A3", "QM", "REAL32"},    {"G0", "IDOBJEKT", "INT16"}, {"G0", "OY", "INT16"},
-        {"G0", "MYMX", "REAL32"},  {"G1", "SF", "BOOLEAN"},    {"G1", "SU", "BOOLEAN"},
-        {"G1", "FB", "INT32"},     {"G1", "WI", "INT16"},      {"G1", "SG", "INT16"},
-        {"G2_1", "LB", "REAL32"},  {"G2_1", "FB", "INT32"},    {"G2_2", "KEN", "VARCHAR"},
-        {"G2_2", "PKTNR", "INT16"}, {"G3", "AL2", "REAL32"},   {"G3", "LAGEPFEIL", "INT16"},
+        {"E2", "RWMIN", "REAL32"},  {"E2", "BOS", "INT16"},      {"E3", "I2", "INT16"},
+        {"E3", "H", "REAL32"},      {"E4", "KEN", "VARCHAR"},    {"E6", "ITYP", "INT16"},
+        {"E7", "KENMG", "VARCHAR"}, {"E7", "GTYP", "INT16"},     {"E7", "KOTEFU", "REAL32"},
+        {"E8", "KEN", "INT16"},     {"E8", "NR", "INT16"},       {"E9_1", "SYMBOLE", "INT16"},
+        {"E9_2", "SM", "REAL32"},   {"E9_3", "VMV", "REAL32"},   {"A1", "BONEU", "BOOLEAN"},
+        {"A1", "SAKT", "INT16"},    {"A2", "KENM", "VARCHAR"},   {"A2", "VP", "REAL32"},
+        {"A3", "QM", "REAL32"},     {"G0", "IDOBJEKT", "INT16"}, {"G0", "OY", "INT16"},
+        {"G0", "MYMX", "REAL32"},   {"G1", "SF", "BOOLEAN"},     {"G1", "SU", "BOOLEAN"},
+        {"G1", "FB", "INT32"},      {"G1", "WI", "INT16"},       {"G1", "SG", "INT16"},
+        {"G2_1", "LB", "REAL32"},   {"G2_1", "FB", "INT32"},     {"G2_2", "KEN", "VARCHAR"},
+        {"G2_2", "PKTNR", "INT16"}, {"G3", "AL2", "REAL32"},     {"G3", "LAGEPFEIL", "INT16"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(typeOf(sql.columns(c.table), c.column).startsWith(c.type))
-            << c.table << "." << c.column << " is "
-            << typeOf(sql.columns(c.table), c.column).toStdString();
+            << c.table << "." << c.column << " is " << typeOf(sql.columns(c.table), c.column).toStdString();
 
     // The texts the tools ask for fit.
-    for (const auto& [table, column, least] :
-         {std::tuple{"G1", "TXT", 100}, std::tuple{"G2_1", "TXT", 15}}) {
+    for (const auto& [table, column, least] : {std::tuple{"G1", "TXT", 100}, std::tuple{"G2_1", "TXT", 15}}) {
         const QString t = typeOf(sql.columns(table), column);
         EXPECT_GE(t.mid(8).chopped(1).toInt(), least) << table << "." << column;
     }
@@ -248,22 +243,22 @@ TEST(Schema, FrameDefaultsAndSiblingDatabasesHoldWhatTheProgramReads)
     // A letter per type: L INT32, I INT16, S REAL32, D REAL64, T text, B Boolean, A date, V
     // variant.
     const QHash<QChar, QString> typeName = {
-        {u'L', "INT32"},  {u'I', "INT16"},   {u'S', "REAL32"},   {u'D', "REAL64"},
+        {u'L', "INT32"},   {u'I', "INT16"},   {u'S', "REAL32"},   {u'D', "REAL64"},
         {u'T', "VARCHAR"}, {u'B', "BOOLEAN"}, {u'A', "DATETIME"}, {u'V', "VARIANT"},
     };
-    struct Expect { DbKind kind; const char* table; const char* columns; };
+    struct Expect {
+        DbKind kind;
+        const char* table;
+        const char* columns;
+    };
     const Expect expected[] = {
         {DbKind::Archiv, "ADMIN", "BENUTZER:T PROG:T PROJEKTSPFAD:T PROJEKT:T BEARBEITER:T"},
-        {DbKind::Vorgabe, "VELDRANO_VE1",
-         "IDK:L AKVK:T ZL:I DATUM:T UHRZEIT:T KENZ1NR:T KENZ1KZ:T TZS:T TZZ:T"},
-        {DbKind::Vorgabe, "VELDRANO_VE2",
-         "IDK:L MNR:I SPALTE:T PRAEFIX:T SUFFIX:T FORMAT:T POSITION:V FAKTOR:S"},
+        {DbKind::Vorgabe, "VELDRANO_VE1", "IDK:L AKVK:T ZL:I DATUM:T UHRZEIT:T KENZ1NR:T KENZ1KZ:T TZS:T TZZ:T"},
+        {DbKind::Vorgabe, "VELDRANO_VE2", "IDK:L MNR:I SPALTE:T PRAEFIX:T SUFFIX:T FORMAT:T POSITION:V FAKTOR:S"},
         {DbKind::Teskaro, "E1", "ID:L KEN:T RW:D HW:D H:D ROK:S OPTK:B"},
-        {DbKind::Teskaro, "E2",
-         "ID:L I1:I TUKS:S HPTB1:T HPTB2:T NEBB:T RUND:T ZUST:T FARBE:T BEMS:T BS:I"},
+        {DbKind::Teskaro, "E2", "ID:L I1:I TUKS:S HPTB1:T HPTB2:T NEBB:T RUND:T ZUST:T FARBE:T BEMS:T BS:I"},
         {DbKind::Teskaro, "E3", "ID:L I1:I GTYP:I TGW:S GWDATUM:A"},
-        {DbKind::Teskaro, "E4",
-         "ID:L I1:I GUETE:T BEZ:T TUKP:S HPK:S ENTVERF:I PF:S PS:S PG:S PPX:S PPY:S D04:S"},
+        {DbKind::Teskaro, "E4", "ID:L I1:I GUETE:T BEZ:T TUKP:S HPK:S ENTVERF:I PF:S PS:S PG:S PPX:S PPY:S D04:S"},
         {DbKind::Teskaro, "E5", "ID:L I1:I VTT:S MX:S SX:S"},
         {DbKind::Teskaro, "E6", "ID:L I1:I STYP:I VTS:S N15:S N30:S"},
         {DbKind::Teskaro, "E7", "ID:L I1:I VTV:S DPR:S VTYP:T MAT:T"},
@@ -282,8 +277,7 @@ TEST(Schema, FrameDefaultsAndSiblingDatabasesHoldWhatTheProgramReads)
         {DbKind::Milvane, "E3", "ID:L I2:I DATUM:A WERT:S"},
     };
     QTemporaryDir dir;
-    for (DbKind kind : {DbKind::Archiv, DbKind::Vorgabe, DbKind::Teskaro, DbKind::Vuno, DbKind::Zep,
-                        DbKind::Milvane})
+    for (DbKind kind : {DbKind::Archiv, DbKind::Vorgabe, DbKind::Teskaro, DbKind::Vuno, DbKind::Zep, DbKind::Milvane})
         created(dir, kind);
     for (const Expect& e : expected) {
         Sql sql(dir.filePath(data::fileName(e.kind)));
@@ -291,8 +285,8 @@ TEST(Schema, FrameDefaultsAndSiblingDatabasesHoldWhatTheProgramReads)
         for (const QString& spec : QString(e.columns).split(u' ')) {
             const QString name = spec.section(u':', 0, 0);
             EXPECT_TRUE(typeOf(cols, name).startsWith(typeName.value(spec.section(u':', 1).at(0))))
-                << data::fileName(e.kind).toStdString() << " " << e.table << "."
-                << name.toStdString() << " is '" << typeOf(cols, name).toStdString() << "'";
+                << data::fileName(e.kind).toStdString() << " " << e.table << "." << name.toStdString() << " is '"
+                << typeOf(cols, name).toStdString() << "'";
         }
     }
 }
@@ -300,8 +294,8 @@ TEST(Schema, FrameDefaultsAndSiblingDatabasesHoldWhatTheProgramReads)
 TEST(Schema, EveryTableKeepsItsRowidAndHasAnIndex)
 {
     QTemporaryDir dir;
-    for (DbKind kind : {DbKind::Project, DbKind::Archiv, DbKind::Vorgabe, DbKind::Teskaro,
-                        DbKind::Vuno, DbKind::Zep, DbKind::Milvane}) {
+    for (DbKind kind : {DbKind::Project, DbKind::Archiv, DbKind::Vorgabe, DbKind::Teskaro, DbKind::Vuno, DbKind::Zep,
+                        DbKind::Milvane}) {
         Sql sql(created(dir, kind));
         const QStringList tables = sql.tableNames();
         ASSERT_FALSE(tables.isEmpty());
@@ -311,8 +305,7 @@ TEST(Schema, EveryTableKeepsItsRowidAndHasAnIndex)
             // INTEGER PRIMARY KEY would become the rowid itself.
             EXPECT_TRUE(sql.prepares(QStringLiteral("SELECT rowid FROM [%1]").arg(t))) << where;
             for (const QVariantList& c : sql.rows(QStringLiteral("PRAGMA table_info([%1])").arg(t)))
-                EXPECT_EQ(c.at(5).toInt(), 0)
-                    << where << " primary key " << c.at(1).toString().toStdString();
+                EXPECT_EQ(c.at(5).toInt(), 0) << where << " primary key " << c.at(1).toString().toStdString();
             EXPECT_GE(sql.count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
                                                "type='index' AND tbl_name='%1'")
                                     .arg(t)),
@@ -387,9 +380,8 @@ TEST(SampleBuilder, LaysOutFrameProgramAndProjectFolders)
     QTemporaryDir dir;
     const fixtures::SampleLayout l = build(dir);
 
-    for (const QString& file : {l.archivDb, l.vorgabeDb, l.templatePath, l.projectDb,
-                                l.sibling("TESKARO"), l.sibling("VUNO"), l.sibling("ZEP"),
-                                l.sibling("MILVANE")})
+    for (const QString& file : {l.archivDb, l.vorgabeDb, l.templatePath, l.projectDb, l.sibling("TESKARO"),
+                                l.sibling("VUNO"), l.sibling("ZEP"), l.sibling("MILVANE")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     EXPECT_EQ(QFileInfo(l.archivDb).path(), l.frameDir);
     EXPECT_EQ(QFileInfo(l.templatePath).path(), l.programDir);
@@ -402,8 +394,8 @@ TEST(SampleBuilder, LaysOutFrameProgramAndProjectFolders)
     EXPECT_FALSE(QFileInfo::exists(l.workingCopy));
 
     Sql archiv(l.archivDb);
-    const QList<QVariantList> row = archiv.rows(
-        "SELECT PROG, PROJEKTSPFAD, PROJEKT, BEARBEITER FROM ADMIN WHERE BENUTZER='MUELLER'");
+    const QList<QVariantList> row =
+        archiv.rows("SELECT PROG, PROJEKTSPFAD, PROJEKT, BEARBEITER FROM ADMIN WHERE BENUTZER='MUELLER'");
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0], QVariantList({"KELSTOR", l.projectsDir, l.project, l.editor}));
     EXPECT_EQ(archiv.count("SELECT COUNT(*) FROM ADMIN WHERE BENUTZER<>'MUELLER'"), 1);
@@ -414,8 +406,9 @@ TEST(SampleBuilder, LaysOutFrameProgramAndProjectFolders)
 
     Sql vorgabe(l.vorgabeDb);
     EXPECT_EQ(vorgabe.count("SELECT COUNT(*) FROM VELDRANO_VE1"), 1);
-    EXPECT_EQ(vorgabe.value("SELECT GROUP_CONCAT(MNR) FROM (SELECT MNR FROM VELDRANO_VE2 "
-                            "WHERE IDK=1 ORDER BY MNR)")
+    EXPECT_EQ(vorgabe
+                  .value("SELECT GROUP_CONCAT(MNR) FROM (SELECT MNR FROM VELDRANO_VE2 "
+                         "WHERE IDK=1 ORDER BY MNR)")
                   .toString(),
               "0,1,2");
 }
@@ -465,10 +458,8 @@ TEST(SampleBuilder, SiblingDatabasesHoldACompleteInvestigation)
 
     Sql tes(l.sibling("TESKARO"));
     EXPECT_EQ(tes.count("SELECT COUNT(*) FROM E1 WHERE ID<>0"), 6);
-    EXPECT_EQ(
-        tes.value("SELECT GROUP_CONCAT(KEN) FROM (SELECT KEN FROM E1 WHERE ID<>0 ORDER BY KEN)")
-            .toString(),
-        "B1,B2,B3,B4,B5,B6");
+    EXPECT_EQ(tes.value("SELECT GROUP_CONCAT(KEN) FROM (SELECT KEN FROM E1 WHERE ID<>0 ORDER BY KEN)").toString(),
+              "B1,B2,B3,B4,B5,B6");
     for (const char* t : {"E2", "E3", "E4", "E6", "E7"})
         EXPECT_EQ(tes.count(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM %1").arg(t)), 6) << t;
     for (const char* t : {"E5", "E9", "E10", "E11"})
@@ -493,8 +484,7 @@ TEST(SampleBuilder, SiblingDatabasesHoldACompleteInvestigation)
     EXPECT_EQ(vuno.count("SELECT COUNT(*) FROM E1 WHERE ID<>0"), 3);
     for (const QVariantList& p : vuno.rows("SELECT ID FROM E1 WHERE ID<>0")) {
         const QList<QVariantList> z =
-            vuno.rows(QStringLiteral("SELECT I1, Z, N10 FROM E2 WHERE ID=%1 ORDER BY I1")
-                          .arg(p.at(0).toInt()));
+            vuno.rows(QStringLiteral("SELECT I1, Z, N10 FROM E2 WHERE ID=%1 ORDER BY I1").arg(p.at(0).toInt()));
         ASSERT_EQ(z.size(), 60);
         for (int i = 0; i < z.size(); ++i) {
             EXPECT_EQ(z[i].at(0).toInt(), i);
@@ -505,9 +495,8 @@ TEST(SampleBuilder, SiblingDatabasesHoldACompleteInvestigation)
 
     // Inclinometers: one of each kind, measurements and readings from 0.
     Sql zep(l.sibling("ZEP"));
-    EXPECT_EQ(
-        zep.value("SELECT GROUP_CONCAT(ITYP) FROM (SELECT ITYP FROM E2 ORDER BY ID)").toString(),
-        "Vertikalinklinometer,Horizontalinklinometer");
+    EXPECT_EQ(zep.value("SELECT GROUP_CONCAT(ITYP) FROM (SELECT ITYP FROM E2 ORDER BY ID)").toString(),
+              "Vertikalinklinometer,Horizontalinklinometer");
     EXPECT_EQ(zep.count("SELECT COUNT(*) FROM E3 WHERE MNR=0"), 2);
     EXPECT_DOUBLE_EQ(zep.value("SELECT DATUM FROM E3 WHERE ID=1 AND MNR=0").toDouble(),
                      QDate(1899, 12, 30).daysTo(QDate(2023, 4, 12)) + 10.5 / 24);
@@ -526,10 +515,9 @@ TEST(SampleBuilder, SiblingDatabasesHoldACompleteInvestigation)
     // Hydrographs: a year of daily values per series, numbered from 0.
     Sql mil(l.sibling("MILVANE"));
     EXPECT_EQ(mil.count("SELECT COUNT(*) FROM E9"), 3);
-    EXPECT_EQ(
-        mil.count("SELECT COUNT(*) FROM (SELECT ID, I2 FROM E3 GROUP BY ID, I2 HAVING "
-                  "COUNT(*)=365 AND MIN(I3)=0 AND MAX(I3)=364 AND MAX(DATUM)-MIN(DATUM)=364)"),
-        3);
+    EXPECT_EQ(mil.count("SELECT COUNT(*) FROM (SELECT ID, I2 FROM E3 GROUP BY ID, I2 HAVING "
+                        "COUNT(*)=365 AND MIN(I3)=0 AND MAX(I3)=364 AND MAX(DATUM)-MIN(DATUM)=364)"),
+              3);
 }
 
 TEST(SampleBuilder, ProjectRecordsReferToExistingSectionsObjectsAndSiblingRecords)
@@ -575,12 +563,11 @@ TEST(SampleBuilder, ProjectRecordsReferToExistingSectionsObjectsAndSiblingRecord
     EXPECT_EQ(p.count("SELECT COUNT(*) FROM E8 WHERE E8.I2 < 0 OR E8.I2 >= "
                       "(SELECT COUNT(*) - 1 FROM E3 WHERE E3.ID=E8.ID AND E3.I1=E8.I1)"),
               0);
-    EXPECT_EQ(
-        p.count("SELECT COUNT(*) FROM E8 WHERE NOT EXISTS (SELECT 1 FROM "
-                "(SELECT 0 K, ID, I1 FROM E4 UNION ALL SELECT 1, ID, I1 FROM E5 UNION ALL "
-                "SELECT 2, ID, I1 FROM E6 UNION ALL SELECT 3, ID, I1 FROM E7 UNION ALL "
-                "SELECT 4, ID, I1 FROM E10) o WHERE o.K=E8.KEN AND o.ID=E8.ID AND o.I1=E8.NR)"),
-        0);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM E8 WHERE NOT EXISTS (SELECT 1 FROM "
+                      "(SELECT 0 K, ID, I1 FROM E4 UNION ALL SELECT 1, ID, I1 FROM E5 UNION ALL "
+                      "SELECT 2, ID, I1 FROM E6 UNION ALL SELECT 3, ID, I1 FROM E7 UNION ALL "
+                      "SELECT 4, ID, I1 FROM E10) o WHERE o.K=E8.KEN AND o.ID=E8.ID AND o.I1=E8.NR)"),
+              0);
     EXPECT_EQ(p.count("SELECT COUNT(DISTINCT KEN) FROM E8 WHERE ID=1"), 5);
 
     // Record 1 is evaluated: its derived projections follow its projections.

@@ -58,7 +58,7 @@ TEST(TextCollation, DictionaryOrderWithExactEquality)
         {"b1", "B1", 0},
         {"B", "B1", -1},
         {"", "a", -1},
-        {"a", "a\u0308", -1},  // a with a combining diaeresis: same key, not equal
+        {"a", "a\u0308", -1}, // a with a combining diaeresis: same key, not equal
         {"a\u0308", "ä", -1},
     };
     for (const Case& c : cases) {
@@ -73,10 +73,12 @@ TEST(TextCollation, DictionaryOrderWithExactEquality)
 TEST(TextCollation, OrderIsConsistentAcrossAsciiAndOtherText)
 {
     QStringList words;
-    for (const char* w : {"Bohrung", "bohrung 2", "Bohrung Ä", "Bohrung a", "Bohrung Z", "Bohrunge", "Bohrungé",
-                          "Bohrungf", "Maße", "Masse", "MASSE", "Mast", "Mas", "Muller", "Müller", "Mullerei",
-                          "Ärmel", "armband", "Zeta", "Öl", "Ofen", "Ost", "Café", "Cafe", "Cafeteria", "ß", "ss",
-                          "sS", "st", "", "a\u0308", "ä", "Ä1", "a1", "A2", "Łódź", "Lodz", "Ø", "o"})
+    for (const char* w :
+         {"Bohrung",   "bohrung 2", "Bohrung Ä", "Bohrung a", "Bohrung Z", "Bohrunge", "Bohrungé", "Bohrungf",
+          "Maße",      "Masse",     "MASSE",     "Mast",      "Mas",       "Muller",   "Müller",   "Mullerei",
+          "Ärmel",     "armband",   "Zeta",      "Öl",        "Ofen",      "Ost",      "Café",     "Cafe",
+          "Cafeteria", "ß",         "ss",        "sS",        "st",        "",         "a\u0308",  "ä",
+          "Ä1",        "a1",        "A2",        "Łódź",      "Lodz",      "Ø",        "o"})
         words << QString::fromUtf8(w);
     std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return cmp(a, b) < 0; });
     for (int i = 0; i < words.size(); ++i)
@@ -90,8 +92,8 @@ using DialectOrderTest = DbFixture;
 // = and a unique key still tell Müller from Muller.
 TEST_F(DialectOrderTest, LabelsSortLikeADictionaryAndStayDistinct)
 {
-    const QStringList labels = {"Zeta", "ärmel", "Muller", "Armband", "ÄRMEL", "Müller", "Öl", "Ofen", "Maße",
-                                "Masse", "Mast", "b", "Über", "ubahn"};
+    const QStringList labels = {"Zeta", "ärmel", "Muller", "Armband", "ÄRMEL", "Müller", "Öl",
+                                "Ofen", "Maße",  "Masse",  "Mast",    "b",     "Über",   "ubahn"};
     QList<std::tuple<int, int, QString>> rows;
     for (int i = 0; i < labels.size(); ++i)
         rows.append({i + 1, 0, labels[i]});
@@ -149,7 +151,8 @@ TEST(DialectConcat, Translation)
         {"UPDATE T SET K=2 * -[N] & [N] MOD 3 / 2", "UPDATE T SET K=VBCONCAT(2 * -[N] , [N] MOD 3 / 2) COLLATE VBTEXT"},
         {"UPDATE T SET K=-[N]&'a'", "UPDATE T SET K=VBCONCAT(-[N],'a') COLLATE VBTEXT"},
         // qualified names, function calls, groups, dates, Null
-        {"UPDATE T SET K=[T].[C] & E1.KEN & x", "UPDATE T SET K=VBCONCAT(VBCONCAT([T].[C] , E1.KEN) , x) COLLATE VBTEXT"},
+        {"UPDATE T SET K=[T].[C] & E1.KEN & x",
+         "UPDATE T SET K=VBCONCAT(VBCONCAT([T].[C] , E1.KEN) , x) COLLATE VBTEXT"},
         {"UPDATE T SET K=Trim([A]) & '-' & ([B] & [C]) & #1/2/2024#",
          "UPDATE T SET K=VBCONCAT(VBCONCAT(VBCONCAT(Trim([A]) , '-') , (VBCONCAT([B] , [C]) COLLATE VBTEXT)) , 45293) "
          "COLLATE VBTEXT"},
@@ -194,9 +197,14 @@ using DialectLikeTest = DbFixture;
 // LIKE ignores case as = does, umlauts included, with the dialect's wildcards.
 TEST_F(DialectLikeTest, LikeIgnoresTheCaseOfUmlauts)
 {
-    addRows({{1, 0, QStringLiteral("ÄRMEL")}, {2, 0, QStringLiteral("ärmel")}, {3, 0, QStringLiteral("Armband")},
-             {4, 0, QStringLiteral("Müller")}, {5, 0, QStringLiteral("Muller")}, {6, 0, QStringLiteral("5%ÜB")},
-             {7, 0, QStringLiteral("Straße")}, {8, 0, QString()}});
+    addRows({{1, 0, QStringLiteral("ÄRMEL")},
+             {2, 0, QStringLiteral("ärmel")},
+             {3, 0, QStringLiteral("Armband")},
+             {4, 0, QStringLiteral("Müller")},
+             {5, 0, QStringLiteral("Muller")},
+             {6, 0, QStringLiteral("5%ÜB")},
+             {7, 0, QStringLiteral("Straße")},
+             {8, 0, QString()}});
     struct Case {
         const char* where;
         QStringList ids;
@@ -216,9 +224,9 @@ TEST_F(DialectLikeTest, LikeIgnoresTheCaseOfUmlauts)
         {"[KEN] NOT LIKE '*r*'", {"6"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] WHERE ") + QString::fromUtf8(c.where),
-                         QStringLiteral("ID")),
-                  c.ids)
+        EXPECT_EQ(
+            column(QStringLiteral("SELECT [ID] FROM [E4] WHERE ") + QString::fromUtf8(c.where), QStringLiteral("ID")),
+            c.ids)
             << c.where;
     // the same with SQLite's own forms, as a statement may spell them
     EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] WHERE like('_!%ü_', [KEN], '!')"), QStringLiteral("ID")),

@@ -80,7 +80,8 @@ TEST_F(LayerMessages, FileLevelFailuresInBothLanguages)
             SCOPED_TRACE(std::string(c.what) + (english ? " en" : " de"));
             const dbtest::Failure f = dbtest::failureOf(c.action);
             EXPECT_EQ(f.number, c.number);
-            EXPECT_TRUE(f.description.contains(QString::fromUtf8(english ? c.english : c.german))) << f.description.toStdString();
+            EXPECT_TRUE(f.description.contains(QString::fromUtf8(english ? c.english : c.german)))
+                << f.description.toStdString();
             EXPECT_TRUE(f.description.contains(c.file)) << f.description.toStdString();
             EXPECT_FALSE(f.description.contains(QStringLiteral("malformed"))) << f.description.toStdString();
         }

@@ -41,7 +41,7 @@ TEST_F(RecordsetTest, WriteConversionsPerColumnType)
     struct Case {
         const char* column;
         Variant in;
-        int error;          // 0: stored
+        int error;                     // 0: stored
         VType readType = VType::Empty; // type read back
         Variant readValue = {};        // value read back
         const char* raw = "";          // storage class and value in the file
@@ -165,8 +165,8 @@ TEST_F(RecordsetTest, FieldsByNameAndIndex)
 
     const dbtest::Failure byName = failureOf([&] { rs.field(QStringLiteral("NIX")); });
     EXPECT_EQ(byName.number, db::errDbItemNotFound);
-    EXPECT_EQ(byName.description,
-              QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen oder Ordinalwert entspricht, nicht gefunden."));
+    EXPECT_EQ(byName.description, QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen "
+                                                 "oder Ordinalwert entspricht, nicht gefunden."));
     EXPECT_EQ(failureOf([&] { rs.field(9); }).number, db::errDbItemNotFound);
     EXPECT_EQ(failureOf([&] { rs.setField(QStringLiteral("NIX"), Variant(1.0)); }).number, db::errDbItemNotFound);
 }
@@ -206,9 +206,14 @@ TEST_F(RecordsetTest, PositionBofEofAndNoCurrentRecord)
 // added.
 TEST_F(RecordsetTest, CaseInsensitiveTextAndStableOrder)
 {
-    addRows({{1, 0, QStringLiteral("b")}, {2, 0, QStringLiteral("A")}, {3, 0, QStringLiteral("Ärger")},
-             {4, 0, QStringLiteral("B")}, {5, 0, QStringLiteral("c")}, {6, 0, QStringLiteral("a")},
-             {7, 0, QStringLiteral("ärger")}, {8, 0, QStringLiteral("B1")}});
+    addRows({{1, 0, QStringLiteral("b")},
+             {2, 0, QStringLiteral("A")},
+             {3, 0, QStringLiteral("Ärger")},
+             {4, 0, QStringLiteral("B")},
+             {5, 0, QStringLiteral("c")},
+             {6, 0, QStringLiteral("a")},
+             {7, 0, QStringLiteral("ärger")},
+             {8, 0, QStringLiteral("B1")}});
     EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] WHERE [KEN]='b1'"), QStringLiteral("ID")),
               QStringList({"8"}));
     EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] WHERE [KEN]='ÄRGER'"), QStringLiteral("ID")),
@@ -303,7 +308,9 @@ TEST_F(RecordsetTest, AddedRowShowsColumnDefaults)
 
 TEST_F(RecordsetTest, DeleteRemovesTheRowFromFileAndRecordset)
 {
-    addRows({{1, 1, QStringLiteral("A")}, {1, 2, QStringLiteral("B")}, {1, 3, QStringLiteral("C")},
+    addRows({{1, 1, QStringLiteral("A")},
+             {1, 2, QStringLiteral("B")},
+             {1, 3, QStringLiteral("C")},
              {1, 4, QStringLiteral("D")}});
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT [ID],[I1],[KEN] FROM [E4] WHERE [ID] = 1 ORDER BY [I1]"), cnn);
@@ -359,7 +366,8 @@ TEST_F(RecordsetTest, ParametersAreBound)
     rs.open(QStringLiteral("SELECT [ID] FROM [E4] WHERE [KEN]=?"), cnn, {Variant("o'b")});
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_TRUE(rs.field(0) == Variant(int32_t(1)));
-    EXPECT_EQ(cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]=? WHERE [ID]=?"), {Variant("it's"), Variant(int32_t(2))}), 1);
+    EXPECT_EQ(
+        cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]=? WHERE [ID]=?"), {Variant("it's"), Variant(int32_t(2))}), 1);
     EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4] WHERE [KOM]=") + db::quote(QStringLiteral("it's")),
                      QStringLiteral("KOM")),
               QStringList({"it's"}));
@@ -395,7 +403,7 @@ TEST_F(RecordsetTest, EachRowWritesOnlyItsOwnFields)
     rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E4] WHERE [ID] = 1 ORDER BY [I1]"), cnn);
     rs.setField(0, Variant(QStringLiteral("Längere")));
     rs.setField(1, Variant(QStringLiteral("erste Zeile")));
-    rs.MoveNext(); // saves
+    rs.MoveNext();                 // saves
     rs.setField(0, Variant("ab")); // shorter text in the same field
     rs.MoveNext();
     rs.setField(1, Variant(""));

@@ -67,7 +67,8 @@ TEST(Sql, DialectTranslation)
         {"UPDATE [E1] SET [KOM]='#1/2/2024# & * ?' WHERE [KEN]='a&b'",
          "UPDATE [E1] SET [KOM]='#1/2/2024# & * ?' WHERE [KEN]='a&b'"},
         {"UPDATE [E1] SET [KOM]='it''s & #' WHERE [KEN]<>''", "UPDATE [E1] SET [KOM]='it''s & #' WHERE [KEN]<>''"},
-        {"CREATE TABLE T (K VARCHAR(8) COLLATE VBTEXT, N INT16)", "CREATE TABLE T (K VARCHAR(8) COLLATE VBTEXT, N INT16)"},
+        {"CREATE TABLE T (K VARCHAR(8) COLLATE VBTEXT, N INT16)",
+         "CREATE TABLE T (K VARCHAR(8) COLLATE VBTEXT, N INT16)"},
     };
     for (const Case& c : cases) {
         const db::SqlTranslation t = db::translateJet(QString::fromUtf8(c.jet));
@@ -86,8 +87,11 @@ using DialectTest = DbFixture;
 // The translated statements do what the system means by them.
 TEST_F(DialectTest, TranslatedStatementsRun)
 {
-    addRows({{1, 1, QStringLiteral("B1")}, {2, 2, QStringLiteral("b2")}, {3, 3, QStringLiteral("A1")},
-             {4, 4, QStringLiteral("5%")}, {5, 5, QStringLiteral("55")}});
+    addRows({{1, 1, QStringLiteral("B1")},
+             {2, 2, QStringLiteral("b2")},
+             {3, 3, QStringLiteral("A1")},
+             {4, 4, QStringLiteral("5%")},
+             {5, 5, QStringLiteral("55")}});
     cnn.execute(QStringLiteral("UPDATE [E4] SET [DAT]=#12/31/2023 18:00#, [KOM]=[KEN] & '-x' WHERE [ID]=2"));
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT [DAT],[KOM] FROM [E4] WHERE [DAT]=#2023-12-31 18:00:00#"), cnn);

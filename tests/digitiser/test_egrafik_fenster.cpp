@@ -478,14 +478,14 @@ TEST_F(EgrafikTest, DraggingThePanelShowsAnOutlineAndDropsWhereTheGrabLiesUnderT
         QMouseEvent m(QEvent::MouseMove, panel->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
                       Qt::NoModifier);
         QApplication::sendEvent(panel, &m);
-        QMouseEvent e(QEvent::MouseButtonRelease, panel->mapFromGlobal(global), global, Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonRelease, panel->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(panel, &e);
     };
     // a press that a control inside the panel leaves unhandled grabs nothing
     const QPoint luecke(ui::twipsToPixels(1700), ui::twipsToPixels(200));
-    QMouseEvent aufRahmen(QEvent::MouseButtonPress, luecke, f.fraSCHALTFLAECHEN->mapToGlobal(luecke),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent aufRahmen(QEvent::MouseButtonPress, luecke, f.fraSCHALTFLAECHEN->mapToGlobal(luecke), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.fraSCHALTFLAECHEN, &aufRahmen);
     EXPECT_FALSE(f.umriss()->isVisible());
 
@@ -496,8 +496,8 @@ TEST_F(EgrafikTest, DraggingThePanelShowsAnOutlineAndDropsWhereTheGrabLiesUnderT
     ASSERT_NE(f.umriss(), nullptr);
     EXPECT_TRUE(f.umriss()->isVisible());
     const QPoint vorher = panel->pos();
-    const QPoint ueberBild = f.picEGRAFIK->mapToGlobal(
-        QPoint(ui::twipsToPixels(5 * 56.7), ui::twipsToPixels(4 * 56.7)));
+    const QPoint ueberBild =
+        f.picEGRAFIK->mapToGlobal(QPoint(ui::twipsToPixels(5 * 56.7), ui::twipsToPixels(4 * 56.7)));
     QMouseEvent m(QEvent::MouseMove, panel->mapFromGlobal(ueberBild), ueberBild, Qt::NoButton, Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(panel, &m);

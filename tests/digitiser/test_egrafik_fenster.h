@@ -3,12 +3,12 @@
 // The input graphics window loaded offscreen on the sample project (record 1
 // "GESAMT" active), with helpers for the picture folder and the mouse.
 
-#include "input/InputFixture.h"
 #include "data/RunState.h"
 #include "digitiser/mdiEGRAFIK.h"
 #include "fixtures/SampleBuilder.h"
 #include "graphics/clsGRAFIK.h"
 #include "grid/clsFLX.h"
+#include "input/InputFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/Sys.h"

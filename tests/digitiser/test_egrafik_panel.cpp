@@ -304,8 +304,8 @@ protected:
 TEST_F(ListTest, ProjectionGrid)
 {
     mdiEGRAFIK& g = grafik();
-    fillGrid(*g.msgFLX[0], {"0\tA-A\t\t1\t1\t1", "\t\t\t2\t2\t2", "\t\t\t3\t3\t3", "1\tB-B\t\t4\t4\t4",
-                            "\t\t\t5\t5\t5"});
+    fillGrid(*g.msgFLX[0],
+             {"0\tA-A\t\t1\t1\t1", "\t\t\t2\t2\t2", "\t\t\t3\t3\t3", "1\tB-B\t\t4\t4\t4", "\t\t\t5\t5\t5"});
     fillGrid(*g.msgFLX[4], {"A-A\t\t\tMILVANE\t", "B-B\t\t\t\t", "X-X\t\t\tTESKARO\t", "\t\t\t\t"});
     g.ERGAENZEN();
     clsFLX& f = g.FLX(4);
@@ -333,7 +333,8 @@ TEST_F(ListTest, ProjectionGrid)
     const QStringList records = liste(f.ELCBO(4));
     const QStringList sideList = liste(f.ELCBO(1));
     Responder::get()
-        .message("HINWEIS", "Treffen Sie zuerst in der Spalte KEN eine Auswahl,\nerst dann können Sie einen Datensatz wählen!",
+        .message("HINWEIS",
+                 "Treffen Sie zuerst in der Spalte KEN eine Auswahl,\nerst dann können Sie einen Datensatz wählen!",
                  ui::vbOK, ui::vbOKOnly)
         .message("HINWEIS", "Wählen Sie zuerst eine Schnittnummer,\nerst dann können Sie eine Seitennummer wählen!",
                  ui::vbOK, ui::vbOKOnly);
@@ -393,8 +394,7 @@ TEST_F(PanelTest, TouchingAGridMakesItCurrentAndATabChangeClearsIt)
     mdiEGRAFIK& g = grafik();
     EXPECT_EQ(g.AKTFLX, -1);
     // Moving the mouse over a grid is enough, also through the real event.
-    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(g.msgFLX[2]->viewport(), &move);
     EXPECT_EQ(g.AKTFLX, 2);
     g.SSTab->setTab(3);

@@ -75,8 +75,7 @@ TEST_F(ExportTest, SitePlanStandsRightSideUpOnItsLayerWithItsAnnotationsTurnedAs
     EXPECT_EQ(kopf.value("$PDSIZE").toDouble(), 1.0);
     EXPECT_DOUBLE_EQ(kopf.value("$CELTSCALE").toDouble(), 0.35);
     EXPECT_TRUE(o.value("layers").toObject().contains("BILD11"));
-    EXPECT_EQ(o.value("ucs").toObject().value("KELSTOR").toObject().value("yaxis").toArray(),
-              (QJsonArray{0.0, -1.0}));
+    EXPECT_EQ(o.value("ucs").toObject().value("KELSTOR").toObject().value("yaxis").toArray(), (QJsonArray{0.0, -1.0}));
     for (const char* lt : {"ACAD_ISO02W100", "ACAD_ISO07W100", "ACAD_ISO04W100", "ACAD_ISO12W100"})
         EXPECT_TRUE(o.value("linetypes").toObject().contains(lt)) << lt;
     EXPECT_TRUE(o.value("styles").toObject().contains("GeoArial"));
@@ -94,7 +93,8 @@ TEST_F(ExportTest, SitePlanStandsRightSideUpOnItsLayerWithItsAnnotationsTurnedAs
     // The stored arc from 0 to 90 degrees lies in the upper right quadrant of its centre.
     int viertel = 0;
     for (const QJsonObject& a : entitaeten(o, "ARC")) {
-        if (std::abs(a.value("span").toDouble() - 90) > 0.01 || winkelAbstand(a.value("start_angle").toDouble(), 0) > 0.01)
+        if (std::abs(a.value("span").toDouble() - 90) > 0.01 ||
+            winkelAbstand(a.value("start_angle").toDouble(), 0) > 0.01)
             continue;
         ++viertel;
         const double r = a.value("radius").toDouble();

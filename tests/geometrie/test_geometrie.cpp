@@ -70,9 +70,8 @@ TEST(Geometrie, Log10AndDirection)
 
     struct C {
         float x2, y2, w;
-    } cases[] = {{1, -1, 5.4977875f}, {-1, 1, 2.3561945f}, {-1, -1, 3.926991f}, {0, 0, 0},
-                 {0, 1, 1.5707964f},  {0, -1, 4.712389f},  {1, 0, 0},          {-1, 0, 3.1415927f},
-                 {1, 1, 0.7853982f}};
+    } cases[] = {{1, -1, 5.4977875f}, {-1, 1, 2.3561945f}, {-1, -1, 3.926991f}, {0, 0, 0},         {0, 1, 1.5707964f},
+                 {0, -1, 4.712389f},  {1, 0, 0},           {-1, 0, 3.1415927f}, {1, 1, 0.7853982f}};
     for (const C& c : cases)
         EXPECT_NEAR(RICHTUNGSWINKEL(0, 0, c.x2, c.y2), c.w, 1e-6) << c.x2 << "," << c.y2;
 }
@@ -173,16 +172,15 @@ TEST(Achsteilung, LinearFaults)
     const auto tdiff = liste({20, 40});
     Teilung t;
     // a tick count of 0 divides by zero
-    EXPECT_THROW(teile(0, false, false, 0, {0}, 0, 10, liste({0}), tdiff, liste({0, 0}), liste({0, 0}),
-                       liste({0, 0})),
+    EXPECT_THROW(teile(0, false, false, 0, {0}, 0, 10, liste({0}), tdiff, liste({0, 0}), liste({0, 0}), liste({0, 0})),
                  vb::RuntimeError);
     // a tick table shorter than the range table
     EXPECT_THROW(teile(0, false, false, 0, {0}, 0, 30, liste({0}), tdiff, liste({4}), liste({0, 0}), liste({0, 0})),
                  vb::RuntimeError);
     // a table that is no list
-    EXPECT_THROW(teile(0, false, false, 0, {0}, 0, 30, vb::Variant(1.0), tdiff, liste({4, 4}), liste({0, 0}),
-                       liste({0, 0})),
-                 vb::RuntimeError);
+    EXPECT_THROW(
+        teile(0, false, false, 0, {0}, 0, 30, vb::Variant(1.0), tdiff, liste({4, 4}), liste({0, 0}), liste({0, 0})),
+        vb::RuntimeError);
 }
 
 TEST(Achsteilung, LogarithmicTickLists)
@@ -200,9 +198,9 @@ TEST(Achsteilung, LogarithmicTickLists)
 
     t = teile(0, false, false, 1, {0}, 2, 500, tmin, tdiff, liste({10}), liste({10}), null);
     EXPECT_EQ(t.nit, 22);
-    erwarteListe(t.ticks, {0.30103, 0.47712, 0.60206, 0.69897, 0.77815, 0.84510, 0.90309, 0.95424, 1, 1,
-                           1.30103, 1.47712, 1.60206, 1.69897, 1.77815, 1.84510, 1.90309, 1.95424, 2, 2.30103,
-                           2.47712, 2.60206, 2.69897});
+    erwarteListe(t.ticks, {0.30103, 0.47712, 0.60206, 0.69897, 0.77815, 0.84510, 0.90309, 0.95424,
+                           1,       1,       1.30103, 1.47712, 1.60206, 1.69897, 1.77815, 1.84510,
+                           1.90309, 1.95424, 2,       2.30103, 2.47712, 2.60206, 2.69897});
     // tick and grid entries equal: the grid list is a copy
     EXPECT_EQ(t.gitter, t.ticks);
     EXPECT_EQ(t.gitn, 22);
@@ -252,16 +250,16 @@ TEST(Achslage, ModesPlaceTheAxisOnEitherEdgeOrOutside)
         int ary;
         float titel;
     } faelle[] = {
-        {true, 1, 1, 1, 90, 1, 0, 70},     // below the plot
-        {true, -1, 1, 1, 10, -1, 2, 70},   // above it
-        {true, 5, 1, 1, 95, 1, 0, 70},     // 5 mm below
-        {true, -5, 1, 1, 5, -1, 2, 70},    // 5 mm above
-        {true, 1, 1, -1, 90, 1, 0, 70},    // y reversed: the bottom is YMAX's row
-        {false, 1, 1, 1, 20, -1, 2, 50},   // left of the plot
-        {false, -1, 1, 1, 120, 1, 0, 50},  // right of it
-        {false, 5, 1, 1, 15, -1, 2, 50},   // 5 mm left
-        {false, -5, 1, 1, 125, 1, 0, 50},  // 5 mm right
-        {false, 1, -1, 1, 20, -1, 2, 50},  // x reversed: the left edge is XMAX's column
+        {true, 1, 1, 1, 90, 1, 0, 70},    // below the plot
+        {true, -1, 1, 1, 10, -1, 2, 70},  // above it
+        {true, 5, 1, 1, 95, 1, 0, 70},    // 5 mm below
+        {true, -5, 1, 1, 5, -1, 2, 70},   // 5 mm above
+        {true, 1, 1, -1, 90, 1, 0, 70},   // y reversed: the bottom is YMAX's row
+        {false, 1, 1, 1, 20, -1, 2, 50},  // left of the plot
+        {false, -1, 1, 1, 120, 1, 0, 50}, // right of it
+        {false, 5, 1, 1, 15, -1, 2, 50},  // 5 mm left
+        {false, -5, 1, 1, 125, 1, 0, 50}, // 5 mm right
+        {false, 1, -1, 1, 20, -1, 2, 50}, // x reversed: the left edge is XMAX's column
     };
     for (const auto& f : faelle) {
         float XP1 = 20, XP2 = 120, YP1 = 90, YP2 = 10;
@@ -270,7 +268,8 @@ TEST(Achslage, ModesPlaceTheAxisOnEitherEdgeOrOutside)
         if (f.OY == -1)
             std::swap(YP1, YP2);
         const Achslage l = achslage(f.x, int16_t(f.modus), int16_t(f.OX), int16_t(f.OY), XP1, YP1, XP2, YP2);
-        SCOPED_TRACE(testing::Message() << (f.x ? "x" : "y") << " mode " << f.modus << " OX " << f.OX << " OY " << f.OY);
+        SCOPED_TRACE(testing::Message() << (f.x ? "x" : "y") << " mode " << f.modus << " OX " << f.OX << " OY "
+                                        << f.OY);
         EXPECT_FLOAT_EQ(l.linie, f.linie);
         EXPECT_FLOAT_EQ(l.d, f.d);
         EXPECT_EQ(l.ary, f.ary);
@@ -295,16 +294,16 @@ TEST(LinieKappen, CasesOfThePlotBox)
         bool drawn;
         float ex1, ey1, ex2, ey2;
     } cases[] = {
-        {0, 50, 120, 50, true, 10, 50, 100, 50},   // horizontal clamped
-        {50, 0, 50, 100, true, 50, 20, 50, 80},    // vertical clamped
-        {0, 0, 5, 100, false, 0, 0, 0, 0},         // both ends left
-        {0, 15, 30, 45, true, 10, 25, 30, 45},     // one end inside
-        {30, 45, 0, 15, true, 10, 25, 30, 45},     // reversed: ordered from the left
-        {0, 30, 20, 0, false, 0, 0, 0, 0},         // passes beside the upper-left corner
-        {20, 30, 40, 50, true, 20, 30, 40, 50},    // wholly inside
-        {0, 10, 110, 120, true, 10, 20, 70, 80},   // through two edges
-        {0, 10, 10, 20, false, 0, 0, 0, 0},        // touches the corner only
-        {5, 15, 15, 25, true, 10, 20, 15, 25},     // through the corner into the box
+        {0, 50, 120, 50, true, 10, 50, 100, 50}, // horizontal clamped
+        {50, 0, 50, 100, true, 50, 20, 50, 80},  // vertical clamped
+        {0, 0, 5, 100, false, 0, 0, 0, 0},       // both ends left
+        {0, 15, 30, 45, true, 10, 25, 30, 45},   // one end inside
+        {30, 45, 0, 15, true, 10, 25, 30, 45},   // reversed: ordered from the left
+        {0, 30, 20, 0, false, 0, 0, 0, 0},       // passes beside the upper-left corner
+        {20, 30, 40, 50, true, 20, 30, 40, 50},  // wholly inside
+        {0, 10, 110, 120, true, 10, 20, 70, 80}, // through two edges
+        {0, 10, 10, 20, false, 0, 0, 0, 0},      // touches the corner only
+        {5, 15, 15, 25, true, 10, 20, 15, 25},   // through the corner into the box
     };
     for (const C& c : cases) {
         float x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
@@ -480,8 +479,8 @@ TEST(BogenKappen, MatchesSampledVisibility)
                                  std::fabs(std::fmod(d - e + 4 * M_PI, 2 * M_PI)) < 2e-3;
             if (gezeichnet)
                 EXPECT_TRUE(weit.enthaelt(x, y) && (gefragt || randnah))
-                    << "drawn outside: c=(" << xm << "," << ym << ") r=" << r << " al=" << a1 * DEG << ".."
-                    << a2 * DEG << " d=" << d * 180 / M_PI << " arcs " << ::testing::PrintToString(grad(out));
+                    << "drawn outside: c=(" << xm << "," << ym << ") r=" << r << " al=" << a1 * DEG << ".." << a2 * DEG
+                    << " d=" << d * 180 / M_PI << " arcs " << ::testing::PrintToString(grad(out));
             else if (eng.enthaelt(x, y) && gefragt && !randnah)
                 ADD_FAILURE() << "visible not drawn: c=(" << xm << "," << ym << ") r=" << r << " al=" << a1 * DEG
                               << ".." << a2 * DEG << " d=" << d * 180 / M_PI;
@@ -535,9 +534,9 @@ TEST(Textcode, RunsOfWellFormedAndMalformedMarkup)
     EXPECT_EQ(runs("{c,176}C"), QString("c:") + QChar(0xB0) + "|C");
     EXPECT_EQ(runs("{g,1}a"), "g:a");
     EXPECT_EQ(runs("{x,2}abc"), "x:ab|c");
-    EXPECT_EQ(runs("a{b"), "a");             // no comma: the rest is dropped
-    EXPECT_EQ(runs("{h,9}ab"), "h:ab");      // count beyond the end
-    EXPECT_EQ(runs("a}b"), "a}b");           // closing brace alone is text
+    EXPECT_EQ(runs("a{b"), "a");        // no comma: the rest is dropped
+    EXPECT_EQ(runs("{h,9}ab"), "h:ab"); // count beyond the end
+    EXPECT_EQ(runs("a}b"), "a}b");      // closing brace alone is text
     EXPECT_EQ(runs("{c,128}"), QString("c:") + QChar(0x20AC));
     EXPECT_EQ(runs("{s,0}"), "s:");
 

@@ -38,8 +38,8 @@ protected:
     }
 
     // A G0 row of picture 11 for record id.
-    void g0(int id, float xmin, float xmax, float ymin, float ymax, float rl, float rr, float ro, float ru,
-            int ox = 1, int oy = 1, float mx = 0, float my = 0, float mymx = 0, int idobjekt = 11)
+    void g0(int id, float xmin, float xmax, float ymin, float ymax, float rl, float rr, float ro, float ru, int ox = 1,
+            int oy = 1, float mx = 0, float my = 0, float mymx = 0, int idobjekt = 11)
     {
         cnn->execute(QStringLiteral("INSERT INTO [G0] ([ID],[IDOBJEKT],[XMIN],[XMAX],[YMIN],[YMAX],[RL],[RR],[RO],"
                                     "[RU],[OX],[OY],[MX],[MY],[MYMX]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -52,8 +52,9 @@ protected:
     vb::Variant g0Wert(const QString& spalte, int id = 1, int idobjekt = 11)
     {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=%2 AND [IDOBJEKT]=%3").arg(spalte).arg(id).arg(idobjekt),
-                *cnn);
+        rs.open(
+            QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=%2 AND [IDOBJEKT]=%3").arg(spalte).arg(id).arg(idobjekt),
+            *cnn);
         return rs.isEOF() ? vb::Variant() : rs.field(0);
     }
 

@@ -176,13 +176,13 @@ TEST_F(GrafikTest, PageWithHeaderAndFooterOnPictureBoxAndPrinter)
                 n += qGray(bild.pixel(x, y)) < 100;
         return n;
     };
-    EXPECT_GT(dunkel(15, 14, 45, 22), 50);                     // the title
-    EXPECT_GT(dunkel(250, 14, 282, 22), 20);                   // the project
-    EXPECT_GT(dunkel(15, 190, 45, 198), 20);                   // the editor
+    EXPECT_GT(dunkel(15, 14, 45, 22), 50);                                                        // the title
+    EXPECT_GT(dunkel(250, 14, 282, 22), 20);                                                      // the project
+    EXPECT_GT(dunkel(15, 190, 45, 198), 20);                                                      // the editor
     EXPECT_GT(dunkel(kLinks + 20, kOben + 10, kLinks + kBreite - 10, kOben + kHoehe - 20), 2000); // the plot
-    EXPECT_EQ(dunkel(0, 0, 14, 210), 0);                       // the left margin is free
-    EXPECT_EQ(dunkel(0, kOben + 0.5, 297, kOben + 5), 0);      // header and picture stay apart
-    EXPECT_EQ(dunkel(0, kOben + kHoehe - 10, 297, 192), 0);    // picture and footer too
+    EXPECT_EQ(dunkel(0, 0, 14, 210), 0);                    // the left margin is free
+    EXPECT_EQ(dunkel(0, kOben + 0.5, 297, kOben + 5), 0);   // header and picture stay apart
+    EXPECT_EQ(dunkel(0, kOben + kHoehe - 10, 297, 192), 0); // picture and footer too
 
     // printer: the same page on the A4 sheet
     const QString pdf = QStringLiteral(VELDRANO_BIN_DIR "/grafik_blatt.pdf");

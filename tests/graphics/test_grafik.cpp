@@ -235,12 +235,12 @@ TEST_F(GrafikTest, LineStylesKeepTheirPatternAtEveryWidthOnScreenAndPaper)
     zeichnen(papier);
     drucker.EndDoc();
     const double dpmm = 600 / 25.4;
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
-                                 QStringLiteral("-W"), QString::number(int(110 * dpmm)), QStringLiteral("-H"),
-                                 QString::number(int(100 * dpmm)), QStringLiteral("-singlefile"), pdf,
-                                 dir.filePath(QStringLiteral("linien"))}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-W"),
+                           QString::number(int(110 * dpmm)), QStringLiteral("-H"), QString::number(int(100 * dpmm)),
+                           QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("linien"))}),
+        0);
     const QImage blatt(dir.filePath(QStringLiteral("linien.png")));
     ASSERT_FALSE(blatt.isNull());
     for (const Zeile& z : zeilen)
@@ -757,7 +757,7 @@ TEST_F(GrafikTest, TextAlignmentAndVisibility)
     }
     // world position 1 mm outside the plot's left edge: strict test
     leeren();
-    g.TEXT(-1, 30, "a", 1);  // page x 9: on the widened edge
+    g.TEXT(-1, 30, "a", 1); // page x 9: on the widened edge
     g.TEXT(-0.99f, 30, "b", 1);
     auto t = nur(Kind::Text);
     ASSERT_EQ(t.size(), 1u);
@@ -873,7 +873,10 @@ TEST_F(PolygonTest, JoiningForms)
         {4, {20}, {30}, {{10, 80, 10, 50}, {10, 50, 30, 50}, {30, 50, 30, 80}}},
         {5, {20}, {30}, {{10, 80, 30, 80}, {30, 80, 30, 50}, {30, 50, 10, 50}}},
         {6, {20}, {30}, {{10, 80, 30, 50}}},
-        {1, {10, 30}, {20, 40}, {{10, 80, 10, 60}, {10, 60, 30, 60}, {30, 60, 30, 40}, {30, 40, 50, 40}, {50, 40, 50, 80}}},
+        {1,
+         {10, 30},
+         {20, 40},
+         {{10, 80, 10, 60}, {10, 60, 30, 60}, {30, 60, 30, 40}, {30, 40, 50, 40}, {50, 40, 50, 80}}},
         {9, {10, 30}, {20, 40}, {}},
     };
     for (const C& c : faelle) {
@@ -1028,7 +1031,7 @@ TEST_F(PolygonTest, KreisWholeClippedOutsideAndMarks)
     EXPECT_NEAR(e[0].ux2, 30, 1e-4);
 
     leeren();
-    bild->KREIS(5, 50, 5, 0, 0, 0, false, vb::Variant(int16_t(0))); // touches the left border from outside
+    bild->KREIS(5, 50, 5, 0, 0, 0, false, vb::Variant(int16_t(0)));   // touches the left border from outside
     bild->KREIS(50, 10, 10, 0, 0, 0, false, vb::Variant(int16_t(0))); // touches the upper border from outside
     bild->KREIS(55, 50, 60, 0, 0, 0, false, vb::Variant(int16_t(0))); // the plot inside the circle
     EXPECT_TRUE(prims().empty());
@@ -1086,9 +1089,12 @@ TEST_F(GrafikTest, HatchingAndLevelTriangle)
     einrichten(100, 100);
     g.GELAENDESCHRAFFUR(0, 0, 1.5f, 1, 0, 2);
     // world strokes, page = (50 + x, 50 - y)
-    const float soll[6][4] = {{0, 0, 1.061f, -1.061f},     {1.061f, -1.061f, 2.121f, -2.121f},
-                              {1.061f, -1.061f, 2.121f, 0}, {2.121f, -2.121f, 3.182f, -1.061f},
-                              {3.182f, -1.061f, 4.243f, -2.121f}, {3.182f, -1.061f, 4.243f, 0}};
+    const float soll[6][4] = {{0, 0, 1.061f, -1.061f},
+                              {1.061f, -1.061f, 2.121f, -2.121f},
+                              {1.061f, -1.061f, 2.121f, 0},
+                              {2.121f, -2.121f, 3.182f, -1.061f},
+                              {3.182f, -1.061f, 4.243f, -2.121f},
+                              {3.182f, -1.061f, 4.243f, 0}};
     auto l = nur(Kind::Line);
     ASSERT_EQ(l.size(), 6u);
     for (int i = 0; i < 6; ++i)
@@ -1322,11 +1328,8 @@ TEST_F(GrafikTest, OffsetNotesSitInThePlotsLowerRightCorner)
         bool yNotiz, xNotiz;
         float hub;
     } faelle[] = {
-        {1, 1, 0, 12.5f, true, false, 0},
-        {-1, -1, 0, 12.5f, true, false, 0},
-        {1, -1, 1000, 0, false, true, 0},
-        {-1, 1, 1000, 12.5f, true, true, 3.5f},
-        {0, 1, 1000, 12.5f, false, false, 0}, // OX 0: no notes
+        {1, 1, 0, 12.5f, true, false, 0},       {-1, -1, 0, 12.5f, true, false, 0},   {1, -1, 1000, 0, false, true, 0},
+        {-1, 1, 1000, 12.5f, true, true, 3.5f}, {0, 1, 1000, 12.5f, false, false, 0}, // OX 0: no notes
     };
     const QString sep(vb::decimalSeparator());
     for (const C& c : faelle) {
@@ -1368,15 +1371,15 @@ TEST_F(GrafikTest, TextVisibilityShrinksByTheTextsExtent)
         int arx, ary, al;
         bool gezeichnet;
     } faelle[] = {
-        {111 - W - e, 50, 0, 0, 0, true},      {111 - W + e, 50, 0, 0, 0, false},
-        {111 - W / 2 - e, 50, 1, 0, 0, true},  {111 - W / 2 + e, 50, 1, 0, 0, false},
-        {-1 + W / 2 + e, 50, 1, 0, 0, true},   {-1 + W / 2 - e, 50, 1, 0, 0, false},
-        {-1 + W + e, 50, 2, 0, 0, true},       {-1 + W - e, 50, 2, 0, 0, false},
-        {50, 101 - H - e, 0, 0, 0, true},      {50, 101 - H + e, 0, 0, 0, false},
-        {50, 101 - H / 2 - e, 0, 1, 0, true},  {50, 101 - H / 2 + e, 0, 1, 0, false},
-        {50, -1 + H + e, 0, 2, 0, true},       {50, -1 + H - e, 0, 2, 0, false},
-        {50, 101 - e, 0, 5, 0, true},          // another ARY: placed as 0, no shrinking
-        {111 - e, 50, 0, 0, 90, true},         // at 90 degrees nothing shrinks sideways
+        {111 - W - e, 50, 0, 0, 0, true},     {111 - W + e, 50, 0, 0, 0, false},
+        {111 - W / 2 - e, 50, 1, 0, 0, true}, {111 - W / 2 + e, 50, 1, 0, 0, false},
+        {-1 + W / 2 + e, 50, 1, 0, 0, true},  {-1 + W / 2 - e, 50, 1, 0, 0, false},
+        {-1 + W + e, 50, 2, 0, 0, true},      {-1 + W - e, 50, 2, 0, 0, false},
+        {50, 101 - H - e, 0, 0, 0, true},     {50, 101 - H + e, 0, 0, 0, false},
+        {50, 101 - H / 2 - e, 0, 1, 0, true}, {50, 101 - H / 2 + e, 0, 1, 0, false},
+        {50, -1 + H + e, 0, 2, 0, true},      {50, -1 + H - e, 0, 2, 0, false},
+        {50, 101 - e, 0, 5, 0, true},  // another ARY: placed as 0, no shrinking
+        {111 - e, 50, 0, 0, 90, true}, // at 90 degrees nothing shrinks sideways
     };
     for (const C& c : faelle) {
         leeren();
@@ -1399,14 +1402,14 @@ TEST_F(GrafikTest, TextMalformedMarkup)
         const char* laeufe; // nullptr: what follows the box is not checked
         int boxen;
     } faelle[] = {
-        {"a}b", "a}b", 0},         // a closing brace alone is a character
-        {"{x,2}abc", "ab|c", 0},   // an unknown code: its run unshifted
-        {"{h,9}ab", "ab", 0},      // a count beyond the end takes the rest
-        {"{h,1a", nullptr, 1},     // a comma but no closing brace
-        {"{h}a,1", nullptr, 1},    // the comma lies beyond the closing brace
-        {"{h,-1}a", nullptr, 1},   // a negative count
-        {"{c,256}a", nullptr, 1},  // a character code outside 0..255
-        {"{s,1}9x", "x", 0},       // no point symbol 9: nothing for it, the pen moves on
+        {"a}b", "a}b", 0},        // a closing brace alone is a character
+        {"{x,2}abc", "ab|c", 0},  // an unknown code: its run unshifted
+        {"{h,9}ab", "ab", 0},     // a count beyond the end takes the rest
+        {"{h,1a", nullptr, 1},    // a comma but no closing brace
+        {"{h}a,1", nullptr, 1},   // the comma lies beyond the closing brace
+        {"{h,-1}a", nullptr, 1},  // a negative count
+        {"{c,256}a", nullptr, 1}, // a character code outside 0..255
+        {"{s,1}9x", "x", 0},      // no point symbol 9: nothing for it, the pen moves on
     };
     for (const C& c : faelle) {
         leeren();
@@ -1495,10 +1498,10 @@ TEST_F(GrafikTest, WorldArcFollowsTheAxisDirections)
         double von, bis; // display degrees drawn
         double ende;     // display degrees of the requested arc's end
     } faelle[] = {
-        {1, 1, 35, 0, w, 90},      {-1, 1, 35, 180 - w, 180, 180}, {1, -1, 35, 360 - w, 360, 360},
-        {-1, -1, 35, 180, 180 + w, 270},
-        {1, 1, 10, 0, 90, 90},     {-1, 1, 10, 90, 180, 180},      {1, -1, 10, 270, 360, 360},
-        {-1, -1, 10, 180, 270, 270},
+        {1, 1, 35, 0, w, 90},           {-1, 1, 35, 180 - w, 180, 180},
+        {1, -1, 35, 360 - w, 360, 360}, {-1, -1, 35, 180, 180 + w, 270},
+        {1, 1, 10, 0, 90, 90},          {-1, 1, 10, 90, 180, 180},
+        {1, -1, 10, 270, 360, 360},     {-1, -1, 10, 180, 270, 270},
     };
     for (const C& c : faelle) {
         cnn->execute(QStringLiteral("DELETE FROM [G0]"));

@@ -696,11 +696,11 @@ TEST_F(KopfFuss, PageWindowRenderedToPng)
                 n += qGray(bild.pixel(x, y)) < 100;
         return n;
     };
-    const int l = int(15 * 56.7 / 15), o = int(7.5 * 56.7 / 15); // margins in pixels
-    EXPECT_GT(dunkel(QRect(l, o, 80, 20)), 50);                  // title
-    EXPECT_GT(dunkel(QRect(1123 - l - 80, o, 80, 20)), 20);      // project
-    EXPECT_GT(dunkel(QRect(l, 794 - o - 12, 80, 12)), 20);       // editor
+    const int l = int(15 * 56.7 / 15), o = int(7.5 * 56.7 / 15);       // margins in pixels
+    EXPECT_GT(dunkel(QRect(l, o, 80, 20)), 50);                        // title
+    EXPECT_GT(dunkel(QRect(1123 - l - 80, o, 80, 20)), 20);            // project
+    EXPECT_GT(dunkel(QRect(l, 794 - o - 12, 80, 12)), 20);             // editor
     EXPECT_GT(dunkel(QRect(1123 - l - 80, 794 - o - 12, 80, 24)), 20); // developers, copyright
-    EXPECT_EQ(dunkel(QRect(0, 0, l - 2, 794)), 0);               // nothing left of the margin
-    EXPECT_EQ(dunkel(QRect(l, 150, 1123 - 2 * l, 794 - 300)), 0); // the page's own area is free
+    EXPECT_EQ(dunkel(QRect(0, 0, l - 2, 794)), 0);                     // nothing left of the margin
+    EXPECT_EQ(dunkel(QRect(l, 150, 1123 - 2 * l, 794 - 300)), 0);      // the page's own area is free
 }

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -44,7 +44,8 @@ struct Overlay {
         picFLX->setObjectName(QStringLiteral("picFLX(%1)").arg(index));
         ui::resizeTwips(form.get(), 9000, 4500);
         ui::placeTwips(msgFLX, 60, 150, 5055, 2400);
-        txtFLX->setText(QStringLiteral("Nicht löschen, dient zur Funktion der FlexGrid-Eingabe; bei Ausführung unsichtbar"));
+        txtFLX->setText(
+            QStringLiteral("Nicht löschen, dient zur Funktion der FlexGrid-Eingabe; bei Ausführung unsichtbar"));
         msgFLX->setCols(cols);
         form->show();
     }

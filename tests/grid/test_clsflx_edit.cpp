@@ -126,8 +126,8 @@ struct CheckCase {
     vb::Variant min, max;
     const char* pattern;
     const char* input;
-    const char* written;                 // nullptr: refused, the cell keeps its text
-    const char* title = nullptr;         // of the message box
+    const char* written;         // nullptr: refused, the cell keeps its text
+    const char* title = nullptr; // of the message box
     const char* message = nullptr;
 };
 
@@ -161,39 +161,40 @@ TEST_P(Check, AcceptsFormatsOrRefusesWithTheMessage)
 const vb::Variant none;
 INSTANTIATE_TEST_SUITE_P(
     Table, Check,
-    ::testing::Values(
-        CheckCase{"PlainNoLimitsAnyText", "de", ',', 0, none, none, "", "abc", "abc"},
-        CheckCase{"PlainInLimitsDe", "de", ',', 0, I(0), I(10), "", "2,5", "2,5"},
-        CheckCase{"PlainInLimitsEn", "en", '.', 0, I(0), I(10), "", "2.5", "2.5"},
-        CheckCase{"PlainAboveLimitDe", "de", ',', 0, I(0), I(10), "", "12", nullptr, "MSFlexGrid / Spalte T",
-                  "Zahlenwert außerhalb der vorgegeben Schranken:\nMinimum: 0, Maximum: 10"},
-        CheckCase{"PlainFractionLimitsDe", "de", ',', 0, vb::Variant(-0.5), vb::Variant(1.25), "", "3", nullptr,
-                  "MSFlexGrid / Spalte T", "Minimum: -0,5, Maximum: 1,25"},
-        CheckCase{"PlainFractionLimitsEn", "en", '.', 0, vb::Variant(-0.5), vb::Variant(1.25), "", "3", nullptr,
-                  "MSFlexGrid / Spalte T", "Minimum: -0.5, Maximum: 1.25"},
-        CheckCase{"PlainNotANumber", "de", ',', 0, I(0), I(10), "", "abc", nullptr, "MSFlexGrid / Spalte T",
-                  "Eingegeber Wert ist kein gültiges Zahlenformat!"},
-        CheckCase{"PlainCommaInEnglishIsNoNumber", "en", '.', 0, I(0), I(10), "", "2,5x", nullptr,
-                  "MSFlexGrid / Spalte T", "kein gültiges Zahlenformat"},
-        CheckCase{"PlainBlanksAroundDe", "de", ',', 0, I(0), I(10), "0.000", " 2,5 ", "2,500"},
-        CheckCase{"FormatPatternEn", "en", '.', 0, none, none, "0.000", "2.5", "2.500"},
-        CheckCase{"FormatPatternDe", "de", ',', 0, none, none, "#0.00#", "2,5", "2,50"},
-        CheckCase{"EmptyPatternAsTyped", "de", ',', 0, none, none, "", " 2,5 ", " 2,5 "},
-        CheckCase{"IndexWholeInLimits", "de", ',', 1, I(1), I(100), "", "7", "7"},
-        CheckCase{"IndexNotWholeDe", "de", ',', 1, I(1), I(100), "", "2,5", nullptr, "MSFlexGrid / Indexspalte T",
-                  "Eingegeber Wert ist keine ganze Zahl!"},
-        CheckCase{"IndexNotWholeEn", "en", '.', 1, I(1), I(100), "", "2.5", nullptr, "MSFlexGrid / Indexspalte T",
-                  "keine ganze Zahl"},
-        CheckCase{"IndexNoLimitsAnyText", "de", ',', 1, none, none, "", "2,5", "2,5"},
-        CheckCase{"DateDe", "de", ',', 4, I(5), I(6), "", "01.03.2004", "01.03.2004"},
-        CheckCase{"DateTimeAccepted", "de", ',', 4, none, none, "", "10:30", "10:30"},
-        CheckCase{"DateRefused", "de", ',', 4, I(0), I(10), "", "31.02.2004", nullptr, "MSFlexGrid / Datumsspalte T",
-                  "Eingegeber Wert ist kein gültiges Datums- oder Zeitformat!"},
-        CheckCase{"TimeRefused", "en", '.', 5, none, none, "", "25:61", nullptr, "MSFlexGrid / Uhrzeitspalte T",
-                  "kein gültiges Datums- oder Zeitformat"},
-        CheckCase{"DateFormatted", "de", ',', 4, none, none, "dd.mm.yyyy", "1.3.2004", "01.03.2004"},
-        CheckCase{"ElapsedLikePlain", "de", ',', 6, I(0), I(10), "", "11", nullptr, "MSFlexGrid / Spalte T",
-                  "außerhalb"}),
+    ::testing::Values(CheckCase{"PlainNoLimitsAnyText", "de", ',', 0, none, none, "", "abc", "abc"},
+                      CheckCase{"PlainInLimitsDe", "de", ',', 0, I(0), I(10), "", "2,5", "2,5"},
+                      CheckCase{"PlainInLimitsEn", "en", '.', 0, I(0), I(10), "", "2.5", "2.5"},
+                      CheckCase{"PlainAboveLimitDe", "de", ',', 0, I(0), I(10), "", "12", nullptr,
+                                "MSFlexGrid / Spalte T",
+                                "Zahlenwert außerhalb der vorgegeben Schranken:\nMinimum: 0, Maximum: 10"},
+                      CheckCase{"PlainFractionLimitsDe", "de", ',', 0, vb::Variant(-0.5), vb::Variant(1.25), "", "3",
+                                nullptr, "MSFlexGrid / Spalte T", "Minimum: -0,5, Maximum: 1,25"},
+                      CheckCase{"PlainFractionLimitsEn", "en", '.', 0, vb::Variant(-0.5), vb::Variant(1.25), "", "3",
+                                nullptr, "MSFlexGrid / Spalte T", "Minimum: -0.5, Maximum: 1.25"},
+                      CheckCase{"PlainNotANumber", "de", ',', 0, I(0), I(10), "", "abc", nullptr,
+                                "MSFlexGrid / Spalte T", "Eingegeber Wert ist kein gültiges Zahlenformat!"},
+                      CheckCase{"PlainCommaInEnglishIsNoNumber", "en", '.', 0, I(0), I(10), "", "2,5x", nullptr,
+                                "MSFlexGrid / Spalte T", "kein gültiges Zahlenformat"},
+                      CheckCase{"PlainBlanksAroundDe", "de", ',', 0, I(0), I(10), "0.000", " 2,5 ", "2,500"},
+                      CheckCase{"FormatPatternEn", "en", '.', 0, none, none, "0.000", "2.5", "2.500"},
+                      CheckCase{"FormatPatternDe", "de", ',', 0, none, none, "#0.00#", "2,5", "2,50"},
+                      CheckCase{"EmptyPatternAsTyped", "de", ',', 0, none, none, "", " 2,5 ", " 2,5 "},
+                      CheckCase{"IndexWholeInLimits", "de", ',', 1, I(1), I(100), "", "7", "7"},
+                      CheckCase{"IndexNotWholeDe", "de", ',', 1, I(1), I(100), "", "2,5", nullptr,
+                                "MSFlexGrid / Indexspalte T", "Eingegeber Wert ist keine ganze Zahl!"},
+                      CheckCase{"IndexNotWholeEn", "en", '.', 1, I(1), I(100), "", "2.5", nullptr,
+                                "MSFlexGrid / Indexspalte T", "keine ganze Zahl"},
+                      CheckCase{"IndexNoLimitsAnyText", "de", ',', 1, none, none, "", "2,5", "2,5"},
+                      CheckCase{"DateDe", "de", ',', 4, I(5), I(6), "", "01.03.2004", "01.03.2004"},
+                      CheckCase{"DateTimeAccepted", "de", ',', 4, none, none, "", "10:30", "10:30"},
+                      CheckCase{"DateRefused", "de", ',', 4, I(0), I(10), "", "31.02.2004", nullptr,
+                                "MSFlexGrid / Datumsspalte T",
+                                "Eingegeber Wert ist kein gültiges Datums- oder Zeitformat!"},
+                      CheckCase{"TimeRefused", "en", '.', 5, none, none, "", "25:61", nullptr,
+                                "MSFlexGrid / Uhrzeitspalte T", "kein gültiges Datums- oder Zeitformat"},
+                      CheckCase{"DateFormatted", "de", ',', 4, none, none, "dd.mm.yyyy", "1.3.2004", "01.03.2004"},
+                      CheckCase{"ElapsedLikePlain", "de", ',', 6, I(0), I(10), "", "11", nullptr,
+                                "MSFlexGrid / Spalte T", "außerhalb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClsFlxEdit, RefusedEntryIsCorrectedAndCommittedAgain)
@@ -295,7 +296,7 @@ TEST(ClsFlxEdit, CopyPasteAndFillOnASelection)
     EXPECT_EQ(g.msgFLX->MousePointer(), 0);
     g.engine.BEARBEITEN(-2, float(left + width));
     EXPECT_EQ(g.msgFLX->MousePointer(), 0);
-    g.engine.EINFUEGEN(-2);                      // not armed: nothing
+    g.engine.EINFUEGEN(-2); // not armed: nothing
     g.engine.BEARBEITEN(-2, float(left + 0.9 * width));
     EXPECT_EQ(g.msgFLX->MousePointer(), 2);
     g.msgFLX->setRowSel(3);

@@ -94,7 +94,7 @@ struct TypCase {
     const char* name;
     std::vector<int> types;
     int fixedCols;
-    std::vector<QStringList> numbered;   // per column, the data rows' texts
+    std::vector<QStringList> numbered; // per column, the data rows' texts
 };
 
 class ColumnTypes : public ::testing::TestWithParam<TypCase> {};
@@ -134,7 +134,7 @@ struct NumberCase {
     std::vector<int> types;
     vb::Variant indexMin;
     vb::Variant indexMax;
-    int rows;                            // data rows, set after the index values when > 0
+    int rows; // data rows, set after the index values when > 0
     std::vector<QStringList> columns;
 };
 
@@ -168,16 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NumberCase{"OneLevelFromZero", {1}, {}, vb::Variant(int32_t(0)), 4, {{"0", "1", "2", "3"}}},
         NumberCase{"OneLevelFromFive", {1}, I(5), vb::Variant(int32_t(0)), 3, {{"5", "6", "7"}}},
-        NumberCase{"LongStartChangesNothing", {1}, vb::Variant(int32_t(5)), vb::Variant(int32_t(0)), 3,
-                   {{"0", "1", "2"}}},
+        NumberCase{
+            "LongStartChangesNothing", {1}, vb::Variant(int32_t(5)), vb::Variant(int32_t(0)), 3, {{"0", "1", "2"}}},
         NumberCase{"NegativeStart", {1}, I(-2), vb::Variant(int32_t(0)), 3, {{"-2", "-1", "0"}}},
-        NumberCase{"TwoLevelsEndThree", {1, 2}, L({I(1), I(1)}), I(3), 5,
+        NumberCase{"TwoLevelsEndThree",
+                   {1, 2},
+                   L({I(1), I(1)}),
+                   I(3),
+                   5,
                    {{"1", "1", "1", "2", "2"}, {"1", "2", "3", "1", "2"}}},
-        NumberCase{"TwoLevelsRowsFromEnd", {1, 2}, L({I(7), I(1)}), I(4), 0,
-                   {{"7", "7", "7", "7"}, {"1", "2", "3", "4"}}},
-        NumberCase{"ThreeLevels", {1, 2, 3}, L({I(0), I(0), I(0)}), L({I(1), I(2)}), 0,
+        NumberCase{
+            "TwoLevelsRowsFromEnd", {1, 2}, L({I(7), I(1)}), I(4), 0, {{"7", "7", "7", "7"}, {"1", "2", "3", "4"}}},
+        NumberCase{"ThreeLevels",
+                   {1, 2, 3},
+                   L({I(0), I(0), I(0)}),
+                   L({I(1), I(2)}),
+                   0,
                    {{"0", "0", "0", "0", "0", "0"}, {"0", "0", "0", "1", "1", "1"}, {"0", "1", "2", "0", "1", "2"}}},
-        NumberCase{"ThreeLevelsWrapLevel1", {1, 2, 3}, L({I(0), I(0), I(0)}), L({I(1), I(2)}), 7,
+        NumberCase{"ThreeLevelsWrapLevel1",
+                   {1, 2, 3},
+                   L({I(0), I(0), I(0)}),
+                   L({I(1), I(2)}),
+                   7,
                    {{"0", "0", "0", "0", "0", "0", "1"},
                     {"0", "0", "0", "1", "1", "1", "0"},
                     {"0", "1", "2", "0", "1", "2", "0"}}},
@@ -191,7 +203,7 @@ TEST(ClsFlxModel, AlignmentCodesAndUnknownCodeKeepsTheColumn)
     EXPECT_EQ(b.msgFLX->ColAlignment(0), ui::FlexGrid::flexAlignLeftCenter);
     EXPECT_EQ(b.msgFLX->ColAlignment(1), ui::FlexGrid::flexAlignCenterCenter);
     EXPECT_EQ(b.msgFLX->ColAlignment(2), ui::FlexGrid::flexAlignRightCenter);
-    EXPECT_EQ(b.msgFLX->ColAlignment(3), ui::FlexGrid::flexAlignRightCenter);   // from ELSB
+    EXPECT_EQ(b.msgFLX->ColAlignment(3), ui::FlexGrid::flexAlignRightCenter); // from ELSB
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(b.msgFLX->FixedAlignment(c), ui::FlexGrid::flexAlignCenterCenter);
 }

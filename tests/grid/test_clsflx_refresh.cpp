@@ -40,9 +40,9 @@ TEST(ClsFlxRefresh, WithoutElapsedColumnOnlyNumbersAndFormats)
 
 struct ElapsedCase {
     const char* name;
-    int dateType, timeType;              // 0: that column is plain
+    int dateType, timeType; // 0: that column is plain
     int det;
-    QList<QStringList> rows;             // date, time, elapsed, value
+    QList<QStringList> rows; // date, time, elapsed, value
     QStringList elapsed;
 };
 
@@ -63,26 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Elapsed,
     ::testing::Values(
         ElapsedCase{"SingleRow", 4, 5, -1, {{"01.03.2004", "10:00", "x"}}, {"0"}},
-        ElapsedCase{"TimesPreviousRow", 0, 5, -1,
-                    {{"", "10:00"}, {"", "10:30"}, {"", "11:15"}}, {"0", "30", "45"}},
-        ElapsedCase{"TimesFromRowOne", 0, 5, 0,
-                    {{"", "10:00"}, {"", "10:30"}, {"", "11:15"}}, {"0", "30", "75"}},
+        ElapsedCase{"TimesPreviousRow", 0, 5, -1, {{"", "10:00"}, {"", "10:30"}, {"", "11:15"}}, {"0", "30", "45"}},
+        ElapsedCase{"TimesFromRowOne", 0, 5, 0, {{"", "10:00"}, {"", "10:30"}, {"", "11:15"}}, {"0", "30", "75"}},
         ElapsedCase{"TimesPastMidnightGoNegative", 0, 5, -1, {{"", "23:00"}, {"", "01:00"}}, {"0", "-1320"}},
         ElapsedCase{"DatesOnlyInDays", 4, 0, -1, {{"01.03.2004"}, {"05.03.2004"}}, {"0", "4"}},
-        ElapsedCase{"DateAndTimeInMinutes", 4, 5, -1,
-                    {{"01.03.2004", "23:00"}, {"02.03.2004", "01:00"}}, {"0", "120"}},
-        ElapsedCase{"DatesWithoutTimesInMinutes", 4, 5, -1,
-                    {{"01.03.2004", ""}, {"02.03.2004", ""}, {"02.03.2004", "06:30"}}, {"0", "1440", "390"}},
-        ElapsedCase{"OneTimeMissingCountsAsMidnight", 4, 5, -1,
-                    {{"01.03.2004", "23:00"}, {"02.03.2004", ""}}, {"0", "60"}},
+        ElapsedCase{"DateAndTimeInMinutes", 4, 5, -1, {{"01.03.2004", "23:00"}, {"02.03.2004", "01:00"}}, {"0", "120"}},
+        ElapsedCase{"DatesWithoutTimesInMinutes",
+                    4,
+                    5,
+                    -1,
+                    {{"01.03.2004", ""}, {"02.03.2004", ""}, {"02.03.2004", "06:30"}},
+                    {"0", "1440", "390"}},
+        ElapsedCase{
+            "OneTimeMissingCountsAsMidnight", 4, 5, -1, {{"01.03.2004", "23:00"}, {"02.03.2004", ""}}, {"0", "60"}},
         ElapsedCase{"SecondsGiveFractions", 0, 5, -1, {{"", "10:00:00"}, {"", "10:01:30"}}, {"0", "1,5"}},
-        ElapsedCase{"RowWithoutDateAndTimeKeepsItsText", 4, 5, -1,
-                    {{"01.03.2004", "10:00"}, {"", "", "alt"}, {"01.03.2004", "10:05"}}, {"0", "alt", "0"}},
-        ElapsedCase{"UnreadableCellsGiveZero", 4, 5, -1,
-                    {{"01.03.2004", "10:00"}, {"kaputt", "nix"}}, {"0", "0"}},
+        ElapsedCase{"RowWithoutDateAndTimeKeepsItsText",
+                    4,
+                    5,
+                    -1,
+                    {{"01.03.2004", "10:00"}, {"", "", "alt"}, {"01.03.2004", "10:05"}},
+                    {"0", "alt", "0"}},
+        ElapsedCase{"UnreadableCellsGiveZero", 4, 5, -1, {{"01.03.2004", "10:00"}, {"kaputt", "nix"}}, {"0", "0"}},
         // Column 4 (the value column) holds the runs: A rows from row 1,
         // B rows from the last A row.
-        ElapsedCase{"RunsOfColumnN", 0, 5, 4,
+        ElapsedCase{"RunsOfColumnN",
+                    0,
+                    5,
+                    4,
                     {{"", "10:00", "", "A"}, {"", "10:10", "", "A"}, {"", "10:30", "", "B"}, {"", "11:00", "", "B"}},
                     {"0", "10", "20", "50"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -126,8 +133,8 @@ struct FilterGrid : BoundGrid {
 struct FilterCase {
     const char* name;
     int rows;
-    const char *first, *last, *count;   // the answers typed
-    QStringList kept;                    // the value column afterwards
+    const char *first, *last, *count; // the answers typed
+    QStringList kept;                 // the value column afterwards
 };
 
 class Filter : public ::testing::TestWithParam<FilterCase> {};
@@ -180,7 +187,7 @@ TEST(ClsFlxFilter, EachFieldHasItsOwnMessageAndOkAsksAgain)
         .message("MSFlexGrid / Zeilenfilter", "Ungültige Angabe für die reduzierte Zeilenanzahl!", ui::vbOK, style)
         .input("Zeilenfilter", "Reduzierte", "x")
         .message("MSFlexGrid / Zeilenfilter", "Ungültige Angabe für die reduzierte Zeilenanzahl!", ui::vbOK, style)
-        .input("Zeilenfilter", "Reduzierte", "20")   // step Round(0.45) = 0
+        .input("Zeilenfilter", "Reduzierte", "20") // step Round(0.45) = 0
         .message("MSFlexGrid / Zeilenfilter", "Ungültige Angabe für die reduzierte Zeilenanzahl!", ui::vbCancel, style);
     f.engine.ZEILENFILTER();
     EXPECT_EQ(f.msgFLX->Rows(), 11);
@@ -191,7 +198,7 @@ TEST(ClsFlxFilter, DisabledGridIsLeftAlone)
     FilterGrid f(1);
     f.engine.ZEILEENTFERNEN();
     ASSERT_FALSE(f.msgFLX->Enabled());
-    f.engine.ZEILENFILTER();   // no box expected
+    f.engine.ZEILENFILTER(); // no box expected
 }
 
 TEST(ClsFlxFilter, RowsOutsideTheGridAreReportedAndSkipped)

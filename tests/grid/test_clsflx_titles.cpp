@@ -107,7 +107,14 @@ TEST(ClsFlxTitles, MarkupPiecesFontsAndShifts)
     ui::PictureBox probe;
     probe.setFont(b.engine.schriften().klein);
     EXPECT_NEAR(t[1].uy1, -0.25 * probe.TextHeight("2"), 1);
-    EXPECT_NEAR(t[1].ux1, t[0].ux1 + [&] { probe.setFont(b.engine.schriften().normal); return probe.TextWidth("m"); }(), 1);
+    EXPECT_NEAR(
+        t[1].ux1,
+        t[0].ux1 +
+            [&] {
+                probe.setFont(b.engine.schriften().normal);
+                return probe.TextWidth("m");
+            }(),
+        1);
     // Centred by the text without the group: "m2" in the picture's font.
     const double w0 = b.msgFLX->ColWidth(0);
     EXPECT_NEAR(t[0].ux1, 56.7 + w0 / 2 - b.picFLX->TextWidth("m2") / 2, 1);

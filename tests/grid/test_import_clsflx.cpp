@@ -107,9 +107,9 @@ TEST_F(EngineImport, DisabledGridReadsNothing)
 {
     grid.setEnabled(false);
     EXPECT_FALSE(engine.IMPORTIEREN(QStringLiteral("Datenlogger CSV"), datei));
-    EXPECT_FALSE(engine.IMPORTIEREN(QStringLiteral("Unbekannt"), datei));   // no box either
+    EXPECT_FALSE(engine.IMPORTIEREN(QStringLiteral("Unbekannt"), datei)); // no box either
     EXPECT_EQ(grid.Rows(), 2);
-    EXPECT_EQ(zeile(1), (QStringList{"0", "", "", "", ""}));   // numbered at set-up only
+    EXPECT_EQ(zeile(1), (QStringList{"0", "", "", "", ""})); // numbered at set-up only
 }
 
 // Beyond the 16-bit row range: every reading gets its row and its number.

@@ -32,7 +32,8 @@ public:
               if (fd >= 0)
                   ::close(fd);
           })
-    {}
+    {
+    }
     ~Wecker()
     {
         fertig_ = true;
@@ -46,7 +47,7 @@ private:
 
 struct KeineDatei {
     const char* name;
-    const char* pfad;   // nullptr: a FIFO of the test's own, "": the test's folder
+    const char* pfad; // nullptr: a FIFO of the test's own, "": the test's folder
 };
 
 void PrintTo(const KeineDatei& f, std::ostream* os) { *os << f.name; }
@@ -85,7 +86,7 @@ TEST_F(ImportTest, FileBeyondTheLimitIsRefusedWithoutReadingIt)
     const QString pfad = temp("a;b;1\r\n");
     {
         QFile f(pfad);
-        ASSERT_TRUE(f.resize(qint64(33) << 20));   // sparse: costs no disk
+        ASSERT_TRUE(f.resize(qint64(33) << 20)); // sparse: costs no disk
     }
     boxes.message(kTitel, QStringLiteral("ist größer als 32 MB und wird nicht gelesen"), ui::vbOK, kHinweis);
     QElapsedTimer uhr;
@@ -124,8 +125,7 @@ TEST_F(ImportTest, DamagedRecordsAreAskedAboutOncePerFile)
 {
     preset({QStringLiteral("Geraet"), 3, QStringLiteral(";")});
     const QString pfad = temp(zufallsDatei());
-    boxes.message(kTitel, QStringLiteral("ZyklusNr. 0 ist beschädigt!\n\nOK: read on and pass over"), ui::vbOK,
-                  kFrage);
+    boxes.message(kTitel, QStringLiteral("ZyklusNr. 0 ist beschädigt!\n\nOK: read on and pass over"), ui::vbOK, kFrage);
     boxes.message(kTitel, QStringLiteral("further faults of the device file were passed over without asking."),
                   ui::vbOK, kHinweis);
     QElapsedTimer uhr;
@@ -152,9 +152,10 @@ TEST_F(ImportTest, FaultsPassedOverAreCountedInTheReport)
     deutsch();
     preset({QStringLiteral("Geraet"), 4}, {-1, -1, 2, 3});
     // the file starts wrongly, then cycles 1 and 4 whole: 2 and 3 are lost
-    boxes.message(kTitel, QStringLiteral("Elektronikvorgaben passen nicht zur Struktur der Elektronikdatei!\n\n"
-                                         "OK: weiterlesen und weitere Fehler dieser Datei ohne Nachfrage übergehen; "
-                                         "Abbrechen: Import beenden."),
+    boxes.message(kTitel,
+                  QStringLiteral("Elektronikvorgaben passen nicht zur Struktur der Elektronikdatei!\n\n"
+                                 "OK: weiterlesen und weitere Fehler dieser Datei ohne Nachfrage übergehen; "
+                                 "Abbrechen: Import beenden."),
                   ui::vbOK, kFrage);
     boxes.message(kTitel, QStringLiteral("1 weitere Fehler der Elektronikdatei wurden ohne Nachfrage übergangen."),
                   ui::vbOK, kHinweis);

@@ -50,7 +50,7 @@ protected:
         s = data::RunState{};
         s.cnnX = cnnX.get();
         s.cnnX_V = cnn.get();
-        s.programFolder = work.path();   // not a developer run: the defaults database is used
+        s.programFolder = work.path(); // not a developer run: the defaults database is used
         englisch();
     }
 
@@ -83,8 +83,8 @@ protected:
         const int idk = ++presets;
         cnn->execute(QStringLiteral("INSERT INTO VELDRANO_VE1 (IDK,AKVK,ZL,DATUM,UHRZEIT,KENZ1NR,KENZ1KZ,TZS,TZZ) "
                                     "VALUES (?,?,?,?,?,?,?,?,?)"),
-                     {int32_t(idk), p.AKVK, int16_t(p.ZL), nn(p.DATUM), nn(p.UHRZEIT), nn(p.KENZ1NR),
-                      nn(p.KENZ1KZ), nn(p.TZS), nn(p.TZZ)});
+                     {int32_t(idk), p.AKVK, int16_t(p.ZL), nn(p.DATUM), nn(p.UHRZEIT), nn(p.KENZ1NR), nn(p.KENZ1KZ),
+                      nn(p.TZS), nn(p.TZZ)});
         const QStringList spalten{QStringLiteral("DATUM"), QStringLiteral("UHRZEIT"), QStringLiteral("WERT"),
                                   QStringLiteral("BEM")};
         for (int i = 0; i < positions.size(); ++i) {
@@ -118,11 +118,11 @@ protected:
         for (int r = 1; r <= dataRows; ++r)
             for (int c = 0; c < (alleSpalten ? 5 : 1); ++c)
                 flx->setTextMatrix(r, c, QStringLiteral("alt%1").arg(r));
-        ziel = std::make_unique<grid::FlexGridZiel>(
-            *flx,
-            QStringList{QStringLiteral("NR"), QStringLiteral("DATUM"), QStringLiteral("UHRZEIT"), QStringLiteral("WERT"),
-                        QStringLiteral("BEM")},
-            1, 2);
+        ziel = std::make_unique<grid::FlexGridZiel>(*flx,
+                                                    QStringList{QStringLiteral("NR"), QStringLiteral("DATUM"),
+                                                                QStringLiteral("UHRZEIT"), QStringLiteral("WERT"),
+                                                                QStringLiteral("BEM")},
+                                                    1, 2);
     }
 
     bool importiere(const QString& akvk, const QString& datei)
@@ -160,8 +160,8 @@ protected:
     }
 
     QTemporaryDir work;
-    std::unique_ptr<db::Connection> cnn;    // VORGABE.mdb
-    std::unique_ptr<db::Connection> cnnX;   // the project database
+    std::unique_ptr<db::Connection> cnn;  // VORGABE.mdb
+    std::unique_ptr<db::Connection> cnnX; // the project database
     std::unique_ptr<ui::FlexGrid> flx;
     std::unique_ptr<grid::FlexGridZiel> ziel;
     Responder& boxes = Responder::get();

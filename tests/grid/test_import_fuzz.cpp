@@ -71,8 +71,9 @@ TEST_F(ImportTest, FuzzedFilesNeverCrashOrHang)
                 bytes[zahl(int(bytes.size()))] = char(zahl(256));
             break;
         case 3: { // line ends, separators and digits spliced in
-            static const QByteArray stuecke[] = {"\r", "\n", "\r\n", ";", "|", "3", "-", ",", ".", "START",
-                                                 "HDR|", "DATEN", QByteArray(1, '\0'), "99999999999"};
+            static const QByteArray stuecke[] = {
+                "\r",         "\n", "\r\n", ";", "|", "3", "-", ",", ".", "START", "HDR|", "DATEN", QByteArray(1, '\0'),
+                "99999999999"};
             for (int i = zahl(20); i >= 0; --i)
                 bytes.insert(zahl(int(bytes.size()) + 1), stuecke[zahl(14)]);
             break;

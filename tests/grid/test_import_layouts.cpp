@@ -9,10 +9,10 @@ namespace {
 struct LayoutFall {
     const char* name;
     Preset p;
-    QList<int> positions;    // DATUM, UHRZEIT, WERT, BEM
-    const char* file;        // a file of devicefiles, or
-    const char* inhalt;      // the bytes of a file written for the case
-    QStringList erwartet;    // data rows "DATUM|UHRZEIT|WERT|BEM"
+    QList<int> positions; // DATUM, UHRZEIT, WERT, BEM
+    const char* file;     // a file of devicefiles, or
+    const char* inhalt;   // the bytes of a file written for the case
+    QStringList erwartet; // data rows "DATUM|UHRZEIT|WERT|BEM"
 };
 
 void PrintTo(const LayoutFall& f, std::ostream* os) { *os << f.name; }
@@ -115,7 +115,7 @@ struct PruefFall {
     QList<int> positions;
     const char* file;
     const char* meldung;
-    bool ok;                 // OK pressed, else Cancel
+    bool ok; // OK pressed, else Cancel
     bool ergebnis;
     QStringList erwartet;
 };
@@ -174,8 +174,8 @@ struct FehlerFall {
     Preset p;
     QList<int> positions;
     float faktor;
-    const char* inhalt;      // nullptr: a file that does not exist
-    QStringList erwartet;    // what stays in the grid
+    const char* inhalt;   // nullptr: a file that does not exist
+    QStringList erwartet; // what stays in the grid
 };
 
 void PrintTo(const FehlerFall& f, std::ostream* os) { *os << f.name; }
@@ -249,7 +249,7 @@ TEST_F(ImportTest, ColumnKeysPickTheLastMatchOrColumnZero)
     flx->setRows(2);
     ziel = std::make_unique<grid::FlexGridZiel>(*flx, QStringList{"NR", "X", "X", "Y"}, -1, -1);
     ASSERT_TRUE(importiere(QStringLiteral("Geraet"), temp("a;b;c\r")));
-    EXPECT_EQ(flx->TextMatrix(1, 0), QStringLiteral("c"));   // "wert" found no column, "NR" wrote over it
+    EXPECT_EQ(flx->TextMatrix(1, 0), QStringLiteral("c")); // "wert" found no column, "NR" wrote over it
     EXPECT_EQ(flx->TextMatrix(1, 1), QString());
     EXPECT_EQ(flx->TextMatrix(1, 2), QStringLiteral("b"));
 }

@@ -10,14 +10,14 @@ namespace {
 struct NachFall {
     const char* name;
     bool deutsch;
-    const char* datum;       // DATUM template
-    const char* zeit;        // UHRZEIT template
+    const char* datum; // DATUM template
+    const char* zeit;  // UHRZEIT template
     float faktor;
     const char* praefix;
     const char* suffix;
-    const char* zeile;       // one record DATUM;UHRZEIT;WERT
-    const char* erwartet;    // DATUM|UHRZEIT|WERT
-    const char* meldung;     // the template box, if any
+    const char* zeile;    // one record DATUM;UHRZEIT;WERT
+    const char* erwartet; // DATUM|UHRZEIT|WERT
+    const char* meldung;  // the template box, if any
 };
 
 void PrintTo(const NachFall& f, std::ostream* os) { *os << f.name; }
@@ -126,7 +126,7 @@ struct BinaerFall {
     bool deutsch;
     Preset p;
     QList<int> positions;
-    QByteArray inhalt;       // empty: zeilen_binaer.txt
+    QByteArray inhalt; // empty: zeilen_binaer.txt
     const char* meldung;
     QStringList erwartet;
 };

@@ -138,8 +138,8 @@ protected:
     QStringList snapshot() const
     {
         QStringList out;
-        for (const char* t : {"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8", "E9_1", "E9_2", "E9_3", "E9_4",
-                              "E9_5", "E10"}) {
+        for (const char* t :
+             {"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8", "E9_1", "E9_2", "E9_3", "E9_4", "E9_5", "E10"}) {
             out << QStringLiteral("== %1").arg(QLatin1String(t));
             out << rows(QStringLiteral("SELECT * FROM [%1] ORDER BY [ID]").arg(QLatin1String(t)));
         }

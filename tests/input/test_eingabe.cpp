@@ -45,8 +45,14 @@ TEST_F(WindowTest, LoadingBuildsTabsGridsAndListsFromAllFourSiblings)
 {
     mdiEINGABE& w = window();
     ASSERT_EQ(w.SSTab->Tabs(), 8);
-    const QStringList de = {"Allgemeine Daten", "Schnitte",     "TESKARO", "VUNO",
-                            "ZEP",              "Projektionen", "MILVANE", "Zusätzliche Punktmarkierungen"};
+    const QStringList de = {"Allgemeine Daten",
+                            "Schnitte",
+                            "TESKARO",
+                            "VUNO",
+                            "ZEP",
+                            "Projektionen",
+                            "MILVANE",
+                            "Zusätzliche Punktmarkierungen"};
     for (int t = 0; t < 8; ++t) {
         EXPECT_EQ(w.SSTab->TabCaption(t), de.at(t));
         EXPECT_TRUE(w.SSTab->TabEnabled(t)) << t;
@@ -68,8 +74,7 @@ TEST_F(WindowTest, LoadingBuildsTabsGridsAndListsFromAllFourSiblings)
         EXPECT_EQ(w.msgFLX[i]->objectName(), QStringLiteral("msgFLX(%1)").arg(i));
     }
     EXPECT_EQ(choices(w.engine(5).ELST2()).at(2), QStringLiteral("Meßgröße"));
-    EXPECT_EQ(choices(w.engine(3).ELSTTT()).at(2),
-              QStringLiteral("0= Horizontalinklinometer, 1=Vertikalinklinometer"));
+    EXPECT_EQ(choices(w.engine(3).ELSTTT()).at(2), QStringLiteral("0= Horizontalinklinometer, 1=Vertikalinklinometer"));
     EXPECT_EQ(choices(w.engine(2).ELSTTT()).at(0), QStringLiteral("Laufende Nummer der ausgewählten Rammsondierung"));
     EXPECT_EQ(choices(w.engine(4).ELSTYP()), (QStringList{"7", "7", "0", "7", "7"}));
     EXPECT_EQ(w.cboBOS->ListIndex(), -1);
@@ -203,13 +208,15 @@ TEST_F(WindowTest, SectionsAreNumberedFromTwoRowsOnAndProjectionsFromZero)
     EXPECT_EQ(w.msgFLX[0]->TextMatrix(1, 2), QStringLiteral("0"));
 
     struct Case {
-        QStringList typed;     // section number \t label per row
+        QStringList typed; // section number \t label per row
         QStringList numbers, labels, points;
     };
     const Case cases[] = {
         {{"\tA", "\t"}, {"0", "0"}, {"A", "A"}, {"0", "1"}},
         {{"5\tA", "7\tB"}, {"0", "7"}, {"A", "B"}, {"0", "0"}},
-        {{"0\tA", "\t", "\t", "1\tB", "\t"}, {"0", "0", "0", "1", "1"}, {"A", "A", "A", "B", "B"},
+        {{"0\tA", "\t", "\t", "1\tB", "\t"},
+         {"0", "0", "0", "1", "1"},
+         {"A", "A", "A", "B", "B"},
          {"0", "1", "2", "0", "1"}},
         {{"0\tA", "0\tX"}, {"0", "0"}, {"A", "A"}, {"0", "1"}},
     };
@@ -248,7 +255,7 @@ TEST_F(WindowTest, ChoiceListsOfTheProjectionAndHydrographGrids)
     w.AUSWAHLLISTEN(4);
     EXPECT_EQ(choices(w.engine(4).ELCBO(4)), (QStringList{"GWM2, x", "GWM1, ", ", "}));
     at(p, 4, 4);
-    w.AUSWAHLLISTEN(4);   // "Keine": nothing changes, no box
+    w.AUSWAHLLISTEN(4); // "Keine": nothing changes, no box
     EXPECT_EQ(choices(w.engine(4).ELCBO(4)), (QStringList{"GWM2, x", "GWM1, ", ", "}));
     at(p, 3, 4);
     Responder::get().message("HINWEIS", "Treffen Sie zuerst in der Spalte KEN eine Auswahl,\nerst dann", ui::vbOK,
@@ -313,8 +320,8 @@ TEST_F(WindowTest, TheLabelCheckKeepsTheFocusInAnEmptyLabel)
         const char* title;
         const char* text;
     };
-    for (const Case& c : {Case{3, "Datenfehler", "Datensatzkennzeichnung fehlt!"},
-                          Case{1, "Data error", "File name is missing!"}}) {
+    for (const Case& c :
+         {Case{3, "Datenfehler", "Datensatzkennzeichnung fehlt!"}, Case{1, "Data error", "File name is missing!"}}) {
         data::runState().SPRACHE = c.sprache;
         mdiEINGABE& w = window();
         w.txtKEN->setText(QStringLiteral("  "));

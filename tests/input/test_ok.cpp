@@ -59,8 +59,7 @@ protected:
             EXPECT_EQ(ga.Enabled(), gb.Enabled()) << "grid " << i;
             for (int r = 1; r < ga.Rows(); ++r)
                 for (int c = 0; c < ga.Cols(); ++c)
-                    EXPECT_EQ(ga.TextMatrix(r, c), gb.TextMatrix(r, c))
-                        << "grid " << i << " row " << r << " col " << c;
+                    EXPECT_EQ(ga.TextMatrix(r, c), gb.TextMatrix(r, c)) << "grid " << i << " row " << r << " col " << c;
         }
     }
 };
@@ -74,16 +73,14 @@ TEST_F(OkTest, ARecordInEveryGridSavesAndOpensCellByCell)
     int32_t id = 4;
     ASSERT_TRUE(w.OK(id));
     EXPECT_EQ(id, 4);
-    EXPECT_EQ(rows("SELECT [KEN],[KOM],[AKT] FROM [E1] WHERE [ID]=4"),
-              QStringList{"O'B|Rundgang mit allem|True"});
+    EXPECT_EQ(rows("SELECT [KEN],[KOM],[AKT] FROM [E1] WHERE [ID]=4"), QStringList{"O'B|Rundgang mit allem|True"});
     EXPECT_EQ(rows("SELECT [I1],[KEN],[I2] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"),
               (QStringList{"0|A-A|0", "0|A-A|1", "1|B-B|0", "1|B-B|1"}));
     // Projections as codes: section number, side, running number, kind, row number.
     EXPECT_EQ(rows("SELECT [I1],[I2],[I3],[KEN],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
               (QStringList{"0|0|0|0|1", "0|1|1|1|1", "1|0|2|2|0", "1|0|3|3|1", "0|0|4|4|1"}));
     // The window still shows names, not codes.
-    EXPECT_EQ(column(*w.msgFLX[4], 3),
-              (QStringList{"TESKARO", "VUNO", "ZEP", "MILVANE", "Punktmarken"}));
+    EXPECT_EQ(column(*w.msgFLX[4], 3), (QStringList{"TESKARO", "VUNO", "ZEP", "MILVANE", "Punktmarken"}));
 
     mdiEINGABE& w2 = window();
     w2.OEFFNEN(4);
@@ -118,9 +115,9 @@ TEST_F(OkTest, ProjectionsConvertBothWaysAndWhatMatchesNothingIsNull)
     w.ERGAENZEN();
     int32_t id = 4;
     ASSERT_TRUE(w.OK(id));
-    EXPECT_EQ(rows("SELECT [I1],[I2],[I3],[KEN],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
-              (QStringList{"0|0|0|0|1", "0|0|1|<N>|<N>", "<N>|0|2|0|<N>", "0|1|3|<N>|<N>", "0|0|4|3|<N>",
-                           "0|0|5|3|0"}));
+    EXPECT_EQ(
+        rows("SELECT [I1],[I2],[I3],[KEN],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
+        (QStringList{"0|0|0|0|1", "0|0|1|<N>|<N>", "<N>|0|2|0|<N>", "0|1|3|<N>|<N>", "0|0|4|3|<N>", "0|0|5|3|0"}));
 
     // Stored codes come back as names and labels; a kind stored without a
     // match keeps its name, the unmatched row stays empty.
@@ -205,8 +202,7 @@ TEST_F(OkTest, DisplayOptionsGetDefaultsOnlyWhenTheRecordHasNone)
     enterRecord(w);
     int32_t id = 4;
     ASSERT_TRUE(w.OK(id));
-    EXPECT_EQ(rows("SELECT [BOKEN],[VV],[GWV],[SYMBOLE] FROM [E9_1] WHERE [ID]=4"),
-              QStringList{"0|0|<N>|1"});
+    EXPECT_EQ(rows("SELECT [BOKEN],[VV],[GWV],[SYMBOLE] FROM [E9_1] WHERE [ID]=4"), QStringList{"0|0|<N>|1"});
     EXPECT_EQ(rows("SELECT [BOKEN],[SM] FROM [E9_2] WHERE [ID]=4"), QStringList{"1|1"});
     EXPECT_EQ(rows("SELECT [BOKEN],[VMH],[VMV] FROM [E9_3] WHERE [ID]=4"), QStringList{"1|10|10"});
     EXPECT_EQ(rows("SELECT [BOKEN] FROM [E9_4] WHERE [ID]=4"), QStringList{"1"});

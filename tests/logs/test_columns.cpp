@@ -28,27 +28,47 @@ const std::vector<Saeule>& alleSaeulen()
 {
     static const std::vector<Saeule> s = {
         {"PROBEN", &clsPROFIL::PROBEN, "E4", "GUETE BEZ TUKP HPK ENTVERF PF PS PG PPX PPY D04",
-         [](double d) { return vb::VariantList{t("GK 2"), t("P1"), v(d), v(d - 0.3), i16(0), v(70), v(20), v(10),
-                                               v(0), v(0), v(50)}; }},
+         [](double d) {
+             return vb::VariantList{t("GK 2"), t("P1"), v(d), v(d - 0.3), i16(0), v(70),
+                                    v(20),     v(10),   v(0), v(0),       v(50)};
+         }},
         {"GRUNDWASSER", &clsPROFIL::GRUNDWASSER, "E3", "GTYP TGW GWDATUM",
-         [](double d) { return vb::VariantList{i16(1), v(d), vb::Variant::date(vb::dateSerial(2023, 3, 7))}; }},
+         [](double d) {
+             return vb::VariantList{i16(1), v(d), vb::Variant::date(vb::dateSerial(2023, 3, 7))};
+         }},
         {"BOHRUNG", &clsPROFIL::BOHRUNG, "E8", "VTB VERF DBL",
-         [](double d) { return vb::VariantList{v(d), t("Schnecke"), v(178)}; }},
+         [](double d) {
+             return vb::VariantList{v(d), t("Schnecke"), v(178)};
+         }},
         {"VERROHRUNG", &clsPROFIL::VERROHRUNG, "E7", "VTV VTYP DPR MAT",
-         [](double d) { return vb::VariantList{v(d), t("Schutzrohr"), v(178), t("Stahl")}; }},
+         [](double d) {
+             return vb::VariantList{v(d), t("Schutzrohr"), v(178), t("Stahl")};
+         }},
         {"STANDARDSONDE", &clsPROFIL::STANDARDSONDE, "E6", "STYP VTS N15 N30",
-         [](double d) { return vb::VariantList{i16(1), v(d), v(8), v(17)}; }},
+         [](double d) {
+             return vb::VariantList{i16(1), v(d), v(8), v(17)};
+         }},
         {"TASCHENPENETROMETER", &clsPROFIL::TASCHENPENETROMETER, "E5", "VTT MX SX",
-         [](double d) { return vb::VariantList{v(d), v(140), v(15)}; }},
+         [](double d) {
+             return vb::VariantList{v(d), v(140), v(15)};
+         }},
         {"BILDSAMKEIT", &clsPROFIL::BILDSAMKEIT, "E9", "VTBI W WP WL",
-         [](double d) { return vb::VariantList{v(d), v(24), v(19), v(34)}; }},
+         [](double d) {
+             return vb::VariantList{v(d), v(24), v(19), v(34)};
+         }},
         {"KORNVERTEILUNG", &clsPROFIL::KORNVERTEILUNG, "E4", "GUETE BEZ TUKP HPK ENTVERF PF PS PG PPX PPY D04",
-         [](double d) { return vb::VariantList{t("GK 2"), t("P1"), v(d), v(d - 0.3), i16(0), v(70), v(20), v(10),
-                                               v(0), v(0), v(50)}; }},
+         [](double d) {
+             return vb::VariantList{t("GK 2"), t("P1"), v(d), v(d - 0.3), i16(0), v(70),
+                                    v(20),     v(10),   v(0), v(0),       v(50)};
+         }},
         {"PRESSIOMETER", &clsPROFIL::PRESSIOMETER, "E10", "VTP EP PL",
-         [](double d) { return vb::VariantList{v(d), v(120), v(14)}; }},
+         [](double d) {
+             return vb::VariantList{v(d), v(120), v(14)};
+         }},
         {"FLACHDILATOMETER", &clsPROFIL::FLACHDILATOMETER, "E11", "VTF IND KD ED",
-         [](double d) { return vb::VariantList{v(d), v(2.1), v(4.5), v(28)}; }},
+         [](double d) {
+             return vb::VariantList{v(d), v(2.1), v(4.5), v(28)};
+         }},
     };
     return s;
 }
@@ -211,11 +231,8 @@ TEST_F(SpaltenTest, AValueThatCannotBeReadEndsTheColumnBeforeAnythingIsDrawn)
         const char* spalte; // set to a text no number or date reads from
     };
     const Fall faelle[] = {
-        {"PROBEN", "E4", "TUKP"},
-        {"GRUNDWASSER", "E3", "GWDATUM"},
-        {"STANDARDSONDE", "E6", "STYP"},
-        {"KORNVERTEILUNG", "E4", "D04"},
-        {"VERROHRUNG", "E7", "DPR"},
+        {"PROBEN", "E4", "TUKP"},        {"GRUNDWASSER", "E3", "GWDATUM"}, {"STANDARDSONDE", "E6", "STYP"},
+        {"KORNVERTEILUNG", "E4", "D04"}, {"VERROHRUNG", "E7", "DPR"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

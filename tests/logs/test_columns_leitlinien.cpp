@@ -25,7 +25,8 @@ protected:
     }
     void rohr(int nr, double tiefe, const char* typ, double d, const char* mat)
     {
-        zeile(QStringLiteral("E7"), QStringLiteral("ID I1 VTV VTYP DPR MAT"), {id(1), i16(nr), v(tiefe), t(typ), v(d), t(mat)});
+        zeile(QStringLiteral("E7"), QStringLiteral("ID I1 VTV VTYP DPR MAT"),
+              {id(1), i16(nr), v(tiefe), t(typ), v(d), t(mat)});
     }
     std::vector<ui::Primitive> gefuellt() const
     {
@@ -121,7 +122,7 @@ TEST_F(LeitlinienTest, GroundwaterTrianglesByReadingKind)
         EXPECT_EQ(text(QStringLiteral("07.03.2023")).size(), 1u) << texte().join(u'|').toStdString();
     }
     EXPECT_EQ(linien[0], linien[3]);
-    EXPECT_GT(linien[2], linien[0] + 3); // triangle and water-level marks
+    EXPECT_GT(linien[2], linien[0] + 3);  // triangle and water-level marks
     EXPECT_GT(linien[1], linien[2] + 30); // filled with strokes
 }
 
@@ -164,8 +165,7 @@ TEST_F(LeitlinienTest, CasingKeepsRoomForItsUprightTexts)
     rohr(1, 5.2, "Bohrverrohrung", 101.6, "PVC");
     log();
     profil->VERROHRUNG(tabelle(QStringLiteral("E7")), int16_t(6), X0);
-    for (const char* s : {"Verrohrung", "d [mm]", "178", "102", "Stahl", "PVC", "Schutzverrohrung", "95.00",
-                          "94.80"})
+    for (const char* s : {"Verrohrung", "d [mm]", "178", "102", "Stahl", "PVC", "Schutzverrohrung", "95.00", "94.80"})
         EXPECT_EQ(text(QString::fromLatin1(s)).size(), 1u) << s << " in " << texte().join(u'|').toStdString();
     EXPECT_EQ(text(QStringLiteral("ROK über GOK: ")).size(), 0u); // EROK 0
     // The first end (page 80) lies more than its block below the ground, so
@@ -191,8 +191,10 @@ TEST_F(LeitlinienTest, DrillingBlockGrowsWithItsMethodText)
     for (const Fall& f : {Fall{"", 2.4f}, Fall{"Rammkernbohrung 50mm", 38.4f}}) {
         SCOPED_TRACE(f.block);
         tes->execute(QStringLiteral("DELETE FROM [E8]"));
-        zeile(QStringLiteral("E8"), QStringLiteral("ID I1 VTB VERF DBL"), {id(1), i16(0), v(5.0), t(f.verfahren), v(101.6)});
-        zeile(QStringLiteral("E8"), QStringLiteral("ID I1 VTB VERF DBL"), {id(1), i16(1), v(5.1), t(f.verfahren), v(80)});
+        zeile(QStringLiteral("E8"), QStringLiteral("ID I1 VTB VERF DBL"),
+              {id(1), i16(0), v(5.0), t(f.verfahren), v(101.6)});
+        zeile(QStringLiteral("E8"), QStringLiteral("ID I1 VTB VERF DBL"),
+              {id(1), i16(1), v(5.1), t(f.verfahren), v(80)});
         log();
         profil->BOHRUNG(tabelle(QStringLiteral("E8")), int16_t(6), X0);
         EXPECT_EQ(text(QStringLiteral("Bohrverfahren")).size(), 1u);

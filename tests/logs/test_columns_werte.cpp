@@ -56,7 +56,8 @@ protected:
     }
     void spt(int nr, double tiefe, double n15, double n30)
     {
-        zeile(QStringLiteral("E6"), QStringLiteral("ID I1 STYP VTS N15 N30"), {id(1), i16(nr), i16(1), v(tiefe), v(n15), v(n30)});
+        zeile(QStringLiteral("E6"), QStringLiteral("ID I1 STYP VTS N15 N30"),
+              {id(1), i16(nr), i16(1), v(tiefe), v(n15), v(n30)});
     }
 };
 
@@ -78,14 +79,16 @@ TEST_F(WerteTest, PenetrationScalesEndAtTheNextMultipleOfTheirUnit)
         {"E5", {100}, "100", {0, 20}},
     };
     for (const Fall& f : faelle) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(f.tabelle), QString::fromLatin1(f.ende)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(f.tabelle), QString::fromLatin1(f.ende)).toStdString());
         tes->execute(QStringLiteral("DELETE FROM [E5]"));
         tes->execute(QStringLiteral("DELETE FROM [E6]"));
         for (int i = 0; i < int(f.werte.size()); ++i) {
             if (QLatin1String(f.tabelle) == QLatin1String("E6"))
                 spt(i, 1.0 + i, 5, f.werte[i]);
             else
-                zeile(QStringLiteral("E5"), QStringLiteral("ID I1 VTT MX SX"), {id(1), i16(i), v(1.0 + i), v(f.werte[i]), v(10)});
+                zeile(QStringLiteral("E5"), QStringLiteral("ID I1 VTT MX SX"),
+                      {id(1), i16(i), v(1.0 + i), v(f.werte[i]), v(10)});
         }
         log();
         clsDATEN& dat = tabelle(QString::fromLatin1(f.tabelle));
@@ -242,7 +245,8 @@ TEST_F(WerteTest, DilatometerScaleEndsAndStepsByLargestValues)
         for (int s = 0; s < 3; ++s) {
             const auto x = ticks(X0 + 32 * s, X0 + 32 * s + 30);
             EXPECT_EQ(int(x.size()), f.ticks[s]) << s << ": " << liste(x).toStdString();
-            EXPECT_GE(text(QString::fromLatin1(f.ende[s])).size(), 1u) << s << " in " << texte().join(u'|').toStdString();
+            EXPECT_GE(text(QString::fromLatin1(f.ende[s])).size(), 1u)
+                << s << " in " << texte().join(u'|').toStdString();
         }
         EXPECT_EQ(text(QStringLiteral("0.00")).size(), 1u) << texte().join(u'|').toStdString(); // IND 0 of row 1
         // Bars 0.5 mm high from each sub-column's start; the first row's ID bar is IND / (IDMAX / 25) long.
@@ -314,24 +318,54 @@ TEST_F(WerteTest, AHighestValueOfZeroDrawsANominalScaleAndNoBarsWithoutErrorBoxe
     struct Fall {
         const char* tabelle;
         const char* spalten;
-        vb::VariantList werte;      // one row after ID and I1
+        vb::VariantList werte; // one row after ID and I1
         std::function<void(clsPROFIL&, clsDATEN&)> zeichnen;
-        int balken;                 // bars still drawn (scales with range)
-        int farbige;                // coloured lines still drawn
-        const char* text;           // a value text that is still written
-        std::vector<float> ohne;    // starts of the scales without range, mm right of the axis
+        int balken;              // bars still drawn (scales with range)
+        int farbige;             // coloured lines still drawn
+        const char* text;        // a value text that is still written
+        std::vector<float> ohne; // starts of the scales without range, mm right of the axis
     };
     const Fall faelle[] = {
-        {"E6", "STYP VTS N15 N30", {i16(1), v(2.0), v(0), v(0)},
-         [](clsPROFIL& p, clsDATEN& d) { p.STANDARDSONDE(d, int16_t(6), X0); }, 0, 0, "0 / 0", {0}},
-        {"E5", "VTT MX SX", {v(2.0), v(-20), v(4)},
-         [](clsPROFIL& p, clsDATEN& d) { p.TASCHENPENETROMETER(d, int16_t(6), X0); }, 0, 0, "-20 ± 4", {0}},
-        {"E9", "VTBI W WP WL", {v(2.0), v(0), v(0), v(0)},
-         [](clsPROFIL& p, clsDATEN& d) { p.BILDSAMKEIT(d, int16_t(6), X0); }, 0, 0, "98.00", {0}},
-        {"E10", "VTP EP PL", {v(2.0), v(0), v(12)},
-         [](clsPROFIL& p, clsDATEN& d) { p.PRESSIOMETER(d, int16_t(6), X0); }, 1, 0, "12", {0}},
-        {"E11", "VTF IND KD ED", {v(2.0), v(1.5), v(0), v(0)},
-         [](clsPROFIL& p, clsDATEN& d) { p.FLACHDILATOMETER(d, int16_t(6), X0); }, 1, 0, "1.50", {32, 64}},
+        {"E6",
+         "STYP VTS N15 N30",
+         {i16(1), v(2.0), v(0), v(0)},
+         [](clsPROFIL& p, clsDATEN& d) { p.STANDARDSONDE(d, int16_t(6), X0); },
+         0,
+         0,
+         "0 / 0",
+         {0}},
+        {"E5",
+         "VTT MX SX",
+         {v(2.0), v(-20), v(4)},
+         [](clsPROFIL& p, clsDATEN& d) { p.TASCHENPENETROMETER(d, int16_t(6), X0); },
+         0,
+         0,
+         "-20 ± 4",
+         {0}},
+        {"E9",
+         "VTBI W WP WL",
+         {v(2.0), v(0), v(0), v(0)},
+         [](clsPROFIL& p, clsDATEN& d) { p.BILDSAMKEIT(d, int16_t(6), X0); },
+         0,
+         0,
+         "98.00",
+         {0}},
+        {"E10",
+         "VTP EP PL",
+         {v(2.0), v(0), v(12)},
+         [](clsPROFIL& p, clsDATEN& d) { p.PRESSIOMETER(d, int16_t(6), X0); },
+         1,
+         0,
+         "12",
+         {0}},
+        {"E11",
+         "VTF IND KD ED",
+         {v(2.0), v(1.5), v(0), v(0)},
+         [](clsPROFIL& p, clsDATEN& d) { p.FLACHDILATOMETER(d, int16_t(6), X0); },
+         1,
+         0,
+         "1.50",
+         {32, 64}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.tabelle);

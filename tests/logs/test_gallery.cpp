@@ -87,8 +87,9 @@ protected:
     {
         QList<Bohrung> r;
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [ID],[KEN],[H],[ROK],(SELECT MAX([TUKS]) FROM [E2] WHERE [E2].[ID]=[E1].[ID]), "
-                               "(SELECT COUNT(*) FROM [E2] WHERE [E2].[ID]=[E1].[ID]) FROM [E1] WHERE [ID]<>0 ORDER BY [ID]"),
+        rs.open(QStringLiteral(
+                    "SELECT [ID],[KEN],[H],[ROK],(SELECT MAX([TUKS]) FROM [E2] WHERE [E2].[ID]=[E1].[ID]), "
+                    "(SELECT COUNT(*) FROM [E2] WHERE [E2].[ID]=[E1].[ID]) FROM [E1] WHERE [ID]<>0 ORDER BY [ID]"),
                 teskaro());
         for (; !rs.isEOF(); rs.MoveNext())
             r.append({rs.field(0).toLong(), rs.field(1).toString(), rs.field(2).toSingle(), rs.field(3).toSingle(),
@@ -104,8 +105,8 @@ protected:
         cnn->execute(QStringLiteral("DELETE FROM [G0] WHERE [IDOBJEKT]=%1").arg(kBild));
         cnn->execute(QStringLiteral("INSERT INTO [G0] ([ID],[IDOBJEKT],[XMIN],[XMAX],[YMIN],[YMAX],[RL],[RR],[RO],"
                                     "[RU],[OX],[OY],[MX],[MY],[MYMX]) VALUES (1,?,?,?,?,?,0,0,0,0,1,1,1,?,0)"),
-                     {vb::Variant(kBild), vb::Variant(xmin), vb::Variant(xmin + breite),
-                      vb::Variant(ymax - hoehe * my), vb::Variant(ymax), vb::Variant(my)});
+                     {vb::Variant(kBild), vb::Variant(xmin), vb::Variant(xmin + breite), vb::Variant(ymax - hoehe * my),
+                      vb::Variant(ymax), vb::Variant(my)});
     }
 
     static float hoehe(const Bohrung& b, bool papier = false)

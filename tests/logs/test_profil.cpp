@@ -94,7 +94,8 @@ int senkrechte(const std::vector<ui::Primitive>& prims, float laenge)
 {
     int n = 0;
     for (const auto& p : prims)
-        n += p.kind == Kind::Line && std::fabs(p.ux1 - p.ux2) < 1e-3f && std::fabs(std::fabs(p.uy2 - p.uy1) - laenge) < 0.02f;
+        n += p.kind == Kind::Line && std::fabs(p.ux1 - p.ux2) < 1e-3f &&
+             std::fabs(std::fabs(p.uy2 - p.uy1) - laenge) < 0.02f;
     return n;
 }
 
@@ -107,10 +108,14 @@ TEST_F(LogTest, ValueScaleFormatsTicksAndResult)
         const char *unten, *oben;
         int ticks;
     } faelle[] = {
-        {0.1f, 0.05f, "0.00", "0.10", 3},        {1, 0.5f, "0.0", "1.0", 3},
-        {1.5f, 0.5f, "0", "2", 4},               {25, 10, "0", "25", 3}, // 2.5 intervals round to 2
-        {35, 10, "0", "35", 5},                  {100, 20, "0", "100", 6},
-        {0.0001f, 0.00005f, "0.00000", "0.00010", 3}, {0.001f, 0.0005f, "0.0000", "0.0010", 3},
+        {0.1f, 0.05f, "0.00", "0.10", 3},
+        {1, 0.5f, "0.0", "1.0", 3},
+        {1.5f, 0.5f, "0", "2", 4},
+        {25, 10, "0", "25", 3}, // 2.5 intervals round to 2
+        {35, 10, "0", "35", 5},
+        {100, 20, "0", "100", 6},
+        {0.0001f, 0.00005f, "0.00000", "0.00010", 3},
+        {0.001f, 0.0005f, "0.0000", "0.0010", 3},
         {0.01f, 0.005f, "0.000", "0.010", 3},
     };
     for (const Fall& f : faelle) {
@@ -191,11 +196,11 @@ TEST_F(LogTest, LegendBlockLinesPitchAndRule)
     int16_t sg = 10;
     p.BESCHRIFTUNG(*e1, 0, 1, sg, 0, 20.0f, 250.0f);
     const QStringList t = texte();
-    EXPECT_EQ(t, QStringList({QString::fromUtf8("Geodätisches Koordinatensystem"), "Rechtswert = 4512310.500 m",
-                              "Hochwert = 5345842.000 m",
-                              QString::fromUtf8("Geländehöhe über der Bezugsebene = 312.250 m"),
-                              "Tiefenangabe bezogen auf lok. Bezugsebene", QString::fromUtf8("Maßstab 1: 100"),
-                              QString::fromUtf8("Symbole nach ÖNORM"), QString::fromUtf8("natürliche Farben")}));
+    EXPECT_EQ(
+        t, QStringList({QString::fromUtf8("Geodätisches Koordinatensystem"), "Rechtswert = 4512310.500 m",
+                        "Hochwert = 5345842.000 m", QString::fromUtf8("Geländehöhe über der Bezugsebene = 312.250 m"),
+                        "Tiefenangabe bezogen auf lok. Bezugsebene", QString::fromUtf8("Maßstab 1: 100"),
+                        QString::fromUtf8("Symbole nach ÖNORM"), QString::fromUtf8("natürliche Farben")}));
     // Lines 0.5 m (5 mm) apart downward; the second column 60 mm right.
     const auto tp = nur(Kind::Text);
     for (int i = 0; i < 4; ++i) {

@@ -127,7 +127,7 @@ TEST_F(SchichtTest, LabelsAndDescriptionsOfThinLayersArePushedInTheDepthDirectio
         EXPECT_NEAR(textOben("1.00"), 70, 0.3);
         EXPECT_NEAR(textOben("1.10"), 72.4, 0.3); // 2.4 mm beyond the first, not at 71
         EXPECT_NEAR(textOben("1.20"), 74.8, 0.3);
-        EXPECT_NEAR(textOben("3.00"), 90, 0.3);   // room again: its own depth
+        EXPECT_NEAR(textOben("3.00"), 90, 0.3); // room again: its own depth
         // Each description starts at the previous leader.
         EXPECT_NEAR(textOben("U"), 60, 0.3);
         EXPECT_NEAR(textOben("T"), 70, 0.3);
@@ -142,7 +142,7 @@ TEST_F(SchichtTest, ShiftingRuleOnItsOwn)
         int16_t oy;
         QList<float> tiefen, hoehen, erwartet; // depths in m, blocks in mm, label depths in m
     } faelle[] = {
-        {1, {0.1f, 0.2f}, {2.4f, 2.4f}, {0.24f, 0.48f}},                 // both pushed, the first below the ground
+        {1, {0.1f, 0.2f}, {2.4f, 2.4f}, {0.24f, 0.48f}}, // both pushed, the first below the ground
         {-1, {0.1f, 0.2f}, {2.4f, 2.4f}, {0.24f, 0.48f}},
         {1, {0.5f, 0.6f, 2.0f}, {2.4f, 2.4f, 2.4f}, {0.5f, 0.74f, 2.0f}},
         {-1, {0.5f, 0.6f, 0.7f}, {1.0f, 3.0f, 1.0f}, {0.5f, 0.8f, 0.9f}}, // each row's own block
@@ -167,9 +167,8 @@ TEST_F(SchichtTest, StateWordsGiveTheirMarks)
         QList<int> linien; // draw styles: 0 solid, 1 dashed, 2 dotted
         int boegen;
     } faelle[] = {
-        {"lo", {2}, 0},       {"md", {2, 2}, 0},    {"di", {2, 0}, 0}, {"sd", {2, 0, 2}, 0},
-        {"st", {1}, 0},       {"ha", {0}, 0},       {"fe", {0, 0}, 0}, {"we", {}, 4},
-        {"br", {}, 8},        {"md-di", {2, 2}, 0}, {"MD", {}, 0},     {"xx", {}, 0},
+        {"lo", {2}, 0},    {"md", {2, 2}, 0}, {"di", {2, 0}, 0}, {"sd", {2, 0, 2}, 0}, {"st", {1}, 0}, {"ha", {0}, 0},
+        {"fe", {0, 0}, 0}, {"we", {}, 4},     {"br", {}, 8},     {"md-di", {2, 2}, 0}, {"MD", {}, 0},  {"xx", {}, 0},
     };
     schichten({{0, 0.3f, "Ko"}}); // 3 mm high, no symbols of its own
     for (const Fall& f : faelle) {
@@ -220,8 +219,8 @@ TEST_F(SchichtTest, DescriptionTextsAndTheUnitLegend)
     int16_t sg = 6, farben = 0;
     p.PROFIL(*dat, 0, farben, 1, 1, 1, 0, false, sg, 50.0f);
     const QStringList t = texte();
-    for (const char* s : {"(G, S, u, md) 3", "(mS) ", "T, ha", "ockerbraun (RAL8001)", "Steine", "1: Deckschicht",
-                          "3: Talfüllung"})
+    for (const char* s :
+         {"(G, S, u, md) 3", "(mS) ", "T, ha", "ockerbraun (RAL8001)", "Steine", "1: Deckschicht", "3: Talfüllung"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.join(" | ").toStdString();
     // Colour name and remark follow the description line by line (h 2.4 mm).
     EXPECT_NEAR(textOben("ockerbraun (RAL8001)") - textOben("(G, S, u, md) 3"), 2.4, 0.05);

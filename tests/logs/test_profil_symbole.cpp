@@ -100,11 +100,11 @@ TEST_F(SymbolTest, GroupColoursOnScreenAndAsCadNumbers)
         ui::Rgb rgb;
         int32_t cad;
     } faelle[] = {
-        {"mG", ui::rgbColor(255, 255, 0), 6},   {"Y", ui::rgbColor(255, 255, 0), 6},
-        {"mS", ui::rgbColor(255, 100, 0), 30},  {"b¯U", ui::rgbColor(90, 100, 10), 57},
-        {"H", ui::rgbColor(77, 34, 26), 36},    {"bT", ui::rgbColor(153, 102, 204), 224},
-        {"Ko", ui::rgbColor(0, 0, 1), 250},     {"LöL", ui::rgbColor(204, 153, 51), 42},
-        {"A", ui::rgbColor(255, 255, 255), -1}, {"Mu", ui::rgbColor(255, 255, 255), -1},
+        {"mG", ui::rgbColor(255, 255, 0), 6},    {"Y", ui::rgbColor(255, 255, 0), 6},
+        {"mS", ui::rgbColor(255, 100, 0), 30},   {"b¯U", ui::rgbColor(90, 100, 10), 57},
+        {"H", ui::rgbColor(77, 34, 26), 36},     {"bT", ui::rgbColor(153, 102, 204), 224},
+        {"Ko", ui::rgbColor(0, 0, 1), 250},      {"LöL", ui::rgbColor(204, 153, 51), 42},
+        {"A", ui::rgbColor(255, 255, 255), -1},  {"Mu", ui::rgbColor(255, 255, 255), -1},
         {"ms", ui::rgbColor(255, 255, 255), -1},
     };
     for (const Fall& f : faelle) {
@@ -167,12 +167,12 @@ TEST_F(SymbolTest, StaggeredLayoutsByBoxHeight)
         Zahl z;
     } faelle[] = {
         {"X", 2.6f, "", {}},
-        {"X", 2.7f, "", {1, 0, 1, 0}},                 // the left cell only: a dome and its base
+        {"X", 2.7f, "", {1, 0, 1, 0}}, // the left cell only: a dome and its base
         {"X", 4.7f, "", {1, 0, 1, 0}},
         {"X", 4.9f, "", {2, 0, 2, 0}},
         {"X", 10, "", {5, 0, 5, 0}},
-        {"Y", 10, "", {5, 5, 5, 0}},                   // with the dot
-        {"Y", 10, "kantig", {15, 5, 0, 0}},            // triangles
+        {"Y", 10, "", {5, 5, 5, 0}},        // with the dot
+        {"Y", 10, "kantig", {15, 5, 0, 0}}, // triangles
         {"X", 10, "kantig", {15, 0, 0, 0}},
         {"U", 2.3f, "", {}},
         {"U", 2.5f, "", {1, 0, 0, 0}},
@@ -180,7 +180,7 @@ TEST_F(SymbolTest, StaggeredLayoutsByBoxHeight)
         {"b¯U", 10, "", {3, 0, 0, 0}},
         {"bT", 10, "", {3, 0, 0, 0}},
         {"H", 10, "", {9, 0, 0, 0}},
-        {"u", 10, "", {}},                             // codes are exact
+        {"u", 10, "", {}}, // codes are exact
         {" U", 10, "", {}},
         {"Ko", 10, "", {}},
         {"Lö", 10, "", {}},
@@ -209,7 +209,7 @@ TEST_F(SymbolTest, RandomBandsRepeatWithTheSameStartAndStayInTheirBounds)
         int minZellen, maxZellen;
         int proZelle;
     } faelle[] = {
-        {"gG", 10, 2, 8, 22, 2}, {"mG", 20, 3, 12, 33, 1}, {"fG", 8.7f, 2, 8, 22, 1},
+        {"gG", 10, 2, 8, 22, 2},  {"mG", 20, 3, 12, 33, 1}, {"fG", 8.7f, 2, 8, 22, 1},
         {"fS", 10, 2, 16, 32, 1}, {"mS", 6, 1, 8, 16, 9},   {"gmS", 13, 3, 24, 48, 9},
     };
     for (const Fall& f : faelle) {

@@ -3,15 +3,15 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,7 +122,7 @@ TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
         const char* name;
         QSize pixels;
         bool landscape;
-        int goalWidth;   // twips
+        int goalWidth; // twips
     };
     const Case cases[] = {
         {"section 240 mm", {907, 600}, true, 907 * 15},
@@ -174,7 +174,8 @@ TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
             info.start(QStringLiteral("pdfinfo"), {QDir(out.path()).filePath(QFileInfo(opened).baseName() + ".pdf")});
             info.waitForFinished(30000);
             const QString text = QString::fromUtf8(info.readAllStandardOutput());
-            EXPECT_TRUE(text.contains(c.landscape ? QStringLiteral("841.89 x 595.276") : QStringLiteral("595.276 x 841.89")))
+            EXPECT_TRUE(
+                text.contains(c.landscape ? QStringLiteral("841.89 x 595.276") : QStringLiteral("595.276 x 841.89")))
                 << text.toStdString();
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
         }

@@ -53,8 +53,8 @@ TEST_F(ESeiteTest, LoadDrawsHeaderAndPlanOfTheRecord)
 
     // The plan itself, with its legend, in the picture.
     const QStringList plan = texte(s.picBILD11->primitives());
-    for (const char* t : {"= Punktnummern", "= Seitennummern", "Profil", "Rammsondierung", "Punktmarkierungen", "B1",
-                          "A-A"})
+    for (const char* t :
+         {"= Punktnummern", "= Seitennummern", "Profil", "Rammsondierung", "Punktmarkierungen", "B1", "A-A"})
         EXPECT_TRUE(enthaelt(plan, QString::fromUtf8(t))) << t;
     // The numbering captions are the input page's own, not the site plan's.
     EXPECT_FALSE(enthaelt(plan, QStringLiteral("Punktnummer")));
@@ -191,10 +191,9 @@ TEST_F(ESeiteTest, Keys)
         std::vector<int> panels;
         int beendet;
     };
-    const Fall faelle[] = {
-        {27, 0, {15}, 0},  {81, 4, {}, 1},    {81, 0, {}, 0},   {81, 6, {}, 1}, {65, 2, {14}, 0},
-        {67, 2, {12}, 0},  {80, 2, {11}, 0},  {80, 3, {11}, 0}, {83, 2, {10}, 0}, {87, 2, {13}, 0},
-        {80, 0, {}, 0},    {80, 4, {}, 0},    {34, 0, {}, 0},   {67, 6, {12}, 0}};
+    const Fall faelle[] = {{27, 0, {15}, 0}, {81, 4, {}, 1},   {81, 0, {}, 0},   {81, 6, {}, 1},   {65, 2, {14}, 0},
+                           {67, 2, {12}, 0}, {80, 2, {11}, 0}, {80, 3, {11}, 0}, {83, 2, {10}, 0}, {87, 2, {13}, 0},
+                           {80, 0, {}, 0},   {80, 4, {}, 0},   {34, 0, {}, 0},   {67, 6, {12}, 0}};
     for (const Fall& f : faelle) {
         panels.clear();
         beendet = 0;

@@ -23,7 +23,10 @@ TEST_F(SitePlanGallery, SitePlanOfEverySampleRecord)
         int id;
         const char* name;
         bool fenster; // the record's window with reductions, as the settings dialog stores it
-    } faelle[] = {{1, "1_GESAMT", false}, {2, "2_NORD", false}, {2, "2_NORD_fenster", true}, {3, "3_LAGEPLAN", false},
+    } faelle[] = {{1, "1_GESAMT", false},
+                  {2, "2_NORD", false},
+                  {2, "2_NORD_fenster", true},
+                  {3, "3_LAGEPLAN", false},
                   {3, "3_LAGEPLAN_fenster", true}};
     for (const Fall& f : faelle) {
         aktiv(f.id);

@@ -1,16 +1,16 @@
 #include "test_eseite_fixture.h"
 
 #include "plan/mdiSEITE1.h"
-#include "sections/mdiSEITE2.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
+#include "sections/mdiSEITE2.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QApplication>
-#include <QColorDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,8 +31,7 @@ TEST_F(KontextTest, OpensWithThePageLayout)
     const auto klick = [](QWidget* w, QPoint p) {
         QMouseEvent druck(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
-        QMouseEvent los(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+        QMouseEvent los(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &druck);
         QCoreApplication::sendEvent(w, &los);
     };
@@ -224,7 +223,6 @@ TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenIt)
     ASSERT_NE(frmKONTEXT::geladen(), nullptr);
     EXPECT_EQ(frmKONTEXT::geladen()->cdlFARBEN[1]->Color, schnitt.picBILD21->BackColor());
 }
-
 
 // The user's course on a desktop: header box unticked, a colour chosen in
 // the real colour dialog, back in the layout dialog (the window manager

@@ -70,7 +70,8 @@ protected:
         QStringList out;
         for (const char* t : {"G0", "E2", "E9_5"}) {
             db::Recordset rs;
-            const QString wo = QLatin1String(t) == QLatin1String("G0") ? QStringLiteral(" AND [IDOBJEKT]=11") : QString();
+            const QString wo =
+                QLatin1String(t) == QLatin1String("G0") ? QStringLiteral(" AND [IDOBJEKT]=11") : QString();
             rs.open(QStringLiteral("SELECT * FROM [%1] WHERE [ID]=%2%3").arg(QLatin1String(t)).arg(id).arg(wo), *cnn);
             while (!rs.isEOF()) {
                 QStringList f{QLatin1String(t)};
@@ -245,9 +246,9 @@ TEST_F(Kontext11Test, WindowWithoutExtentIsRefused)
     struct Fall {
         const char* name;
         int record;
-        const char* sql;      // prepares the stored window
-        const char* xmod;     // typed reduction (null: as loaded)
-        const char* dx;       // chosen range (null: none)
+        const char* sql;  // prepares the stored window
+        const char* xmod; // typed reduction (null: as loaded)
+        const char* dx;   // chosen range (null: none)
         const char* dy;
         const char* meldung;
     };
@@ -256,8 +257,8 @@ TEST_F(Kontext11Test, WindowWithoutExtentIsRefused)
         {"no picture record, only X chosen", 3, nullptr, nullptr, "500", nullptr, "in Y keine Ausdehnung"},
         {"equal X extents", 1, "UPDATE [G0] SET [XMAX]=[XMIN] WHERE [ID]=1 AND [IDOBJEKT]=11", nullptr, nullptr,
          nullptr, "in X keine Ausdehnung"},
-        {"Y extents reversed", 1, "UPDATE [G0] SET [YMAX]=[YMIN]-10 WHERE [ID]=1 AND [IDOBJEKT]=11", nullptr,
-         nullptr, nullptr, "in Y keine Ausdehnung"},
+        {"Y extents reversed", 1, "UPDATE [G0] SET [YMAX]=[YMIN]-10 WHERE [ID]=1 AND [IDOBJEKT]=11", nullptr, nullptr,
+         nullptr, "in Y keine Ausdehnung"},
         {"range lost beside a huge reduction", 1, nullptr, "1E+30", "500", nullptr, "in X keine Ausdehnung"},
     };
     for (const Fall& f : faelle) {
@@ -314,12 +315,9 @@ TEST_F(Kontext11Test, NumbersAreCheckedBeforeAnythingIsStored)
         const char* meldung;
     };
     const Fall faelle[] = {
-        {"txtXMOD", "abc", "Xmod muss eine Zahl sein"},
-        {"txtXMOD", "", "Xmod muss eine Zahl sein"},
-        {"txtXMOD", "12,5", "Xmod muss eine Zahl sein"},
-        {"txtXMOD", "3.5E+40", "Xmod muss eine Zahl sein"},
-        {"txtYMOD", "12m", "Ymod muss eine Zahl sein"},
-        {"txtM", "1:100", "Maßstab MX = MY muss eine Zahl"},
+        {"txtXMOD", "abc", "Xmod muss eine Zahl sein"},  {"txtXMOD", "", "Xmod muss eine Zahl sein"},
+        {"txtXMOD", "12,5", "Xmod muss eine Zahl sein"}, {"txtXMOD", "3.5E+40", "Xmod muss eine Zahl sein"},
+        {"txtYMOD", "12m", "Ymod muss eine Zahl sein"},  {"txtM", "1:100", "Maßstab MX = MY muss eine Zahl"},
         {"txtM", "-50", "nicht kleiner als 0"},
     };
     const QString stored = stand();
@@ -347,8 +345,8 @@ TEST_F(Kontext11Test, TypedReductionsAreReadAndRounded)
         float zmin;
     };
     const Fall faelle[] = {
-        {u'.', "0.125", 0.12f},  {u'.', "0.375", 0.38f}, {u'.', " 1 000.5 ", 1000.5f},
-        {u',', "12,5", 12.5f},   {u',', "-3,456", -3.46f}, {u'.', "2.5E+3", 2500.0f},
+        {u'.', "0.125", 0.12f}, {u'.', "0.375", 0.38f},   {u'.', " 1 000.5 ", 1000.5f},
+        {u',', "12,5", 12.5f},  {u',', "-3,456", -3.46f}, {u'.', "2.5E+3", 2500.0f},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.text);

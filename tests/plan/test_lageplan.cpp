@@ -16,9 +16,9 @@ namespace {
 using Kind = ui::Primitive::Kind;
 
 const ui::Rgb kSchwarz = 0;
-const ui::Rgb kRot = ui::rgbColor(255, 0, 0);        // palette 12: inclinometers
-const ui::Rgb kBraun = ui::rgbColor(128, 0, 0);      // palette 4: probings
-const ui::Rgb kGruen = ui::rgbColor(0, 128, 0);      // palette 2: gauges
+const ui::Rgb kRot = ui::rgbColor(255, 0, 0);         // palette 12: inclinometers
+const ui::Rgb kBraun = ui::rgbColor(128, 0, 0);       // palette 4: probings
+const ui::Rgb kGruen = ui::rgbColor(0, 128, 0);       // palette 2: gauges
 const ui::Rgb kBlaugruen = ui::rgbColor(0, 128, 128); // palette 3: point marks
 
 struct Ort {
@@ -33,18 +33,22 @@ protected:
     {
         QList<Ort> r;
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT [KEN],[RW],[HW],%1 FROM [%2] WHERE [ID]=1 ORDER BY [I1]").arg(typ, tabelle), *cnn);
+        rs.open(QStringLiteral("SELECT [KEN],[RW],[HW],%1 FROM [%2] WHERE [ID]=1 ORDER BY [I1]").arg(typ, tabelle),
+                *cnn);
         for (; !rs.isEOF(); rs.MoveNext())
-            r.append({rs.field(0).toString(), rs.field(1).toSingle(), rs.field(2).toSingle(), int(rs.field(3).toLong())});
+            r.append(
+                {rs.field(0).toString(), rs.field(1).toSingle(), rs.field(2).toSingle(), int(rs.field(3).toLong())});
         return r;
     }
     // The colour of the line from a to b (either way round), -1 when there is none.
     ui::Rgb linie(QPointF a, QPointF b, double d = 0.05) const
     {
-        const auto nah = [d](double x, double y, QPointF p) { return std::abs(x - p.x()) < d && std::abs(y - p.y()) < d; };
+        const auto nah = [d](double x, double y, QPointF p) {
+            return std::abs(x - p.x()) < d && std::abs(y - p.y()) < d;
+        };
         for (const ui::Primitive& q : bild())
-            if (q.kind == Kind::Line && ((nah(q.ux1, q.uy1, a) && nah(q.ux2, q.uy2, b)) ||
-                                         (nah(q.ux1, q.uy1, b) && nah(q.ux2, q.uy2, a))))
+            if (q.kind == Kind::Line &&
+                ((nah(q.ux1, q.uy1, a) && nah(q.ux2, q.uy2, b)) || (nah(q.ux1, q.uy1, b) && nah(q.ux2, q.uy2, a))))
                 return q.color;
         return -1;
     }
@@ -113,7 +117,8 @@ TEST_F(Lageplan, EveryElementStandsWithItsSymbolColourAndLabel)
                         std::abs(q.ux1 - (p.x() - 0.5)) < 0.05 && std::abs(q.uy1 - (p.y() - 0.5)) < 0.05;
         EXPECT_EQ(quadrate, 1) << o.ken.toStdString();
     }
-    ueber(QStringLiteral("GWM1, Wasserstand"), seitenpunkt(orte(QStringLiteral("E7"))[0].rw, orte(QStringLiteral("E7"))[0].hw));
+    ueber(QStringLiteral("GWM1, Wasserstand"),
+          seitenpunkt(orte(QStringLiteral("E7"))[0].rw, orte(QStringLiteral("E7"))[0].hw));
     for (const Ort& o : orte(QStringLiteral("E10"))) {
         const QPointF p = seitenpunkt(o.rw, o.hw);
         EXPECT_EQ(linie(p + QPointF(-0.7, 0.33), p + QPointF(0.7, 0.33)), kBlaugruen) << o.ken.toStdString();
@@ -145,8 +150,10 @@ TEST_F(Lageplan, ArrowsOfBothInclinometerKinds)
             // vertical: 5 m along +A, black
             EXPECT_EQ(linie(p, pfeilEnde(o, al, 5)), kSchwarz) << o.ken.toStdString();
         } else {
-            const double z1 = zep(QStringLiteral("SELECT [Z] FROM [A2] WHERE [ID]=%1 ORDER BY [LFDNR] ASC").arg(zepId)).toDouble();
-            const double z2 = zep(QStringLiteral("SELECT [Z] FROM [A2] WHERE [ID]=%1 ORDER BY [LFDNR] DESC").arg(zepId)).toDouble();
+            const double z1 =
+                zep(QStringLiteral("SELECT [Z] FROM [A2] WHERE [ID]=%1 ORDER BY [LFDNR] ASC").arg(zepId)).toDouble();
+            const double z2 =
+                zep(QStringLiteral("SELECT [Z] FROM [A2] WHERE [ID]=%1 ORDER BY [LFDNR] DESC").arg(zepId)).toDouble();
             ASSERT_GT(z2 - z1, 1);
             EXPECT_EQ(linie(p, pfeilEnde(o, al, z2 - z1)), kRot) << o.ken.toStdString();
         }
@@ -155,9 +162,9 @@ TEST_F(Lageplan, ArrowsOfBothInclinometerKinds)
 
 TEST_F(Lageplan, LegendRowsInOrderAndOnlyForKindsDrawn)
 {
-    const QStringList alle = {"9:Punktnummer",          "12:Seitennummer",      "16:Profil",
-                              "19:Rammsondierung",      "22:Pfeil = +A -Richtung", "25:Vertikalinkl.",
-                              "28:Pfeil = Inkl.länge",  "31:Horizontalinkl.",   "34:hydr. H. / Porenw.dr.",
+    const QStringList alle = {"9:Punktnummer",         "12:Seitennummer",         "16:Profil",
+                              "19:Rammsondierung",     "22:Pfeil = +A -Richtung", "25:Vertikalinkl.",
+                              "28:Pfeil = Inkl.länge", "31:Horizontalinkl.",      "34:hydr. H. / Porenw.dr.",
                               "37:Punktmarkierungen"};
     laden();
     EXPECT_EQ(seite->legende(), alle);
@@ -213,20 +220,21 @@ TEST_F(Lageplan, ALegendTextThatDoesNotFitThePlotBoxIsLeftOutWhole)
     };
     const Fall faelle[] = {
         {"equal scales", "", {}},
-        {"x filling the box", "UPDATE [G0] SET [MYMX]=0, [MX]=0, [MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11",
+        {"x filling the box",
+         "UPDATE [G0] SET [MYMX]=0, [MX]=0, [MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11",
          {"      Pfeil = +A -Richtung", "    hydr. H. / Porenw.dr."}},
     };
-    const QStringList zeilen = {"     Punktnummer",          "     Seitennummer", "    Profil",
-                                "    Rammsondierung",       "      Pfeil = +A -Richtung",
-                                "    Vertikalinkl.",        "      Pfeil = Inkl.länge",
-                                "    Horizontalinkl.",      "    hydr. H. / Porenw.dr.", "    Punktmarkierungen"};
+    const QStringList zeilen = {"     Punktnummer",         "     Seitennummer",          "    Profil",
+                                "    Rammsondierung",       "      Pfeil = +A -Richtung", "    Vertikalinkl.",
+                                "      Pfeil = Inkl.länge", "    Horizontalinkl.",        "    hydr. H. / Porenw.dr.",
+                                "    Punktmarkierungen"};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
         if (*f.g0)
             sql(QString::fromUtf8(f.g0));
         laden();
-        const double rechts =
-            seite->picBILD11->ScaleWidth() - wert("SELECT [RR] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11").toDouble() + 1;
+        const double rechts = seite->picBILD11->ScaleWidth() -
+                              wert("SELECT [RR] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11").toDouble() + 1;
         for (const QString& z : zeilen) {
             const auto t = text(z);
             if (f.fehlen.contains(z)) {
@@ -281,7 +289,8 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
 
     struct Fall {
         int key, shift, panel;
-    } faelle[] = {{27, 0, 15}, {65, 2, 14}, {67, 2, 12}, {80, 2, 11}, {83, 2, 10}, {87, 2, 13}, {65, 0, -1}, {80, 4, -1}};
+    } faelle[] = {{27, 0, 15}, {65, 2, 14}, {67, 2, 12}, {80, 2, 11},
+                  {83, 2, 10}, {87, 2, 13}, {65, 0, -1}, {80, 4, -1}};
     for (const Fall& f : faelle) {
         panels.clear();
         seite1->Form_KeyDown(int16_t(f.key), int16_t(f.shift));
@@ -376,7 +385,8 @@ TEST_F(Lageplan, FirstDrawingAfterAnEvaluationWritesTheDefaultPictureRecord)
     laden();
     EXPECT_FALSE(seite->BONEU);
     const auto g0 = [&](const char* s) {
-        return wert(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11").arg(QString::fromLatin1(s))).toDouble();
+        return wert(QStringLiteral("SELECT [%1] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11").arg(QString::fromLatin1(s)))
+            .toDouble();
     };
     EXPECT_EQ(g0("RL"), 11);
     EXPECT_EQ(g0("RR"), 10);

@@ -97,16 +97,16 @@ TEST(PlanReduktion, RoundFigureOnlyWhereTheCandidatesDoNotFitTheWindow)
         bool y;
         float lo, hi, soll;
     } faelle[] = {
-        {false, 290, 440, 0},                  // local coordinates: 200..500 fits
-        {false, 123.4f, 130, 120},             // 100..200 is fifteen times 6.6 m
+        {false, 290, 440, 0},      // local coordinates: 200..500 fits
+        {false, 123.4f, 130, 120}, // 100..200 is fifteen times 6.6 m
         {false, 0, 7, 0},
-        {true, -3.5f, 10, 0},                  // -4..10
-        {false, 4512290, 4512440, 4512000},    // 1000000..6000000 without
-        {true, 5345740, 5345860, 5345000},     // 5000000..10000000 without
-        {false, 4512950, 4513100, 4512900},    // by 1000 it would straddle 1000: 900..2400
-        {true, -5345860, -5345740, -5346000},  // negative northings alike
-        {false, 45290, 45440, 45000},          // 40000..50000 is 66 times the extent
-        {false, 4512290, 4512290, 0},          // no extent: nothing to fit
+        {true, -3.5f, 10, 0},                 // -4..10
+        {false, 4512290, 4512440, 4512000},   // 1000000..6000000 without
+        {true, 5345740, 5345860, 5345000},    // 5000000..10000000 without
+        {false, 4512950, 4513100, 4512900},   // by 1000 it would straddle 1000: 900..2400
+        {true, -5345860, -5345740, -5346000}, // negative northings alike
+        {false, 45290, 45440, 45000},         // 40000..50000 is 66 times the extent
+        {false, 4512290, 4512290, 0},         // no extent: nothing to fit
         {false, 4512440, 4512290, 0},
     };
     for (const Fall& f : faelle)

@@ -122,9 +122,9 @@ TEST_F(Seite, InclinometerLabelsAreQuotedAndUnknownLabelsGetNoArrow)
     sql(QStringLiteral("UPDATE [E6] SET [KEN]='X'' OR ''1''=''1' WHERE [ID]=1 AND [KEN]='INK2'"));
     laden(); // no box: nothing breaks the statement
     EXPECT_EQ(text(QStringLiteral("INK'1")).size(), 1u);
-    EXPECT_EQ(pfeile(ink(0)), 1);                       // found: its arrow
+    EXPECT_EQ(pfeile(ink(0)), 1); // found: its arrow
     EXPECT_EQ(text(QStringLiteral("X' OR '1'='1")).size(), 1u);
-    EXPECT_EQ(pfeile(ink(1)), 0);                       // not in ZEP: cross and label only
+    EXPECT_EQ(pfeile(ink(1)), 0); // not in ZEP: cross and label only
     EXPECT_EQ(beim(Kind::Line, ink(1)), 4);
 }
 
@@ -167,7 +167,8 @@ TEST_F(Seite, AZeroSpanWindowIsRefusedOnce)
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("keine Ausdehnung"), ui::vbOK);
     laden();
     EXPECT_TRUE(bild().empty());
-    EXPECT_EQ(wert(QStringLiteral("SELECT [RL] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11")).toDouble(), 25); // not rewritten
+    EXPECT_EQ(wert(QStringLiteral("SELECT [RL] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11")).toDouble(),
+              25); // not rewritten
 }
 
 // Gaps in the running numbers and missing section points are no objects:
@@ -175,7 +176,8 @@ TEST_F(Seite, AZeroSpanWindowIsRefusedOnce)
 TEST_F(Seite, MissingRowsAreSkippedNotDrawnAtTheOrigin)
 {
     for (const char* t : {"E3", "E4", "E5", "E6", "E7", "E10"})
-        sql(QStringLiteral("UPDATE [%1] SET [RW]=[RW]-4512290, [HW]=[HW]-5345740 WHERE [ID]=1").arg(QString::fromLatin1(t)));
+        sql(QStringLiteral("UPDATE [%1] SET [RW]=[RW]-4512290, [HW]=[HW]-5345740 WHERE [ID]=1")
+                .arg(QString::fromLatin1(t)));
     sql(QStringLiteral("UPDATE [G0] SET [XMIN]=-10, [XMAX]=140, [YMIN]=-10, [YMAX]=110, [ZMIN]=0, [ZMAX]=0, [MX]=0, "
                        "[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11"));
     sql(QStringLiteral("DELETE FROM [E3] WHERE [ID]=1 AND [I1]=0 AND [I2]=1")); // A-A: points 0 and 2

@@ -21,7 +21,7 @@ Teilung teilen(float lo, float hi, bool y = false, bool automatisch = true)
     QVector<float> teilung, gitter;
     int16_t nit = 0, gitn = 0, ngit = 0, nzl = 0;
     graphics::ACHSTEILUNG(-1, automatisch, automatisch, 0, {lo, hi}, amin, amax, teilung, gitter, nit, gitn, ngit, nzl,
-                        y ? t.ELYMIN : t.ELXMIN, t.ELXDIFF, t.ELXIT, t.ELXGIT, t.ELXZL);
+                          y ? t.ELYMIN : t.ELXMIN, t.ELXDIFF, t.ELXIT, t.ELXGIT, t.ELXZL);
     return {amin, amax, nit, nzl};
 }
 
@@ -33,7 +33,8 @@ TEST(Planskalen, ListsHaveTheirLengthsAndOrder)
     for (const vb::Variant* v : {&t.ELXDIFF, &t.ELXIT, &t.ELXGIT, &t.ELXZL, &t.ELYDIFF, &t.ELYIT, &t.ELYGIT, &t.ELYZL})
         EXPECT_EQ(v->list().size(), 97);
     for (const auto* l : {&plan::xMinListe(), &plan::yMinListe(), &plan::diffListe()})
-        EXPECT_TRUE(std::is_sorted(l->begin(), l->end()) && std::set<int32_t>(l->begin(), l->end()).size() == l->size());
+        EXPECT_TRUE(std::is_sorted(l->begin(), l->end()) &&
+                    std::set<int32_t>(l->begin(), l->end()).size() == l->size());
     EXPECT_EQ(plan::yMinListe().front(), -20000000);
     EXPECT_EQ(plan::yMinListe().back(), 20000000);
     EXPECT_EQ(plan::xMinListe().back(), 40000000);
@@ -51,9 +52,9 @@ TEST(Planskalen, RangesAreWidenedToACandidateWithItsDivisions)
         float lo, hi, min, max;
         int nit, nzl;
     } faelle[] = {
-        {100, 107, 100, 107, 7, 1},    // 7 m: 7 ticks, only the ends labelled
-        {100, 113, 100, 114, 2, 2},    // 13 m -> 14 m: 2 ticks of 7 m, all labelled
-        {100, 125, 100, 125, 25, 25},  // 25 m: 25 ticks of 1 m, all labelled
+        {100, 107, 100, 107, 7, 1},     // 7 m: 7 ticks, only the ends labelled
+        {100, 113, 100, 114, 2, 2},     // 13 m -> 14 m: 2 ticks of 7 m, all labelled
+        {100, 125, 100, 125, 25, 25},   // 25 m: 25 ticks of 1 m, all labelled
         {1000, 2200, 1000, 2500, 3, 3}, // 1200 m -> 1500 m: 3 ticks of 500 m
     };
     for (const Fall& f : faelle) {

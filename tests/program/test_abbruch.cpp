@@ -86,10 +86,10 @@ bool kompaktionsDatei(const QString& arbeitskopie)
 }
 
 enum class Punkt {
-    Schreiben,     // while a write transaction is open (the n-th seen)
-    Datei,         // while the compacted file is being written
-    Ausgetauscht,  // the compacted file has just taken the working copy's place
-    NachDerRunde,  // right after a whole round, the next one starting
+    Schreiben,    // while a write transaction is open (the n-th seen)
+    Datei,        // while the compacted file is being written
+    Ausgetauscht, // the compacted file has just taken the working copy's place
+    NachDerRunde, // right after a whole round, the next one starting
 };
 
 struct Fall {
@@ -162,15 +162,9 @@ protected:
                     warHeiss = h;
                     break;
                 }
-                case Punkt::Datei:
-                    getroffen = kompaktionsDatei(kopie);
-                    break;
-                case Punkt::Ausgetauscht:
-                    getroffen = inode() != vorher;
-                    break;
-                case Punkt::NachDerRunde:
-                    getroffen = zeile("runde 1");
-                    break;
+                case Punkt::Datei: getroffen = kompaktionsDatei(kopie); break;
+                case Punkt::Ausgetauscht: getroffen = inode() != vorher; break;
+                case Punkt::NachDerRunde: getroffen = zeile("runde 1"); break;
                 }
             }
         }

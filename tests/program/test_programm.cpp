@@ -10,11 +10,11 @@
 #include "shell/mdiAUTOSTART.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -92,7 +92,8 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
         << info.toStdString();
     for (int page : {1, 2}) {
         SCOPED_TRACE(page);
-        const QString words = run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        const QString words =
+            run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         EXPECT_TRUE(words.contains(L.project)) << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("Seite %1/2").arg(page))) << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("Bearbeiter:"))) << words.toStdString(); // the footer

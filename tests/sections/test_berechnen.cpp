@@ -2,13 +2,15 @@
 
 #include "platform/ui/ProgressBar.h"
 
-#include <QRegularExpression>
 #include "sections/clsBERECHNEN.h"
+#include <QRegularExpression>
 
 namespace {
 
 // One projection row of record 1: number, section, side, kind, object.
-struct E8Zeile { int i3, i1, i2, ken, nr; };
+struct E8Zeile {
+    int i3, i1, i2, ken, nr;
+};
 
 } // namespace
 
@@ -33,8 +35,8 @@ protected:
     QString e91()
     {
         QStringList l;
-        for (const char* c : {"BOKEN", "VV", "GWV", "PROV", "STSV", "TPV", "KVV", "BILDV", "FDV", "PRV", "SYMBOLE",
-                              "FARBEN"})
+        for (const char* c :
+             {"BOKEN", "VV", "GWV", "PROV", "STSV", "TPV", "KVV", "BILDV", "FDV", "PRV", "SYMBOLE", "FARBEN"})
             l << text(QStringLiteral("SELECT [%1] FROM [E9_1] WHERE [ID]=1").arg(c));
         return l.join(u' ');
     }
@@ -56,8 +58,21 @@ TEST_F(BerechnenTest, SampleRecordGetsOneRowPerProjectionWithShiftsReset)
     EXPECT_EQ(bar.Value(), 15.0f);
 
     EXPECT_EQ(anzahl(QStringLiteral("[A2] WHERE [ID]=1")), 16);
-    const char* labels[] = {"B1", "B2", "B3", "DPH1", "DPH2", "INK1", "GWM1, Wasserstand", "PM1",
-                            "B4", "B5", "B6", "DPH3", "INK2", "GWM2, Porenwasserdruck", "PM2",
+    const char* labels[] = {"B1",
+                            "B2",
+                            "B3",
+                            "DPH1",
+                            "DPH2",
+                            "INK1",
+                            "GWM1, Wasserstand",
+                            "PM1",
+                            "B4",
+                            "B5",
+                            "B6",
+                            "DPH3",
+                            "INK2",
+                            "GWM2, Porenwasserdruck",
+                            "PM2",
                             "GWM2, Wassermenge"};
     const int kinds[] = {0, 0, 0, 1, 1, 2, 3, 4, 0, 0, 0, 1, 2, 3, 4, 3};
     for (int i = 0; i < 16; ++i) {
@@ -162,7 +177,8 @@ TEST_F(BerechnenTest, FailureMidwayKeepsTheOldRows)
     EXPECT_FALSE(clsBERECHNEN().BERECHNUNG());
     // The prefix runs straight into the error number.
     ASSERT_FALSE(Responder::get().shown().isEmpty());
-    EXPECT_TRUE(Responder::get().shown().constLast().text.contains(QRegularExpression(QStringLiteral("^Laufzeitfehler:\\d+\n"))))
+    EXPECT_TRUE(Responder::get().shown().constLast().text.contains(
+        QRegularExpression(QStringLiteral("^Laufzeitfehler:\\d+\n"))))
         << Responder::get().shown().constLast().text.toStdString();
 
     EXPECT_EQ(anzahl(QStringLiteral("[A2]")), a2Vorher);

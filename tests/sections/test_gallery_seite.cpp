@@ -26,9 +26,8 @@ TEST_F(SeiteTest, GallerySectionPages)
         int sakt;
         QString name;
     };
-    const Blatt blaetter[] = {{1, 0, QStringLiteral("GESAMT_A-A")},
-                              {1, 1, QStringLiteral("GESAMT_B-B")},
-                              {2, 0, QStringLiteral("NORD_C-C")}};
+    const Blatt blaetter[] = {
+        {1, 0, QStringLiteral("GESAMT_A-A")}, {1, 1, QStringLiteral("GESAMT_B-B")}, {2, 0, QStringLiteral("NORD_C-C")}};
     const QString ziel = gallery();
     for (const QString& art : {QStringLiteral("standard"), QStringLiteral("alle"), QStringLiteral("schichten")}) {
         const bool alle = art == QLatin1String("alle");

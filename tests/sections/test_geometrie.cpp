@@ -26,9 +26,11 @@ constexpr double kGrad = std::numbers::pi / 180.0;
 
 TEST(Winkelgrad, DirectionsOfTheCompass)
 {
-    struct Fall { double x2, y2, grad; };
-    const Fall faelle[] = {{1, 0, 0},   {0, 1, 90},  {-1, 0, 180}, {0, -1, 270}, {1, -1, 315},
-                           {1, 1, 45},  {-1, 1, 135}, {-1, -1, 225}, {0, 0, 0}};
+    struct Fall {
+        double x2, y2, grad;
+    };
+    const Fall faelle[] = {{1, 0, 0},  {0, 1, 90},   {-1, 0, 180},  {0, -1, 270}, {1, -1, 315},
+                           {1, 1, 45}, {-1, 1, 135}, {-1, -1, 225}, {0, 0, 0}};
     for (const Fall& f : faelle)
         EXPECT_NEAR(WINKELGRAD(0, 0, f.x2, f.y2), f.grad, 1e-9) << f.x2 << "," << f.y2;
     // At site coordinates the direction is still exact.
@@ -104,12 +106,12 @@ TEST(Projektion, StationsBeforeOnAndBeyondTheSide)
         {"second side starts at L(1)", polygon({{0, 0, 0}, {30, 40, 0}, {30, 100, 0}}), 1, 31, 70, 80, 0},
         {"second side, foot before point 1", polygon({{0, 0, 0}, {30, 40, 0}, {30, 100, 0}}), 1, 29, 35, 45, 0},
         {"zero-length side counts as due north", polygon({{2, 2, 0}, {2, 2, 0}, {10, 2, 0}}), 0, 7, -1, -3, 0},
-        {"site coordinates, oblique", polygon({{E, N, 0}, {E + 30, N + 40, 0}, {E + 90, N + 40, 0}}), 0, E + 38,
-         N + 34, 50, WINKELGRAD(0, 0, 40, 30)},
+        {"site coordinates, oblique", polygon({{E, N, 0}, {E + 30, N + 40, 0}, {E + 90, N + 40, 0}}), 0, E + 38, N + 34,
+         50, WINKELGRAD(0, 0, 40, 30)},
         {"site coordinates, foot before k", polygon({{E, N, 0}, {E + 30, N + 40, 0}}), 0, E - 3, N - 4, -5,
          WINKELGRAD(0, 0, 40, 30)},
-        {"site coordinates, second side", polygon({{E, N, 0}, {E + 30, N + 40, 0}, {E + 90, N + 40, 0}}), 1,
-         E + 52.25, N + 17.5, 72.25, 90},
+        {"site coordinates, second side", polygon({{E, N, 0}, {E + 30, N + 40, 0}, {E + 90, N + 40, 0}}), 1, E + 52.25,
+         N + 17.5, 72.25, 90},
     };
     for (const Fall& f : faelle) {
         Projektion p;
@@ -127,7 +129,7 @@ TEST(Projektion, StationsBeforeOnAndBeyondTheSide)
 TEST(Projektion, MissingSidesAreNotComputed)
 {
     Projektion p;
-    EXPECT_FALSE(projizieren(polygon({{0, 0, 0}}), 0, 1, 1, p));  // a single point has no side
+    EXPECT_FALSE(projizieren(polygon({{0, 0, 0}}), 0, 1, 1, p)); // a single point has no side
     EXPECT_FALSE(projizieren(polygon({}), 0, 1, 1, p));
     const SCHNITTPOLYGON s = polygon({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     EXPECT_FALSE(projizieren(s, 2, 1, 1, p)); // side 2 would need a point 3

@@ -128,7 +128,8 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     EXPECT_EQ(d.cboYDIFF->Text(), QStringLiteral("35"));
     // the stored scale as it reads back exactly, so that OK keeps it
     EXPECT_EQ(d.txtMX->Text(),
-              vb::editText(vb::Variant(wert(QStringLiteral("SELECT [MX] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21")).toSingle())));
+              vb::editText(vb::Variant(
+                  wert(QStringLiteral("SELECT [MX] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21")).toSingle())));
 
     EXPECT_EQ(d.chkBOKEN[1]->Value(), 1);
     EXPECT_EQ(d.cboSYMBOLE->Text(), QStringLiteral("ÖNORM"));
@@ -149,7 +150,8 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     const ui::FlexGrid& g1 = *d.msgFLX[1];
     ASSERT_EQ(g1.Rows() - g1.FixedRows(), 3);
     EXPECT_EQ(g1.TextMatrix(3, 4), QStringLiteral("GWM2,Wassermenge"));
-    EXPECT_EQ(g1.TextMatrix(1, 4), text(QStringLiteral("SELECT [KEN] & ',' & [KENMG] FROM [A3] WHERE [ID]=1 AND [I4]=0")));
+    EXPECT_EQ(g1.TextMatrix(1, 4),
+              text(QStringLiteral("SELECT [KEN] & ',' & [KENMG] FROM [A3] WHERE [ID]=1 AND [I4]=0")));
     EXPECT_EQ(d.engine(0)->ELST1().list().at(5).toString(), QStringLiteral("VTH"));
     EXPECT_EQ(g0.LeftCol(), 0);
     EXPECT_FALSE(d.engine(0)->EBOH());
@@ -207,8 +209,9 @@ TEST_F(Kontext21Test, OkStoresEveryChange)
     EXPECT_EQ(text(QStringLiteral("SELECT [SAKT] & '|' & [BOSNR] & '|' & [BOPKTNR] FROM [A1] WHERE [ID]=1")),
               QStringLiteral("1|0|1"));
     // The borehole label switch is stored like the others.
-    EXPECT_EQ(text(QStringLiteral("SELECT [BOKEN] & '|' & [KVV] & '|' & [VV] & '|' & [FARBEN] FROM [E9_1] WHERE [ID]=1")),
-              QStringLiteral("0|0|1|2"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT [BOKEN] & '|' & [KVV] & '|' & [VV] & '|' & [FARBEN] FROM [E9_1] WHERE [ID]=1")),
+        QStringLiteral("0|0|1|2"));
     EXPECT_EQ(text(QStringLiteral("SELECT [BODAT] FROM [E9_2] WHERE [ID]=1")), QStringLiteral("0"));
     EXPECT_FLOAT_EQ(wert(QStringLiteral("SELECT [SM] FROM [E9_2] WHERE [ID]=1")).toSingle(), 2.5f);
     EXPECT_EQ(text(QStringLiteral("SELECT [BOV] FROM [E9_3] WHERE [ID]=1")), QStringLiteral("0"));
@@ -322,8 +325,7 @@ TEST_F(Kontext21Test, ScalesNotAboveZeroAreRefused)
         {"QM 0 bei Wassermenge", [](frmKONTEXT21& d) { d.msgFLX[1]->setTextMatrix(3, 7, QStringLiteral("0")); },
          "Wassermengenmaßstab QM der Ganglinie GWM2,Wassermenge", 5},
         // Accepted: the quantity scale of a water level, and a hidden displacement scale.
-        {"QM 0 bei Wasserstand", [](frmKONTEXT21& d) { d.msgFLX[1]->setTextMatrix(1, 7, QStringLiteral("0")); },
-         "", 0},
+        {"QM 0 bei Wasserstand", [](frmKONTEXT21& d) { d.msgFLX[1]->setTextMatrix(1, 7, QStringLiteral("0")); }, "", 0},
         {"VMH 0 ohne Horizontal",
          [](frmKONTEXT21& d) {
              d.chkBOHINC->setValue(0);
@@ -496,7 +498,8 @@ TEST_F(Kontext21Test, CodesOutsideTheirListsAreKept)
     EXPECT_EQ(d.cboSYMBOLE->ListIndex(), 0);
     d.cmdOK_Click();
     EXPECT_EQ(text(QStringLiteral("SELECT [SAKT] FROM [A1] WHERE [ID]=1")), QStringLiteral("5"));
-    EXPECT_EQ(text(QStringLiteral("SELECT [SYMBOLE] & '|' & [FARBEN] FROM [E9_1] WHERE [ID]=1")), QStringLiteral("0|7"));
+    EXPECT_EQ(text(QStringLiteral("SELECT [SYMBOLE] & '|' & [FARBEN] FROM [E9_1] WHERE [ID]=1")),
+              QStringLiteral("0|7"));
 }
 
 TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfCentre)
@@ -505,8 +508,8 @@ TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfC
     vb::setEnglish(true);
     frmKONTEXT21& d = oeffnen();
     d.txtSM->setText(QStringLiteral("0"));
-    Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("The blow scale must be a number greater than 0"),
-                             ui::vbOK);
+    Responder::get().message(QStringLiteral("HINWEIS"),
+                             QStringLiteral("The blow scale must be a number greater than 0"), ui::vbOK);
     d.cmdOK_Click();
     EXPECT_EQ(seite->Tag(), QString());
     data::runState().SPRACHE = 3;

@@ -53,7 +53,8 @@ TEST_F(SondierungTest, StaircaseOfTheReadingsThatExist)
     // The diagram is shifted: a thick arrow from the true place to the axis.
     bool pfeil = false;
     for (const Strecke& s : alle)
-        pfeil |= s.breite > 1 && ((nahe(s.a, mm(L, H)) && nahe(s.b, p(0, 0))) || (nahe(s.b, mm(L, H)) && nahe(s.a, p(0, 0))));
+        pfeil |= s.breite > 1 &&
+                 ((nahe(s.a, mm(L, H)) && nahe(s.b, p(0, 0))) || (nahe(s.b, mm(L, H)) && nahe(s.a, p(0, 0))));
     EXPECT_TRUE(pfeil);
 
     // Label 2 mm right of the station, 5 mm below the top; probe type under it at the station.

@@ -105,8 +105,8 @@ protected:
     // The palette colours of the colour cycle.
     static ui::Rgb zyklus(int n)
     {
-        static const ui::Rgb f[7] = {ui::rgbColor(0, 0, 128),   ui::rgbColor(0, 128, 0), ui::rgbColor(0, 128, 128),
-                                     ui::rgbColor(128, 0, 0),   ui::rgbColor(128, 0, 128), ui::rgbColor(0, 255, 0),
+        static const ui::Rgb f[7] = {ui::rgbColor(0, 0, 128), ui::rgbColor(0, 128, 0),   ui::rgbColor(0, 128, 128),
+                                     ui::rgbColor(128, 0, 0), ui::rgbColor(128, 0, 128), ui::rgbColor(0, 255, 0),
                                      ui::rgbColor(0, 0, 255)};
         return f[n];
     }

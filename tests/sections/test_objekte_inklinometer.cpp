@@ -56,7 +56,10 @@ protected:
     // Displacement of H1 in mm.
     static double hD(int m, int j) { return m == 0 ? 0 : m == 1 ? j : m == 2 ? 2 * j : 3 * j + 1; }
     void ins(const char* t, const char* s, const vb::VariantList& w) { einfuegen(zep, t, s, w); }
-    void optionen(int BOV) { sql(QStringLiteral("UPDATE [E9_3] SET [BOV]=%1,[BOKEN]=1,[BODAT]=1 WHERE [ID]=1").arg(BOV)); }
+    void optionen(int BOV)
+    {
+        sql(QStringLiteral("UPDATE [E9_3] SET [BOV]=%1,[BOKEN]=1,[BODAT]=1 WHERE [ID]=1").arg(BOV));
+    }
     int anzahl(const QString& t) const { return int(texte().count(t)); }
 
     db::Connection zep;

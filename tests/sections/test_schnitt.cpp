@@ -30,9 +30,9 @@ TEST_F(SectionTest, SectionReadFromItsRows)
 TEST_F(SectionTest, GapsInPointNumbersAddNoPhantomPoint)
 {
     for (int i : {0, 1, 4})
-        cnn->execute(QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (1,5,?,'D-D',?,?,?)"),
-                     {vb::Variant(int16_t(i)), vb::Variant(5400000.0 + 10 * i), vb::Variant(5345000.0),
-                      vb::Variant(300.0 + i)});
+        cnn->execute(
+            QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (1,5,?,'D-D',?,?,?)"),
+            {vb::Variant(int16_t(i)), vb::Variant(5400000.0 + 10 * i), vb::Variant(5345000.0), vb::Variant(300.0 + i)});
     clsDATEN e3;
     SCHNITTPOLYGON s;
     ASSERT_TRUE(s.lesen(e3, 5));
@@ -101,11 +101,15 @@ TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
     EXPECT_EQ(zeilen.at(1).I2, 1);
     EXPECT_EQ(zeilen.at(1).NR, 2);
 
-    struct Fall { int16_t art, nr; bool vorhanden; double rw; };
+    struct Fall {
+        int16_t art, nr;
+        bool vorhanden;
+        double rw;
+    };
     // B3, PM2, a borehole row that does not exist, an unknown kind, a mark without coordinates.
     cnn->execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN]) VALUES (1,5,'PM9')"));
-    const Fall faelle[] = {{0, 2, true, 4512398.5}, {4, 1, true, 4512428.5}, {0, 9, false, 0},
-                           {7, 0, false, 0},        {4, 5, false, 0}};
+    const Fall faelle[] = {
+        {0, 2, true, 4512398.5}, {4, 1, true, 4512428.5}, {0, 9, false, 0}, {7, 0, false, 0}, {4, 5, false, 0}};
     // A drawing's reader answers the same from one read per kind; a number
     // standing twice counts with its first row.
     cnn->execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW],[HW]) VALUES (1,1,'PM1b',1,2)"));
@@ -128,11 +132,19 @@ TEST_F(SectionTest, ProjectionsAndObjectsThatExist)
 TEST_F(SectionTest, SiblingRecordsFoundByTheirLabels)
 {
     using sections::Suche;
-    struct Fall { const char* db; const char* ken; Suche suche; int32_t id; };
+    struct Fall {
+        const char* db;
+        const char* ken;
+        Suche suche;
+        int32_t id;
+    };
     const Fall faelle[] = {
-        {"TESKARO", "B4", Suche::Gefunden, 4},      {"VUNO", "dph2", Suche::Gefunden, 2},
-        {"MILVANE", "GWM2", Suche::Gefunden, 2},    {"ZEP", "VORLAGE", Suche::Gefunden, 0},
-        {"TESKARO", "B99", Suche::NichtGefunden, 0}, {"VUNO", "", Suche::NichtGefunden, 0},
+        {"TESKARO", "B4", Suche::Gefunden, 4},
+        {"VUNO", "dph2", Suche::Gefunden, 2},
+        {"MILVANE", "GWM2", Suche::Gefunden, 2},
+        {"ZEP", "VORLAGE", Suche::Gefunden, 0},
+        {"TESKARO", "B99", Suche::NichtGefunden, 0},
+        {"VUNO", "", Suche::NichtGefunden, 0},
         {"MILVANE", "x' OR 'a'='a", Suche::NichtGefunden, 0},
     };
     for (const Fall& f : faelle) {

@@ -67,13 +67,16 @@ TEST_F(SeiteTest, LegendRowsInTheOrderTheKindsFirstOccur)
 {
     vb::setDecimalSeparator(u'.');
     mdiSEITE2& s = laden();
-    const QStringList erwartet = {
-        QStringLiteral("s3:L-Skala "),     QStringLiteral("s7:z-Skala "),
-        QStringLiteral("t70:Profil"),      // numbering on: 60 + 4 + 2, then + 4
-        QStringLiteral("s11:Schlagzahl n{t,2}10"), QStringLiteral("t74:Rammsondierung"),
-        QStringLiteral("t78:V. oder H.inklinometer"), QStringLiteral("t81:Verschiebungen"), // E9_3.BOV 1
-        QStringLiteral("s15:Versch. V.inkl. "),
-        QStringLiteral("t85:Punktmarkierungen"), QStringLiteral("t89:hydr. Höhe")};
+    const QStringList erwartet = {QStringLiteral("s3:L-Skala "),
+                                  QStringLiteral("s7:z-Skala "),
+                                  QStringLiteral("t70:Profil"), // numbering on: 60 + 4 + 2, then + 4
+                                  QStringLiteral("s11:Schlagzahl n{t,2}10"),
+                                  QStringLiteral("t74:Rammsondierung"),
+                                  QStringLiteral("t78:V. oder H.inklinometer"),
+                                  QStringLiteral("t81:Verschiebungen"), // E9_3.BOV 1
+                                  QStringLiteral("s15:Versch. V.inkl. "),
+                                  QStringLiteral("t85:Punktmarkierungen"),
+                                  QStringLiteral("t89:hydr. Höhe")};
     ASSERT_EQ(s.legende().size(), erwartet.size()) << s.legende().join(u'|').toStdString();
     for (int i = 0; i < erwartet.size(); ++i)
         EXPECT_TRUE(s.legende().at(i).startsWith(erwartet.at(i))) << s.legende().at(i).toStdString();
@@ -198,9 +201,8 @@ TEST_F(SeiteTest, PageKeys)
         int beendet;
     };
     const Fall faelle[] = {
-        {83, 2, {10}, 0}, {80, 2, {11}, 0}, {67, 2, {12}, 0}, {87, 2, {13}, 0}, {65, 2, {14}, 0},
-        {81, 4, {}, 1},   {81, 6, {}, 1},   {88, 2, {}, 0},   {33, 0, {}, 0},   {83, 0, {}, 0},
-        {27, 0, {}, 0},
+        {83, 2, {10}, 0}, {80, 2, {11}, 0}, {67, 2, {12}, 0}, {87, 2, {13}, 0}, {65, 2, {14}, 0}, {81, 4, {}, 1},
+        {81, 6, {}, 1},   {88, 2, {}, 0},   {33, 0, {}, 0},   {83, 0, {}, 0},   {27, 0, {}, 0},
     };
     laden();
     for (const Fall& f : faelle) {
@@ -376,14 +378,16 @@ TEST_F(SeiteTest, SectionsThatCannotBeDrawnWhollyAreSkippedWithoutErrorBoxes)
     EXPECT_EQ(seite->legende().size(), 2);
 
     // A projection onto a side beyond the last point.
-    sql(QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,1,'P-P',4512400,5345800,300)"));
+    sql(QStringLiteral(
+        "INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,1,'P-P',4512400,5345800,300)"));
     sql(QStringLiteral("UPDATE [E8] SET [I2]=4 WHERE [ID]=5"));
     seite->BILD21(0);
     EXPECT_EQ(seite->legende().size(), 2);
 
     // A section without rows: the message, nothing drawn.
     sql(QStringLiteral("UPDATE [A1] SET [SAKT]=9 WHERE [ID]=5"));
-    Responder::get().message(QStringLiteral("Eingabefehler"), QStringLiteral("keine Daten für diesen Schnitt"), ui::vbOK);
+    Responder::get().message(QStringLiteral("Eingabefehler"), QStringLiteral("keine Daten für diesen Schnitt"),
+                             ui::vbOK);
     seite->BILD21(0);
     EXPECT_TRUE(texte().isEmpty());
 }

@@ -75,8 +75,10 @@ protected:
     {
         sql(QStringLiteral("UPDATE [E1] SET [AKT]=false"));
         sql(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[KOM],[AKT]) VALUES (5,'PRUEF','Prüfschnitt',true)"));
-        sql(QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,0,'P-P',4512300,5345800,300)"));
-        sql(QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,1,'P-P',4512400,5345800,300)"));
+        sql(QStringLiteral(
+            "INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,0,'P-P',4512300,5345800,300)"));
+        sql(QStringLiteral(
+            "INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (5,0,1,'P-P',4512400,5345800,300)"));
         sql(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU],[SAKT],[BOSNR],[BOPKTNR]) VALUES (5,false,0,0,0)"));
         sql(QStringLiteral("INSERT INTO [G0] ([ID],[IDOBJEKT],[XMIN],[XMAX],[YMIN],[YMAX],[MX],[MY],[MYMX],"
                            "[RL],[RR],[RO],[RU],[OX],[OY]) VALUES (5,21,0,100,280,310,0,0,0,20,10,10,12,1,1)"));

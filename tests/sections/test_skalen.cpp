@@ -9,10 +9,14 @@ using sections::SchnittSkalen;
 TEST(Skalentabellen, ListsHaveTheirLengthsAndKinds)
 {
     const SchnittSkalen t = sections::schnittSkalen();
-    struct Fall { const char* name; const vb::Variant* liste; int n; };
-    const Fall faelle[] = {{"ELXMIN", &t.ELXMIN, 101}, {"ELXDIFF", &t.ELXDIFF, 47}, {"ELXIT", &t.ELXIT, 47},
-                           {"ELXGIT", &t.ELXGIT, 47},  {"ELXZL", &t.ELXZL, 47},     {"ELYMIN", &t.ELYMIN, 124},
-                           {"ELYDIFF", &t.ELYDIFF, 49}, {"ELYIT", &t.ELYIT, 47},    {"ELYGIT", &t.ELYGIT, 46},
+    struct Fall {
+        const char* name;
+        const vb::Variant* liste;
+        int n;
+    };
+    const Fall faelle[] = {{"ELXMIN", &t.ELXMIN, 101},  {"ELXDIFF", &t.ELXDIFF, 47}, {"ELXIT", &t.ELXIT, 47},
+                           {"ELXGIT", &t.ELXGIT, 47},   {"ELXZL", &t.ELXZL, 47},     {"ELYMIN", &t.ELYMIN, 124},
+                           {"ELYDIFF", &t.ELYDIFF, 49}, {"ELYIT", &t.ELYIT, 47},     {"ELYGIT", &t.ELYGIT, 46},
                            {"ELYZL", &t.ELYZL, 47}};
     for (const Fall& f : faelle) {
         ASSERT_TRUE(f.liste->isArray()) << f.name;
@@ -49,8 +53,8 @@ Teilung achse(bool x, bool autoMin, bool autoMax, float amin, float amax, const 
     QVector<float> gitter;
     int16_t gitn = 0;
     graphics::ACHSTEILUNG(-1, autoMin, autoMax, 0, werte, r.amin, r.amax, r.ticks, gitter, r.nit, gitn, r.ngit, r.nzl,
-                        x ? t.ELXMIN : t.ELYMIN, x ? t.ELXDIFF : t.ELYDIFF, x ? t.ELXIT : t.ELYIT,
-                        x ? t.ELXGIT : t.ELYGIT, x ? t.ELXZL : t.ELYZL);
+                          x ? t.ELXMIN : t.ELYMIN, x ? t.ELXDIFF : t.ELYDIFF, x ? t.ELXIT : t.ELYIT,
+                          x ? t.ELXGIT : t.ELYGIT, x ? t.ELXZL : t.ELYZL);
     return r;
 }
 

@@ -33,10 +33,7 @@ protected:
         data::runState().programFolder = L.programDir;
     }
 
-    void SetUp() override
-    {
-        sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
-    }
+    void SetUp() override { sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(',')); }
 
     void TearDown() override
     {

@@ -12,10 +12,10 @@ enum class Way { CloseBox, Schliessen, Beenden };
 
 struct CloseCase {
     bool changed;
-    int answer;          // 0: no question expected
+    int answer; // 0: no question expected
     Way way;
-    bool closes;         // the program ends
-    bool saved;          // the project database got the change
+    bool closes; // the program ends
+    bool saved;  // the project database got the change
     bool frameStarted;
     bool copyDeleted;
 };
@@ -69,25 +69,24 @@ TEST_P(CloseMatrix, EndsTheRunAsAsked)
     EXPECT_EQ(w.BORAHMEN(), c.way == Way::Schliessen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shell, CloseMatrix,
-    ::testing::Values(
-        // no unsaved changes: no question
-        CloseCase{false, 0, Way::CloseBox, true, false, true, true},
-        CloseCase{false, 0, Way::Schliessen, true, false, true, true},
-        CloseCase{false, 0, Way::Beenden, true, false, false, true},
-        // Yes: saved, then closed
-        CloseCase{true, ui::vbYes, Way::CloseBox, true, true, true, true},
-        CloseCase{true, ui::vbYes, Way::Schliessen, true, true, true, true},
-        CloseCase{true, ui::vbYes, Way::Beenden, true, true, false, true},
-        // No: discarded
-        CloseCase{true, ui::vbNo, Way::CloseBox, true, false, true, true},
-        CloseCase{true, ui::vbNo, Way::Schliessen, true, false, true, true},
-        CloseCase{true, ui::vbNo, Way::Beenden, true, false, false, true},
-        // Cancel: keeps running, nothing started or deleted
-        CloseCase{true, ui::vbCancel, Way::CloseBox, false, false, false, false},
-        CloseCase{true, ui::vbCancel, Way::Schliessen, false, false, false, false},
-        CloseCase{true, ui::vbCancel, Way::Beenden, false, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(Shell, CloseMatrix,
+                         ::testing::Values(
+                             // no unsaved changes: no question
+                             CloseCase{false, 0, Way::CloseBox, true, false, true, true},
+                             CloseCase{false, 0, Way::Schliessen, true, false, true, true},
+                             CloseCase{false, 0, Way::Beenden, true, false, false, true},
+                             // Yes: saved, then closed
+                             CloseCase{true, ui::vbYes, Way::CloseBox, true, true, true, true},
+                             CloseCase{true, ui::vbYes, Way::Schliessen, true, true, true, true},
+                             CloseCase{true, ui::vbYes, Way::Beenden, true, true, false, true},
+                             // No: discarded
+                             CloseCase{true, ui::vbNo, Way::CloseBox, true, false, true, true},
+                             CloseCase{true, ui::vbNo, Way::Schliessen, true, false, true, true},
+                             CloseCase{true, ui::vbNo, Way::Beenden, true, false, false, true},
+                             // Cancel: keeps running, nothing started or deleted
+                             CloseCase{true, ui::vbCancel, Way::CloseBox, false, false, false, false},
+                             CloseCase{true, ui::vbCancel, Way::Schliessen, false, false, false, false},
+                             CloseCase{true, ui::vbCancel, Way::Beenden, false, false, false, false}));
 
 TEST_F(ShellTest, FrameProgramIsStartedAfterTheHandBack)
 {

@@ -93,8 +93,8 @@ protected:
         if (rs.isEOF())
             return "<none>";
         const vb::Variant sakt = rs.field(1);
-        return (rs.field(0).toBool() ? QStringLiteral("pending") : QStringLiteral("done")) + " SAKT=" +
-               (sakt.isNull() ? QString() : sakt.toString());
+        return (rs.field(0).toBool() ? QStringLiteral("pending") : QStringLiteral("done")) +
+               " SAKT=" + (sakt.isNull() ? QString() : sakt.toString());
     }
     void openThreePages()
     {
@@ -275,7 +275,7 @@ TEST_F(EvaluateTest, DocumentHoldsTheActivePagesPictureUnderItsName)
 TEST_F(EvaluateTest, DocumentNoProgramOpensSaysWhereItWasWritten)
 {
     main->show();
-    main->mnuBERECHNEN_Click();   // the site plan, and with it the page panels
+    main->mnuBERECHNEN_Click(); // the site plan, and with it the page panels
     ASSERT_EQ(loads, QStringList{"mdiSEITE1"});
     QStringList handed;
     sys::setOpenDocumentHook([&](const QString& p) {

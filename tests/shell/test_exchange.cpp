@@ -12,10 +12,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QThread>
-#include <QTreeView>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QThread>
+#include <QTreeView>
 
 class ExchangeTest : public ShellTest {
 protected:
@@ -64,7 +64,8 @@ protected:
         const int id = e1.field(0).toLong();
         for (const QString& t : data::recordTables()) {
             db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID] FROM [") + t + QStringLiteral("] WHERE [ID]=") + QString::number(id), c);
+            rs.open(QStringLiteral("SELECT [ID] FROM [") + t + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+                    c);
             out.insert(t, rs.RecordCount());
         }
         return out;
@@ -201,8 +202,9 @@ TEST_F(ExchangeTest, OpensOnTheProjectsFolderAndTheArrowsAskForAProject)
 
         select(d.lstIMP, {"NORD"});
         for (QPushButton* arrow : {d.cmdEXP, d.cmdIMP}) {
-            Responder::get().message("Export/Import", "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.",
-                                     ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+            Responder::get().message("Export/Import",
+                                     "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.", ui::vbOK,
+                                     ui::vbOKOnly | ui::vbInformation);
             clickWindowAt(arrow, arrow->rect().center());
         }
         EXPECT_EQ(Responder::get().pending(), 0);

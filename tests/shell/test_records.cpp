@@ -115,8 +115,9 @@ protected:
         rs.open(QStringLiteral("SELECT [ID],[KEN],[AKT] FROM [E1] ORDER BY [ID]"), *main->cnnX());
         QStringList out;
         for (; !rs.isEOF(); rs.MoveNext())
-            out << QStringLiteral("%1 %2%3").arg(rs.field(0).toLong()).arg(rs.field(1).toString(),
-                                                                          rs.field(2).toBool() ? "*" : "");
+            out << QStringLiteral("%1 %2%3")
+                       .arg(rs.field(0).toLong())
+                       .arg(rs.field(1).toString(), rs.field(2).toBool() ? "*" : "");
         return out;
     }
     int rowsOf(const QString& table, int id) const
@@ -218,7 +219,8 @@ TEST_F(RecordsTest, LabelWithApostropheSavesOpensSelectsAndDeletes)
     EXPECT_TRUE(records().contains("4 O'B"));
     {
         DialogScript s({"O'B"});
-        Responder::get().message("&Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK, ui::vbOKCancel | ui::vbExclamation);
+        Responder::get().message("&Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK,
+                                 ui::vbOKCancel | ui::vbExclamation);
         main->mnuLOESCHEN_Click();
     }
     EXPECT_EQ(records(), QStringList({"1 GESAMT", "2 NORD", "3 LAGEPLAN"}));

@@ -5,12 +5,12 @@
 #include "common/TableRows.h"
 
 #include "common/RealBoxes.h"
-#include "program/EingabeFenster.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabControl.h"
+#include "program/EingabeFenster.h"
 #include "shell/frmAUSWAHL.h"
 
 #include <QAction>
@@ -40,10 +40,7 @@ protected:
         build();
         start();
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-    }
+    void TearDown() override { ShellTest::TearDown(); }
     mdiEINGABE* window() const
     {
         auto* in = static_cast<EingabeFenster*>(main->recordInput());

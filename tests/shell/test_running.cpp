@@ -77,8 +77,9 @@ protected:
         proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
         proc.start();
         ASSERT_TRUE(proc.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return adminProg(L.user) == QLatin1String("VELDRANO") && sys::fileExists(L.workingCopy); }))
-            << proc.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitFor([&] {
+            return adminProg(L.user) == QLatin1String("VELDRANO") && sys::fileExists(L.workingCopy);
+        })) << proc.readAllStandardError().toStdString();
         // the lock is taken before the hand-off; give the start-up its last steps
         QThread::msleep(300);
     }
@@ -241,7 +242,8 @@ TEST_F(ShellTest, DamagedProjectDatabaseIsNamedNotItsWorkingCopy)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
-    Responder::get().errorBox("VELDRANO", QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt");
+    Responder::get().errorBox("VELDRANO",
+                              QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt");
     Responder::get().errorBox("VELDRANO", "");
     start();
     for (const auto& s : Responder::get().shown())

@@ -51,7 +51,8 @@ TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
     changeWorkingCopy();
     inflate();
     const qint64 size = bytes(L.workingCopy);
-    Responder::get().message("&Speichern", "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
+    Responder::get().message("&Speichern",
+                             "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
                              ui::vbNo, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton);
     w.mnuSPEICHERN_Click();
     ASSERT_EQ(Responder::get().shown().size(), 1);
@@ -140,8 +141,8 @@ TEST_F(SaveTest, CompactionOfASmallFileReportsARealPercentage)
     ASSERT_EQ(Responder::get().shown().size(), 1);
     const double pct = vb::roundTo((before - after) * 100.0 / before, 1);
     EXPECT_GT(pct, 0);
-    EXPECT_EQ(Responder::get().shown()[0].text, "Datenbank wurde um " + vb::Variant(float(pct)).toString() + " % auf " +
-                                                    mb(after) + " MB komprimiert !");
+    EXPECT_EQ(Responder::get().shown()[0].text,
+              "Datenbank wurde um " + vb::Variant(float(pct)).toString() + " % auf " + mb(after) + " MB komprimiert !");
 }
 
 // Chosen from the menu by its keys, as the user does: the report's title is
@@ -209,7 +210,8 @@ protected:
         c.open(L.archivDb);
         c.execute(QStringLiteral("INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) "
                                  "VALUES ('BOB','KELSTOR',") +
-                  db::quote(L.projectsDir) + QStringLiteral(",") + db::quote(L.project) + QStringLiteral(",'B. Bauer')"));
+                  db::quote(L.projectsDir) + QStringLiteral(",") + db::quote(L.project) +
+                  QStringLiteral(",'B. Bauer')"));
     }
     void TearDown() override
     {

@@ -191,7 +191,8 @@ TEST_F(ShellTest, MissingTemplateHandsBackBeforeTheEnd)
     build();
     sys::setLocaleOverride("en", '.');
     ASSERT_TRUE(QFile::remove(L.templatePath));
-    Responder::get().message("VELDRANO", "The empty database VELDRANO.mdb dosn't exist!\nKestrova has to be installed again!",
+    Responder::get().message("VELDRANO",
+                             "The empty database VELDRANO.mdb dosn't exist!\nKestrova has to be installed again!",
                              ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
@@ -362,7 +363,8 @@ protected:
             c.open(L.workingCopy);
             c.setScratchDurability(true);
             for (int i = 0; i < 1500; ++i)
-                c.execute(QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW]) VALUES (77,%1,'PM',4512398.5)").arg(i));
+                c.execute(
+                    QStringLiteral("INSERT INTO [E10] ([ID],[I1],[KEN],[RW]) VALUES (77,%1,'PM',4512398.5)").arg(i));
         }
         dbdamage::leaveHotJournal(L.workingCopy, QStringLiteral("UPDATE [E10] SET [I1]=[I1]+2000"));
     }

@@ -27,8 +27,8 @@ TEST(ShortenedProjectPath, CutsAtFolderBoundaries)
         const char* shown;
     } cases[] = {
         {"C:\\Projekte\\Daten", "C:\\Projekte\\Daten"},
-        {"C:\\Projekte\\Daten\\Ab", "C:\\Projekte\\Daten\\Ab"},                  // 20 characters
-        {"C:\\Projekte\\Daten\\Abc", " ... :\\Projekte\\Daten\\Abc"},            // 21: only the first character goes
+        {"C:\\Projekte\\Daten\\Ab", "C:\\Projekte\\Daten\\Ab"},       // 20 characters
+        {"C:\\Projekte\\Daten\\Abc", " ... :\\Projekte\\Daten\\Abc"}, // 21: only the first character goes
         {"C:\\Projekte\\Erdbau2003\\Daten", " ... \\Erdbau2003\\Daten"},
         {"C:\\Projekte\\Baugrunduntersuchung_Neubau", " ... \\Baugrunduntersuchung_Neubau"},
         {"/home/anna/Projekte/Erdbau2003/Daten", " ... /Erdbau2003/Daten"},
@@ -334,19 +334,19 @@ TEST_F(ShellTest, AboutBoxInBothLanguages)
         frmMAIN& w = start();
         const bool en = QString(lang) == "en";
         {
-        frmINFO info(&w);
-        info.Form_Load();
-        EXPECT_EQ(info.windowTitle(), en ? "Info of VELDRANO" : "Info zu VELDRANO");
-        EXPECT_EQ(info.lblINFO[0]->text(), "Kestrova");
-        EXPECT_EQ(info.lblINFO[1]->text(), "Veldrano");
-        EXPECT_EQ(info.lblINFO[2]->text(), "");
-        EXPECT_EQ(info.lblINFO[3]->text(), "(VELDRANO.exe)");
-        EXPECT_EQ(info.lblINFO[4]->text(), "Version August 2002");
-        EXPECT_TRUE(info.lblINFO[6]->text().startsWith(en ? "Program developed by: " : "Programmentwicklung: "));
-        EXPECT_TRUE(info.lblGEO[4]->text().startsWith(en ? "Phone: " : "Telefon: "));
-        EXPECT_TRUE(info.lblGEO[5]->text().startsWith("Fax: "));
-        EXPECT_EQ(info.cmdSCHLIESSEN->text(), en ? "Done" : "Schließen");
-        EXPECT_FALSE(info.lblGEO[0]->text().isEmpty());
+            frmINFO info(&w);
+            info.Form_Load();
+            EXPECT_EQ(info.windowTitle(), en ? "Info of VELDRANO" : "Info zu VELDRANO");
+            EXPECT_EQ(info.lblINFO[0]->text(), "Kestrova");
+            EXPECT_EQ(info.lblINFO[1]->text(), "Veldrano");
+            EXPECT_EQ(info.lblINFO[2]->text(), "");
+            EXPECT_EQ(info.lblINFO[3]->text(), "(VELDRANO.exe)");
+            EXPECT_EQ(info.lblINFO[4]->text(), "Version August 2002");
+            EXPECT_TRUE(info.lblINFO[6]->text().startsWith(en ? "Program developed by: " : "Programmentwicklung: "));
+            EXPECT_TRUE(info.lblGEO[4]->text().startsWith(en ? "Phone: " : "Telefon: "));
+            EXPECT_TRUE(info.lblGEO[5]->text().startsWith("Fax: "));
+            EXPECT_EQ(info.cmdSCHLIESSEN->text(), en ? "Done" : "Schließen");
+            EXPECT_FALSE(info.lblGEO[0]->text().isEmpty());
         }
 
         // ?/Info shows it modally.

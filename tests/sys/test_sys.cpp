@@ -90,7 +90,8 @@ TEST(Settings, DefaultStoreIsTheUsersKelstorFile)
     sys::setSettingsFile({});
     const QByteArray old = qgetenv("VELDRANO_SETTINGS");
     qunsetenv("VELDRANO_SETTINGS");
-    EXPECT_TRUE(sys::settingsFile().endsWith(QStringLiteral("/KELSTOR/KELSTOR.ini"))) << sys::settingsFile().toStdString();
+    EXPECT_TRUE(sys::settingsFile().endsWith(QStringLiteral("/KELSTOR/KELSTOR.ini")))
+        << sys::settingsFile().toStdString();
     if (!old.isNull())
         qputenv("VELDRANO_SETTINGS", old);
 }
@@ -175,7 +176,11 @@ TEST_F(Folder, FileSizeInBytes)
 
 TEST(Files, ParentFolderAndFileName)
 {
-    struct Case { const char* path; const char* parent; const char* name; };
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* name;
+    };
     const Case cases[] = {
         {"/frame/prog/VELDRANO", "/frame/prog", "VELDRANO"},
         {"/frame/prog/", "/frame", "prog"},
@@ -287,7 +292,7 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(sys::startProgram(script, {mark}));
-    EXPECT_LT(t.elapsed(), 250);         // did not wait for the program
+    EXPECT_LT(t.elapsed(), 250); // did not wait for the program
     EXPECT_FALSE(QFile::exists(mark));
     while (!QFile::exists(mark) && t.elapsed() < 5000)
         QThread::msleep(20);
@@ -310,7 +315,7 @@ TEST_F(Folder, OpenDocumentTellsWhetherAProgramTookTheFile)
     writeFile(doc, "{\\rtf1}");
     struct Case {
         const char* name;
-        QByteArray body;   // after recording the argument; empty: no xdg-open
+        QByteArray body; // after recording the argument; empty: no xdg-open
         bool opened;
         int atMostMs;
     };

@@ -157,12 +157,9 @@ TEST_F(PolygonTest, BadWidthOrPointsAreRefusedBeforeAnythingIsWritten)
         const char* meldung;
     };
     const Fall faelle[] = {
-        {"", "1", "Eingegebene Linienbreite überprüfen!"},
-        {"dick", "1", "Eingegebene Linienbreite überprüfen!"},
-        {"1E+40", "1", "Eingegebene Linienbreite überprüfen!"},
-        {"0", "", "Eingegebene Koordinaten überprüfen!"},
-        {"0", "Nord", "Eingegebene Koordinaten überprüfen!"},
-        {"0", "1E+40", "Eingegebene Koordinaten überprüfen!"},
+        {"", "1", "Eingegebene Linienbreite überprüfen!"},      {"dick", "1", "Eingegebene Linienbreite überprüfen!"},
+        {"1E+40", "1", "Eingegebene Linienbreite überprüfen!"}, {"0", "", "Eingegebene Koordinaten überprüfen!"},
+        {"0", "Nord", "Eingegebene Koordinaten überprüfen!"},   {"0", "1E+40", "Eingegebene Koordinaten überprüfen!"},
     };
     for (const Fall& f : faelle) {
         w.txtLB->setText(QString::fromUtf8(f.breite));
@@ -411,7 +408,6 @@ TEST_F(PolygonTest, KeysActWhateverControlHasTheFocus)
     Werkzeug::KLICK(11, 50, 50);
     EXPECT_EQ(w.FLX(), nullptr);
 }
-
 
 // The grid's own events reach the engine: a double click opens the editor
 // on the cell, Enter in the editor commits, a typed digit opens it holding

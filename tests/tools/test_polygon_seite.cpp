@@ -4,7 +4,6 @@
 
 #include "test_polygon_fixture.h"
 
-
 #include <QPushButton>
 
 namespace {

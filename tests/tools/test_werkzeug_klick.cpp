@@ -131,7 +131,8 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
     int n = 0;
     for (; !rs.isEOF(); rs.MoveNext(), ++n) {
         sections::Projektion p;
-        ASSERT_TRUE(sections::projizieren(s, rs.field(0).toInteger(), rs.field(1).toDouble(), rs.field(2).toDouble(), p));
+        ASSERT_TRUE(
+            sections::projizieren(s, rs.field(0).toInteger(), rs.field(1).toDouble(), rs.field(2).toDouble(), p));
         const float L = float(p.L), H = rs.field(3).toSingle();
         float xp = 0, yp = 0;
         seite2->BILDOBJEKT()->KOORDTRANS(L, H, xp, yp);

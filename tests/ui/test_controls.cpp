@@ -52,7 +52,7 @@ TEST(CheckBox, ValueIncludingGrayedAndClickOnEveryChange)
     EXPECT_EQ(chk.Value(), 2);
     EXPECT_EQ(chk.checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(clicks, 1);
-    chk.setValue(2);                       // no change, no Click
+    chk.setValue(2); // no change, no Click
     EXPECT_EQ(clicks, 1);
     chk.setValue(1);
     EXPECT_EQ(chk.Value(), 1);
@@ -85,8 +85,8 @@ TEST(ListBox, ListIndexAddItemRemoveItemAndSelected)
     lst.AddItem("B2", 1);
     EXPECT_EQ(lst.ListCount(), 3);
     EXPECT_EQ(lst.List(1), "B2");
-    EXPECT_EQ(lst.ListIndex(), -1);        // adding chooses nothing
-    EXPECT_EQ(lst.List(-1), "");           // what an unselected list answers
+    EXPECT_EQ(lst.ListIndex(), -1); // adding chooses nothing
+    EXPECT_EQ(lst.List(-1), "");    // what an unselected list answers
     EXPECT_EQ(lst.Text(), "");
     EXPECT_EQ(clicks, 0);
 
@@ -94,7 +94,7 @@ TEST(ListBox, ListIndexAddItemRemoveItemAndSelected)
     EXPECT_EQ(lst.ListIndex(), 2);
     EXPECT_EQ(lst.Text(), "B3");
     EXPECT_EQ(clicks, 1);
-    lst.setSelected(0, true);              // one selection: it moves
+    lst.setSelected(0, true); // one selection: it moves
     EXPECT_TRUE(lst.Selected(0));
     EXPECT_FALSE(lst.Selected(2));
     EXPECT_EQ(lst.ListIndex(), 0);
@@ -134,11 +134,11 @@ TEST(ComboBox, EachStyle)
         cbo.AddItem("Grundriß");
         cbo.AddItem("Grundriß und Schnitt");
         EXPECT_EQ(cbo.ListCount(), 2);
-        EXPECT_EQ(cbo.ListIndex(), -1);    // adding to an empty combo chooses nothing
+        EXPECT_EQ(cbo.ListIndex(), -1); // adding to an empty combo chooses nothing
         EXPECT_EQ(cbo.Text(), style == 2 ? "" : "frei");
         EXPECT_EQ(clicks, 0);
 
-        cbo.setListIndex(1);               // choosing by code clicks
+        cbo.setListIndex(1); // choosing by code clicks
         EXPECT_EQ(cbo.ListIndex(), 1);
         EXPECT_EQ(cbo.Text(), "Grundriß und Schnitt");
         EXPECT_EQ(clicks, 1);
@@ -148,17 +148,17 @@ TEST(ComboBox, EachStyle)
         EXPECT_EQ(cbo.ListIndex(), 1);
 
         if (style == 2) {
-            cbo.setText("grundriß");       // an entry's text chooses it
+            cbo.setText("grundriß"); // an entry's text chooses it
             EXPECT_EQ(cbo.ListIndex(), 0);
             EXPECT_EQ(clicks, 2);
             EXPECT_EQ(errorOf([&] { cbo.setText("Schnitt"); }), ui::errTextReadOnly);
             EXPECT_EQ(cbo.ListIndex(), 0);
         } else {
-            cbo.setText("Ton");            // free text is no entry
+            cbo.setText("Ton"); // free text is no entry
             EXPECT_EQ(cbo.Text(), "Ton");
             EXPECT_EQ(cbo.ListIndex(), -1);
             EXPECT_EQ(clicks, 1);
-            cbo.setListIndex(1);           // choosing the same entry again after editing
+            cbo.setListIndex(1); // choosing the same entry again after editing
             EXPECT_EQ(cbo.Text(), "Grundriß und Schnitt");
             EXPECT_EQ(cbo.ListIndex(), 1);
             EXPECT_EQ(clicks, 2);
@@ -173,7 +173,7 @@ TEST(ComboBox, EachStyle)
         cbo.setListIndex(-1);
         EXPECT_EQ(cbo.ListIndex(), -1);
         cbo.setListIndex(1);
-        cbo.RemoveItem(1);                 // the chosen entry goes: nothing chosen
+        cbo.RemoveItem(1); // the chosen entry goes: nothing chosen
         EXPECT_EQ(cbo.ListIndex(), -1);
         EXPECT_EQ(cbo.ListCount(), 1);
         cbo.Clear();
@@ -199,18 +199,18 @@ TEST(OptionButton, GroupedByContainer)
     a0.setValue(true);
     b0.setValue(true);
     EXPECT_TRUE(a0.Value());
-    a1.setValue(true);                     // clears the other of its container only
+    a1.setValue(true); // clears the other of its container only
     EXPECT_FALSE(a0.Value());
     EXPECT_TRUE(a1.Value());
     EXPECT_TRUE(b0.Value());
     EXPECT_EQ(clicksA1, 1);
 
-    a1.setValue(false);                    // the group is left without a choice
+    a1.setValue(false); // the group is left without a choice
     EXPECT_FALSE(a0.Value());
     EXPECT_FALSE(a1.Value());
     EXPECT_EQ(clicksA1, 1);
 
-    click(&a0);                            // the user's choice works as before
+    click(&a0); // the user's choice works as before
     EXPECT_TRUE(a0.Value());
     click(&a1);
     EXPECT_TRUE(a1.Value());
@@ -268,7 +268,7 @@ TEST(Label, AutoSizeAndArrayIndex)
     EXPECT_EQ(errorOf([&] { plain.Index(); }), ui::errObjectNotArray);
     plain.resize(50, 20);
     plain.setCaption("a much longer caption than fits");
-    EXPECT_EQ(plain.width(), 50);          // without AutoSize the size stays
+    EXPECT_EQ(plain.width(), 50); // without AutoSize the size stays
 }
 
 TEST(ControlArray, NamesLookupAndTag)
@@ -323,8 +323,12 @@ TEST(Twips, GeometryAndColours)
 TEST(Controls, CaptionWithoutItsAccessKeyMarker)
 {
     const std::pair<const char*, const char*> faelle[] = {
-        {"&Komprimieren", "Komprimieren"}, {"E&xtras", "Extras"}, {"A && B", "A & B"},
-        {"&?", "?"},                       {"Ende&", "Ende&"},    {"ohne", "ohne"},
+        {"&Komprimieren", "Komprimieren"},
+        {"E&xtras", "Extras"},
+        {"A && B", "A & B"},
+        {"&?", "?"},
+        {"Ende&", "Ende&"},
+        {"ohne", "ohne"},
     };
     for (const auto& [ein, aus] : faelle)
         EXPECT_EQ(ui::withoutAccessKey(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;

@@ -3,11 +3,10 @@
 #include "common/Responder.h"
 
 #include "platform/ui/Dialogs.h"
-#include "platform/vb/Language.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
@@ -15,6 +14,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -62,10 +62,13 @@ TEST(Dialogs, BoxWithoutTitleShowsTheApplicationName)
 
 TEST(Dialogs, UnexpectedBoxFailsTheTestAndIsAnsweredWithCancel)
 {
-    struct Case { int style; int answer; };
+    struct Case {
+        int style;
+        int answer;
+    };
     static const Case cases[] = {
-        {vbOKOnly, vbOK},          {vbOKCancel, vbCancel},     {vbYesNoCancel, vbCancel},
-        {vbYesNo, vbNo},           {vbRetryCancel, vbCancel},  {vbAbortRetryIgnore, vbAbort},
+        {vbOKOnly, vbOK}, {vbOKCancel, vbCancel},    {vbYesNoCancel, vbCancel},
+        {vbYesNo, vbNo},  {vbRetryCancel, vbCancel}, {vbAbortRetryIgnore, vbAbort},
     };
     static int style = 0;
     static int result = 0;
@@ -108,9 +111,7 @@ TEST(Dialogs, StyleAndAnswerOfAnExpectationAreChecked)
 
 TEST(Dialogs, InputBoxAnswerAndCancel)
 {
-    Responder::get()
-        .input("KOPIE", "Bitte bestätigen", "B1,...-1")
-        .inputCancel("KOPIE", "Bitte bestätigen");
+    Responder::get().input("KOPIE", "Bitte bestätigen", "B1,...-1").inputCancel("KOPIE", "Bitte bestätigen");
     bool cancelled = true;
     EXPECT_EQ(InputBox("Bitte bestätigen oder ändern Sie den Dateinamen.", "KOPIE", "B1-1", &cancelled),
               QStringLiteral("B1,...-1"));
@@ -125,10 +126,9 @@ TEST(Dialogs, RunTimeErrorBoxGoesThroughTheService)
     int steps = 0;
     Responder::get().errorBox("Skalen", "Laufzeitfehler 6\nÜberlauf", true).errorBox("Skalen", "Division", false);
     vb::Guard g("Skalen", "Laufzeitfehler ");
-    g([&] { vb::raise(vb::errOverflow); })([&] { ++steps; })([&] { vb::raise(vb::errDivisionByZero); })([&] {
-        ++steps;
-    });
-    EXPECT_EQ(steps, 1);           // OK went on, Cancel skipped the rest
+    g([&] { vb::raise(vb::errOverflow); })([&] { ++steps; })([&] { vb::raise(vb::errDivisionByZero); })(
+        [&] { ++steps; });
+    EXPECT_EQ(steps, 1); // OK went on, Cancel skipped the rest
     EXPECT_TRUE(g.cancelled());
     EXPECT_EQ(Responder::get().shown()[0].style, vbOKCancel | vbExclamation);
 }
@@ -143,7 +143,7 @@ TEST(CommonDialog, ColourChosenOrKept)
     Responder::get().color("Seitenfarbe", 0x00FF00).colorCancel("Seitenfarbe").colorCancel("Seitenfarbe");
     cdl.ShowColor();
     EXPECT_EQ(cdl.Color, 0x00FF00);
-    cdl.ShowColor();                            // cancelled: unchanged, no error
+    cdl.ShowColor(); // cancelled: unchanged, no error
     EXPECT_EQ(cdl.Color, 0x00FF00);
     cdl.CancelError = true;
     EXPECT_EQ(errorOf([&] { cdl.ShowColor(); }), vb::errCancel);
@@ -165,7 +165,7 @@ TEST(CommonDialog, PrintDialogAllPagesRangeAndCancel)
 
     setUp();
     cdl.ShowPrinter();
-    EXPECT_EQ(cdl.Flags, 524308);              // all pages, nothing changed
+    EXPECT_EQ(cdl.Flags, 524308); // all pages, nothing changed
     setUp();
     cdl.ShowPrinter();
     EXPECT_EQ(cdl.Flags, 524308 | cdlPDPageNums);
@@ -275,7 +275,7 @@ TEST(RealDialogs, InputBoxAndColourDialog)
     EXPECT_TRUE(cancelled);
 
     CommonDialog cdl;
-    cdl.Color = 0x800000;                       // blue, red in the lowest byte
+    cdl.Color = 0x800000; // blue, red in the lowest byte
     cdl.ShowColor();
     EXPECT_EQ(cdl.Color, 0x0000FF);
     cdl.CancelError = true;
@@ -323,9 +323,14 @@ TEST(RealDialogs, ButtonCaptionsFollowTheRunsLanguage)
         const char* english;
     };
     const Case cases[] = {
-        {SB::Yes, "Ja", "Yes"},           {SB::No, "Nein", "No"},           {SB::Cancel, "Abbrechen", "Cancel"},
-        {SB::Abort, "Abbrechen", "Abort"}, {SB::Retry, "Wiederholen", "Retry"}, {SB::Ignore, "Ignorieren", "Ignore"},
-        {SB::Help, "Hilfe", "Help"},      {SB::Ok, "OK", "OK"},
+        {SB::Yes, "Ja", "Yes"},
+        {SB::No, "Nein", "No"},
+        {SB::Cancel, "Abbrechen", "Cancel"},
+        {SB::Abort, "Abbrechen", "Abort"},
+        {SB::Retry, "Wiederholen", "Retry"},
+        {SB::Ignore, "Ignorieren", "Ignore"},
+        {SB::Help, "Hilfe", "Help"},
+        {SB::Ok, "OK", "OK"},
     };
     const int styles[] = {vbYesNoCancel | vbMsgBoxHelpButton, vbAbortRetryIgnore, vbRetryCancel, vbOKOnly};
     for (bool english : {false, true}) {

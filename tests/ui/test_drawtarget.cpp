@@ -88,8 +88,8 @@ TEST_F(DrawTargetTest, ConversionsBetweenModesIncludingAFlippedUserScale)
         {false, 15, vbTwips, vbPixels, 1},
         {false, 56.7, vbTwips, vbMillimeters, 1},
         {false, 10, vbMillimeters, vbPixels, 10 * 56.7 / 15},
-        {false, 1, vbUser, vbPixels, 2},       // 400 px over 200 units
-        {true, 1, vbUser, vbPixels, -3},       // 300 px over -100 units
+        {false, 1, vbUser, vbPixels, 2}, // 400 px over 200 units
+        {true, 1, vbUser, vbPixels, -3}, // 300 px over -100 units
         {true, 30, vbPixels, vbUser, -10},
         {false, 100, vbUser, vbTwips, 3000},
         {true, 10, vbMillimeters, vbUser, -10 * 56.7 / 15 / 3},
@@ -170,10 +170,16 @@ TEST_F(DrawTargetTest, LineFormsAndTheCurrentPoint)
     };
     const Step steps[] = {
         {[&] { pic.Line(10, 20, 30, 40); }, 10, 20, 30, 40},
-        {[&] { pic.Line(ui::Step(5, 5)); }, 30, 40, 35, 45},                // Line -Step(5, 5)
-        {[&] { pic.Line(Pt{50, 60}); }, 35, 45, 50, 60},                    // Line -(50, 60)
+        {[&] { pic.Line(ui::Step(5, 5)); }, 30, 40, 35, 45}, // Line -Step(5, 5)
+        {[&] {
+             pic.Line(Pt{50, 60});
+         },
+         35, 45, 50, 60},                                                    // Line -(50, 60)
         {[&] { pic.Line(ui::Step(1, 1), ui::Step(2, 3)); }, 51, 61, 53, 64}, // Line Step(1, 1)-Step(2, 3)
-        {[&] { pic.Line(Pt{0, 0}, ui::Step(4, -2)); }, 0, 0, 4, -2},        // Line (0, 0)-Step(4, -2)
+        {[&] {
+             pic.Line(Pt{0, 0}, ui::Step(4, -2));
+         },
+         0, 0, 4, -2}, // Line (0, 0)-Step(4, -2)
     };
     for (const auto& s : steps) {
         s.draw();
@@ -220,11 +226,11 @@ TEST_F(DrawTargetTest, BoxesTakeTheirFillFromTheKind)
     EXPECT_EQ(pic.CurrentY(), 30);
 
     const QImage img = pic.renderToImage();
-    EXPECT_TRUE(isColor(img, 30, 20, qRgb(0, 0, 255)));  // solid fill
-    EXPECT_TRUE(isColor(img, 10, 20, qRgb(0, 255, 0)));  // outline in the line colour
-    EXPECT_TRUE(isColor(img, 75, 20, qRgb(255, 0, 0)));  // BF: the line colour
-    EXPECT_TRUE(isColor(img, 90, 30, qRgb(255, 0, 0)));  // corner pixel included
-    EXPECT_TRUE(isWhite(img, 120, 20));                  // transparent fill
+    EXPECT_TRUE(isColor(img, 30, 20, qRgb(0, 0, 255))); // solid fill
+    EXPECT_TRUE(isColor(img, 10, 20, qRgb(0, 255, 0))); // outline in the line colour
+    EXPECT_TRUE(isColor(img, 75, 20, qRgb(255, 0, 0))); // BF: the line colour
+    EXPECT_TRUE(isColor(img, 90, 30, qRgb(255, 0, 0))); // corner pixel included
+    EXPECT_TRUE(isWhite(img, 120, 20));                 // transparent fill
     EXPECT_FALSE(isWhite(img, 100, 20));
 }
 
@@ -262,10 +268,10 @@ TEST_F(DrawTargetTest, CircleArcsAnglesAndAspect)
     const float twoPi = float(2 * kPi);
     const Case cases[] = {
         {0, kPi / 2, false, false, false, 0, float(kPi / 2)},
-        {-kPi / 2, -kPi, false, true, true, float(kPi / 2), float(kPi)},     // a pie
+        {-kPi / 2, -kPi, false, true, true, float(kPi / 2), float(kPi)}, // a pie
         {kPi, -kPi / 4, false, false, true, float(kPi), float(kPi / 4)},
-        {1, 1, true, false, false, 1, 1},                                    // equal ends: whole circle
-        {0, double(6.2831855f), true, false, false, 0, twoPi},               // single-precision 2π
+        {1, 1, true, false, false, 1, 1},                      // equal ends: whole circle
+        {0, double(6.2831855f), true, false, false, 0, twoPi}, // single-precision 2π
     };
     for (const auto& c : cases) {
         pic.Circle(50, 50, 10, {}, c.start, c.end);
@@ -297,11 +303,11 @@ TEST_F(DrawTargetTest, ArcsAreDrawnCounterClockwiseOnTheDisplay)
     pic.setFillStyle(0);
     pic.setFillColor(rgbColor(0, 0, 255));
     pic.Circle(100, 220, 30, {}, -0.0001, -kPi); // upper half as a pie, filled
-    pic.Circle(250, 220, 30, {}, 1, 1);           // a whole outline drawn as an arc: no fill
-    pic.Circle(340, 220, 20);                     // a circle: filled
+    pic.Circle(250, 220, 30, {}, 1, 1);          // a whole outline drawn as an arc: no fill
+    pic.Circle(340, 220, 20);                    // a circle: filled
     const QImage img = pic.renderToImage();
-    EXPECT_TRUE(isInk(img, 100, 60) || isInk(img, 100, 61));    // top of the arc
-    EXPECT_TRUE(isInk(img, 140, 100) || isInk(img, 141, 100));  // its start
+    EXPECT_TRUE(isInk(img, 100, 60) || isInk(img, 100, 61));       // top of the arc
+    EXPECT_TRUE(isInk(img, 140, 100) || isInk(img, 141, 100));     // its start
     EXPECT_TRUE(isWhite(img, 100, 140) && isWhite(img, 100, 141)); // no bottom
     EXPECT_TRUE(isWhite(img, 60, 100) && isWhite(img, 61, 100));   // no left
     EXPECT_TRUE(isWhite(img, 250, 100));                           // an outline, not filled

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
 
 #include "common/ErrorOf.h"
 #include "platform/ui/Controls.h"
@@ -67,7 +67,7 @@ TEST_F(GridFixture, RowsAndColsKeepTheCellsThatRemain)
     grid->setRows(3);
     grid->setRows(6);
     EXPECT_EQ(grid->TextMatrix(2, 2), "2,2");
-    EXPECT_EQ(grid->TextMatrix(3, 0), "");   // cut, then added blank
+    EXPECT_EQ(grid->TextMatrix(3, 0), ""); // cut, then added blank
     EXPECT_EQ(grid->TextMatrix(5, 2), "");
     grid->setCols(2);
     grid->setCols(4);
@@ -79,7 +79,7 @@ TEST_F(GridFixture, RowsAndColsKeepTheCellsThatRemain)
     grid->setRow(5);
     grid->setRows(4);
     EXPECT_EQ(grid->Row(), 3);
-    grid->setRows(1);                        // only the title row left
+    grid->setRows(1); // only the title row left
     EXPECT_EQ(grid->FixedRows(), 1);
     grid->setFixedRows(0);
     grid->setRows(0);
@@ -106,7 +106,7 @@ TEST_F(GridFixture, CurrentCellSelectionTextAndClip)
     grid->setRowSel(3);
     grid->setColSel(2);
     EXPECT_EQ(grid->Clip(), "x\t2,2\r3,1\t3,2");
-    grid->setRow(1);                         // setting Row collapses the selection
+    grid->setRow(1); // setting Row collapses the selection
     EXPECT_EQ(grid->RowSel(), 1);
     EXPECT_EQ(grid->ColSel(), 1);
 
@@ -118,7 +118,7 @@ TEST_F(GridFixture, CurrentCellSelectionTextAndClip)
     EXPECT_EQ(grid->TextMatrix(1, 2), "b");
     EXPECT_EQ(grid->TextMatrix(2, 1), "d");
     EXPECT_EQ(grid->TextMatrix(2, 2), "e");
-    EXPECT_EQ(grid->TextMatrix(3, 1), "3,1");  // below the selection: untouched
+    EXPECT_EQ(grid->TextMatrix(3, 1), "3,1"); // below the selection: untouched
     EXPECT_EQ(grid->TextMatrix(1, 0), "1,0");
 
     grid->Clear();
@@ -129,20 +129,20 @@ TEST_F(GridFixture, CurrentCellSelectionTextAndClip)
 TEST_F(GridFixture, AddItemAndRemoveItem)
 {
     fill(3, 3);
-    grid->AddItem("\tn1\tn2", 1);            // inserted, the rows below move down
+    grid->AddItem("\tn1\tn2", 1); // inserted, the rows below move down
     ASSERT_EQ(grid->Rows(), 4);
     EXPECT_EQ(grid->TextMatrix(1, 0), "");
     EXPECT_EQ(grid->TextMatrix(1, 1), "n1");
     EXPECT_EQ(grid->TextMatrix(1, 2), "n2");
     EXPECT_EQ(grid->TextMatrix(2, 1), "1,1");
-    grid->AddItem("e0\te1\te2\tdropped");    // appended; surplus fields dropped
+    grid->AddItem("e0\te1\te2\tdropped"); // appended; surplus fields dropped
     EXPECT_EQ(grid->TextMatrix(4, 2), "e2");
     EXPECT_EQ(errorOf([&] { grid->AddItem("", 6); }), ui::errInvalidIndex);
 
     grid->RemoveItem(2);
     EXPECT_EQ(grid->Rows(), 4);
     EXPECT_EQ(grid->TextMatrix(2, 1), "2,1");
-    EXPECT_EQ(errorOf([&] { grid->RemoveItem(0); }), ui::errInvalidRow);   // a title row
+    EXPECT_EQ(errorOf([&] { grid->RemoveItem(0); }), ui::errInvalidRow); // a title row
     EXPECT_EQ(errorOf([&] { grid->RemoveItem(4); }), ui::errInvalidIndex);
     grid->RemoveItem(3);
     grid->RemoveItem(2);
@@ -155,8 +155,8 @@ TEST_F(GridFixture, ColWidthInTwipsAndAlignment)
 {
     grid->setCols(3);
     const double defaultWidth = grid->ColWidth(0);
-    grid->setColWidth(1, 851);               // 15 mm
-    EXPECT_DOUBLE_EQ(grid->ColWidth(1), 855);  // whole pixels: 57
+    grid->setColWidth(1, 851);                // 15 mm
+    EXPECT_DOUBLE_EQ(grid->ColWidth(1), 855); // whole pixels: 57
     EXPECT_EQ(grid->cellRect(0, 1).width(), 57);
     EXPECT_EQ(grid->cellRect(0, 2).left(), int(defaultWidth / 15) + 57);
     grid->setColWidth(1, -1);
@@ -170,7 +170,7 @@ TEST_F(GridFixture, ColWidthInTwipsAndAlignment)
     EXPECT_EQ(grid->ColAlignment(0), ui::FlexGrid::flexAlignGeneral);
     grid->setColAlignment(0, ui::FlexGrid::flexAlignRightCenter);
     EXPECT_EQ(grid->ColAlignment(0), 7);
-    EXPECT_EQ(grid->FixedAlignment(0), 7);   // follows the column until set
+    EXPECT_EQ(grid->FixedAlignment(0), 7); // follows the column until set
     grid->setFixedAlignment(0, 4);
     EXPECT_EQ(grid->FixedAlignment(0), 4);
     EXPECT_EQ(errorOf([&] { grid->setColAlignment(0, 10); }), ui::errInvalidPropertyValue);
@@ -209,10 +209,10 @@ TEST_F(GridFixture, ScrollingTopRowLeftColAndCellRectangle)
     grid->setTopRow(30);
     EXPECT_EQ(grid->TopRow(), 30);
     EXPECT_EQ(scrolls, 1);
-    EXPECT_TRUE(grid->RowIsVisible(0));      // the title row stays
+    EXPECT_TRUE(grid->RowIsVisible(0)); // the title row stays
     EXPECT_FALSE(grid->RowIsVisible(1));
     EXPECT_TRUE(grid->RowIsVisible(30));
-    grid->setTopRow(59);                     // no further than the last page
+    grid->setTopRow(59); // no further than the last page
     EXPECT_LT(grid->TopRow(), 59);
     EXPECT_TRUE(grid->RowIsVisible(59));
 
@@ -293,7 +293,7 @@ TEST_F(GridFixture, MouseAndKeys)
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_EQ(grid->Col(), 2);
     key(grid, Qt::Key_Up);
-    key(grid, Qt::Key_Up);                   // not into the title row
+    key(grid, Qt::Key_Up); // not into the title row
     EXPECT_EQ(grid->Row(), 1);
 
     // A disabled grid takes no clicks.
@@ -314,7 +314,7 @@ TEST_F(GridFixture, FillingFiveHundredRowsCellByCellIsQuick)
         for (int c = 0; c < 8; ++c)
             grid->setTextMatrix(r, c, QString::number(r * 8 + c));
     const qint64 fillNs = t.nsecsElapsed();
-    QApplication::processEvents();           // and one paint
+    QApplication::processEvents(); // and one paint
     const qint64 totalNs = t.nsecsElapsed();
     std::printf("[ timing ] 500 x 8 cells: filled in %.2f ms, painted by %.2f ms\n", fillNs / 1e6, totalNs / 1e6);
     EXPECT_EQ(grid->TextMatrix(500, 7), QString::number(4007));

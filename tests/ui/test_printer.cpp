@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-
 using namespace ui;
 
 namespace {
@@ -31,7 +30,8 @@ QString pdfText(const QString& pdf, int page = 0)
     QStringList args;
     if (page > 0)
         args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return run("pdftotext", args << "-enc" << "UTF-8" << pdf << "-");
+    return run("pdftotext", args << "-enc"
+                                 << "UTF-8" << pdf << "-");
 }
 
 class PrinterTest : public ::testing::Test {
@@ -94,7 +94,8 @@ TEST_F(PrinterTest, EndDocWritesThePagesToAPdfFile)
     EXPECT_TRUE(second.contains(QString::fromUtf8("αβγ"))) << second.toStdString();
     const QString info = run("pdfinfo", {pdf()});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2")));
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
+        << info.toStdString();
 }
 
 TEST_F(PrinterTest, DrawingLandsWhereItsMillimetresSay)
@@ -151,8 +152,7 @@ TEST_F(PrinterTest, JobsOfOnePrintGoIntoTheOneFile)
         printer.EndDoc();
     };
     auto pages = [&] {
-        const QRegularExpressionMatch m =
-            QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf()}));
+        const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf()}));
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     printer.setOutputFileName(pdf());

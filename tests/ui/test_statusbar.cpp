@@ -62,7 +62,7 @@ TEST_F(BarFixture, PanelsAreIndexedFromOne)
     EXPECT_EQ(bar->Panels(15)->Text(), "P15");
     EXPECT_EQ(errorOf([&] { bar->Panels(0); }), ui::errPanelIndex);
     EXPECT_EQ(errorOf([&] { bar->Panels(16); }), ui::errPanelIndex);
-    EXPECT_DOUBLE_EQ(bar->Panels(8)->Width(), 1305);   // 1300 twips, whole pixels
+    EXPECT_DOUBLE_EQ(bar->Panels(8)->Width(), 1305); // 1300 twips, whole pixels
     EXPECT_DOUBLE_EQ(bar->Panels(3)->Width(), 180);
     bar->Panels(2)->setToolTipText("Bearbeiter");
     EXPECT_EQ(bar->Panels(2)->toolTip(), "Bearbeiter");
@@ -95,7 +95,7 @@ TEST_F(BarFixture, ClickGivesThePanelIndexAndHiddenPanelsTakeNoRoom)
     EXPECT_LT(bar->Panels(7)->Left() + bar->Panels(7)->Width(), barRight);
     EXPECT_NEAR(bar->Panels(10)->Left(), left8 + 2 * (bar->Panels(8)->Width() + 2 * 15.0), 30.0);
     EXPECT_EQ(bar->panelAt(bar->Panels(10)->Left() + 30), 10);
-    EXPECT_EQ(bar->panelAt(left8 + 30), 7);     // the spring has grown into it
+    EXPECT_EQ(bar->panelAt(left8 + 30), 7); // the spring has grown into it
     EXPECT_EQ(bar->panelAt(bar->Panels(15)->Left() + 30), 15);
 
     clicked.clear();
@@ -153,7 +153,7 @@ TEST(ProgressBar, MinMaxValue)
     EXPECT_EQ(pgb.Value(), 0.0f);
     pgb.setValue(37.5f);
     EXPECT_EQ(pgb.Value(), 37.5f);
-    EXPECT_EQ(pgb.value(), 3750);            // the bar shows the same fraction
+    EXPECT_EQ(pgb.value(), 3750); // the bar shows the same fraction
     pgb.setValue(100);
     EXPECT_EQ(pgb.value(), pgb.maximum());
 
@@ -162,7 +162,7 @@ TEST(ProgressBar, MinMaxValue)
     EXPECT_EQ(pgb.Value(), 100.0f);
     EXPECT_EQ(errorOf([&] { pgb.setMin(100); }), ui::errInvalidPropertyValue);
 
-    pgb.setMax(50);                          // the value follows into the range
+    pgb.setMax(50); // the value follows into the range
     EXPECT_EQ(pgb.Value(), 50.0f);
     EXPECT_EQ(pgb.value(), pgb.maximum());
 

@@ -19,12 +19,30 @@ struct DecimalScope {
 
 TEST(Variant, IntegerConversionRoundsHalvesToEvenAndOverflows)
 {
-    struct Case { Variant in; int16_t out; int err; };
+    struct Case {
+        Variant in;
+        int16_t out;
+        int err;
+    };
     const Case cases[] = {
-        {2.5, 2, 0}, {3.5, 4, 0}, {-0.5, 0, 0}, {-1.5, -2, 0}, {1.4999, 1, 0}, {0.5000001, 1, 0},
-        {32767.4, 32767, 0}, {32767.5, 0, vb::errOverflow}, {-32768.5, -32768, 0}, {-32768.6, 0, vb::errOverflow},
-        {Variant(), 0, 0}, {QString(), 0, 0}, {"12", 12, 0}, {" 7 ", 7, 0}, {"abc", 0, vb::errTypeMismatch},
-        {true, -1, 0}, {Variant::null(), 0, vb::errInvalidNull}, {int32_t(40000), 0, vb::errOverflow},
+        {2.5, 2, 0},
+        {3.5, 4, 0},
+        {-0.5, 0, 0},
+        {-1.5, -2, 0},
+        {1.4999, 1, 0},
+        {0.5000001, 1, 0},
+        {32767.4, 32767, 0},
+        {32767.5, 0, vb::errOverflow},
+        {-32768.5, -32768, 0},
+        {-32768.6, 0, vb::errOverflow},
+        {Variant(), 0, 0},
+        {QString(), 0, 0},
+        {"12", 12, 0},
+        {" 7 ", 7, 0},
+        {"abc", 0, vb::errTypeMismatch},
+        {true, -1, 0},
+        {Variant::null(), 0, vb::errInvalidNull},
+        {int32_t(40000), 0, vb::errOverflow},
     };
     for (const Case& c : cases) {
         int16_t got = 0;
@@ -75,10 +93,15 @@ TEST(Variant, LocaleDecimalSeparator)
 TEST(Variant, NumberText)
 {
     DecimalScope en(QLatin1Char('.'));
-    struct Case { Variant in; const char* out; };
+    struct Case {
+        Variant in;
+        const char* out;
+    };
     const Case cases[] = {
-        {0.1f, "0.1"}, {1.0 / 3.0, "0.333333333333333"}, {1e16, "1E+16"}, {1e-5, "1E-05"},
-        {int16_t(-7), "-7"}, {true, "True"}, {0.0, "0"}, {123456.78f, "123456.8"},
+        {0.1f, "0.1"},       {1.0 / 3.0, "0.333333333333333"},
+        {1e16, "1E+16"},     {1e-5, "1E-05"},
+        {int16_t(-7), "-7"}, {true, "True"},
+        {0.0, "0"},          {123456.78f, "123456.8"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.in.toString(), QString::fromLatin1(c.out));
@@ -89,12 +112,24 @@ TEST(Variant, NumberText)
 TEST(Variant, EditTextReadsBackAsTheStoredValue)
 {
     DecimalScope de(QLatin1Char(','));
-    struct Case { Variant in; const char* out; };
+    struct Case {
+        Variant in;
+        const char* out;
+    };
     const Case cases[] = {
-        {4512398.5f, "4512398,5"}, {4512310.0f, "4512310"}, {0.1f, "0,1"}, {123456.78f, "123456,78"},
-        {-311.25f, "-311,25"}, {1.0e10f, "1E+10"}, {16777215.0f, "16777215"},
-        {0.1, "0,1"}, {0.1 + 0.2, "0,30000000000000004"}, {4512398.123456789, "4512398,123456789"},
-        {int16_t(-7), "-7"}, {Variant(QStringLiteral("B3")), "B3"}, {Variant(), ""},
+        {4512398.5f, "4512398,5"},
+        {4512310.0f, "4512310"},
+        {0.1f, "0,1"},
+        {123456.78f, "123456,78"},
+        {-311.25f, "-311,25"},
+        {1.0e10f, "1E+10"},
+        {16777215.0f, "16777215"},
+        {0.1, "0,1"},
+        {0.1 + 0.2, "0,30000000000000004"},
+        {4512398.123456789, "4512398,123456789"},
+        {int16_t(-7), "-7"},
+        {Variant(QStringLiteral("B3")), "B3"},
+        {Variant(), ""},
     };
     for (const Case& c : cases) {
         const QString text = vb::editText(c.in);
@@ -154,10 +189,13 @@ TEST(Guard, OkContinuesCancelSkips)
     });
     int steps = 0;
     vb::Guard g(QStringLiteral("Skalen"), QStringLiteral("Fehler: "));
-    g([&] { ++steps; vb::raise(vb::errOverflow); })
-     ([&] { ++steps; })
-     ([&] { ++steps; vb::raise(vb::errDivisionByZero); })
-     ([&] { ++steps; });
+    g([&] {
+        ++steps;
+        vb::raise(vb::errOverflow);
+    })([&] { ++steps; })([&] {
+        ++steps;
+        vb::raise(vb::errDivisionByZero);
+    })([&] { ++steps; });
     vb::setErrorBoxHook({});
     EXPECT_EQ(steps, 3);
     EXPECT_TRUE(g.cancelled());

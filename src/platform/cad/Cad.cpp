@@ -12,13 +12,10 @@ namespace cad {
 namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
-constexpr int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53,
-                            60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+constexpr int kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                            53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
-[[noreturn]] void fail(int number, const QString& what)
-{
-    vb::raise(number, what);
-}
+[[noreturn]] void fail(int number, const QString& what) { vb::raise(number, what); }
 
 double norm2Pi(double a)
 {
@@ -37,15 +34,9 @@ double spanOf(double start, double end)
     return s < 1e-12 ? kTwoPi : s;
 }
 
-bool samePoint(const Point& a, const Point& b)
-{
-    return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6;
-}
+bool samePoint(const Point& a, const Point& b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; }
 
-Point arcPoint(const Point& c, double r, double a)
-{
-    return {c.x + r * std::cos(a), c.y + r * std::sin(a), 0};
-}
+Point arcPoint(const Point& c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a), 0}; }
 
 // Arc angles (start, end) handed in while `ucs` is active, as world angles.
 std::pair<double, double> worldArc(const UCS* ucs, double s, double e)
@@ -105,10 +96,7 @@ Ortho Ortho::reflection(const Point& p1, const Point& p2)
     return t;
 }
 
-Point Ortho::map(const Point& p) const
-{
-    return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z};
-}
+Point Ortho::map(const Point& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z}; }
 
 double Ortho::mapAngle(double angle) const
 {
@@ -140,7 +128,8 @@ QString Entity::ObjectName() const
 void Entity::checkAlive() const
 {
     if (erased_)
-        fail(errObjectErased, vb::text(QStringLiteral("Das Objekt wurde gelöscht"), QStringLiteral("Object was erased")));
+        fail(errObjectErased,
+             vb::text(QStringLiteral("Das Objekt wurde gelöscht"), QStringLiteral("Object was erased")));
 }
 
 void Entity::setLayer(const QString& name)
@@ -207,10 +196,7 @@ void Entity::Delete()
 
 // --- entity kinds ------------------------------------------------------------
 
-double LineEntity::Length() const
-{
-    return std::hypot(EndPoint.x - StartPoint.x, EndPoint.y - StartPoint.y);
-}
+double LineEntity::Length() const { return std::hypot(EndPoint.x - StartPoint.x, EndPoint.y - StartPoint.y); }
 
 void LineEntity::transform(const Ortho& t)
 {
@@ -230,10 +216,7 @@ void LWPolylineEntity::transform(const Ortho& t)
             b = -b;
 }
 
-double ArcEntity::EndAngle() const
-{
-    return norm2Pi(start_ + span_);
-}
+double ArcEntity::EndAngle() const { return norm2Pi(start_ + span_); }
 
 void ArcEntity::setWorldAngles(double start, double end)
 {
@@ -250,15 +233,9 @@ void ArcEntity::transform(const Ortho& t)
     span_ = span;
 }
 
-void CircleEntity::transform(const Ortho& t)
-{
-    Center = t.map(Center);
-}
+void CircleEntity::transform(const Ortho& t) { Center = t.map(Center); }
 
-void PointEntity::transform(const Ortho& t)
-{
-    Coordinates = t.map(Coordinates);
-}
+void PointEntity::transform(const Ortho& t) { Coordinates = t.map(Coordinates); }
 
 void MTextEntity::setHeight(double h)
 {
@@ -355,8 +332,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             }
             break;
         }
-        default:
-            fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
+        default: fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         }
     }
     if (edges.isEmpty())
@@ -386,8 +362,8 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
         chain << e;
         rev << reversed;
     }
-    if (!samePoint(endOf(chain.last(), rev.last()), chain.first().p1)
-        && !(chain.size() == 1 && chain.first().isArc && chain.first().span >= kTwoPi - 1e-9))
+    if (!samePoint(endOf(chain.last(), rev.last()), chain.first().p1) &&
+        !(chain.size() == 1 && chain.first().isArc && chain.first().span >= kTwoPi - 1e-9))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     loops_ << chain;
 }
@@ -411,7 +387,8 @@ void HatchEntity::transform(const Ortho& t)
 Entity* ModelSpace::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        fail(errInvalidInput, vb::text(QStringLiteral("Ungültiger Argumentindex"), QStringLiteral("Invalid argument index")));
+        fail(errInvalidInput,
+             vb::text(QStringLiteral("Ungültiger Argumentindex"), QStringLiteral("Invalid argument index")));
     return lebende()[size_t(index)];
 }
 
@@ -514,8 +491,7 @@ MTextEntity* ModelSpace::AddMText(const Point& insertion, double width, const QS
 HatchEntity* ModelSpace::AddHatch(int patternType, const QString& patternName, bool associativity)
 {
     // Only solid fills are drawn; the pattern hatches have no definitions here.
-    if (patternType < 0 || patternType > 2
-        || patternName.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) != 0)
+    if (patternType < 0 || patternType > 2 || patternName.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) != 0)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     std::unique_ptr<HatchEntity> e(new HatchEntity(doc_));
     e->PatternType = patternType;
@@ -551,11 +527,13 @@ void Linetypes::Load(const QString& name, const QString& file)
         {"ACAD_ISO12W100", "ISO dash double-dot __ . . __ . . __ . . __ . . _", {12, -3, 0.5, -3, 0.5, -3}},
     };
     QString f = file.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-    if (f.compare(QLatin1String("acadiso.lin"), Qt::CaseInsensitive) != 0
-        && f.compare(QLatin1String("acad.lin"), Qt::CaseInsensitive) != 0)
-        fail(vb::errFileNotFound, vb::text(QStringLiteral("Datei nicht gefunden: "), QStringLiteral("File not found: ")) + file);
+    if (f.compare(QLatin1String("acadiso.lin"), Qt::CaseInsensitive) != 0 &&
+        f.compare(QLatin1String("acad.lin"), Qt::CaseInsensitive) != 0)
+        fail(vb::errFileNotFound,
+             vb::text(QStringLiteral("Datei nicht gefunden: "), QStringLiteral("File not found: ")) + file);
     if (Item(name))
-        fail(errDuplicateRecord, vb::text(QStringLiteral("Doppelter Datensatzname"), QStringLiteral("Duplicate record name")));
+        fail(errDuplicateRecord,
+             vb::text(QStringLiteral("Doppelter Datensatzname"), QStringLiteral("Duplicate record name")));
     for (const Def& d : defs)
         if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) {
             auto lt = std::make_unique<LinetypeRecord>();
@@ -577,20 +555,15 @@ void TextStyle::SetFont(const QString& typeface, bool bold, bool italic, int, in
     italic_ = italic;
 }
 
-double UCS::xAngle() const
-{
-    return std::atan2(XVector.y, XVector.x);
-}
+double UCS::xAngle() const { return std::atan2(XVector.y, XVector.x); }
 
-UCS* UserCoordinateSystems::Add(const Point& origin, const Point& xPoint, const Point& yPoint,
-                                const QString& name)
+UCS* UserCoordinateSystems::Add(const Point& origin, const Point& xPoint, const Point& yPoint, const QString& name)
 {
     Point xv{xPoint.x - origin.x, xPoint.y - origin.y, 0};
     Point yv{yPoint.x - origin.x, yPoint.y - origin.y, 0};
     double lx = std::hypot(xv.x, xv.y), ly = std::hypot(yv.x, yv.y);
     // The axes must be perpendicular and of some length.
-    if (name.trimmed().isEmpty() || lx < 1e-12 || ly < 1e-12
-        || std::abs(xv.x * yv.x + xv.y * yv.y) > 1e-9 * lx * ly)
+    if (name.trimmed().isEmpty() || lx < 1e-12 || ly < 1e-12 || std::abs(xv.x * yv.x + xv.y * yv.y) > 1e-9 * lx * ly)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     UCS* u = addNamed(name);
     u->Origin = origin;
@@ -683,15 +656,11 @@ std::array<double, 4> Document::extents() const
                 take({p->Coordinates[2 * i], p->Coordinates[2 * i + 1], 0});
             break;
         }
-        case Entity::Arc:
-            takeCircle(static_cast<ArcEntity*>(e)->Center, static_cast<ArcEntity*>(e)->Radius);
-            break;
+        case Entity::Arc: takeCircle(static_cast<ArcEntity*>(e)->Center, static_cast<ArcEntity*>(e)->Radius); break;
         case Entity::Circle:
             takeCircle(static_cast<CircleEntity*>(e)->Center, static_cast<CircleEntity*>(e)->Radius);
             break;
-        case Entity::PointKind:
-            take(static_cast<PointEntity*>(e)->Coordinates);
-            break;
+        case Entity::PointKind: take(static_cast<PointEntity*>(e)->Coordinates); break;
         case Entity::MText: {
             auto* m = static_cast<MTextEntity*>(e);
             takeCircle(m->InsertionPoint, std::max(m->Width, m->Height()));
@@ -718,10 +687,7 @@ Document* Application::Documents_Add()
     return active_;
 }
 
-Document* Application::ActiveDocument()
-{
-    return active_ ? active_ : Documents_Add();
-}
+Document* Application::ActiveDocument() { return active_ ? active_ : Documents_Add(); }
 
 void Application::Show(const QString& path)
 {

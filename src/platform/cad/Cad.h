@@ -28,11 +28,11 @@ struct Point {
 
 // Failing calls raise vb::RuntimeError with one of these numbers.
 enum CadError : int {
-    errInvalidInput = -2145386493,   // a value out of range, an open hatch loop
-    errKeyNotFound = -2145386476,    // a table entry that is not there
+    errInvalidInput = -2145386493,    // a value out of range, an open hatch loop
+    errKeyNotFound = -2145386476,     // a table entry that is not there
     errDuplicateRecord = -2145386420, // loading a line type that is loaded
-    errObjectErased = -2145386406,   // a call on a deleted entity
-    errFileWrite = 75,               // the DXF file could not be written
+    errObjectErased = -2145386406,    // a call on a deleted entity
+    errFileWrite = 75,                // the DXF file could not be written
 };
 
 // The lineweight codes (hundredths of a millimetre) a drawing takes, and
@@ -61,15 +61,15 @@ public:
     enum Kind { Line, LWPolyline, Arc, Circle, PointKind, MText, Hatch };
     virtual ~Entity() = default;
     virtual Kind kind() const = 0;
-    QString ObjectName() const;     // "AcDbLine", "AcDbArc", ...
+    QString ObjectName() const; // "AcDbLine", "AcDbArc", ...
     unsigned Handle() const { return handle_; }
 
     QString Layer() const { return layer_; }
-    void setLayer(const QString& name);        // the layer must exist
-    int Color() const { return color_; }        // colour index; 256 ByLayer, 0 ByBlock
+    void setLayer(const QString& name);  // the layer must exist
+    int Color() const { return color_; } // colour index; 256 ByLayer, 0 ByBlock
     void setColor(int aci);
     QString Linetype() const { return linetype_; }
-    void setLinetype(const QString& name);     // loaded line type, "ByLayer" or "ByBlock"
+    void setLinetype(const QString& name); // loaded line type, "ByLayer" or "ByBlock"
     int Lineweight() const { return lineweight_; }
     void setLineweight(int code);
     void Update() {}
@@ -106,6 +106,7 @@ public:
     Kind kind() const override { return Line; }
     Point StartPoint, EndPoint;
     double Length() const;
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
@@ -116,10 +117,11 @@ protected:
 class LWPolylineEntity : public Entity {
 public:
     Kind kind() const override { return LWPolyline; }
-    QVector<double> Coordinates;  // x0, y0, x1, y1, ...
-    QVector<double> Bulges;       // one per vertex
+    QVector<double> Coordinates; // x0, y0, x1, y1, ...
+    QVector<double> Bulges;      // one per vertex
     bool Closed = false;
     int vertexCount() const { return int(Coordinates.size() / 2); }
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
@@ -132,17 +134,19 @@ public:
     Kind kind() const override { return Arc; }
     Point Center;
     double Radius = 0;
-    double StartAngle() const { return start_; }     // world, 0 .. 2 pi
-    double EndAngle() const;                         // world, 0 .. 2 pi
-    double TotalAngle() const { return span_; }      // counter-clockwise, (0, 2 pi]
+    double StartAngle() const { return start_; } // world, 0 .. 2 pi
+    double EndAngle() const;                     // world, 0 .. 2 pi
+    double TotalAngle() const { return span_; }  // counter-clockwise, (0, 2 pi]
     // Sets the world arc counter-clockwise from start to end; equal angles
     // (modulo a full turn) make the whole circle.
     void setWorldAngles(double start, double end);
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<ArcEntity>(*this); }
     void transform(const Ortho& t) override;
+
 private:
     double start_ = 0, span_ = 0;
 };
@@ -152,6 +156,7 @@ public:
     Kind kind() const override { return Circle; }
     Point Center;
     double Radius = 0;
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
@@ -163,6 +168,7 @@ class PointEntity : public Entity {
 public:
     Kind kind() const override { return PointKind; }
     Point Coordinates;
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
@@ -173,20 +179,22 @@ protected:
 class MTextEntity : public Entity {
 public:
     Kind kind() const override { return MText; }
-    QString TextString;        // plain text; the writer escapes it
+    QString TextString; // plain text; the writer escapes it
     double Width = 0;
     double Height() const { return height_; }
     void setHeight(double h);
-    double Rotation = 0;       // world direction of the text, radians
+    double Rotation = 0; // world direction of the text, radians
     int AttachmentPoint() const { return attachment_; }
-    void setAttachmentPoint(int p);   // 1 top left .. 9 bottom right
+    void setAttachmentPoint(int p); // 1 top left .. 9 bottom right
     Point InsertionPoint;
     QString StyleName;
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<MTextEntity>(*this); }
     void transform(const Ortho& t) override;
+
 private:
     double height_ = 2.5;
     int attachment_ = 1;
@@ -213,11 +221,13 @@ public:
     void AppendOuterLoop(const QList<Entity*>& boundary);
     void Evaluate() { evaluated_ = true; }
     const QList<QList<HatchEdge>>& loops() const { return loops_; }
+
 protected:
     friend class ModelSpace;
     using Entity::Entity;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<HatchEntity>(*this); }
     void transform(const Ortho& t) override;
+
 private:
     QList<QList<HatchEdge>> loops_;
     bool evaluated_ = false;
@@ -227,7 +237,7 @@ class ModelSpace {
 public:
     explicit ModelSpace(Document* doc) : doc_(doc) {}
     int Count() const { return int(lebende().size()); }
-    Entity* Item(int index) const;     // from 0
+    Entity* Item(int index) const; // from 0
     LineEntity* AddLine(const Point& start, const Point& end);
     LWPolylineEntity* AddLightWeightPolyline(const QVector<double>& xy);
     ArcEntity* AddArc(const Point& centre, double radius, double start, double end);
@@ -239,7 +249,8 @@ public:
 
 private:
     friend class Entity;
-    template <class T> T* add(std::unique_ptr<T> e);
+    template <class T>
+    T* add(std::unique_ptr<T> e);
     Entity* adopt(std::unique_ptr<Entity> e);
     void remove(Entity* e);
     // The entities not deleted, in order. Deleted ones leave the list on the
@@ -312,6 +323,7 @@ public:
     // Loads a line type from one of the line type files the drawing knows
     // ("acadiso.lin", "acad.lin").
     void Load(const QString& name, const QString& file);
+
 private:
     friend class Document;
 };
@@ -319,11 +331,12 @@ private:
 class TextStyle {
 public:
     QString Name;
-    double Height = 0;    // 0: texts give their own height
+    double Height = 0; // 0: texts give their own height
     void SetFont(const QString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
     QString typeface() const { return typeface_; }
     bool bold() const { return bold_; }
     bool italic() const { return italic_; }
+
 private:
     QString typeface_ = QStringLiteral("txt");
     bool bold_ = false, italic_ = false;
@@ -336,7 +349,7 @@ public:
 
 class UCS {
 public:
-    QString Name;   // empty: the world coordinate system
+    QString Name; // empty: the world coordinate system
     Point Origin;
     Point XVector{1, 0, 0};
     Point YVector{0, 1, 0};
@@ -372,7 +385,7 @@ public:
     TextStyle* ActiveTextStyle() const { return activeStyle_; }
     void setActiveTextStyle(TextStyle* style);
     UCS* ActiveUCS() const { return activeUcs_; }
-    void setActiveUCS(UCS* ucs);           // nullptr: the world coordinate system
+    void setActiveUCS(UCS* ucs); // nullptr: the world coordinate system
 
     void SetVariable(const QString& name, const vb::Variant& value);
     vb::Variant GetVariable(const QString& name) const;

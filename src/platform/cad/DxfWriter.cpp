@@ -40,7 +40,8 @@ char* writeNum(char* out, double v)
     if (a == 0 || (a >= 1e-4 && a < 1e9)) {
         const long long n = std::llround(v * 1e6);
         if (double(n) / 1e6 == v) {
-            unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+            unsigned long long m =
+                n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
             // The count backwards; the lowest six digits are the decimals.
             char digits[24];
             int k = 0;
@@ -456,8 +457,8 @@ void writeBlocks(Out& o, const Handles& hs)
 }
 
 // A layout object: the model tab or the one paper tab.
-void writeLayout(Out& o, unsigned handle, unsigned owner, const char* name, int tab,
-                 unsigned blockRecord, const std::array<double, 4>& limits)
+void writeLayout(Out& o, unsigned handle, unsigned owner, const char* name, int tab, unsigned blockRecord,
+                 const std::array<double, 4>& limits)
 {
     o.g(0, "LAYOUT");
     o.h(5, handle);
@@ -713,9 +714,8 @@ QByteArray Document::dxf() const
     head.pt(10, activeUcs_->YVector);
     // The variables set by name that a DXF header holds, with their group
     // codes; others stay in the document only.
-    static const QMap<QString, int> codes{
-        {"PDMODE", 70}, {"PDSIZE", 40}, {"CELTSCALE", 40}, {"LTSCALE", 40},
-        {"PSLTSCALE", 70}, {"MIRRTEXT", 70}, {"TEXTSIZE", 40}, {"FILLMODE", 70}};
+    static const QMap<QString, int> codes{{"PDMODE", 70},    {"PDSIZE", 40},   {"CELTSCALE", 40}, {"LTSCALE", 40},
+                                          {"PSLTSCALE", 70}, {"MIRRTEXT", 70}, {"TEXTSIZE", 40},  {"FILLMODE", 70}};
     for (auto it = variables_.begin(); it != variables_.end(); ++it) {
         auto code = codes.find(it.key());
         if (code == codes.end())
@@ -737,7 +737,9 @@ void Document::SaveAs(const QString& path) const
     QByteArray data = dxf();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "), QStringLiteral("The drawing could not be written to ")) + path);
+        vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "),
+                                         QStringLiteral("The drawing could not be written to ")) +
+                                    path);
 }
 
 } // namespace cad

@@ -29,28 +29,19 @@ void bindVariant(sqlite3_stmt* stmt, int index, const vb::Variant& v)
 {
     switch (v.type()) {
     case vb::VType::Empty:
-    case vb::VType::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
-    case vb::VType::Boolean:
-        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-        break;
+    case vb::VType::Null: sqlite3_bind_null(stmt, index); break;
+    case vb::VType::Boolean: sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0); break;
     case vb::VType::Integer:
-    case vb::VType::Long:
-        sqlite3_bind_int64(stmt, index, v.toLong());
-        break;
+    case vb::VType::Long: sqlite3_bind_int64(stmt, index, v.toLong()); break;
     case vb::VType::Single:
     case vb::VType::Double:
-    case vb::VType::Date:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
+    case vb::VType::Date: sqlite3_bind_double(stmt, index, v.toDouble()); break;
     case vb::VType::String: {
         const QByteArray b = v.stringRef().toUtf8();
         sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         break;
     }
-    case vb::VType::Array:
-        vb::raise(vb::errTypeMismatch);
+    case vb::VType::Array: vb::raise(vb::errTypeMismatch);
     }
 }
 
@@ -71,20 +62,20 @@ ColumnType columnTypeOf(const QString& declaredType, int* length)
     const QString base = (paren >= 0 ? t.left(paren) : t).trimmed();
     if (base == QLatin1String("INT16") || base == QLatin1String("SMALLINT") || base == QLatin1String("SHORT"))
         return ColumnType::Int16;
-    if (base == QLatin1String("INT32") || base == QLatin1String("INTEGER") || base == QLatin1String("INT")
-        || base == QLatin1String("LONG"))
+    if (base == QLatin1String("INT32") || base == QLatin1String("INTEGER") || base == QLatin1String("INT") ||
+        base == QLatin1String("LONG"))
         return ColumnType::Int32;
     if (base == QLatin1String("REAL32") || base == QLatin1String("SINGLE"))
         return ColumnType::Real32;
-    if (base == QLatin1String("REAL64") || base == QLatin1String("DOUBLE") || base == QLatin1String("REAL")
-        || base == QLatin1String("FLOAT"))
+    if (base == QLatin1String("REAL64") || base == QLatin1String("DOUBLE") || base == QLatin1String("REAL") ||
+        base == QLatin1String("FLOAT"))
         return ColumnType::Real64;
     if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BIT") || base == QLatin1String("YESNO"))
         return ColumnType::Boolean;
     if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE"))
         return ColumnType::DateTime;
-    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR") || base == QLatin1String("TEXT")
-        || base == QLatin1String("NVARCHAR") || base == QLatin1String("MEMO")) {
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR") || base == QLatin1String("TEXT") ||
+        base == QLatin1String("NVARCHAR") || base == QLatin1String("MEMO")) {
         if (length && paren >= 0) {
             const int close = t.indexOf(QLatin1Char(')'), paren);
             *length = t.mid(paren + 1, close - paren - 1).trimmed().toInt();
@@ -101,10 +92,10 @@ Connection::Prepared::~Prepared()
 }
 
 struct Connection::Caches {
-    QHash<QString, std::shared_ptr<Prepared>> jet;  // by the system's SQL text
-    QHash<QString, sqlite3_stmt*> native;           // by SQLite SQL text
+    QHash<QString, std::shared_ptr<Prepared>> jet;     // by the system's SQL text
+    QHash<QString, sqlite3_stmt*> native;              // by SQLite SQL text
     QHash<QString, std::shared_ptr<TableInfo>> tables; // by lower-case table name
-    uint64_t nativeGeneration = 0; // counts the times native statements were finalized
+    uint64_t nativeGeneration = 0;                     // counts the times native statements were finalized
 };
 
 Connection::Connection() : caches_(std::make_unique<Caches>()) {}
@@ -126,7 +117,7 @@ void Connection::open(const QString& path, OpenMode mode)
     case OpenMode::ReadWrite:
         // the owner's write bit, as the user sees it (root may write anyway)
         flags |= (fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner)) ? SQLITE_OPEN_READONLY
-                                                                                 : SQLITE_OPEN_READWRITE;
+                                                                                : SQLITE_OPEN_READWRITE;
         break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
@@ -139,7 +130,9 @@ void Connection::open(const QString& path, OpenMode mode)
         Problem p;
         if (fileProblem(code, path, &p))
             vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."), QStringLiteral("Cannot open the database '%1': %2.")).arg(path, msg));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."),
+                                      QStringLiteral("Cannot open the database '%1': %2."))
+                                 .arg(path, msg));
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, busyTimeoutMs_);
@@ -158,7 +151,9 @@ void Connection::open(const QString& path, OpenMode mode)
         Problem p;
         if (fileProblem(prc, path, &p))
             vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."), QStringLiteral("Cannot open the database '%1': %2.")).arg(path, msg));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."),
+                                      QStringLiteral("Cannot open the database '%1': %2."))
+                                 .arg(path, msg));
     }
     db_ = h;
     path_ = path;
@@ -234,12 +229,18 @@ void Connection::raiseSqlite(int rc, const QString& sql) const
         throw vb::RuntimeError(p.number, p.text);
     } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         number = errDbDuplicate;
-        what = vb::text(QStringLiteral("Der Wert würde einen Schlüssel der Tabelle doppelt vergeben (%1)."), QStringLiteral("The value would duplicate a key of the table (%1).")).arg(msg);
+        what = vb::text(QStringLiteral("Der Wert würde einen Schlüssel der Tabelle doppelt vergeben (%1)."),
+                        QStringLiteral("The value would duplicate a key of the table (%1)."))
+                   .arg(msg);
     } else if (msg.startsWith(QLatin1String("no such table"))) {
         number = errDbNoTable;
-        what = vb::text(QStringLiteral("Die Tabelle existiert nicht (%1)."), QStringLiteral("The table does not exist (%1).")).arg(msg);
+        what = vb::text(QStringLiteral("Die Tabelle existiert nicht (%1)."),
+                        QStringLiteral("The table does not exist (%1)."))
+                   .arg(msg);
     } else {
-        what = vb::text(QStringLiteral("Die Datenbank hat die Anweisung abgelehnt (%1)."), QStringLiteral("The database refused the statement (%1).")).arg(msg);
+        what = vb::text(QStringLiteral("Die Datenbank hat die Anweisung abgelehnt (%1)."),
+                        QStringLiteral("The database refused the statement (%1)."))
+                   .arg(msg);
     }
     if (!sql.isEmpty())
         what += vb::text(QStringLiteral(" Anweisung: "), QStringLiteral(" Statement: ")) + sql;
@@ -248,7 +249,8 @@ void Connection::raiseSqlite(int rc, const QString& sql) const
 
 void raiseClosed()
 {
-    vb::raise(errDbClosed, vb::text(QStringLiteral("Der Vorgang ist bei geschlossenem Objekt nicht zulässig."), QStringLiteral("Operation is not allowed when the object is closed.")));
+    vb::raise(errDbClosed, vb::text(QStringLiteral("Der Vorgang ist bei geschlossenem Objekt nicht zulässig."),
+                                    QStringLiteral("Operation is not allowed when the object is closed.")));
 }
 
 static void requireOpenHandle(sqlite3* db)
@@ -274,16 +276,19 @@ std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)
     p->table = tr.table;
     const QByteArray text = utf8(tr.sql);
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
-                                      &tail);
+    const int rc =
+        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
     if (rc != SQLITE_OK)
         raiseSqlite(rc, jetSql);
     if (!p->stmt) // blank or a comment only
-        vb::raise(errDbSql, vb::text(QStringLiteral("Die Anweisung ist leer."), QStringLiteral("The statement is empty.")));
+        vb::raise(errDbSql,
+                  vb::text(QStringLiteral("Die Anweisung ist leer."), QStringLiteral("The statement is empty.")));
     while (tail && *tail && (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';'))
         ++tail;
     if (tail && *tail)
-        vb::raise(errDbSql, vb::text(QStringLiteral("Hier ist nur eine Anweisung zulässig. Anweisung: "), QStringLiteral("Only one statement is allowed here. Statement: ")) + jetSql);
+        vb::raise(errDbSql, vb::text(QStringLiteral("Hier ist nur eine Anweisung zulässig. Anweisung: "),
+                                     QStringLiteral("Only one statement is allowed here. Statement: ")) +
+                                jetSql);
     if (caches_->jet.size() >= kMaxJetStatements)
         caches_->jet.clear();
     caches_->jet.insert(jetSql, p);
@@ -301,8 +306,8 @@ sqlite3_stmt* Connection::prepareNative(const QString& sql)
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = utf8(sql);
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         raiseSqlite(rc, sql);
     if (caches_->native.size() >= kMaxNativeStatements) {
@@ -326,15 +331,14 @@ namespace {
 int runToEnd(Connection& cnn, sqlite3* db, sqlite3_stmt* stmt, const QString& jetSql)
 {
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         sqlite3_reset(stmt);
         cnn.raiseSqlite(rc, jetSql);
     }
     const QByteArray head = QByteArray(sqlite3_sql(stmt)).trimmed().left(7).toUpper();
-    const bool dml = head.startsWith("INSERT") || head.startsWith("UPDATE") || head.startsWith("DELETE")
-        || head.startsWith("REPLACE");
+    const bool dml = head.startsWith("INSERT") || head.startsWith("UPDATE") || head.startsWith("DELETE") ||
+                     head.startsWith("REPLACE");
     const bool readOnly = sqlite3_stmt_readonly(stmt);
     sqlite3_reset(stmt);
     if (dml)
@@ -352,7 +356,10 @@ int Connection::execute(const QString& jetSql, const vb::VariantList& params)
         for (int i = 1; i <= n; ++i) {
             if (*next >= params.size())
                 vb::raise(errDbSql,
-                          vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"), QStringLiteral("No value given for parameter %1. Statement: %2")).arg(*next + 1).arg(jetSql));
+                          vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"),
+                                   QStringLiteral("No value given for parameter %1. Statement: %2"))
+                              .arg(*next + 1)
+                              .arg(jetSql));
             bindVariant(stmt, i, params[(*next)++]);
         }
     };
@@ -466,7 +473,9 @@ const TableInfo& Connection::tableInfo(const QString& table)
     if (rc != SQLITE_DONE)
         raiseSqlite(rc, sql);
     if (info->columns.empty())
-        vb::raise(errDbNoTable, vb::text(QStringLiteral("Die Tabelle '%1' gibt es in '%2' nicht."), QStringLiteral("The table '%1' does not exist in '%2'.")).arg(table, path_));
+        vb::raise(errDbNoTable, vb::text(QStringLiteral("Die Tabelle '%1' gibt es in '%2' nicht."),
+                                         QStringLiteral("The table '%1' does not exist in '%2'."))
+                                    .arg(table, path_));
     caches_->tables.insert(key, info);
     return *info;
 }

@@ -34,10 +34,10 @@ enum class ColumnType {
 };
 
 struct ColumnInfo {
-    QString name;        // as declared
+    QString name; // as declared
     QString declaredType;
     ColumnType type = ColumnType::Variant;
-    int length = 0;      // Text: the declared length (0: unlimited)
+    int length = 0; // Text: the declared length (0: unlimited)
     bool hasDefault = false;
     bool primaryKey = false;
 };

@@ -18,11 +18,12 @@ enum DbError : int {
     errDbRecordDeleted = 3167,   // the row to update is no longer in the file
     errDbLocked = 3218,          // the file stayed locked by another connection past the time-out
     errDbNotUpdatable = 3251,    // the recordset is not a single-table selection (no rowid)
-    errDbItemNotFound = 3265,    // "Item cannot be found in the collection corresponding to the requested name or ordinal."
-    errDbNotDatabase = 3343,     // the file is not a database, or is damaged
-    errDbType = 3421,            // the value does not fit the column's type
-    errDbClosed = 3704,          // "Operation is not allowed when the object is closed."
-    errDbOpen = 3709,            // the connection cannot be used / opened
+    errDbItemNotFound =
+        3265,                // "Item cannot be found in the collection corresponding to the requested name or ordinal."
+    errDbNotDatabase = 3343, // the file is not a database, or is damaged
+    errDbType = 3421,        // the value does not fit the column's type
+    errDbClosed = 3704,      // "Operation is not allowed when the object is closed."
+    errDbOpen = 3709,        // the connection cannot be used / opened
 };
 
 // errDbClosed: the connection or recordset is not open.

@@ -48,8 +48,7 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
                                  QStringLiteral("Access to the database '%1' is denied."))
                             .arg(f)};
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (out)
         *out = p;
@@ -75,7 +74,8 @@ QString osErrorText(int err)
     case ENOENT: return vb::text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
     case EACCES:
     case EPERM: return vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
-    case EROFS: return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
+    case EROFS:
+        return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
     case ENOSPC:
     case EDQUOT: return vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
     default: return QString::fromLocal8Bit(std::strerror(err));

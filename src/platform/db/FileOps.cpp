@@ -3,16 +3,16 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
-#include "platform/vb/Language.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>

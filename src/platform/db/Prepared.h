@@ -11,13 +11,13 @@ namespace db {
 
 // One column of a selection: its name and where it comes from.
 struct ResultColumn {
-    QString name;          // as the selection names it
-    QString originColumn;  // the table column behind it (empty: an expression)
+    QString name;         // as the selection names it
+    QString originColumn; // the table column behind it (empty: an expression)
     ColumnType type = ColumnType::Variant;
     int length = 0;
-    bool writable = false; // a column of the selection's one table
+    bool writable = false;       // a column of the selection's one table
     bool rereadOnInsert = false; // the file fills it when a row is added (default, rowid alias)
-    int originGroup = -1;  // writable: the first writable column of the same table column
+    int originGroup = -1;        // writable: the first writable column of the same table column
 };
 
 // A statement that the layer generates, kept between uses. The statement
@@ -43,9 +43,9 @@ struct GeneratedStatement {
 // are written column set by column set, so the text is made once per set.
 struct WriteStatement {
     enum Kind : uint8_t { Update, Insert, Delete } kind = Update;
-    std::vector<int> columns;  // the written fields, in parameter order
+    std::vector<int> columns; // the written fields, in parameter order
     GeneratedStatement write;
-    std::vector<int> reread;   // Insert: fields the file filled, read back after the row is added
+    std::vector<int> reread; // Insert: fields the file filled, read back after the row is added
     GeneratedStatement rereadStmt;
 };
 
@@ -60,7 +60,7 @@ struct SelectShape {
 };
 
 struct Connection::Prepared {
-    QString sql;                  // as SQLite runs it
+    QString sql; // as SQLite runs it
     sqlite3_stmt* stmt = nullptr;
     bool simpleSelect = false;
     QString table;

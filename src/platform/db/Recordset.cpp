@@ -15,10 +15,11 @@ namespace {
 
 [[noreturn]] void noCurrentRecord()
 {
-    vb::raise(errDbNoCurrentRecord, vb::text(QStringLiteral("BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht. "
-                                                            "Der Vorgang erfordert einen aktuellen Datensatz."),
-                                             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                                            "Requested operation requires a current record.")));
+    vb::raise(errDbNoCurrentRecord,
+              vb::text(QStringLiteral("BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht. "
+                                      "Der Vorgang erfordert einen aktuellen Datensatz."),
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                      "Requested operation requires a current record.")));
 }
 
 // An SQL name for generated statements.
@@ -67,8 +68,9 @@ std::shared_ptr<const SelectShape> describe(Connection& cnn, const Connection::P
                 c.type = ci.type;
                 c.length = ci.length;
                 c.writable = p.simpleSelect && tableName.compare(p.table, Qt::CaseInsensitive) == 0;
-                c.rereadOnInsert = ci.hasDefault
-                    || (ci.primaryKey && ci.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+                c.rereadOnInsert =
+                    ci.hasDefault || (ci.primaryKey && ci.declaredType.trimmed().compare(QLatin1String("INTEGER"),
+                                                                                         Qt::CaseInsensitive) == 0);
                 known = true;
             }
         }
@@ -155,7 +157,10 @@ void Recordset::open(const QString& jetSql, Connection& cnn, const vb::VariantLi
     sqlite3_stmt* st = p->stmt;
     const int nParams = sqlite3_bind_parameter_count(st);
     if (nParams > params.size())
-        vb::raise(errDbSql, vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"), QStringLiteral("No value given for parameter %1. Statement: %2")).arg(params.size() + 1).arg(jetSql));
+        vb::raise(errDbSql, vb::text(QStringLiteral("Für Parameter %1 wurde kein Wert angegeben. Anweisung: %2"),
+                                     QStringLiteral("No value given for parameter %1. Statement: %2"))
+                                .arg(params.size() + 1)
+                                .arg(jetSql));
     for (int i = 0; i < nParams; ++i)
         bindVariant(st, i + 1, params[i]);
     if (!p->shape)
@@ -200,8 +205,7 @@ void Recordset::open(const QString& jetSql, Connection& cnn, const vb::VariantLi
                 textArena_.append(t, len);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             cells_.push_back(cell);
         }
@@ -240,8 +244,8 @@ void Recordset::close()
     textArena_.resize(0); // keeps the capacity for the pool
     order_.clear();
     BufferPool& bp = pool();
-    const size_t bytes = cells_.capacity() * sizeof(Cell) + rowids_.capacity() * sizeof(int64_t)
-        + order_.capacity() * sizeof(int) + size_t(textArena_.capacity());
+    const size_t bytes = cells_.capacity() * sizeof(Cell) + rowids_.capacity() * sizeof(int64_t) +
+                         order_.capacity() * sizeof(int) + size_t(textArena_.capacity());
     if (bytes > 0 && bytes <= BufferPool::kMaxBytes && bp.sets.size() < BufferPool::kMaxSets) {
         BufferPool::Set set;
         set.cells.swap(cells_);
@@ -273,10 +277,14 @@ void Recordset::requireCurrent() const
 void Recordset::requireUpdatable() const
 {
     if (!updatable_)
-        vb::raise(errDbNotUpdatable,
-                  vb::text(QStringLiteral("Das Recordset kann nicht geändert werden: es liest nicht aus genau einer Tabelle."), QStringLiteral("The recordset cannot be updated: it does not select from exactly one table.")));
+        vb::raise(
+            errDbNotUpdatable,
+            vb::text(
+                QStringLiteral("Das Recordset kann nicht geändert werden: es liest nicht aus genau einer Tabelle."),
+                QStringLiteral("The recordset cannot be updated: it does not select from exactly one table.")));
     if (!cnn_->isOpen())
-        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Verbindung des Recordsets ist geschlossen."), QStringLiteral("The connection of the recordset is closed.")));
+        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Verbindung des Recordsets ist geschlossen."),
+                                      QStringLiteral("The connection of the recordset is closed.")));
 }
 
 bool Recordset::isEOF() const
@@ -360,10 +368,11 @@ int Recordset::fieldCount() const
 void Recordset::checkIndex(int index) const
 {
     if (index < 0 || index >= nCols_)
-        vb::raise(errDbItemNotFound, vb::text(QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen oder "
-                                                             "Ordinalwert entspricht, nicht gefunden."),
-                                              QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                             "requested name or ordinal.")));
+        vb::raise(errDbItemNotFound,
+                  vb::text(QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen oder "
+                                          "Ordinalwert entspricht, nicht gefunden."),
+                           QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                          "requested name or ordinal.")));
 }
 
 QString Recordset::fieldName(int i) const
@@ -390,7 +399,10 @@ int Recordset::resolve(const QString& name) const
     return i;
 }
 
-const Recordset::Cell& Recordset::cell(int row, int col) const { return cells_[size_t(row) * size_t(nCols_) + size_t(col)]; }
+const Recordset::Cell& Recordset::cell(int row, int col) const
+{
+    return cells_[size_t(row) * size_t(nCols_) + size_t(col)];
+}
 
 vb::Variant Recordset::toVariant(const ResultColumn& c, Cell::Kind kind, int64_t i, double d, const char* text,
                                  int len) const
@@ -417,32 +429,21 @@ vb::Variant Recordset::toVariant(const ResultColumn& c, Cell::Kind kind, int64_t
                 return vb::Variant(int16_t(i));
             return wholeNumber(i); // a value the column type cannot hold: keep it whole
         case ColumnType::Int32:
-        case ColumnType::Variant:
-            return wholeNumber(i);
-        case ColumnType::Real32:
-            return vb::Variant(float(i));
-        case ColumnType::Real64:
-            return vb::Variant(double(i));
-        case ColumnType::Boolean:
-            return vb::Variant(i != 0);
-        case ColumnType::DateTime:
-            return vb::Variant::date(double(i));
-        case ColumnType::Text:
-            return vb::Variant(QString::number(i));
+        case ColumnType::Variant: return wholeNumber(i);
+        case ColumnType::Real32: return vb::Variant(float(i));
+        case ColumnType::Real64: return vb::Variant(double(i));
+        case ColumnType::Boolean: return vb::Variant(i != 0);
+        case ColumnType::DateTime: return vb::Variant::date(double(i));
+        case ColumnType::Text: return vb::Variant(QString::number(i));
         }
         break;
     case Cell::Real:
         switch (c.type) {
-        case ColumnType::Real32:
-            return vb::Variant(float(d));
-        case ColumnType::Boolean:
-            return vb::Variant(d != 0.0);
-        case ColumnType::DateTime:
-            return vb::Variant::date(d);
-        case ColumnType::Text:
-            return vb::Variant(sqlNumber(d));
-        default:
-            return vb::Variant(d);
+        case ColumnType::Real32: return vb::Variant(float(d));
+        case ColumnType::Boolean: return vb::Variant(d != 0.0);
+        case ColumnType::DateTime: return vb::Variant::date(d);
+        case ColumnType::Text: return vb::Variant(sqlNumber(d));
+        default: return vb::Variant(d);
         }
     }
     return vb::Variant::null();
@@ -481,13 +482,20 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
         }
         return; // "" is stored as Null
     }
-    auto where = [&]() { return vb::text(QStringLiteral("Spalte %1 der Tabelle %2"), QStringLiteral("column %1 of table %2")).arg(c.originColumn, table_); };
+    auto where = [&]() {
+        return vb::text(QStringLiteral("Spalte %1 der Tabelle %2"), QStringLiteral("column %1 of table %2"))
+            .arg(c.originColumn, table_);
+    };
     auto typeError = [&]() {
-        vb::raise(errDbType, vb::text(QStringLiteral("Der Wert '%1' passt nicht zum Typ von %2."), QStringLiteral("The value '%1' does not fit the type of %2.")).arg(valueText(v), where()));
+        vb::raise(errDbType, vb::text(QStringLiteral("Der Wert '%1' passt nicht zum Typ von %2."),
+                                      QStringLiteral("The value '%1' does not fit the type of %2."))
+                                 .arg(valueText(v), where()));
     };
     auto overflow = [&]() {
         vb::raise(vb::errOverflow,
-                  vb::text(QStringLiteral("Überlauf: Der Wert '%1' liegt außerhalb des Bereichs von %2."), QStringLiteral("Overflow: the value '%1' is out of the range of %2.")).arg(valueText(v), where()));
+                  vb::text(QStringLiteral("Überlauf: Der Wert '%1' liegt außerhalb des Bereichs von %2."),
+                           QStringLiteral("Overflow: the value '%1' is out of the range of %2."))
+                      .arg(valueText(v), where()));
     };
     if (v.isArray())
         typeError();
@@ -557,10 +565,12 @@ void Recordset::convertInto(const ResultColumn& c, const vb::Variant& v, Pending
     case ColumnType::Text: {
         const QString s = v.toString();
         if (c.length > 0 && s.size() > c.length)
-            vb::raise(errDbTextTooLong, vb::text(QStringLiteral("Der Text '%1' ist länger als die %2 Zeichen von %3."), QStringLiteral("The text '%1' is longer than the %2 characters of %3."))
-                                            .arg(s)
-                                            .arg(c.length)
-                                            .arg(where()));
+            vb::raise(errDbTextTooLong,
+                      vb::text(QStringLiteral("Der Text '%1' ist länger als die %2 Zeichen von %3."),
+                               QStringLiteral("The text '%1' is longer than the %2 characters of %3."))
+                          .arg(s)
+                          .arg(c.length)
+                          .arg(where()));
         p.kind = Cell::Text;
         assignUtf8(p.text, s);
         return;
@@ -595,7 +605,9 @@ void Recordset::setField(int index, const vb::Variant& v)
     requireUpdatable();
     const ResultColumn& c = shape_->columns[size_t(index)];
     if (!c.writable)
-        vb::raise(errDbNotUpdatable, vb::text(QStringLiteral("Das Feld %1 kann nicht geändert werden."), QStringLiteral("The field %1 cannot be updated.")).arg(c.name));
+        vb::raise(errDbNotUpdatable, vb::text(QStringLiteral("Das Feld %1 kann nicht geändert werden."),
+                                              QStringLiteral("The field %1 cannot be updated."))
+                                         .arg(c.name));
     if (edit_ == Edit::None)
         requireCurrent();
     convertInto(c, v, scratch_); // throws before anything changes
@@ -731,8 +743,8 @@ WriteStatement& Recordset::writeStatement(int kind, const std::vector<int>& colu
                 w.reread.push_back(c);
             }
         if (!w.reread.empty())
-            w.rereadStmt.sql = QStringLiteral("SELECT ") + names + QStringLiteral(" FROM ") + ident(table_)
-                + QStringLiteral(" WHERE rowid=?");
+            w.rereadStmt.sql = QStringLiteral("SELECT ") + names + QStringLiteral(" FROM ") + ident(table_) +
+                               QStringLiteral(" WHERE rowid=?");
         break;
     }
     case WriteStatement::Delete:
@@ -798,8 +810,12 @@ void Recordset::Update()
         if (rc != SQLITE_DONE)
             cnn_->raiseSqlite(rc, w.write.sql);
         if (sqlite3_changes(db) == 0)
-            vb::raise(errDbRecordDeleted,
-                      vb::text(QStringLiteral("Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."), QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.")).arg(table_));
+            vb::raise(
+                errDbRecordDeleted,
+                vb::text(QStringLiteral(
+                             "Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."),
+                         QStringLiteral("Record is deleted: the row of table %1 is no longer in the database."))
+                    .arg(table_));
         storeRow(row, pending_, true);
     } else {
         WriteStatement& w = writeStatement(WriteStatement::Insert, dirty);
@@ -832,8 +848,14 @@ void Recordset::Update()
                     Pending& p = values[size_t(w.reread[k])];
                     p.dirty = true;
                     switch (sqlite3_column_type(rs, int(k))) {
-                    case SQLITE_INTEGER: p.kind = Cell::Int; p.i = sqlite3_column_int64(rs, int(k)); break;
-                    case SQLITE_FLOAT: p.kind = Cell::Real; p.d = sqlite3_column_double(rs, int(k)); break;
+                    case SQLITE_INTEGER:
+                        p.kind = Cell::Int;
+                        p.i = sqlite3_column_int64(rs, int(k));
+                        break;
+                    case SQLITE_FLOAT:
+                        p.kind = Cell::Real;
+                        p.d = sqlite3_column_double(rs, int(k));
+                        break;
                     case SQLITE_NULL: p.kind = Cell::Null; break;
                     default:
                         p.kind = Cell::Text;
@@ -877,7 +899,10 @@ void Recordset::Delete()
         cnn_->raiseSqlite(rc, w.write.sql);
     if (sqlite3_changes(cnn_->handle()) == 0)
         vb::raise(errDbRecordDeleted,
-                  vb::text(QStringLiteral("Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."), QStringLiteral("Record is deleted: the row of table %1 is no longer in the database.")).arg(table_));
+                  vb::text(QStringLiteral(
+                               "Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."),
+                           QStringLiteral("Record is deleted: the row of table %1 is no longer in the database."))
+                      .arg(table_));
     order_.erase(order_.begin() + pos_);
     currentDeleted_ = true;
 }

@@ -34,7 +34,7 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    void open(const QString& jetSql, Connection& cnn);   // throws vb::RuntimeError
+    void open(const QString& jetSql, Connection& cnn); // throws vb::RuntimeError
     void open(const QString& jetSql, Connection& cnn, const vb::VariantList& params);
     void close();
     bool isOpen() const;
@@ -107,19 +107,19 @@ private:
     bool updatable_ = false;
     std::shared_ptr<const SelectShape> shape_;
     int nCols_ = 0;
-    std::vector<Cell> cells_;       // row-major, nCols_ per row (row store)
-    std::vector<int64_t> rowids_;   // per row of the store
-    QByteArray textArena_;          // UTF-8 of every text cell
-    std::vector<int> order_;        // rows of the store still in the recordset, in order
-    int pos_ = -1;                  // index into order_; -1 BOF, size() EOF
+    std::vector<Cell> cells_;     // row-major, nCols_ per row (row store)
+    std::vector<int64_t> rowids_; // per row of the store
+    QByteArray textArena_;        // UTF-8 of every text cell
+    std::vector<int> order_;      // rows of the store still in the recordset, in order
+    int pos_ = -1;                // index into order_; -1 BOF, size() EOF
     bool currentDeleted_ = false;
     enum class Edit { None, Editing, Adding } edit_ = Edit::None;
     void beginEdit(Edit kind);
     // Meaningful only while editing; the buffers are kept from row to row.
     std::vector<Pending> pending_;
-    Pending scratch_;           // a value being converted
+    Pending scratch_; // a value being converted
     uint64_t setCount_ = 0;
-    std::vector<int> dirty_;    // the fields an Update writes
+    std::vector<int> dirty_; // the fields an Update writes
 };
 
 } // namespace db

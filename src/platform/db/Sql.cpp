@@ -47,10 +47,7 @@ struct Token {
     int end; // exclusive
 };
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 std::vector<Token> tokenize(const QString& s)
 {
@@ -232,18 +229,19 @@ QString likePattern(const QString& literal, bool* escaped)
 
 bool isKeyword(const QString& s, const Token& t, const char* kw)
 {
-    return t.kind == Tok::Word && QStringView(s).mid(t.begin, t.end - t.begin).compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+    return t.kind == Tok::Word &&
+           QStringView(s).mid(t.begin, t.end - t.begin).compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
 }
 
 // Words that end an operand of &: the statement's own, not names or values.
 bool isStructuralKeyword(const QString& s, const Token& t)
 {
-    static const char* words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "XOR", "EQV", "IMP", "AS",
-                                  "LIKE", "IN", "BETWEEN", "IS", "ORDER", "BY", "GROUP", "HAVING", "ON", "SET",
-                                  "VALUES", "INTO", "DESC", "ASC", "MOD", "DISTINCT", "DISTINCTROW", "TOP",
-                                  "UNION", "ALL", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "UPDATE", "DELETE",
-                                  "INSERT", "CASE", "WHEN", "THEN", "ELSE", "END", "ESCAPE", "EXISTS", "COLLATE",
-                                  "LIMIT"};
+    static const char* words[] = {"SELECT", "FROM",     "WHERE",       "AND",    "OR",      "NOT",     "XOR",   "EQV",
+                                  "IMP",    "AS",       "LIKE",        "IN",     "BETWEEN", "IS",      "ORDER", "BY",
+                                  "GROUP",  "HAVING",   "ON",          "SET",    "VALUES",  "INTO",    "DESC",  "ASC",
+                                  "MOD",    "DISTINCT", "DISTINCTROW", "TOP",    "UNION",   "ALL",     "JOIN",  "INNER",
+                                  "LEFT",   "RIGHT",    "OUTER",       "UPDATE", "DELETE",  "INSERT",  "CASE",  "WHEN",
+                                  "THEN",   "ELSE",     "END",         "ESCAPE", "EXISTS",  "COLLATE", "LIMIT"};
     for (const char* w : words)
         if (isKeyword(s, t, w))
             return true;
@@ -285,10 +283,7 @@ struct Statement {
     std::vector<int> depth;
     int nSig = 0;
 
-    QString text(int tokIndex) const
-    {
-        return s.mid(toks[tokIndex].begin, toks[tokIndex].end - toks[tokIndex].begin);
-    }
+    QString text(int tokIndex) const { return s.mid(toks[tokIndex].begin, toks[tokIndex].end - toks[tokIndex].begin); }
     bool kw(int k, const char* keyword) const { return k >= 0 && k < nSig && isKeyword(s, toks[sig[k]], keyword); }
     bool punct(int k, char c) const
     {
@@ -297,19 +292,19 @@ struct Statement {
     Tok kindAt(int k) const { return toks[sig[k]].kind; }
     bool isNameLike(int k) const
     {
-        return k >= 0 && k < nSig
-            && (kindAt(k) == Tok::Name || (kindAt(k) == Tok::Word && !isStructuralKeyword(s, toks[sig[k]])));
+        return k >= 0 && k < nSig &&
+               (kindAt(k) == Tok::Name || (kindAt(k) == Tok::Word && !isStructuralKeyword(s, toks[sig[k]])));
     }
     bool isArith(int k) const
     {
-        return punct(k, '+') || punct(k, '-') || punct(k, '*') || punct(k, '/') || punct(k, '\\') || punct(k, '^')
-            || kw(k, "MOD");
+        return punct(k, '+') || punct(k, '-') || punct(k, '*') || punct(k, '/') || punct(k, '\\') || punct(k, '^') ||
+               kw(k, "MOD");
     }
     bool endsPrimary(int k) const
     {
-        return k >= 0 && k < nSig
-            && (isNameLike(k) || kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date
-                || punct(k, ')'));
+        return k >= 0 && k < nSig &&
+               (isNameLike(k) || kindAt(k) == Tok::String || kindAt(k) == Tok::Number || kindAt(k) == Tok::Date ||
+                punct(k, ')'));
     }
     int matchingClose(int open) const
     {
@@ -458,7 +453,8 @@ void simpleSelection(const Statement& st, int endSig, SqlTranslation& result, in
         for (; simple && k < endSig; ++k) {
             if (st.depth[k] != 0)
                 continue;
-            static const char* breakers[] = {"GROUP", "HAVING", "UNION", "JOIN", "INTERSECT", "EXCEPT", "LIMIT", "WITH"};
+            static const char* breakers[] = {"GROUP",     "HAVING", "UNION", "JOIN",
+                                             "INTERSECT", "EXCEPT", "LIMIT", "WITH"};
             for (const char* b : breakers)
                 if (st.kw(k, b))
                     simple = false;
@@ -520,9 +516,7 @@ void writeToken(QString& out, const Statement& st, int i, const Concatenation& c
     const Token& t = st.toks[i];
     const QString& s = st.s;
     switch (t.kind) {
-    case Tok::Date:
-        out += dateLiteral(st.text(i));
-        break;
+    case Tok::Date: out += dateLiteral(st.text(i)); break;
     case Tok::String:
         if (afterLike && s[t.begin] == QLatin1Char('\'')) {
             bool escaped = false;
@@ -541,8 +535,7 @@ void writeToken(QString& out, const Statement& st, int i, const Concatenation& c
         else
             out += s[t.begin];
         break;
-    default:
-        out += QStringView(s).mid(t.begin, t.end - t.begin);
+    default: out += QStringView(s).mid(t.begin, t.end - t.begin);
     }
 }
 

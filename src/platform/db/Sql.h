@@ -14,9 +14,9 @@ QString sqlNumber(double v);
 // The statement as SQLite runs it, translated from the dialect the system
 // writes, with what the layer needs to know about it.
 struct SqlTranslation {
-    QString sql;            // the statement for SQLite
+    QString sql;               // the statement for SQLite
     bool simpleSelect = false; // SELECT from one table: the rowid is selected along (last column)
-    QString table;          // that table (simpleSelect only)
+    QString table;             // that table (simpleSelect only)
 };
 
 // Translates only what SQLite lacks, outside quoted strings and [names]:

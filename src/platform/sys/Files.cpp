@@ -27,9 +27,13 @@ constexpr int errPermission = 70;
 {
     QString text;
     switch (number) {
-    case errFileExists: text = vb::text(QStringLiteral("Datei existiert bereits"), QStringLiteral("File already exists")); break;
+    case errFileExists:
+        text = vb::text(QStringLiteral("Datei existiert bereits"), QStringLiteral("File already exists"));
+        break;
     case errDiskFull: text = vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full")); break;
-    case errPermission: text = vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied")); break;
+    case errPermission:
+        text = vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
+        break;
     default: text = vb::standardDescription(number); break; // 53, 76
     }
     vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));

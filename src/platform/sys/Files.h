@@ -11,8 +11,8 @@
 // 70 permission denied, 76 path not found.
 namespace sys {
 
-bool fileExists(const QString& path);     // a file, not a folder
-bool folderExists(const QString& path);   // a folder, not a file
+bool fileExists(const QString& path);   // a file, not a folder
+bool folderExists(const QString& path); // a folder, not a file
 
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is

@@ -25,8 +25,7 @@ QString settingsFile()
     const QString env = qEnvironmentVariable("VELDRANO_SETTINGS");
     if (!env.isEmpty())
         return env;
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KELSTOR"),
-                     QStringLiteral("KELSTOR"))
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KELSTOR"), QStringLiteral("KELSTOR"))
         .fileName();
 }
 

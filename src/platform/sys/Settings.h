@@ -7,8 +7,7 @@
 namespace sys {
 
 // The value of key in section of application app; defaultValue when missing.
-QString getSetting(const QString& app, const QString& section, const QString& key,
-                   const QString& defaultValue = {});
+QString getSetting(const QString& app, const QString& section, const QString& key, const QString& defaultValue = {});
 void saveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
 
 // The store is the user's "KELSTOR/KELSTOR.ini" in the configuration folder,

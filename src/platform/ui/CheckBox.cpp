@@ -4,10 +4,7 @@
 
 namespace ui {
 
-static int16_t valueOf(int state)
-{
-    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
-}
+static int16_t valueOf(int state) { return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0; }
 
 CheckBox::CheckBox(QWidget* parent, const QString& name) : QCheckBox(parent)
 {
@@ -27,10 +24,7 @@ void CheckBox::setValue(int value)
 QString CheckBox::Tag() const { return ui::tag(this); }
 void CheckBox::setTag(const QString& tag) { ui::setTag(this, tag); }
 
-void CheckBox::nextCheckState()
-{
-    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
-}
+void CheckBox::nextCheckState() { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
 
 void CheckBox::onStateChanged(int state)
 {

@@ -15,7 +15,7 @@ public:
     explicit CheckBox(QWidget* parent = nullptr, const QString& name = {});
 
     int16_t Value() const;
-    void setValue(int value);            // 0, 1 or 2; anything else raises 380
+    void setValue(int value); // 0, 1 or 2; anything else raises 380
     QString Caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
     QString Tag() const;

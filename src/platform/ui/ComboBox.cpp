@@ -26,7 +26,7 @@ void ComboBox::setStyle(int style)
     setEditable(style != 2);
     if (lineEdit() && lineEdit() != editField_) {
         editField_ = lineEdit();
-        editField_->setCompleter(nullptr);   // typed text stays as typed
+        editField_->setCompleter(nullptr); // typed text stays as typed
         // Typing changes ListIndex without a Click.
         connect(editField_, &QLineEdit::textEdited, this, [this] { syncIndex(false); });
     }
@@ -69,15 +69,12 @@ void ComboBox::setListIndex(int index)
     if (index < -1 || index >= count())
         raiseControlError(errInvalidPropertyValue);
     if (index == currentIndex() && index >= 0 && isEditable())
-        setEditText(itemText(index));     // chosen again after the edit field was changed
+        setEditText(itemText(index)); // chosen again after the edit field was changed
     setCurrentIndex(index);
     syncIndex(true);
 }
 
-QString ComboBox::List(int index) const
-{
-    return index >= 0 && index < count() ? itemText(index) : QString();
-}
+QString ComboBox::List(int index) const { return index >= 0 && index < count() ? itemText(index) : QString(); }
 
 void ComboBox::AddItem(const QString& text, int index)
 {

@@ -19,15 +19,15 @@ public:
 
     using QWidget::setStyle;
     int Style() const { return style_; }
-    void setStyle(int style);            // 0, 1 or 2, else 380
+    void setStyle(int style); // 0, 1 or 2, else 380
 
     int ListIndex() const;
-    void setListIndex(int index);        // -1 .. ListCount - 1, else 380
+    void setListIndex(int index); // -1 .. ListCount - 1, else 380
     int ListCount() const { return count(); }
-    QString List(int index) const;       // "" outside the entries (also for -1)
-    void AddItem(const QString& text, int index = -1);   // -1 appends; else 0 .. ListCount, else 5
-    void RemoveItem(int index);          // 0 .. ListCount - 1, else 5
-    void Clear();                        // entries and edit field
+    QString List(int index) const;                     // "" outside the entries (also for -1)
+    void AddItem(const QString& text, int index = -1); // -1 appends; else 0 .. ListCount, else 5
+    void RemoveItem(int index);                        // 0 .. ListCount - 1, else 5
+    void Clear();                                      // entries and edit field
     // The edit field; for a drop-down list the chosen entry. Setting it on a
     // drop-down list chooses the entry of that text (compared without regard
     // to case) and raises 383 when there is none.

@@ -68,15 +68,30 @@ int32_t fromQColor(const QColor& color) { return rgbColor(color.red(), color.gre
 void raiseControlError(int number)
 {
     switch (number) {
-    case errArrayElementMissing: vb::raise(number, vb::text(QStringLiteral("Steuerelementfeld-Element existiert nicht"), QStringLiteral("Control array element doesn't exist")));
-    case errObjectNotArray: vb::raise(number, vb::text(QStringLiteral("Objekt ist kein Datenfeld"), QStringLiteral("Object not an array")));
-    case errInvalidPropertyValue: vb::raise(number, vb::text(QStringLiteral("Ungültiger Eigenschaftswert"), QStringLiteral("Invalid property value")));
-    case errInvalidIndex: vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Subscript out of range")));
-    case errTextReadOnly: vb::raise(number, vb::text(QStringLiteral("Die Eigenschaft 'Text' ist schreibgeschützt"), QStringLiteral("'Text' property is read-only")));
-    case errInvalidRow: vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Row"), QStringLiteral("Invalid Row value")));
-    case errInvalidCol: vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Col"), QStringLiteral("Invalid Col value")));
-    case errLastRow: vb::raise(number, vb::text(QStringLiteral("Die letzte nicht fixierte Zeile kann nicht entfernt werden"), QStringLiteral("Cannot remove last non-fixed row")));
-    case errPanelIndex: vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Index out of bounds")));
+    case errArrayElementMissing:
+        vb::raise(number, vb::text(QStringLiteral("Steuerelementfeld-Element existiert nicht"),
+                                   QStringLiteral("Control array element doesn't exist")));
+    case errObjectNotArray:
+        vb::raise(number, vb::text(QStringLiteral("Objekt ist kein Datenfeld"), QStringLiteral("Object not an array")));
+    case errInvalidPropertyValue:
+        vb::raise(number,
+                  vb::text(QStringLiteral("Ungültiger Eigenschaftswert"), QStringLiteral("Invalid property value")));
+    case errInvalidIndex:
+        vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"),
+                                   QStringLiteral("Subscript out of range")));
+    case errTextReadOnly:
+        vb::raise(number, vb::text(QStringLiteral("Die Eigenschaft 'Text' ist schreibgeschützt"),
+                                   QStringLiteral("'Text' property is read-only")));
+    case errInvalidRow:
+        vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Row"), QStringLiteral("Invalid Row value")));
+    case errInvalidCol:
+        vb::raise(number, vb::text(QStringLiteral("Ungültiger Wert für Col"), QStringLiteral("Invalid Col value")));
+    case errLastRow:
+        vb::raise(number, vb::text(QStringLiteral("Die letzte nicht fixierte Zeile kann nicht entfernt werden"),
+                                   QStringLiteral("Cannot remove last non-fixed row")));
+    case errPanelIndex:
+        vb::raise(number, vb::text(QStringLiteral("Index außerhalb des gültigen Bereichs"),
+                                   QStringLiteral("Index out of bounds")));
     default: vb::raise(number);
     }
 }
@@ -98,7 +113,10 @@ QString withoutAccessKey(const QString& caption)
     return out;
 }
 
-QString arrayName(const QString& base, int index) { return base + QLatin1Char('(') + QString::number(index) + QLatin1Char(')'); }
+QString arrayName(const QString& base, int index)
+{
+    return base + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
 
 static const QRegularExpression& arrayPattern()
 {
@@ -172,7 +190,7 @@ int keyAscii(const QKeyEvent* e)
     }
     const int k = e->key();
     if ((e->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 1 + (k - Qt::Key_A);                  // Ctrl+A .. Ctrl+Z give 1 .. 26
+        return 1 + (k - Qt::Key_A); // Ctrl+A .. Ctrl+Z give 1 .. 26
     const QString t = e->text();
     if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return 0;
@@ -182,18 +200,24 @@ int keyAscii(const QKeyEvent* e)
 int shiftState(int qtModifiers)
 {
     int s = 0;
-    if (qtModifiers & Qt::ShiftModifier) s |= 1;
-    if (qtModifiers & Qt::ControlModifier) s |= 2;
-    if (qtModifiers & Qt::AltModifier) s |= 4;
+    if (qtModifiers & Qt::ShiftModifier)
+        s |= 1;
+    if (qtModifiers & Qt::ControlModifier)
+        s |= 2;
+    if (qtModifiers & Qt::AltModifier)
+        s |= 4;
     return s;
 }
 
 int mouseButton(int qtButtons)
 {
     int b = 0;
-    if (qtButtons & Qt::LeftButton) b |= 1;
-    if (qtButtons & Qt::RightButton) b |= 2;
-    if (qtButtons & Qt::MiddleButton) b |= 4;
+    if (qtButtons & Qt::LeftButton)
+        b |= 1;
+    if (qtButtons & Qt::RightButton)
+        b |= 2;
+    if (qtButtons & Qt::MiddleButton)
+        b |= 4;
     return b;
 }
 

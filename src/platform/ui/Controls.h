@@ -38,8 +38,8 @@ QString withoutAccessKey(const QString& caption);
 
 // Control arrays: an element is named "base(index)".
 QString arrayName(const QString& base, int index);
-int arrayIndex(const QObject* o);             // -1 when the name has no index
-QString arrayBase(const QObject* o);           // the name without "(index)"
+int arrayIndex(const QObject* o);    // -1 when the name has no index
+QString arrayBase(const QObject* o); // the name without "(index)"
 
 // Elements of one control array, addressed by index (indices may have gaps).
 template <class T>
@@ -83,9 +83,9 @@ private:
 };
 
 // Classic codes of keys and mouse events.
-int keyCode(const QKeyEvent* e);               // KeyDown code: 13 Enter, 27 Esc, 33 PageUp, 65 'A', 112 F1 ...
-int keyAscii(const QKeyEvent* e);              // KeyPress character code, 0 when the key types none
-int shiftState(int qtModifiers);               // 1 Shift, 2 Ctrl, 4 Alt
-int mouseButton(int qtButtons);                // 1 left, 2 right, 4 middle
+int keyCode(const QKeyEvent* e);  // KeyDown code: 13 Enter, 27 Esc, 33 PageUp, 65 'A', 112 F1 ...
+int keyAscii(const QKeyEvent* e); // KeyPress character code, 0 when the key types none
+int shiftState(int qtModifiers);  // 1 Shift, 2 Ctrl, 4 Alt
+int mouseButton(int qtButtons);   // 1 left, 2 right, 4 middle
 
 } // namespace ui

@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
@@ -44,8 +44,7 @@ bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator)
     if (separator.isEmpty())
         separator = QString(sys::decimalSeparator());
     const int key = separator == QStringLiteral(",") ? Qt::Key_Comma : Qt::Key_Period;
-    QKeyEvent ersatz(e->type(), key, e->modifiers() & ~Qt::KeypadModifier, separator, e->isAutoRepeat(),
-                     e->count());
+    QKeyEvent ersatz(e->type(), key, e->modifiers() & ~Qt::KeypadModifier, separator, e->isAutoRepeat(), e->count());
     QCoreApplication::sendEvent(receiver, &ersatz);
     return true;
 }

@@ -14,10 +14,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,10 +30,7 @@ DialogHandler& handler()
     return h;
 }
 
-QString titleOrApp(const QString& title)
-{
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
-}
+QString titleOrApp(const QString& title) { return title.isEmpty() ? QCoreApplication::applicationName() : title; }
 
 QPointer<QWidget>& lastDialogParent()
 {
@@ -215,7 +212,9 @@ QString buttonCaption(int result)
     switch (result) {
     case vbOK: return QStringLiteral("OK");
     case vbCancel:
-    case vbAbort: return vb::text(QStringLiteral("Abbrechen"), result == vbAbort ? QStringLiteral("Abort") : QStringLiteral("Cancel"));
+    case vbAbort:
+        return vb::text(QStringLiteral("Abbrechen"),
+                        result == vbAbort ? QStringLiteral("Abort") : QStringLiteral("Cancel"));
     case vbRetry: return vb::text(QStringLiteral("Wiederholen"), QStringLiteral("Retry"));
     case vbIgnore: return vb::text(QStringLiteral("Ignorieren"), QStringLiteral("Ignore"));
     case vbYes: return vb::text(QStringLiteral("Ja"), QStringLiteral("Yes"));
@@ -355,10 +354,7 @@ bool hasDialogHandler() { return bool(handler()); }
 
 // ---- common dialog -------------------------------------------------------
 
-CommonDialog::CommonDialog(QObject* parent, const QString& name) : QObject(parent)
-{
-    setObjectName(name);
-}
+CommonDialog::CommonDialog(QObject* parent, const QString& name) : QObject(parent) { setObjectName(name); }
 
 void CommonDialog::ShowColor()
 {
@@ -491,9 +487,6 @@ void CommonDialog::showFile(bool save)
     FileTitle = QFileInfo(chosen).fileName();
 }
 
-void CommonDialog::ShowHelp()
-{
-    sys::openDocument(HelpFile);
-}
+void CommonDialog::ShowHelp() { sys::openDocument(HelpFile); }
 
 } // namespace ui

@@ -46,8 +46,8 @@ constexpr int vbHelpButton = 8;
 
 // The message box. An empty title shows the application's name. With
 // vbMsgBoxHelpButton the Help button opens helpFile (the box stays open).
-int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {},
-           const QString& helpFile = {}, int helpContext = 0);
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {}, const QString& helpFile = {},
+           int helpContext = 0);
 
 // The input box: the text entered, or "" on Cancel (cancelled tells which).
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
@@ -64,11 +64,11 @@ void setModalHook(ModalHook hook);
 void installErrorBoxHook();
 
 // Helpers of the box (also for tests of the box itself).
-int buttonSet(int style);                      // style & 15
-bool buttonSetHas(int style, int result);      // a result is one of the box's buttons
-int cancelAnswer(int style);                   // what closing the box without a choice gives
-QString resultName(int result);                // "OK", "Cancel", "Yes", ...
-QString buttonCaption(int result);             // the button's caption in the run's language ("Ja", "Yes", ...)
+int buttonSet(int style);                 // style & 15
+bool buttonSetHas(int style, int result); // a result is one of the box's buttons
+int cancelAnswer(int style);              // what closing the box without a choice gives
+QString resultName(int result);           // "OK", "Cancel", "Yes", ...
+QString buttonCaption(int result);        // the button's caption in the run's language ("Ja", "Yes", ...)
 // The real box, not shown (the caller owns it). resultOf maps the clicked
 // button back to the result.
 QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& title, QWidget* parent = nullptr);
@@ -81,29 +81,29 @@ enum class DialogKind { Message, Input, Color, File, Printer };
 struct DialogRequest {
     DialogKind kind = DialogKind::Message;
     QString title;
-    QString text;              // message text, input prompt
-    int style = 0;             // message: buttons, icon, default button, help
-    QString defaultText;       // input: preset answer; file: FileName
-    QString helpFile;          // message with Help button
+    QString text;        // message text, input prompt
+    int style = 0;       // message: buttons, icon, default button, help
+    QString defaultText; // input: preset answer; file: FileName
+    QString helpFile;    // message with Help button
     int helpContext = 0;
-    int32_t color = 0;         // colour: the colour held (red in the lowest byte)
-    bool save = false;         // file: save (true) or open dialog
-    QString filter;            // file: the filter ("Text|*.txt|All|*.*")
-    int flags = 0;             // common dialog Flags
+    int32_t color = 0; // colour: the colour held (red in the lowest byte)
+    bool save = false; // file: save (true) or open dialog
+    QString filter;    // file: the filter ("Text|*.txt|All|*.*")
+    int flags = 0;     // common dialog Flags
     int minPage = 0, maxPage = 0, fromPage = 0, toPage = 0, copies = 1; // printer
 };
 
 struct DialogAnswer {
     bool cancelled = false;
-    int button = 0;            // message: vbOK ...
-    QString text;              // input text; file name; printer: the file printed to (empty: as chosen before)
-    int32_t color = 0;         // colour chosen
-    bool allPages = true;      // printer: all pages, or fromPage..toPage
+    int button = 0;       // message: vbOK ...
+    QString text;         // input text; file name; printer: the file printed to (empty: as chosen before)
+    int32_t color = 0;    // colour chosen
+    bool allPages = true; // printer: all pages, or fromPage..toPage
     int fromPage = 0, toPage = 0, copies = 1;
 };
 
 using DialogHandler = std::function<DialogAnswer(const DialogRequest&)>;
-void setDialogHandler(DialogHandler handler);   // empty = real dialogs
+void setDialogHandler(DialogHandler handler); // empty = real dialogs
 bool hasDialogHandler();
 
 // ---- the common dialog -------------------------------------------------
@@ -128,12 +128,12 @@ class CommonDialog : public QObject {
 public:
     explicit CommonDialog(QObject* parent = nullptr, const QString& name = {});
 
-    int32_t Color = 0;         // red in the lowest byte
+    int32_t Color = 0; // red in the lowest byte
     int Flags = 0;
     bool CancelError = false;
     QString DialogTitle;
     QString FileName;
-    QString FileTitle;         // the file name without folder, after ShowOpen/ShowSave
+    QString FileTitle; // the file name without folder, after ShowOpen/ShowSave
     QString Filter;
     QString InitDir;
     int Min = 0, Max = 0, FromPage = 0, ToPage = 0, Copies = 1;

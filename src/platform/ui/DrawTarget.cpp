@@ -43,10 +43,7 @@ QStringList splitLines(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
-bool hasLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool hasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 // Lines of a text as splitLines() counts them, without splitting it.
 qsizetype lineCount(const QString& text)
@@ -137,8 +134,8 @@ struct DrawTarget::Fonts {
 
     int indexFor(const TextFont& spec)
     {
-        const Key key{spec.name, spec.size, spec.pixelSize, spec.weight, spec.italic, spec.underline,
-                      spec.strikethrough};
+        const Key key{spec.name,   spec.size,      spec.pixelSize,    spec.weight,
+                      spec.italic, spec.underline, spec.strikethrough};
         const auto it = byKey.constFind(key);
         if (it != byKey.constEnd())
             return it.value();
@@ -268,10 +265,7 @@ double DrawTarget::ppuY() const
     return ppuMemoY_.value;
 }
 
-double DrawTarget::ScaleWidth() const
-{
-    return mode_ == vbUser ? userW_ : deviceWidth() * unitsPerPixel(mode_, true);
-}
+double DrawTarget::ScaleWidth() const { return mode_ == vbUser ? userW_ : deviceWidth() * unitsPerPixel(mode_, true); }
 
 double DrawTarget::ScaleHeight() const
 {
@@ -522,10 +516,7 @@ void DrawTarget::Line(Pt from, Pt to, std::optional<Rgb> color, LineKind kind)
     changed();
 }
 
-void DrawTarget::Line(Pt to, std::optional<Rgb> color, LineKind kind)
-{
-    Line(Pt{curX_, curY_}, to, color, kind);
-}
+void DrawTarget::Line(Pt to, std::optional<Rgb> color, LineKind kind) { Line(Pt{curX_, curY_}, to, color, kind); }
 
 void DrawTarget::Circle(Pt centre, double radius, std::optional<Rgb> color, std::optional<double> start,
                         std::optional<double> end, std::optional<double> aspect)
@@ -815,8 +806,8 @@ public:
             const double in = p.drawStyle == 6 ? (p.width - 1) / 2.0 : 0.0;
             usePen(p, Qt::MiterJoin);
             painter_.setBrush(Qt::NoBrush);
-            painter_.drawRect(QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in),
-                                     std::max(0.0, b - t - 2 * in)));
+            painter_.drawRect(
+                QRectF(l + c + in, t + c + in, std::max(0.0, r - l - 2 * in), std::max(0.0, b - t - 2 * in)));
         }
     }
 

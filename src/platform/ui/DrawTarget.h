@@ -87,8 +87,8 @@ struct Primitive {
 // The font a text primitive was written in.
 struct TextFont {
     QString name;
-    double size = 0;      // points
-    int pixelSize = 0;    // character height in device pixels
+    double size = 0;   // points
+    int pixelSize = 0; // character height in device pixels
     int weight = 400;
     bool bold = false;
     bool italic = false;
@@ -108,11 +108,11 @@ public:
     DrawTarget& operator=(const DrawTarget&) = delete;
 
     // --- device ---------------------------------------------------------
-    virtual double deviceWidth() const = 0;  // drawing area in device pixels
+    virtual double deviceWidth() const = 0; // drawing area in device pixels
     virtual double deviceHeight() const = 0;
-    virtual int logPixelsX() const = 0;      // dots per inch
+    virtual int logPixelsX() const = 0; // dots per inch
     virtual int logPixelsY() const = 0;
-    virtual double Width() const = 0;        // outer size, twips
+    virtual double Width() const = 0; // outer size, twips
     virtual double Height() const = 0;
     virtual bool isPrinter() const { return false; }
 
@@ -184,8 +184,7 @@ public:
     void Line(Pt from, Pt to, std::optional<Rgb> color = {}, LineKind kind = LineKind::Line);
     // Line -(x2, y2): from the current position.
     void Line(Pt to, std::optional<Rgb> color = {}, LineKind kind = LineKind::Line);
-    void Line(double x1, double y1, double x2, double y2, std::optional<Rgb> color = {},
-              LineKind kind = LineKind::Line)
+    void Line(double x1, double y1, double x2, double y2, std::optional<Rgb> color = {}, LineKind kind = LineKind::Line)
     {
         Line(Pt{x1, y1}, Pt{x2, y2}, color, kind);
     }
@@ -193,12 +192,10 @@ public:
     // counter-clockwise on the display, -2π..2π; a negative angle also draws
     // the radius to that end; equal ends draw the whole circle. The radius is
     // measured along x. The current position moves to the centre.
-    void Circle(Pt centre, double radius, std::optional<Rgb> color = {},
-                std::optional<double> start = {}, std::optional<double> end = {},
-                std::optional<double> aspect = {});
-    void Circle(double x, double y, double radius, std::optional<Rgb> color = {},
-                std::optional<double> start = {}, std::optional<double> end = {},
-                std::optional<double> aspect = {})
+    void Circle(Pt centre, double radius, std::optional<Rgb> color = {}, std::optional<double> start = {},
+                std::optional<double> end = {}, std::optional<double> aspect = {});
+    void Circle(double x, double y, double radius, std::optional<Rgb> color = {}, std::optional<double> start = {},
+                std::optional<double> end = {}, std::optional<double> aspect = {})
     {
         Circle(Pt{x, y}, radius, color, start, end, aspect);
     }

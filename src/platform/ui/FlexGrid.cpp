@@ -17,10 +17,10 @@ static constexpr int kDefaultColPx = 64;
 static constexpr int kTextPad = 3;
 
 FlexGrid::FlexGrid(QWidget* parent, const QString& name)
-    : QAbstractScrollArea(parent),
-      backColor_(vbWindowBackground), backColorFixed_(vbButtonFace), backColorSel_(vbHighlight),
-      backColorBkg_(vbApplicationWorkspace), foreColor_(vbWindowText), foreColorFixed_(vbButtonText),
-      foreColorSel_(vbHighlightText), gridColor_(rgbColor(192, 192, 192)), gridColorFixed_(rgbColor(0, 0, 0))
+    : QAbstractScrollArea(parent), backColor_(vbWindowBackground), backColorFixed_(vbButtonFace),
+      backColorSel_(vbHighlight), backColorBkg_(vbApplicationWorkspace), foreColor_(vbWindowText),
+      foreColorFixed_(vbButtonText), foreColorSel_(vbHighlightText), gridColor_(rgbColor(192, 192, 192)),
+      gridColorFixed_(rgbColor(0, 0, 0))
 {
     setObjectName(name);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -540,7 +540,7 @@ int FlexGrid::rowY(int r) const
     for (int i = topRow_; i < r; ++i) {
         y += rowPx(i);
         if (y > viewport()->height())
-            return y;   // below the view; callers compare with the height
+            return y; // below the view; callers compare with the height
     }
     return y;
 }
@@ -659,15 +659,51 @@ double FlexGrid::CellHeight()
 
 // ---- colours and the rest -------------------------------------------------------------------
 
-void FlexGrid::setBackColor(int32_t c) { backColor_ = c; refresh(); }
-void FlexGrid::setBackColorFixed(int32_t c) { backColorFixed_ = c; refresh(); }
-void FlexGrid::setBackColorSel(int32_t c) { backColorSel_ = c; refresh(); }
-void FlexGrid::setBackColorBkg(int32_t c) { backColorBkg_ = c; refresh(); }
-void FlexGrid::setForeColor(int32_t c) { foreColor_ = c; refresh(); }
-void FlexGrid::setForeColorFixed(int32_t c) { foreColorFixed_ = c; refresh(); }
-void FlexGrid::setForeColorSel(int32_t c) { foreColorSel_ = c; refresh(); }
-void FlexGrid::setGridColor(int32_t c) { gridColor_ = c; refresh(); }
-void FlexGrid::setGridColorFixed(int32_t c) { gridColorFixed_ = c; refresh(); }
+void FlexGrid::setBackColor(int32_t c)
+{
+    backColor_ = c;
+    refresh();
+}
+void FlexGrid::setBackColorFixed(int32_t c)
+{
+    backColorFixed_ = c;
+    refresh();
+}
+void FlexGrid::setBackColorSel(int32_t c)
+{
+    backColorSel_ = c;
+    refresh();
+}
+void FlexGrid::setBackColorBkg(int32_t c)
+{
+    backColorBkg_ = c;
+    refresh();
+}
+void FlexGrid::setForeColor(int32_t c)
+{
+    foreColor_ = c;
+    refresh();
+}
+void FlexGrid::setForeColorFixed(int32_t c)
+{
+    foreColorFixed_ = c;
+    refresh();
+}
+void FlexGrid::setForeColorSel(int32_t c)
+{
+    foreColorSel_ = c;
+    refresh();
+}
+void FlexGrid::setGridColor(int32_t c)
+{
+    gridColor_ = c;
+    refresh();
+}
+void FlexGrid::setGridColorFixed(int32_t c)
+{
+    gridColorFixed_ = c;
+    refresh();
+}
 
 void FlexGrid::setRedraw(bool on)
 {
@@ -768,8 +804,8 @@ void FlexGrid::paintEvent(QPaintEvent*)
                 ++paintedCells_;
                 const QRect cell(x, y, cw, rh);
                 const bool fixed = r < fixedRows_ || c < fixedCols_;
-                const bool sel = !fixed && range && r >= r0 && r <= r1 && c >= c0 && c <= c1 &&
-                                 !(r == row_ && c == col_);
+                const bool sel =
+                    !fixed && range && r >= r0 && r <= r1 && c >= c0 && c <= c1 && !(r == row_ && c == col_);
                 p.fillRect(cell, fixed ? bgFixed : sel ? bgSel : bg);
                 p.setPen(fixed ? gridFixed : grid);
                 p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
@@ -821,8 +857,7 @@ void FlexGrid::mouseSignal(void (FlexGrid::*sig)(int, int, double, double), QMou
 {
     const QPointF pos = e->position() + QPointF(viewport()->pos());
     const int buttons = sig == &FlexGrid::MouseMove ? int(e->buttons()) : int(e->button());
-    emit(this->*sig)(mouseButton(buttons), shiftState(e->modifiers()), pixelsToTwips(pos.x()),
-                     pixelsToTwips(pos.y()));
+    emit(this->*sig)(mouseButton(buttons), shiftState(e->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
 }
 
 void FlexGrid::mousePressEvent(QMouseEvent* e)
@@ -892,8 +927,16 @@ void FlexGrid::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Right: c = std::min(cols_ - 1, (extend ? colSel_ : col_) + 1); break;
     case Qt::Key_PageUp: r = std::max(fixedRows_, row_ - pageRows); break;
     case Qt::Key_PageDown: r = std::min(rows_ - 1, row_ + pageRows); break;
-    case Qt::Key_Home: c = fixedCols_; if (e->modifiers() & Qt::ControlModifier) r = fixedRows_; break;
-    case Qt::Key_End: c = cols_ - 1; if (e->modifiers() & Qt::ControlModifier) r = rows_ - 1; break;
+    case Qt::Key_Home:
+        c = fixedCols_;
+        if (e->modifiers() & Qt::ControlModifier)
+            r = fixedRows_;
+        break;
+    case Qt::Key_End:
+        c = cols_ - 1;
+        if (e->modifiers() & Qt::ControlModifier)
+            r = rows_ - 1;
+        break;
     default: nav = false; break;
     }
     if (nav) {

@@ -19,10 +19,16 @@ class FlexGrid : public QAbstractScrollArea {
 public:
     // Alignment codes (ColAlignment, FixedAlignment).
     enum Alignment {
-        flexAlignLeftTop = 0, flexAlignLeftCenter = 1, flexAlignLeftBottom = 2,
-        flexAlignCenterTop = 3, flexAlignCenterCenter = 4, flexAlignCenterBottom = 5,
-        flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
-        flexAlignGeneral = 9,          // numbers right, other text left; centred vertically
+        flexAlignLeftTop = 0,
+        flexAlignLeftCenter = 1,
+        flexAlignLeftBottom = 2,
+        flexAlignCenterTop = 3,
+        flexAlignCenterCenter = 4,
+        flexAlignCenterBottom = 5,
+        flexAlignRightTop = 6,
+        flexAlignRightCenter = 7,
+        flexAlignRightBottom = 8,
+        flexAlignGeneral = 9, // numbers right, other text left; centred vertically
     };
 
     explicit FlexGrid(QWidget* parent = nullptr, const QString& name = {});
@@ -39,16 +45,16 @@ public:
     int Cols() const { return cols_; }
     void setCols(int cols);
     int FixedRows() const { return fixedRows_; }
-    void setFixedRows(int n);            // 0 .. Rows, else 380
+    void setFixedRows(int n); // 0 .. Rows, else 380
     int FixedCols() const { return fixedCols_; }
-    void setFixedCols(int n);            // 0 .. Cols, else 380
+    void setFixedCols(int n); // 0 .. Cols, else 380
 
     // The current cell and the other corner of the selection. Setting Row or
     // Col makes the selection the current cell; code does not scroll.
     int Row() const { return row_; }
-    void setRow(int row);                // 0 .. Rows - 1, else 30009
+    void setRow(int row); // 0 .. Rows - 1, else 30009
     int Col() const { return col_; }
-    void setCol(int col);                // 0 .. Cols - 1, else 30010
+    void setCol(int col); // 0 .. Cols - 1, else 30010
     int RowSel() const { return rowSel_; }
     void setRowSel(int row);
     int ColSel() const { return colSel_; }
@@ -60,9 +66,9 @@ public:
     void setLeftCol(int col);
 
     // Texts.
-    QString Text() const;                // of the current cell
+    QString Text() const; // of the current cell
     void setText(const QString& text);
-    QString TextMatrix(int row, int col) const;   // indices out of range raise 381
+    QString TextMatrix(int row, int col) const; // indices out of range raise 381
     void setTextMatrix(int row, int col, const QString& text);
     // The selection as text: a tab between the cells of a row, a carriage
     // return between rows. Assigning writes such text into the selection from
@@ -77,7 +83,7 @@ public:
     // Removes several rows in one pass (any order, no repeats), with the
     // checks of RemoveItem; on an error no row is removed.
     void RemoveItems(std::vector<int> rows);
-    void Clear();                        // every text, fixed cells too
+    void Clear(); // every text, fixed cells too
 
     // Geometry in twips. Widths and heights are whole pixels: a width set is
     // read back rounded to 15 twips. -1 restores the default.
@@ -87,9 +93,9 @@ public:
     void setRowHeight(int row, double twips);
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
-    int FixedAlignment(int col) const;   // follows ColAlignment until set
+    int FixedAlignment(int col) const; // follows ColAlignment until set
     void setFixedAlignment(int col, int alignment);
-    bool ColIsVisible(int col) const;    // any part of it in view
+    bool ColIsVisible(int col) const; // any part of it in view
     bool RowIsVisible(int row) const;
     // The current cell's rectangle relative to the grid's outer edge (so that
     // grid Left + CellLeft places an editor over the cell). Reading them
@@ -120,15 +126,15 @@ public:
     void setGridColorFixed(int32_t c);
 
     bool Redraw() const { return redraw_; }
-    void setRedraw(bool on);             // False holds painting until set True again
+    void setRedraw(bool on); // False holds painting until set True again
     int MousePointer() const { return mousePointer_; }
-    void setMousePointer(int code);      // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass
+    void setMousePointer(int code); // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString& text);
-    int Index() const;                   // its number in a control array, else 343
+    int Index() const; // its number in a control array, else 343
 
     // Layout helpers (pixels inside the viewport), also used by tests.
-    QRect cellRect(int row, int col) const;   // empty when not in view
+    QRect cellRect(int row, int col) const; // empty when not in view
     // Cells drawn by the last paint: painting visits only the cells in view.
     int paintedCells() const { return paintedCells_; }
     bool cellAt(const QPoint& viewportPos, int* row, int* col) const;
@@ -165,7 +171,7 @@ private:
     int rowPx(int r) const;
     int colPx(int c) const;
     int defaultRowPx() const;
-    int rowY(int r) const;               // top in the viewport, -1 when scrolled away
+    int rowY(int r) const; // top in the viewport, -1 when scrolled away
     int colX(int c) const;
     int fixedHeightPx() const;
     int fixedWidthPx() const;
@@ -174,7 +180,7 @@ private:
     void updateScrollBars();
     void ensureVisible(int r, int c);
     void moveCurrent(int r, int c, bool extend);
-    void setCurrent(int r, int c);       // fires LeaveCell / EnterCell
+    void setCurrent(int r, int c); // fires LeaveCell / EnterCell
     void checkCell(int r, int c) const;
     void refresh();
     void mouseSignal(void (FlexGrid::*sig)(int, int, double, double), QMouseEvent* e);
@@ -182,9 +188,9 @@ private:
 
     int rows_ = 2, cols_ = 2, fixedRows_ = 1, fixedCols_ = 1;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
-    std::vector<QString> cells_;         // row-major, rows_ × cols_
-    std::vector<int> rowH_, colW_;       // pixels, -1 default
-    std::vector<int> colAlign_, fixedAlign_;   // fixedAlign_ -1: as the column
+    std::vector<QString> cells_;             // row-major, rows_ × cols_
+    std::vector<int> rowH_, colW_;           // pixels, -1 default
+    std::vector<int> colAlign_, fixedAlign_; // fixedAlign_ -1: as the column
     int32_t backColor_, backColorFixed_, backColorSel_, backColorBkg_;
     int32_t foreColor_, foreColorFixed_, foreColorSel_, gridColor_, gridColorFixed_;
     bool redraw_ = true;

@@ -15,7 +15,7 @@ public:
     void setCaption(const QString& caption);
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool on);
-    int Index() const;                   // its number in a control array
+    int Index() const; // its number in a control array
     QString Tag() const;
     void setTag(const QString& tag);
 

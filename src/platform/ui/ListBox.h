@@ -13,14 +13,14 @@ public:
     explicit ListBox(QWidget* parent = nullptr, const QString& name = {});
 
     int ListIndex() const;
-    void setListIndex(int index);        // -1 .. ListCount - 1, else 380
+    void setListIndex(int index); // -1 .. ListCount - 1, else 380
     int ListCount() const { return count(); }
-    QString List(int index) const;       // "" outside the entries (also for -1)
-    void AddItem(const QString& text, int index = -1);   // -1 appends; else 0 .. ListCount, else 5
-    void RemoveItem(int index);          // 0 .. ListCount - 1, else 5
+    QString List(int index) const;                     // "" outside the entries (also for -1)
+    void AddItem(const QString& text, int index = -1); // -1 appends; else 0 .. ListCount, else 5
+    void RemoveItem(int index);                        // 0 .. ListCount - 1, else 5
     void Clear();
     QString Text() const { return List(ListIndex()); }
-    bool Selected(int index) const;      // index out of range raises 381
+    bool Selected(int index) const; // index out of range raises 381
     void setSelected(int index, bool on);
     // A number kept with each entry (a record ID); 381 outside the entries.
     int ItemData(int index) const;

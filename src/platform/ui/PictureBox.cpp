@@ -94,8 +94,8 @@ bool PictureBox::saveImage(const QString& path) const { return renderToImage().s
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
-    emit MouseDown(mouseButton(int(event->button())), shiftState(int(event->modifiers())),
-                   unitX(event->position().x()), unitY(event->position().y()));
+    emit MouseDown(mouseButton(int(event->button())), shiftState(int(event->modifiers())), unitX(event->position().x()),
+                   unitY(event->position().y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
@@ -106,8 +106,8 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit MouseUp(mouseButton(int(event->button())), shiftState(int(event->modifiers())),
-                 unitX(event->position().x()), unitY(event->position().y()));
+    emit MouseUp(mouseButton(int(event->button())), shiftState(int(event->modifiers())), unitX(event->position().x()),
+                 unitY(event->position().y()));
     if (pressed_ && rect().contains(event->position().toPoint()))
         emit Click();
     pressed_ = false;

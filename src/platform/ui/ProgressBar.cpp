@@ -6,7 +6,7 @@
 
 namespace ui {
 
-static constexpr int kSteps = 10000;   // the bar's own integer scale
+static constexpr int kSteps = 10000; // the bar's own integer scale
 
 ProgressBar::ProgressBar(QWidget* parent, const QString& name) : QProgressBar(parent)
 {

@@ -60,9 +60,7 @@ void StatusPanel::applyWidth()
         setMinimumWidth(px);
         setMaximumWidth(QWIDGETSIZE_MAX);
         break;
-    default:
-        setFixedWidth(px);
-        break;
+    default: setFixedWidth(px); break;
     }
     setSizePolicy(autoSize_ == sbrSpring ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
     if (auto* l = parentWidget() ? qobject_cast<QHBoxLayout*>(parentWidget()->layout()) : nullptr)
@@ -118,8 +116,7 @@ void StatusBar::mousePressEvent(QMouseEvent* e)
 void StatusBar::mouseReleaseEvent(QMouseEvent* e)
 {
     const QPointF pos = e->position();
-    emit MouseUp(mouseButton(e->button()), shiftState(e->modifiers()), pixelsToTwips(pos.x()),
-                 pixelsToTwips(pos.y()));
+    emit MouseUp(mouseButton(e->button()), shiftState(e->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
     const int hit = panelAt(pixelsToTwips(pos.x()));
     const int pressed = pressedPanel_;
     pressedPanel_ = 0;

@@ -22,8 +22,8 @@ public:
     QString Text() const { return text(); }
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString& t) { setToolTip(t); }
-    double Width() const;                // the width it has now
-    void setWidth(double twips);         // the width it keeps (a spring panel: its least width)
+    double Width() const;        // the width it has now
+    void setWidth(double twips); // the width it keeps (a spring panel: its least width)
     double Left() const;
     bool Visible() const { return !isHidden(); }
     int Bevel() const { return bevel_; }
@@ -51,7 +51,7 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent = nullptr, const QString& name = {}, int panelCount = 15);
 
-    StatusPanel* Panels(int index) const;   // 1 .. PanelCount, else 35600
+    StatusPanel* Panels(int index) const; // 1 .. PanelCount, else 35600
     int PanelCount() const { return int(panels_.size()); }
     // The visible panel under x (twips, status bar coordinates), 0 for none.
     int panelAt(double xTwips) const;

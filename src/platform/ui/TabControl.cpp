@@ -2,7 +2,6 @@
 
 #include "platform/ui/Controls.h"
 
-
 namespace ui {
 
 TabControl::TabControl(QWidget* parent, const QString& name, int tabs) : QTabWidget(parent)

@@ -15,10 +15,10 @@ public:
     explicit TabControl(QWidget* parent = nullptr, const QString& name = {}, int tabs = 0);
 
     int Tabs() const { return count(); }
-    void setTabs(int tabs);              // adds empty pages or removes the last ones; < 1 raises 380
+    void setTabs(int tabs); // adds empty pages or removes the last ones; < 1 raises 380
     int Tab() const { return currentIndex(); }
-    void setTab(int tab);                // 0 .. Tabs - 1, else 380; a disabled tab is chosen too
-    QString TabCaption(int tab) const;   // else 380
+    void setTab(int tab);              // 0 .. Tabs - 1, else 380; a disabled tab is chosen too
+    QString TabCaption(int tab) const; // else 380
     void setTabCaption(int tab, const QString& caption);
     bool TabEnabled(int tab) const;
     void setTabEnabled(int tab, bool on);

@@ -6,7 +6,7 @@
 
 namespace ui {
 
-static constexpr int kUnlimited = 32767;   // QLineEdit's own default
+static constexpr int kUnlimited = 32767; // QLineEdit's own default
 
 TextBox::TextBox(QWidget* parent, const QString& name) : QLineEdit(parent)
 {

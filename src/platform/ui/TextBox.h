@@ -15,7 +15,7 @@ public:
     QString Text() const { return text(); }
     bool Locked() const { return isReadOnly(); }
     void setLocked(bool on) { setReadOnly(on); }
-    int MaxLength() const;               // 0: no limit
+    int MaxLength() const; // 0: no limit
     void setMaxLength(int length);
     QString Tag() const;
     void setTag(const QString& tag);

@@ -13,9 +13,9 @@ namespace ui {
 inline constexpr double TwipsPerPixel = 15.0;
 inline constexpr double TwipsPerMm = 56.7;
 
-int twipsToPixels(double twips);            // rounded to the nearest pixel
+int twipsToPixels(double twips); // rounded to the nearest pixel
 double pixelsToTwips(double pixels);
-int mmToTwips(double mm);                   // rounded to whole twips
+int mmToTwips(double mm); // rounded to whole twips
 
 // Position and size of a widget inside its parent, in twips.
 void placeTwips(QWidget* w, double left, double top, double width, double height);
@@ -45,6 +45,6 @@ inline constexpr int32_t rgbColor(int r, int g, int b)
 }
 bool isSystemColor(int32_t color);
 QColor toQColor(int32_t color);
-int32_t fromQColor(const QColor& color);    // always a plain RGB value
+int32_t fromQColor(const QColor& color); // always a plain RGB value
 
 } // namespace ui

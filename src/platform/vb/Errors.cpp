@@ -17,16 +17,21 @@ ErrorBoxHook& hook()
 QString standardDescription(int number)
 {
     switch (number) {
-    case errInvalidCall: return text(QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), QStringLiteral("Invalid procedure call or argument"));
+    case errInvalidCall:
+        return text(QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"),
+                    QStringLiteral("Invalid procedure call or argument"));
     case errOverflow: return text(QStringLiteral("Überlauf"), QStringLiteral("Overflow"));
-    case errSubscript: return text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Subscript out of range"));
+    case errSubscript:
+        return text(QStringLiteral("Index außerhalb des gültigen Bereichs"), QStringLiteral("Subscript out of range"));
     case errDivisionByZero: return text(QStringLiteral("Division durch Null"), QStringLiteral("Division by zero"));
     case errTypeMismatch: return text(QStringLiteral("Typen unverträglich"), QStringLiteral("Type mismatch"));
     case errFileNotFound: return text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
     case errPathNotFound: return text(QStringLiteral("Pfad nicht gefunden"), QStringLiteral("Path not found"));
-    case errObjectNotSet: return text(QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"),
-                                     QStringLiteral("Object variable or With block variable not set"));
-    case errInvalidNull: return text(QStringLiteral("Unzulässige Verwendung von Null"), QStringLiteral("Invalid use of Null"));
+    case errObjectNotSet:
+        return text(QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"),
+                    QStringLiteral("Object variable or With block variable not set"));
+    case errInvalidNull:
+        return text(QStringLiteral("Unzulässige Verwendung von Null"), QStringLiteral("Invalid use of Null"));
     case errCancel: return text(QStringLiteral("Abbrechen wurde gewählt."), QStringLiteral("Cancel was selected."));
     default:
         return text(QStringLiteral("Anwendungs- oder objektdefinierter Fehler"),
@@ -52,12 +57,9 @@ QString errorPrefix(bool english, PrefixForm form)
 {
     const QString word = english ? QStringLiteral("Run-time error") : QStringLiteral("Laufzeitfehler");
     switch (form) {
-    case PrefixForm::Colon:
-        return word + QLatin1Char(':');
-    case PrefixForm::Blank:
-        return word + QLatin1Char(' ');
-    case PrefixForm::ColonBlank:
-        break;
+    case PrefixForm::Colon: return word + QLatin1Char(':');
+    case PrefixForm::Blank: return word + QLatin1Char(' ');
+    case PrefixForm::ColonBlank: break;
     }
     return word + QStringLiteral(": ");
 }

@@ -4,8 +4,8 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace vb {
 
@@ -28,7 +28,9 @@ class RuntimeError : public std::exception {
 public:
     RuntimeError(int number, QString description, QString source = {})
         : number_(number), description_(std::move(description)), source_(std::move(source)),
-          what_(description_.toUtf8()) {}
+          what_(description_.toUtf8())
+    {
+    }
     int number() const { return number_; }
     const QString& description() const { return description_; }
     const QString& source() const { return source_; }

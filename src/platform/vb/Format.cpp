@@ -19,9 +19,9 @@ bool germanForms() { return decimalSeparator() == QLatin1Char(','); }
 
 struct NumberPattern {
     QString prefix, suffix;
-    int intZeros = 0;      // digits always shown before the point
-    int minDec = 0;        // decimals always shown
-    int maxDec = 0;        // decimals shown at most
+    int intZeros = 0; // digits always shown before the point
+    int minDec = 0;   // decimals always shown
+    int maxDec = 0;   // decimals shown at most
     bool point = false;
     bool group = false;
     bool percent = false;
@@ -170,8 +170,8 @@ Quick quickDate(const QString& text, double* out)
     if (number(2, &a) && i < n && (p[i] == QLatin1Char('.') || p[i] == QLatin1Char('/'))) {
         const QChar sep = p[i++];
         int yearDigits = 0;
-        if (number(2, &b) && i < n && p[i] == sep && (++i, yearDigits = number(4, &c),
-                                                      yearDigits == 4 || (yearDigits == 2 && sep == QLatin1Char('.'))) &&
+        if (number(2, &b) && i < n && p[i] == sep &&
+            (++i, yearDigits = number(4, &c), yearDigits == 4 || (yearDigits == 2 && sep == QLatin1Char('.'))) &&
             i == n) {
             // d.M.yy as the general reader takes it: 30..99 the 1900s, 00..29 the 2000s
             if (yearDigits == 2)
@@ -209,10 +209,10 @@ namespace {
 
 // ---- dates --------------------------------------------------------------------------
 
-const char* const kMonthsDe[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
-                                 "August", "September", "Oktober", "November", "Dezember"};
-const char* const kMonthsEn[] = {"January", "February", "March", "April", "May", "June", "July",
-                                 "August", "September", "October", "November", "December"};
+const char* const kMonthsDe[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                 "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+const char* const kMonthsEn[] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
 const char* const kDaysDe[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 const char* const kDaysEn[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
@@ -220,7 +220,7 @@ QString namedDatePattern(const QString& pattern, double value)
 {
     const bool de = germanForms();
     const QString n = pattern.toLower();
-    const QString shortDate = QStringLiteral("dd/mm/yyyy");   // "/": the locale's separator
+    const QString shortDate = QStringLiteral("dd/mm/yyyy"); // "/": the locale's separator
     if (n == QLatin1String("short date"))
         return shortDate;
     if (n == QLatin1String("long date"))
@@ -243,8 +243,7 @@ bool isNamedDatePattern(const QString& pattern)
 {
     const QString n = pattern.toLower();
     return n == QLatin1String("short date") || n == QLatin1String("long date") || n == QLatin1String("short time") ||
-           n == QLatin1String("long time") || n == QLatin1String("medium time") ||
-           n == QLatin1String("general date");
+           n == QLatin1String("long time") || n == QLatin1String("medium time") || n == QLatin1String("general date");
 }
 
 QString formatDate(double value, const QString& pattern)
@@ -277,25 +276,37 @@ QString formatDate(double value, const QString& pattern)
         }
         if (lc == QLatin1Char('d')) {
             const int dow = QDate(y, mo, d).dayOfWeek() % 7; // 0 Sunday
-            if (run == 1) out += QString::number(d);
-            else if (run == 2) out += two(d);
-            else if (run == 3) out += QString::fromUtf8(de ? kDaysDe[dow] : kDaysEn[dow]).left(de ? 2 : 3);
-            else out += QString::fromUtf8(de ? kDaysDe[dow] : kDaysEn[dow]);
+            if (run == 1)
+                out += QString::number(d);
+            else if (run == 2)
+                out += two(d);
+            else if (run == 3)
+                out += QString::fromUtf8(de ? kDaysDe[dow] : kDaysEn[dow]).left(de ? 2 : 3);
+            else
+                out += QString::fromUtf8(de ? kDaysDe[dow] : kDaysEn[dow]);
         } else if (lc == QLatin1Char('m')) {
             // Minutes right after an hour or before seconds.
             int j = i + run;
             while (j < pat.size() && !pat[j].isLetter())
                 ++j;
             const bool minutes = run <= 2 && (afterHour || (j < pat.size() && pat[j].toLower() == QLatin1Char('s')));
-            if (minutes) out += run == 1 ? QString::number(mi) : two(mi);
-            else if (run == 1) out += QString::number(mo);
-            else if (run == 2) out += two(mo);
-            else if (run == 3) out += QString::fromUtf8(de ? kMonthsDe[mo - 1] : kMonthsEn[mo - 1]).left(3);
-            else out += QString::fromUtf8(de ? kMonthsDe[mo - 1] : kMonthsEn[mo - 1]);
+            if (minutes)
+                out += run == 1 ? QString::number(mi) : two(mi);
+            else if (run == 1)
+                out += QString::number(mo);
+            else if (run == 2)
+                out += two(mo);
+            else if (run == 3)
+                out += QString::fromUtf8(de ? kMonthsDe[mo - 1] : kMonthsEn[mo - 1]).left(3);
+            else
+                out += QString::fromUtf8(de ? kMonthsDe[mo - 1] : kMonthsEn[mo - 1]);
         } else if (lc == QLatin1Char('y')) {
-            if (run >= 3) out += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
-            else if (run == 2) out += two(y % 100);
-            else out += QString::number(QDate(y, 1, 1).daysTo(QDate(y, mo, d)) + 1);
+            if (run >= 3)
+                out += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+            else if (run == 2)
+                out += two(y % 100);
+            else
+                out += QString::number(QDate(y, 1, 1).daysTo(QDate(y, mo, d)) + 1);
         } else if (lc == QLatin1Char('h')) {
             out += run == 1 ? QString::number(h) : two(h);
         } else if (lc == QLatin1Char('n')) {
@@ -334,7 +345,12 @@ bool isDatePattern(const QString& pattern)
             continue;
         }
         switch (c.toLower().unicode()) {
-        case u'd': case u'm': case u'y': case u'h': case u'n': case u's': return true;
+        case u'd':
+        case u'm':
+        case u'y':
+        case u'h':
+        case u'n':
+        case u's': return true;
         default: break;
         }
     }

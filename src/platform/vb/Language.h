@@ -11,9 +11,6 @@ void setEnglish(bool english);
 bool english();
 
 // The German or the English text, by the run's language.
-inline QString text(const QString& german, const QString& englishText)
-{
-    return english() ? englishText : german;
-}
+inline QString text(const QString& german, const QString& englishText) { return english() ? englishText : german; }
 
 } // namespace vb

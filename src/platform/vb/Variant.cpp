@@ -17,13 +17,13 @@ QChar g_decimal = QLatin1Char('.');
 bool parseBoolText(const QString& t, bool* out)
 {
     const QString s = t.trimmed();
-    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-        || s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0) {
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0) {
         *out = true;
         return true;
     }
-    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0
-        || s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0) {
+    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0) {
         *out = false;
         return true;
     }
@@ -34,12 +34,9 @@ bool parseBoolText(const QString& t, bool* out)
 double scalarValue(const Variant& v)
 {
     switch (v.type()) {
-    case VType::Empty:
-        return 0.0;
-    case VType::Null:
-        raise(errInvalidNull);
-    case VType::Array:
-        raise(errTypeMismatch);
+    case VType::Empty: return 0.0;
+    case VType::Null: raise(errInvalidNull);
+    case VType::Array: raise(errTypeMismatch);
     case VType::String: {
         const QString& s = v.stringRef();
         if (s.isEmpty())
@@ -55,8 +52,7 @@ double scalarValue(const Variant& v)
             return dt;
         raise(errTypeMismatch);
     }
-    default:
-        return v.toDouble();
+    default: return v.toDouble();
     }
 }
 
@@ -74,10 +70,8 @@ bool Variant::isNumber() const
     case VType::Long:
     case VType::Single:
     case VType::Double:
-    case VType::Date:
-        return true;
-    default:
-        return false;
+    case VType::Date: return true;
+    default: return false;
     }
 }
 
@@ -100,19 +94,13 @@ VariantList& Variant::list()
 double Variant::toDouble() const
 {
     switch (type_) {
-    case VType::Boolean:
-        return n_.b ? -1.0 : 0.0;
-    case VType::Integer:
-        return n_.i;
-    case VType::Long:
-        return n_.l;
-    case VType::Single:
-        return n_.f;
+    case VType::Boolean: return n_.b ? -1.0 : 0.0;
+    case VType::Integer: return n_.i;
+    case VType::Long: return n_.l;
+    case VType::Single: return n_.f;
     case VType::Double:
-    case VType::Date:
-        return n_.d;
-    default:
-        return scalarValue(*this);
+    case VType::Date: return n_.d;
+    default: return scalarValue(*this);
     }
 }
 
@@ -149,8 +137,7 @@ float Variant::toSingle() const
 bool Variant::toBool() const
 {
     switch (type_) {
-    case VType::Boolean:
-        return n_.b;
+    case VType::Boolean: return n_.b;
     case VType::String: {
         bool b = false;
         if (parseBoolText(s_, &b))
@@ -162,34 +149,23 @@ bool Variant::toBool() const
             return d != 0.0;
         raise(errTypeMismatch);
     }
-    default:
-        return toDouble() != 0.0;
+    default: return toDouble() != 0.0;
     }
 }
 
 QString Variant::toString() const
 {
     switch (type_) {
-    case VType::Empty:
-        return QString();
-    case VType::Null:
-        raise(errInvalidNull);
-    case VType::Boolean:
-        return n_.b ? QStringLiteral("True") : QStringLiteral("False");
-    case VType::Integer:
-        return QString::number(n_.i);
-    case VType::Long:
-        return QString::number(n_.l);
-    case VType::Single:
-        return numberToText(n_.f, 7);
-    case VType::Double:
-        return numberToText(n_.d, 15);
-    case VType::Date:
-        return dateToText(n_.d);
-    case VType::String:
-        return s_;
-    case VType::Array:
-        raise(errTypeMismatch);
+    case VType::Empty: return QString();
+    case VType::Null: raise(errInvalidNull);
+    case VType::Boolean: return n_.b ? QStringLiteral("True") : QStringLiteral("False");
+    case VType::Integer: return QString::number(n_.i);
+    case VType::Long: return QString::number(n_.l);
+    case VType::Single: return numberToText(n_.f, 7);
+    case VType::Double: return numberToText(n_.d, 15);
+    case VType::Date: return dateToText(n_.d);
+    case VType::String: return s_;
+    case VType::Array: raise(errTypeMismatch);
     }
     return QString();
 }
@@ -226,7 +202,8 @@ bool Variant::operator==(const Variant& o) const
 
 QString Variant::debugString() const
 {
-    static const char* names[] = {"Empty", "Null", "Boolean", "Integer", "Long", "Single", "Double", "Date", "String", "Array"};
+    static const char* names[] = {"Empty",  "Null",   "Boolean", "Integer", "Long",
+                                  "Single", "Double", "Date",    "String",  "Array"};
     QString v;
     if (type_ == VType::Array) {
         QStringList parts;
@@ -265,17 +242,14 @@ double roundTo(double x, int decimals)
 bool isNumeric(const Variant& v)
 {
     switch (v.type()) {
-    case VType::Empty:
-        return true;
+    case VType::Empty: return true;
     case VType::Null:
-    case VType::Array:
-        return false;
+    case VType::Array: return false;
     case VType::String: {
         double d = 0;
         return parseNumber(v.stringRef(), &d);
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -434,10 +408,7 @@ double dateSerial(int year, int month, int day)
     return static_cast<double>(kEpoch.daysTo(d));
 }
 
-double timeSerial(int hour, int minute, int second)
-{
-    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-}
+double timeSerial(int hour, int minute, int second) { return (hour * 3600.0 + minute * 60.0 + second) / 86400.0; }
 
 void dateParts(double date, int* year, int* month, int* day, int* hour, int* minute, int* second)
 {
@@ -450,18 +421,24 @@ void dateParts(double date, int* year, int* month, int* day, int* hour, int* min
         days += date < 0 ? -1 : 1;
     }
     const QDate d = kEpoch.addDays(days);
-    if (year) *year = d.year();
-    if (month) *month = d.month();
-    if (day) *day = d.day();
-    if (hour) *hour = static_cast<int>(secs / 3600);
-    if (minute) *minute = static_cast<int>((secs / 60) % 60);
-    if (second) *second = static_cast<int>(secs % 60);
+    if (year)
+        *year = d.year();
+    if (month)
+        *month = d.month();
+    if (day)
+        *day = d.day();
+    if (hour)
+        *hour = static_cast<int>(secs / 3600);
+    if (minute)
+        *minute = static_cast<int>((secs / 60) % 60);
+    if (second)
+        *second = static_cast<int>(secs % 60);
 }
 
 bool parseDate(const QString& text, double* out)
 {
     const QString s = text.trimmed();
-    static const char* dateTimeFormats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
+    static const char* dateTimeFormats[] = {"d.M.yyyy H:mm:ss",    "d.M.yyyy H:mm",    "yyyy-MM-dd HH:mm:ss",
                                             "yyyy-MM-ddTHH:mm:ss", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"};
     for (const char* f : dateTimeFormats) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
@@ -496,9 +473,15 @@ QString dateToText(double date)
 {
     int y, m, d, h, mi, se;
     dateParts(date, &y, &m, &d, &h, &mi, &se);
-    QString s = QStringLiteral("%1.%2.%3").arg(d, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+    QString s = QStringLiteral("%1.%2.%3")
+                    .arg(d, 2, 10, QLatin1Char('0'))
+                    .arg(m, 2, 10, QLatin1Char('0'))
+                    .arg(y, 4, 10, QLatin1Char('0'));
     if (h || mi || se)
-        s += QStringLiteral(" %1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(mi, 2, 10, QLatin1Char('0')).arg(se, 2, 10, QLatin1Char('0'));
+        s += QStringLiteral(" %1:%2:%3")
+                 .arg(h, 2, 10, QLatin1Char('0'))
+                 .arg(mi, 2, 10, QLatin1Char('0'))
+                 .arg(se, 2, 10, QLatin1Char('0'));
     return s;
 }
 

@@ -16,7 +16,7 @@ using VariantList = QList<Variant>;
 // (days since 30 Dec 1899), text and a one-dimensional list.
 class Variant {
 public:
-    Variant() = default;                 // Empty
+    Variant() = default; // Empty
     Variant(bool b) : type_(VType::Boolean) { n_.b = b; }
     Variant(int16_t i) : type_(VType::Integer) { n_.i = i; }
     Variant(int32_t l) : type_(VType::Long) { n_.l = l; }
@@ -26,24 +26,35 @@ public:
     Variant(const char* s) : type_(VType::String), s_(QString::fromUtf8(s)) {}
     Variant(const VariantList& list);
 
-    static Variant null() { Variant v; v.type_ = VType::Null; return v; }
-    static Variant date(double days) { Variant v; v.type_ = VType::Date; v.n_.d = days; return v; }
+    static Variant null()
+    {
+        Variant v;
+        v.type_ = VType::Null;
+        return v;
+    }
+    static Variant date(double days)
+    {
+        Variant v;
+        v.type_ = VType::Date;
+        v.n_.d = days;
+        return v;
+    }
 
     VType type() const { return type_; }
     bool isEmpty() const { return type_ == VType::Empty; }
     bool isNull() const { return type_ == VType::Null; }
     bool isString() const { return type_ == VType::String; }
     bool isArray() const { return type_ == VType::Array; }
-    bool isNumber() const;               // a numeric, Boolean or date value (not text)
+    bool isNumber() const; // a numeric, Boolean or date value (not text)
 
     // Conversions as the system's run time does them; they throw RuntimeError
     // (6 overflow, 13 type mismatch, 94 invalid use of Null).
-    int16_t toInteger() const;           // rounds halves to even
-    int32_t toLong() const;              // rounds halves to even
+    int16_t toInteger() const; // rounds halves to even
+    int32_t toLong() const;    // rounds halves to even
     float toSingle() const;
     double toDouble() const;
     bool toBool() const;
-    QString toString() const;            // numbers with the locale's decimal separator
+    QString toString() const; // numbers with the locale's decimal separator
     double toDate() const;
 
     // Raw access without conversion (valid for the matching type only).
@@ -54,7 +65,7 @@ public:
     bool operator==(const Variant& o) const;
     bool operator!=(const Variant& o) const { return !(*this == o); }
 
-    QString debugString() const;         // type and value, for test messages
+    QString debugString() const; // type and value, for test messages
 
 private:
     VType type_ = VType::Empty;
