@@ -3,6 +3,8 @@
 
 #include "ProgramFixture.h"
 
+#include "common/ProgramOutput.h"
+
 #include "platform/ui/Printer.h"
 #include "platform/ui/StatusBar.h"
 #include "program/Programm.h"
@@ -56,17 +58,6 @@ TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsB
     EXPECT_TRUE(words.contains(L.project)) << words.left(400).toStdString();
 }
 
-namespace {
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-} // namespace
-
 // The user clicks "Drucken" in the status bar and chooses "print to file" in
 // the print dialog: both pages of the record go into that one file, in order.
 TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
@@ -86,14 +77,14 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
     Responder::get().printerToFile("", pdf);
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = programOutput("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
         << info.toStdString();
     for (int page : {1, 2}) {
         SCOPED_TRACE(page);
         const QString words =
-            run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            programOutput("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         EXPECT_TRUE(words.contains(L.project)) << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("Seite %1/2").arg(page))) << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("Bearbeiter:"))) << words.toStdString(); // the footer
@@ -104,7 +95,7 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
     for (const char* page : {"1", "2"}) {
         const QString png = gallery + "/druck_seite" + page;
         QFile::remove(png + ".png");
-        run("pdftoppm", {"-png", "-r", "60", "-f", page, "-l", page, "-singlefile", pdf, png});
+        programOutput("pdftoppm", {"-png", "-r", "60", "-f", page, "-l", page, "-singlefile", pdf, png});
         EXPECT_FALSE(QImage(png + ".png").isNull()) << page;
     }
 

@@ -1,4 +1,5 @@
 #include "common/ErrorOf.h"
+#include "common/ProgramOutput.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
@@ -16,22 +17,13 @@ using namespace ui;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString pdfText(const QString& pdf, int page = 0)
 {
     QStringList args;
     if (page > 0)
         args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return run("pdftotext", args << "-enc"
-                                 << "UTF-8" << pdf << "-");
+    return programOutput("pdftotext", args << "-enc"
+                                           << "UTF-8" << pdf << "-");
 }
 
 class PrinterTest : public ::testing::Test {
@@ -92,7 +84,7 @@ TEST_F(PrinterTest, EndDocWritesThePagesToAPdfFile)
     const QString second = pdfText(pdf(), 2);
     EXPECT_TRUE(second.contains(QString::fromUtf8("Schnitt A–A Größe 5°"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QString::fromUtf8("αβγ"))) << second.toStdString();
-    const QString info = run("pdfinfo", {pdf()});
+    const QString info = programOutput("pdfinfo", {pdf()});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2")));
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
         << info.toStdString();
@@ -152,7 +144,8 @@ TEST_F(PrinterTest, JobsOfOnePrintGoIntoTheOneFile)
         printer.EndDoc();
     };
     auto pages = [&] {
-        const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf()}));
+        const QRegularExpressionMatch m =
+            QRegularExpression("Pages:\\s+(\\d+)").match(programOutput("pdfinfo", {pdf()}));
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     printer.setOutputFileName(pdf());
