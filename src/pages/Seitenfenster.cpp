@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Printer.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 
@@ -48,14 +49,15 @@ bool seitenTaste(int code, int shift)
 
 } // namespace
 
-Seitenfenster::Seitenfenster(Art art, pages::Seitendienste& dienste, QWidget* parent)
-    : ui::PictureBox(parent), art_(std::move(art)), dienste_(dienste)
+Seitenfenster::Seitenfenster(const QString& name, pages::Seitendienste& dienste, QWidget* parent)
+    : ui::PictureBox(parent), art_(pages::seitenart(name)), dienste_(dienste)
 {
     // No caption: a maximised page leaves the main window's title as it is.
-    setObjectName(art_.name);
+    setObjectName(name);
     QWidget::setFont(ui::arial(9.75));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
+    bildAnlegen();
 }
 
 Seitenfenster::~Seitenfenster()
@@ -66,44 +68,42 @@ Seitenfenster::~Seitenfenster()
 
 void Seitenfenster::Form_Activate() { dienste_.aktiviert(); }
 
-ui::PictureBox* Seitenfenster::bildAnlegen(const QString& nummer, int32_t farbe)
+void Seitenfenster::bildAnlegen()
 {
+    const QString nummer = QString::fromLatin1(art_.bild);
     auto* bild = new ui::PictureBox(this);
     bild->setObjectName(QStringLiteral("picBILD") + nummer);
     bild->setScaleMode(ui::vbMillimeters);
     bild->setTag(nummer);
-    bild->setBackColor(farbe);
+    bild->setBackColor(art_.farbe);
     // A click or Tab makes the picture the page's active control: the tools
     // are offered only then.
     bild->setFocusPolicy(Qt::StrongFocus);
     bild->installEventFilter(this);
     bildBox_ = bild;
     bildNummer_ = nummer.toLong();
-    return bild;
-}
 
-void Seitenfenster::bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc, QScrollBar*& vsc)
-{
-    bild = bildAnlegen(nummer, 0xFFFFFF);
-
-    hsc = new QScrollBar(Qt::Horizontal, bild);
-    hsc->setObjectName(QStringLiteral("hscBILD") + nummer);
-    hsc->hide();
-    vsc = new QScrollBar(Qt::Vertical, bild);
-    vsc->setObjectName(QStringLiteral("vscBILD") + nummer);
-    vsc->hide();
-
-    for (QScrollBar* leiste : {hsc, vsc}) {
-        leiste->installEventFilter(this);
-        connect(leiste, &QScrollBar::valueChanged, this, [this] { leisteGeaendert(); });
+    if (art_.leisten) {
+        xLeiste_ = new QScrollBar(Qt::Horizontal, bild);
+        xLeiste_->setObjectName(QStringLiteral("hscBILD") + nummer);
+        xLeiste_->hide();
+        yLeiste_ = new QScrollBar(Qt::Vertical, bild);
+        yLeiste_->setObjectName(QStringLiteral("vscBILD") + nummer);
+        yLeiste_->hide();
+        for (QScrollBar* leiste : {xLeiste_, yLeiste_}) {
+            leiste->installEventFilter(this);
+            connect(leiste, &QScrollBar::valueChanged, this, [this] { leisteGeaendert(); });
+        }
     }
     connect(bild, &ui::PictureBox::MouseMove, this,
             [this](int b, int s, double x, double y) { picBILD_MouseMove(b, s, float(x), float(y)); });
+    connect(bild, &ui::PictureBox::MouseDown, this,
+            [this](int b, int s, double x, double y) { picBILD_MouseDown(b, s, float(x), float(y)); });
     connect(bild, &ui::PictureBox::MouseUp, this,
             [this](int b, int s, double x, double y) { picBILD_MouseUp(b, s, float(x), float(y)); });
 }
 
-void Seitenfenster::ladenBeginnen(ui::PictureBox* bild)
+void Seitenfenster::ladenBeginnen()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
@@ -114,7 +114,7 @@ void Seitenfenster::ladenBeginnen(ui::PictureBox* bild)
         if (QLayout* l = sub->layout())
             l->activate();
     }
-    bild->Move(850.5, 1984.5, 13608, 7087.5);
+    bildBox_->Move(850.5, 1984.5, 13608, 7087.5);
     BOKF_ = true;
     BOKFS_ = true;
     pgb_ = dienste_.pgbBERECHNEN();
@@ -190,6 +190,13 @@ void Seitenfenster::kopfOderLeer()
         KOPFFUSSZEILE(0);
     else
         Cls();
+}
+
+void Seitenfenster::leisteGeaendert()
+{
+    // The surface itself moves the bars while it draws; it reads their value then.
+    if (!zeichnetGerade_)
+        BILD(0);
 }
 
 void Seitenfenster::neuZeichnen()
@@ -273,8 +280,8 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
     if (Button != 1) {
         float a = 0, b = 0;
         bild_->KOORDTRANSINV(X, Y, a, b);
-        bildBox_->setToolTip(
-            art_.tooltip.arg(vb::Format(a, QStringLiteral("0.00")), vb::Format(b, QStringLiteral("0.00"))));
+        bildBox_->setToolTip(QString::fromUtf8(art_.tooltip)
+                                 .arg(vb::Format(a, QStringLiteral("0.00")), vb::Format(b, QStringLiteral("0.00"))));
         return;
     }
     const QString werkzeug = dienste_.werkzeugTag();
@@ -284,6 +291,20 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
     else if (werkzeug == QLatin1String("KREIS"))
         dienste_.MAUSKOORD(nummer, werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
                            art_.kreisMitSkalen ? bild_->ESKTY() : int16_t(0));
+}
+
+void Seitenfenster::picBILD_MouseDown(int Button, int, float, float)
+{
+    if (Button != 2)
+        return;
+    dienste_.einstellungen(*this);
+    if (Tag() == QLatin1String("OK")) {
+        ui::WaitCursor s;
+        sys::doEvents();
+        BILD(0);
+        sys::doEvents();
+        setTag(QString());
+    }
 }
 
 void Seitenfenster::picBILD_MouseUp(int Button, int Shift, float X, float Y)
@@ -320,9 +341,9 @@ bool Seitenfenster::SEITEA(BildZiel DATEI, bool BOGR_)
     // Drawn only when this drawing itself ran on a surface bound to DATEI
     // (not when the window had no extent, there was no CAD surface, or the
     // request was held back behind a running drawing).
-    vb::Guard g(QStringLiteral("Sub SEITEA, ") + art_.name, prefix());
+    vb::Guard g(QStringLiteral("Sub SEITEA, ") + QString::fromLatin1(art_.name), prefix());
     const auto info = [&](const QString& t) { dienste_.EXPORTINFO(t); };
-    g([&] { info(art_.exportText); });
+    g([&] { info(QString::fromUtf8(art_.exportText)); });
     bool gezeichnet = false;
     g([&] {
         cadZiel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "data/clsDATEN.h"
 #include "graphics/clsBILD.h"
 #include "graphics/clsSEITE.h"
+#include "pages/Seitenarten.h"
 #include "pages/Seitendienste.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
@@ -58,8 +59,12 @@ public:
     // the left button's release is the polygon tool's click.
     void picBILD_MouseMove(int Button, int Shift, float X, float Y);
     void picBILD_MouseUp(int Button, int Shift, float X, float Y);
-    // A scroll bar of the picture moved.
-    virtual void leisteGeaendert() {}
+    // The right button shows the page's settings dialog; a dialog that does
+    // not draw the picture itself leaves "OK" in the page's Tag, and the
+    // picture is drawn again.
+    void picBILD_MouseDown(int Button, int Shift, float X, float Y);
+    // A scroll bar of the picture moved: the picture is drawn again.
+    virtual void leisteGeaendert();
 
     // ---- page state ----------------------------------------------------------------
     int32_t ID = 0;
@@ -78,20 +83,17 @@ public:
     const QStringList& legende() const { return legende_; }
 
 protected:
-    // What tells the pages apart in what they do alike.
-    struct Art {
-        QString name;       // the window's object name
-        int16_t SEITE = 1;  // the page number in header and footer
-        QString exportText; // SEITEA's text in the export dialog
-        QString tooltip;    // the picture's tooltip, %1 and %2 the position
-        // A circle tool gets the surface's scale types (else 0, 0).
-        bool kreisMitSkalen = true;
-        // Esc closes the pages (status-bar command 15).
-        bool escSchliesst = true;
-        // A cancelled print draws the screen picture again.
-        bool nachAbbruchNeu = false;
-    };
-    Seitenfenster(Art art, pages::Seitendienste& dienste, QWidget* parent);
+    // The page of that window name, with the picture its row names (in
+    // millimetres, Tag the picture's number; the page sees its keys first),
+    // and the picture's scroll bars where the row has them; the picture's
+    // mouse, its scroll bars and the page's click wired.
+    Seitenfenster(const QString& name, pages::Seitendienste& dienste, QWidget* parent);
+
+    // The page's picture and its scroll bars (null where the page has none),
+    // for the page's own names of them.
+    ui::PictureBox* bildBox() const { return bildBox_; }
+    QScrollBar* xLeiste() const { return xLeiste_; }
+    QScrollBar* yLeiste() const { return yLeiste_; }
 
     // What the page needs of the windows it does not know.
     pages::Seitendienste& dienste() const { return dienste_; }
@@ -102,16 +104,10 @@ protected:
     // A redraw on the screen after a change of layout or scroll bar.
     virtual void neuZeichnen();
 
-    // The page's picture picBILD<nummer> (millimetres, Tag nummer, of colour
-    // farbe); the page sees its keys first.
-    ui::PictureBox* bildAnlegen(const QString& nummer, int32_t farbe);
-    // The same in white, with its hidden scroll bars hscBILD<nummer> and
-    // vscBILD<nummer>; mouse, scroll bars and the page's click wired.
-    void bildMitLeisten(const QString& nummer, ui::PictureBox*& bild, QScrollBar*& hsc, QScrollBar*& vsc);
     // Form_Load's start: the page maximised in its MDI window (whose
     // activation it watches), the picture placed, header and footer on,
     // the progress bar taken.
-    void ladenBeginnen(ui::PictureBox* bild);
+    void ladenBeginnen();
     // Opens the record's accessors (closed again by Form_Unload) and reads
     // the record's ID, KEN, KOM from E1 and BONEU from A1.
     void tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
@@ -141,14 +137,16 @@ protected:
     QStringList legende_;
 
 private:
+    void bildAnlegen();
     // Whether the active control of the main window's active child window
     // carries the picture number nummer in its Tag.
     bool bildAktiv(long nummer);
 
-    const Art art_;
+    const pages::Seitenart& art_;
     pages::Seitendienste& dienste_;
-    // The page's picture and its number.
+    // The page's picture, its scroll bars and its number.
     ui::PictureBox* bildBox_ = nullptr;
+    QScrollBar *xLeiste_ = nullptr, *yLeiste_ = nullptr;
     long bildNummer_ = 0;
     std::vector<std::unique_ptr<clsDATEN>*> tabellen_;
     QPointer<ui::ProgressBar> pgb_;

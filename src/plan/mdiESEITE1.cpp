@@ -8,21 +8,11 @@
 #include "platform/vb/Errors.h"
 
 mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster({.name = QStringLiteral("mdiESEITE1"),
-                     .SEITE = 1,
-                     // Printed in its own way; no CAD export, no tooltip.
-                     .exportText = {},
-                     .tooltip = {},
-                     .escSchliesst = true},
-                    dienste, parent)
+    : Seitenfenster(QStringLiteral("mdiESEITE1"), dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
-
-    picBILD11 = bildAnlegen(QStringLiteral("11"), ui::vbWindowBackground);
     connect(picBILD11, &ui::PictureBox::DblClick, this, [this] { picBILD11_DblClick(); });
-    connect(picBILD11, &ui::PictureBox::MouseDown, this,
-            [this](int b, int s, double x, double y) { picBILD11_MouseDown(b, s, float(x), float(y)); });
 
     // The drawing engine: never shown, drawing into this page's picture.
     plan_ = std::make_unique<mdiSEITE1>(dienste);
@@ -42,7 +32,7 @@ clsBILD* mdiESEITE1::BILDOBJEKT() const { return plan_ ? plan_->BILDOBJEKT() : n
 
 void mdiESEITE1::Form_Load()
 {
-    ladenBeginnen(picBILD11);
+    ladenBeginnen();
 
     mdiSEITE1& p = *plan_;
     p.datensatzOeffnen();
@@ -106,11 +96,5 @@ void mdiESEITE1::DRUCKEN()
 // ---- events --------------------------------------------------------------------------
 
 void mdiESEITE1::picBILD11_DblClick() { dienste().eingabeGrafik(*this); }
-
-void mdiESEITE1::picBILD11_MouseDown(int Button, int, float, float)
-{
-    if (Button == 2)
-        dienste().einstellungen(*this);
-}
 
 QString mdiESEITE1::blaettern(int16_t KeyCode) const { return KeyCode == 33 ? QStringLiteral("mdiSEITE1") : QString(); }

@@ -39,11 +39,11 @@ public:
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void picBILD11_DblClick();
-    void picBILD11_MouseDown(int Button, int Shift, float X, float Y);
+    void picBILD11_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
     void Form_Unload() override;
 
-    // ---- controls ----------------------------------------------------------------
-    ui::PictureBox* picBILD11 = nullptr;
+    // ---- controls (made by the page base) --------------------------------------
+    ui::PictureBox* picBILD11 = bildBox();
 
     // ---- page state ----------------------------------------------------------------
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;

@@ -3,24 +3,12 @@
 #include "data/clsDATEN.h"
 #include "platform/sys/Sys.h"
 
-#include <QScrollBar>
-
 mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster({.name = QStringLiteral("mdiSEITE1"),
-                     .SEITE = 1,
-                     .exportText = QStringLiteral("Der Lageplan wird gezeichnet....."),
-                     .tooltip = QStringLiteral("RW = %1 m, HW = %2 m"),
-                     .kreisMitSkalen = false,
-                     .escSchliesst = true,
-                     .nachAbbruchNeu = true},
-                    dienste, parent)
+    : Seitenfenster(QStringLiteral("mdiSEITE1"), dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
-    bildMitLeisten(QStringLiteral("11"), picBILD11, hscBILD11, vscBILD11);
     picBILD11->setMouseTracking(true);
-    connect(picBILD11, &ui::PictureBox::MouseDown, this,
-            [this](int b, int s, double x, double y) { picBILD11_MouseDown(b, s, float(x), float(y)); });
 }
 
 // ---- load ----------------------------------------------------------------------------
@@ -49,7 +37,7 @@ void mdiSEITE1::datensatzOeffnen()
 
 void mdiSEITE1::Form_Load()
 {
-    ladenBeginnen(picBILD11);
+    ladenBeginnen();
     fortschritt(17);
     datensatzOeffnen();
 
@@ -64,19 +52,6 @@ void mdiSEITE1::Form_Load()
 }
 
 // ---- events --------------------------------------------------------------------------
-
-void mdiSEITE1::leisteGeaendert()
-{
-    // The surface itself moves the bars while it draws; it reads their value then.
-    if (!zeichnetGerade_)
-        BILD11(0);
-}
-
-void mdiSEITE1::picBILD11_MouseDown(int Button, int Shift, float X, float Y)
-{
-    if (Button == 2)
-        dienste().einstellungen(*this);
-}
 
 QString mdiSEITE1::blaettern(int16_t KeyCode) const
 {

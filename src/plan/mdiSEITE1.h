@@ -38,12 +38,11 @@ public:
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void picBILD11_MouseDown(int Button, int Shift, float X, float Y);
-    void leisteGeaendert() override;
+    void picBILD11_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
 
-    // ---- controls ----------------------------------------------------------------
-    ui::PictureBox* picBILD11 = nullptr;
-    QScrollBar *hscBILD11 = nullptr, *vscBILD11 = nullptr;
+    // ---- controls (made by the page base) --------------------------------------
+    ui::PictureBox* picBILD11 = bildBox();
+    QScrollBar *hscBILD11 = xLeiste(), *vscBILD11 = yLeiste();
 
     // Opens the record's accessors and reads the record's page values (the
     // input page draws with them too).

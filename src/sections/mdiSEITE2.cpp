@@ -9,25 +9,15 @@
 #include <cmath>
 
 mdiSEITE2::mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster({.name = QStringLiteral("mdiSEITE2"),
-                     .SEITE = 2,
-                     .exportText = QStringLiteral("Der Schnitt wird gezeichnet....."),
-                     .tooltip = QStringLiteral("LP = %1 m, Tiefe: %2 m"),
-                     .kreisMitSkalen = true,
-                     .escSchliesst = false,
-                     .nachAbbruchNeu = false},
-                    dienste, parent)
+    : Seitenfenster(QStringLiteral("mdiSEITE2"), dienste, parent)
 {
-    bildMitLeisten(QStringLiteral("21"), picBILD21, hscBILD21, vscBILD21);
-    connect(picBILD21, &ui::PictureBox::MouseDown, this,
-            [this](int b, int s, double x, double y) { picBILD21_MouseDown(b, s, float(x), float(y)); });
 }
 
 // ---- load ----------------------------------------------------------------------------
 
 void mdiSEITE2::Form_Load()
 {
-    ladenBeginnen(picBILD21);
+    ladenBeginnen();
     fortschritt(47);
     tabellenOeffnen({{&E1, "E1"},
                      {&E2, "E2"},
@@ -66,20 +56,6 @@ void mdiSEITE2::neuZeichnen()
     ui::WaitCursor s;
     BILD21(0);
     sys::doEvents();
-}
-
-void mdiSEITE2::picBILD21_MouseDown(int Button, int Shift, float X, float Y)
-{
-    if (Button != 2)
-        return;
-    dienste().einstellungen(*this);
-    if (Tag() == QLatin1String("OK")) {
-        ui::WaitCursor s;
-        sys::doEvents();
-        BILD21(0);
-        sys::doEvents();
-        setTag(QString());
-    }
 }
 
 // PageUp (33): there is no page after this one.

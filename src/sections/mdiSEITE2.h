@@ -46,12 +46,13 @@ public:
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void picBILD21_MouseDown(int Button, int Shift, float X, float Y);
+    void picBILD21_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
+    // Also while a drawing runs: BILD21 keeps the request for after it.
     void leisteGeaendert() override { neuZeichnen(); }
 
-    // ---- controls ----------------------------------------------------------------
-    ui::PictureBox* picBILD21 = nullptr;
-    QScrollBar *hscBILD21 = nullptr, *vscBILD21 = nullptr;
+    // ---- controls (made by the page base) --------------------------------------
+    ui::PictureBox* picBILD21 = bildBox();
+    QScrollBar *hscBILD21 = xLeiste(), *vscBILD21 = yLeiste();
 
     // ---- page state (shared by the drawing routines) -------------------------
     // One accessor per project table, bound to the active record.
