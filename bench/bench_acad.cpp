@@ -4,8 +4,10 @@
 // record, each exported whole through the export dialog (JA) into a DXF file.
 // Timed: the whole run (the page drawn into the document, the screen redraw
 // that SEITEA makes, mirroring, writing the file), and beside it the CAD
-// drawing alone and the file write alone. Not part of the tests: run it by
-// hand; a folder as argument keeps the files there.
+// drawing alone and the file write alone, and beside the file write the same
+// bytes written by a plain fwrite, and saved by fwrite as the writer saves a
+// file (a temporary file synced to disk, then renamed). Not part of the tests:
+// run it by hand; a folder as argument keeps the files there.
 
 #include "acad/frmACAD.h"
 #include "data/RunState.h"
@@ -28,6 +30,8 @@
 #include <QtGui>
 #include <QtWidgets>
 
+#include <unistd.h>
+
 // Every standard header the included benchmarks may use, so that none of
 // them is first read inside their namespaces.
 #include <algorithm>
@@ -45,6 +49,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,7 +85,7 @@ void anmelden(const fixtures::SampleLayout& l, db::Connection& cnn)
 }
 
 struct Ergebnis {
-    double lauf = 0, zeichnen = 0, schreiben = 0, text = 0, fwrite = 0;
+    double lauf = 0, zeichnen = 0, schreiben = 0, text = 0, fwrite = 0, gesichert = 0;
     qint64 bytes = 0;
     int entitaeten = 0;
 };
@@ -97,7 +102,7 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
             std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
         return a;
     });
-    std::vector<double> lauf, zeichnen, schreiben, text, roh;
+    std::vector<double> lauf, zeichnen, schreiben, text, roh, sicher;
     Ergebnis e;
     for (int k = 0; k <= kLaeufe; ++k) {
         QFile::remove(datei);
@@ -127,6 +132,17 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
         }
         const auto t6 = Uhr::now();
         std::remove(dritte.constData());
+        // The same bytes saved as the writer saves: synced, then renamed.
+        const QByteArray vierte = dritte + ".tmp";
+        if (std::FILE* f = std::fopen(vierte.constData(), "wb")) {
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f);
+            std::fflush(f);
+            ::fdatasync(::fileno(f));
+            std::fclose(f);
+            std::rename(vierte.constData(), dritte.constData());
+        }
+        const auto t6s = Uhr::now();
+        std::remove(dritte.constData());
         e.entitaeten = doc->getModelSpace()->Count();
         if (k == 0)
             continue;
@@ -134,15 +150,21 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
         zeichnen.push_back(ms(t3 - t2));
         schreiben.push_back(ms(t4 - t3));
         roh.push_back(ms(t6 - t5));
+        sicher.push_back(ms(t6s - t6));
+        // The text alone: made and handed on, not kept.
+        qint64 laenge = 0;
         const auto t7 = Uhr::now();
-        const QByteArray nochmal = doc->dxf();
+        doc->writeDxf([&laenge](std::string_view teil) { laenge += qint64(teil.size()); });
         text.push_back(ms(Uhr::now() - t7));
+        if (laenge != bytes.size())
+            std::fprintf(stderr, "text of %lld bytes, file of %lld\n", laenge, qint64(bytes.size()));
     }
     e.lauf = median(lauf);
     e.zeichnen = median(zeichnen);
     e.schreiben = median(schreiben);
     e.text = median(text);
     e.fwrite = median(roh);
+    e.gesichert = median(sicher);
     e.bytes = QFileInfo(datei).size();
     return e;
 }
@@ -154,10 +176,14 @@ void bericht(const char* was, const Ergebnis& e)
     std::printf("  export run (JA to written file): %7.1f ms (target < 1000)\n", e.lauf);
     std::printf("  CAD drawing alone:               %7.1f ms\n", e.zeichnen);
     const double mb = double(e.bytes) / 1e6;
-    std::printf("  writing the DXF file alone:      %7.1f ms  %6.0f MB/s\n", e.schreiben, mb / e.schreiben * 1e3);
+    std::printf("  writing the DXF file alone:      %7.1f ms  %6.0f MB/s (synced to disk)\n", e.schreiben,
+                mb / e.schreiben * 1e3);
     std::printf("    of it the text alone:          %7.1f ms  %6.0f MB/s\n", e.text, mb / e.text * 1e3);
     std::printf("  plain fwrite of the same bytes:  %7.1f ms  %6.0f MB/s\n", e.fwrite, mb / e.fwrite * 1e3);
+    std::printf("  fwrite, synced and renamed:      %7.1f ms  %6.0f MB/s\n", e.gesichert, mb / e.gesichert * 1e3);
     std::printf("  writer against fwrite: %.2f (target: at least 0.3)\n", e.fwrite / e.schreiben);
+    std::printf("  writer against fwrite saved the same way: %.2f\n", e.gesichert / e.schreiben);
+    std::printf("  text alone against fwrite: %.2f\n", e.fwrite / e.text);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 using namespace cad;
@@ -605,8 +607,10 @@ TEST_F(CadTest, GalleryPicture)
 }
 
 // Numbers are written as %.15g writes them, whichever way the writer takes:
-// coordinates with a few decimals, whole numbers, tiny and huge values, and
-// values with more digits than a millionth.
+// coordinates with a few decimals, whole numbers, tiny and huge values, values
+// with more digits than a millionth, values from single precision, values at
+// the powers of ten and exact ties in the sixteenth digit (rounded to even).
+// So many points are written in several pieces, which keep their order.
 TEST_F(CadTest, NumbersAreWrittenWithFifteenSignificantDigits)
 {
     std::vector<double> werte = {0,
@@ -630,13 +634,29 @@ TEST_F(CadTest, NumbersAreWrittenWithFifteenSignificantDigits)
                                  2.0 / 3 * 1e6,
                                  5732145.123456,
                                  -0.000123456789,
-                                 3.14159265358979};
+                                 3.14159265358979,
+                                 1234567890123.125,
+                                 1234567890123.375,
+                                 -98765432109.8125,
+                                 0.000244140625,
+                                 999999999999999.9,
+                                 99999999999999.99,
+                                 9.999999999999999e-5,
+                                 0.00010000000000000002};
+    for (int p = -4; p <= 15; ++p) {
+        const double z = std::pow(10.0, p);
+        for (double w : {z, std::nextafter(z, 0.0), std::nextafter(z, 1e300)})
+            werte.push_back(w);
+    }
     std::mt19937_64 zufall(7);
+    std::uniform_real_distribution<double> exponent(-6, 17);
     std::uniform_int_distribution<long long> ganz(-999999999999LL, 999999999999LL);
     std::uniform_real_distribution<double> reell(-1e7, 1e7);
-    for (int i = 0; i < 2000; ++i) {
-        werte.push_back(double(ganz(zufall)) / 1000); // millimetres
-        werte.push_back(reell(zufall));               // full precision
+    for (int i = 0; i < 5000; ++i) {
+        werte.push_back(double(ganz(zufall)) / 1000);  // millimetres
+        werte.push_back(reell(zufall));                // full precision
+        werte.push_back(double(float(reell(zufall)))); // single precision
+        werte.push_back(std::pow(10.0, exponent(zufall)));
     }
     Application app;
     Document* doc = app.Documents_Add();
@@ -654,4 +674,30 @@ TEST_F(CadTest, NumbersAreWrittenWithFifteenSignificantDigits)
         std::snprintf(erwartet, sizeof erwartet, "%.15g", w);
         EXPECT_EQ(xs[i].toStdString(), std::string(erwartet)) << "value #" << i;
     }
+}
+
+// The entities of a large drawing are written by several threads: a receiver
+// that fails ends the writing with its own error, and the next writing is
+// whole again, in order.
+TEST_F(CadTest, AReceiverThatFailsEndsTheWritingAndTheNextIsWhole)
+{
+    Application app;
+    Document* doc = app.Documents_Add();
+    for (int i = 0; i < 20000; ++i)
+        doc->getModelSpace()->AddLine({double(i), 0, 0}, {double(i), 1, 0});
+    int teile = 0;
+    EXPECT_THROW(doc->writeDxf([&teile](std::string_view) {
+        if (++teile == 4)
+            throw std::runtime_error("disk full");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(teile, 4);
+
+    QByteArray ganz;
+    doc->writeDxf([&ganz](std::string_view teil) { ganz.append(teil.data(), qsizetype(teil.size())); });
+    EXPECT_EQ(ganz, doc->dxf());
+    EXPECT_EQ(ganz.count("\nLINE\n"), 20000);
+    const qsizetype erste = ganz.indexOf("\n 10\n0\n"), letzte = ganz.indexOf("\n 10\n19999\n");
+    EXPECT_GT(erste, 0);
+    EXPECT_GT(letzte, erste);
 }

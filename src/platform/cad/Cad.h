@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // In place of CAD automation: an in-process drawing (application, documents,
@@ -64,11 +66,11 @@ public:
     QString ObjectName() const; // "AcDbLine", "AcDbArc", ...
     unsigned Handle() const { return handle_; }
 
-    QString Layer() const { return layer_; }
+    const QString& Layer() const { return layer_; }
     void setLayer(const QString& name);  // the layer must exist
     int Color() const { return color_; } // colour index; 256 ByLayer, 0 ByBlock
     void setColor(int aci);
-    QString Linetype() const { return linetype_; }
+    const QString& Linetype() const { return linetype_; }
     void setLinetype(const QString& name); // loaded line type, "ByLayer" or "ByBlock"
     int Lineweight() const { return lineweight_; }
     void setLineweight(int code);
@@ -405,6 +407,9 @@ public:
     // file alone. Raises errFileWrite on failure.
     void SaveAs(const QString& path) const;
     QByteArray dxf() const;
+    // The same text handed to sink part after part, in the file's order;
+    // each part lives until sink returns.
+    void writeDxf(const std::function<void(std::string_view)>& sink) const;
 
     unsigned nextHandle() { return nextHandle_++; }
 

@@ -13,12 +13,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include <sys/mman.h>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
 
 namespace cad {
 
@@ -26,42 +34,111 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / M_PI;
 
+// Two decimal digits a step: "00" to "99".
+constexpr char kPaare[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
 // 15 significant digits, as printf's %.15g, into out (at least 32 bytes);
-// returns the end. A large drawing has millions of numbers.
+// returns the end. A large drawing has millions of numbers, most of them
+// between 0.0001 and 10^15, which %.15g writes without an exponent: their 15
+// digits are the value's binary mantissa times a power of ten, shifted and
+// rounded half to even in 128-bit integers, as exact as printf. The rest take
+// the general path.
 char* writeNum(char* out, double v)
 {
     if (std::abs(v) < 1e-12)
         v = 0;
-    // Most numbers of a drawing are millimetres or metres with a few decimals:
-    // when v is the double nearest to a whole count of millionths with at most
-    // 15 digits, that count is also what %.15g shows, and it is written as a
-    // whole number with the point set in.
+    if (v == 0) {
+        *out++ = '0';
+        return out;
+    }
     const double a = std::abs(v);
-    if (a == 0 || (a >= 1e-4 && a < 1e9)) {
-        const long long n = std::llround(v * 1e6);
-        if (double(n) / 1e6 == v) {
-            unsigned long long m =
-                n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-            // The count backwards; the lowest six digits are the decimals.
-            char digits[24];
-            int k = 0;
-            do {
-                digits[k++] = char('0' + m % 10);
-                m /= 10;
-            } while (m);
-            while (k < 7)
-                digits[k++] = '0';
-            int low = 0;
-            while (low < 6 && digits[low] == '0')
-                ++low;
-            if (n < 0)
+    if (a >= 1e-4 && a < 1e15) {
+        static constexpr double kZehnD[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                            1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+        static constexpr unsigned long long kZehn[] = {1ULL,
+                                                       10ULL,
+                                                       100ULL,
+                                                       1000ULL,
+                                                       10000ULL,
+                                                       100000ULL,
+                                                       1000000ULL,
+                                                       10000000ULL,
+                                                       100000000ULL,
+                                                       1000000000ULL,
+                                                       10000000000ULL,
+                                                       100000000000ULL,
+                                                       1000000000000ULL,
+                                                       10000000000000ULL,
+                                                       100000000000000ULL,
+                                                       1000000000000000ULL,
+                                                       10000000000000000ULL,
+                                                       100000000000000000ULL,
+                                                       1000000000000000000ULL};
+        using u128 = unsigned __int128;
+        // a = mantisse * 2^-schub, the shift at least 3 below 10^15.
+        const auto bits = std::bit_cast<unsigned long long>(a);
+        const int biased = int(bits >> 52);
+        const unsigned long long mantisse = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+        const int schub = 1075 - biased;
+        // The decimal exponent from the binary one (log10 2 = 1233 / 4096),
+        // corrected below should it be one off.
+        int e = ((biased - 1023) * 1233) >> 12;
+        if (a >= kZehnD[e + 6])
+            ++e;
+        for (int versuch = 0; versuch < 3; ++versuch) {
+            const int k = 14 - e;
+            if (k < 0 || k > 18)
+                break;
+            const u128 p = u128(mantisse) * kZehn[k];
+            auto n = static_cast<unsigned long long>(p >> schub);
+            const u128 rest = p & ((u128(1) << schub) - 1);
+            const u128 halb = u128(1) << (schub - 1);
+            if (rest > halb || (rest == halb && (n & 1)))
+                ++n;
+            if (n >= kZehn[15]) {
+                ++e;
+                continue;
+            }
+            if (n < kZehn[14]) {
+                --e;
+                continue;
+            }
+            if (e < -4)
+                break;
+            // The 15 digits in two halves of 32 bits, two digits a step, and
+            // the trailing zeros left off.
+            char d[15];
+            auto hoch = static_cast<unsigned>(n / 100000000);
+            auto tief = static_cast<unsigned>(n % 100000000);
+            for (int i = 13; i >= 7; i -= 2) {
+                std::memcpy(d + i, kPaare + 2 * (tief % 100), 2);
+                tief /= 100;
+            }
+            for (int i = 5; i >= 1; i -= 2) {
+                std::memcpy(d + i, kPaare + 2 * (hoch % 100), 2);
+                hoch /= 100;
+            }
+            d[0] = char('0' + hoch);
+            int ende = 15;
+            while (d[ende - 1] == '0')
+                --ende;
+            if (v < 0)
                 *out++ = '-';
-            for (int i = k - 1; i >= 6; --i)
-                *out++ = digits[i];
-            if (low < 6) {
-                *out++ = '.';
-                for (int i = 5; i >= low; --i)
-                    *out++ = digits[i];
+            if (e >= 0) {
+                std::memcpy(out, d, size_t(e + 1));
+                out += e + 1;
+                if (ende > e + 1) {
+                    *out++ = '.';
+                    std::memcpy(out, d + e + 1, size_t(ende - e - 1));
+                    out += ende - e - 1;
+                }
+            } else {
+                std::memcpy(out, "0.000", size_t(1 - e));
+                out += 1 - e;
+                std::memcpy(out, d, size_t(ende));
+                out += ende;
             }
             return out;
         }
@@ -69,27 +146,39 @@ char* writeNum(char* out, double v)
     return std::to_chars(out, out + 32, v, std::chars_format::general, 15).ptr;
 }
 
-// \U+XXXX: four hex digits, as CAD programs read it.
-QByteArray escape(uint c) { return "\\U+" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0'); }
+// One character as the file holds it, into out (14 bytes at most); returns
+// its length. Characters outside the code page's Latin-1 part are written
+// \U+XXXX, four hex digits, as CAD programs read it; beyond U+FFFF the two
+// of its UTF-16 surrogate pair, which CAD programs join back into the one
+// character.
+int zeichen(uint c, char* out)
+{
+    if ((c >= 32 && c < 127) || (c >= 0xA0 && c <= 0xFF)) {
+        *out = char(c);
+        return 1;
+    }
+    if (c < 32) {
+        *out = ' ';
+        return 1;
+    }
+    auto escape = [](uint u, char* o) {
+        std::memcpy(o, "\\U+", 3);
+        for (int i = 0; i < 4; ++i)
+            o[3 + i] = "0123456789ABCDEF"[(u >> (12 - 4 * i)) & 0xF];
+        return 7;
+    };
+    if (c <= 0xFFFF)
+        return escape(c, out);
+    return escape(0xD800 + ((c - 0x10000) >> 10), out) + escape(0xDC00 + ((c - 0x10000) & 0x3FF), out + 7);
+}
 
 QByteArray encode(const QString& s)
 {
     QByteArray out;
     out.reserve(s.size());
-    for (uint c : s.toUcs4()) {
-        if ((c >= 32 && c < 127) || (c >= 0xA0 && c <= 0xFF))
-            out += char(c);
-        else if (c < 32)
-            out += ' ';
-        else if (c <= 0xFFFF)
-            out += escape(c);
-        else {
-            // Beyond the 16-bit escape: the character's UTF-16 surrogate pair,
-            // which CAD programs join back into the one character.
-            out += escape(0xD800 + ((c - 0x10000) >> 10));
-            out += escape(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-    }
+    char z[16];
+    for (uint c : s.toUcs4())
+        out.append(z, zeichen(c, z));
     return out;
 }
 
@@ -97,51 +186,80 @@ QByteArray encode(const QString& s)
 // they show as themselves; a line break starts a new paragraph. A caret is
 // written "^ " (a caret and a letter would be a control character), and an
 // empty group parts two percent signs, which would start a special code
-// ("%%c" the diameter sign).
+// ("%%c" the diameter sign). In pieces of at most 250 characters, never
+// splitting an escape.
 QList<QByteArray> mtextChunks(const QString& text)
 {
-    QList<QByteArray> tokens;
-    const QList<uint> zeichen = text.toUcs4();
-    for (int i = 0; i < zeichen.size(); ++i) {
-        const uint c = zeichen[i];
-        if (c == '^')
-            tokens << "^ ";
-        else if (c == '%' && i + 1 < zeichen.size() && zeichen[i + 1] == '%')
-            tokens << "%{}";
-        else if (c == '\\')
-            tokens << "\\\\";
-        else if (c == '{')
-            tokens << "\\{";
-        else if (c == '}')
-            tokens << "\\}";
-        else if (c == '\n')
-            tokens << "\\P";
-        else if (c == '\r')
-            continue;
-        else
-            tokens << encode(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
-    }
-    // Pieces of at most 250 characters, never splitting an escape.
     QList<QByteArray> chunks{QByteArray()};
-    for (const QByteArray& t : tokens) {
-        if (chunks.last().size() + t.size() > 250)
+    auto anhaengen = [&chunks](const char* t, qsizetype n) {
+        if (chunks.last().size() + n > 250)
             chunks << QByteArray();
-        chunks.last() += t;
+        chunks.last().append(t, n);
+    };
+    const QList<uint> zeichenliste = text.toUcs4();
+    for (qsizetype i = 0; i < zeichenliste.size(); ++i) {
+        const uint c = zeichenliste[i];
+        if (c == '^')
+            anhaengen("^ ", 2);
+        else if (c == '%' && i + 1 < zeichenliste.size() && zeichenliste[i + 1] == '%')
+            anhaengen("%{}", 3);
+        else if (c == '\\')
+            anhaengen("\\\\", 2);
+        else if (c == '{')
+            anhaengen("\\{", 2);
+        else if (c == '}')
+            anhaengen("\\}", 2);
+        else if (c == '\n')
+            anhaengen("\\P", 2);
+        else if (c != '\r') {
+            char z[16];
+            anhaengen(z, zeichen(c, z));
+        }
     }
     return chunks;
 }
 
+// Room for text that is filled once from start to end.
+class Puffer {
+public:
+    explicit Puffer(size_t size = 0) { reservieren(size); }
+    Puffer(Puffer&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    Puffer& operator=(Puffer&& o) noexcept
+    {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~Puffer() { std::free(data_); }
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
+    // At least size bytes, the first used of them kept.
+    void reservieren(size_t size, size_t used = 0)
+    {
+        size = std::max<size_t>(size, 4096);
+        auto* neu = static_cast<char*>(std::malloc(size));
+        if (!neu)
+            throw std::bad_alloc();
+        if (used)
+            std::memcpy(neu, data_, used);
+        std::free(data_);
+        data_ = neu;
+        size_ = size;
+    }
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // The file's text, written through a pointer into a buffer that grows in
-// large steps: a drawing has millions of short values.
+// large steps: a drawing has millions of short values. Each call makes room
+// for its whole line once.
 class Out {
 public:
-    // front: room kept before the text for a head written afterwards.
-    explicit Out(unsigned firstHandle, qsizetype capacity = 4096, qsizetype front = 0)
-        : next_(firstHandle), vorn_(front)
+    explicit Out(unsigned firstHandle, size_t capacity = 4096) : buf_(capacity), next_(firstHandle)
     {
-        buf_.resize(std::max<qsizetype>(capacity, 4096) + front);
-        groessePlatz();
-        p_ = buf_.data() + front;
+        p_ = buf_.data();
         end_ = buf_.data() + buf_.size();
     }
     void g(int code, const QByteArray& value) { zeile(code, value.constData(), value.size()); }
@@ -149,35 +267,36 @@ public:
     void s(int code, const QString& value)
     {
         // Names and most texts are plain ASCII: straight into the buffer.
-        bool ascii = true;
-        for (QChar c : value)
-            ascii = ascii && c.unicode() >= 32 && c.unicode() < 127;
-        if (!ascii)
-            return g(code, encode(value));
+        platz(kKode + value.size() + 1);
+        char* const anfang = p_;
         kode(code);
-        platz(value.size() + 1);
-        for (QChar c : value)
+        for (QChar c : value) {
+            if (c.unicode() < 32 || c.unicode() >= 127) {
+                p_ = anfang;
+                return g(code, encode(value));
+            }
             *p_++ = char(c.unicode());
+        }
         *p_++ = '\n';
     }
     void i(int code, int value)
     {
+        platz(kKode + 16);
         kode(code);
-        platz(16);
         p_ = std::to_chars(p_, p_ + 16, value).ptr;
         *p_++ = '\n';
     }
     void d(int code, double value)
     {
+        platz(kKode + 40);
         kode(code);
-        platz(40);
         p_ = writeNum(p_, value);
         *p_++ = '\n';
     }
     void h(int code, unsigned handle)
     {
+        platz(kKode + 16);
         kode(code);
-        platz(16);
         // Upper-case hexadecimal without leading zeros.
         char tmp[8];
         int n = 0;
@@ -202,45 +321,26 @@ public:
     }
     unsigned handle() { return next_++; }
     unsigned peek() const { return next_; }
-    // The text written, after head; the writer is done with it. A head that
-    // fits the room in front goes there, so a large text is not copied.
-    QByteArray text(const QByteArray& head = {})
-    {
-        buf_.truncate(p_ - buf_.constData());
-        if (head.size() > vorn_)
-            return head + buf_.sliced(vorn_);
-        std::memcpy(buf_.data() + vorn_ - head.size(), head.constData(), size_t(head.size()));
-        buf_.remove(0, vorn_ - head.size());
-        return std::move(buf_);
-    }
+    // The text written; it lives as long as the writer, until it is emptied.
+    std::string_view text() const { return {buf_.data(), size_t(p_ - buf_.data())}; }
+    // Empty again, keeping its room (and its pages) for the next text.
+    void leeren() { p_ = buf_.data(); }
 
 private:
+    static constexpr qsizetype kKode = 16; // a group code and its line break at most
     void platz(qsizetype n)
     {
         if (end_ - p_ >= n)
             return;
-        const qsizetype used = p_ - buf_.constData();
-        buf_.resize(std::max(2 * buf_.size(), used + n));
-        groessePlatz();
+        const size_t used = size_t(p_ - buf_.data());
+        buf_.reservieren(std::max(2 * buf_.size(), used + size_t(n)), used);
         p_ = buf_.data() + used;
         end_ = buf_.data() + buf_.size();
     }
-    // A buffer of many megabytes is filled once from start to end: in large
-    // pages it costs a few hundred page faults instead of thousands.
-    void groessePlatz()
-    {
-        constexpr quintptr seite = 2 * 1024 * 1024;
-        if (buf_.size() < qsizetype(4 * seite))
-            return;
-        const auto anfang = (reinterpret_cast<quintptr>(buf_.data()) + seite - 1) & ~(seite - 1);
-        const auto ende = (reinterpret_cast<quintptr>(buf_.data()) + quintptr(buf_.size())) & ~(seite - 1);
-        if (ende > anfang)
-            madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_HUGEPAGE);
-    }
     void zeile(int code, const char* value, qsizetype n)
     {
+        platz(kKode + n + 1);
         kode(code);
-        platz(n + 1);
         std::memcpy(p_, value, size_t(n));
         p_ += n;
         *p_++ = '\n';
@@ -248,7 +348,6 @@ private:
     // The group code right-justified in three places, and a line break.
     void kode(int code)
     {
-        platz(16);
         if (code >= 0 && code < 1000) {
             const char z[4] = {code >= 100 ? char('0' + code / 100) : ' ',
                                code >= 10 ? char('0' + code / 10 % 10) : ' ', char('0' + code % 10), '\n'};
@@ -259,11 +358,10 @@ private:
         p_ = std::to_chars(p_, p_ + 12, code).ptr;
         *p_++ = '\n';
     }
-    QByteArray buf_;
+    Puffer buf_;
     char* p_ = nullptr;
     char* end_ = nullptr;
     unsigned next_;
-    qsizetype vorn_;
 };
 
 struct Handles {
@@ -626,55 +724,149 @@ void writeEntity(Out& o, const Entity& e, unsigned owner)
     }
 }
 
+// The entities in the file's order, in pieces of kStueck written side by side
+// by one thread a core and handed to sink by the calling thread as they are
+// done. A piece's room is used again kFenster pieces later, so a large
+// drawing is written through a few megabytes, and the file is written while
+// the text is made.
+void writeEntities(const std::vector<Entity*>& items, unsigned owner, const std::function<void(std::string_view)>& sink)
+{
+    constexpr size_t kStueck = 1024;
+    const size_t n = items.size();
+    const size_t pieces = (n + kStueck - 1) / kStueck;
+    const size_t threads = std::min<size_t>(std::max(1U, std::thread::hardware_concurrency()), pieces);
+    if (threads <= 1) {
+        Out o(0, n * 256);
+        for (Entity* e : items)
+            writeEntity(o, *e, owner);
+        sink(o.text());
+        return;
+    }
+    const size_t fenster = 2 * threads;
+    std::vector<Out> raum;
+    raum.reserve(fenster);
+    for (size_t k = 0; k < fenster; ++k)
+        raum.emplace_back(0, kStueck * 256);
+    std::vector<char> fertig(fenster, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    size_t naechstes = 0, geschrieben = 0;
+    bool abbruch = false;
+    std::exception_ptr fehler;
+
+    auto arbeiten = [&] {
+        for (;;) {
+            size_t k = 0;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return abbruch || naechstes >= pieces || naechstes < geschrieben + fenster; });
+                if (abbruch || naechstes >= pieces)
+                    return;
+                k = naechstes++;
+            }
+            Out& o = raum[k % fenster];
+            try {
+                o.leeren();
+                for (size_t i = k * kStueck; i < std::min(n, (k + 1) * kStueck); ++i)
+                    writeEntity(o, *items[i], owner);
+            } catch (...) {
+                std::lock_guard lock(m);
+                if (!fehler)
+                    fehler = std::current_exception();
+                abbruch = true;
+                cv.notify_all();
+                return;
+            }
+            std::lock_guard lock(m);
+            fertig[k % fenster] = 1;
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> arbeiter;
+    arbeiter.reserve(threads);
+    // However the writing ends, the threads end before their room goes.
+    auto beenden = [&] {
+        {
+            std::lock_guard lock(m);
+            abbruch = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : arbeiter)
+            t.join();
+    };
+    try {
+        for (size_t t = 0; t < threads; ++t)
+            arbeiter.emplace_back(arbeiten);
+        for (size_t w = 0; w < pieces; ++w) {
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return fehler || fertig[w % fenster]; });
+                if (fehler)
+                    break;
+            }
+            sink(raum[w % fenster].text());
+            std::lock_guard lock(m);
+            fertig[w % fenster] = 0;
+            ++geschrieben;
+            cv.notify_all();
+        }
+    } catch (...) {
+        beenden();
+        throw;
+    }
+    beenden();
+    if (fehler)
+        std::rethrow_exception(fehler);
+}
+
 } // namespace
 
-QByteArray Document::dxf() const
+void Document::writeDxf(const std::function<void(std::string_view)>& sink) const
 {
-    Out body(nextHandle_, qsizetype(modelSpace_.items().size()) * 256 + 65536, 65536);
+    Out body(nextHandle_, 65536);
     Handles hs;
     body.g(0, "SECTION");
     body.g(2, "CLASSES");
     body.g(0, "ENDSEC");
     writeTables(body, *this, nullptr, hs);
     writeBlocks(body, hs);
-
     body.g(0, "SECTION");
     body.g(2, "ENTITIES");
-    for (Entity* e : modelSpace_.items())
-        writeEntity(body, *e, hs.modelRecord);
-    body.g(0, "ENDSEC");
+
+    Out tail(body.peek());
+    tail.g(0, "ENDSEC");
 
     // Objects: the root dictionary with the group and layout dictionaries.
-    body.g(0, "SECTION");
-    body.g(2, "OBJECTS");
-    unsigned root = body.handle(), groups = body.handle(), layouts = body.handle();
-    body.g(0, "DICTIONARY");
-    body.h(5, root);
-    body.h(330, 0);
-    body.g(100, "AcDbDictionary");
-    body.i(281, 1);
-    body.g(3, "ACAD_GROUP");
-    body.h(350, groups);
-    body.g(3, "ACAD_LAYOUT");
-    body.h(350, layouts);
-    body.g(0, "DICTIONARY");
-    body.h(5, groups);
-    body.h(330, root);
-    body.g(100, "AcDbDictionary");
-    body.i(281, 1);
-    body.g(0, "DICTIONARY");
-    body.h(5, layouts);
-    body.h(330, root);
-    body.g(100, "AcDbDictionary");
-    body.i(281, 1);
-    body.g(3, "Layout1");
-    body.h(350, hs.paperLayout);
-    body.g(3, "Model");
-    body.h(350, hs.modelLayout);
-    writeLayout(body, hs.modelLayout, layouts, "Model", 0, hs.modelRecord, limits_);
-    writeLayout(body, hs.paperLayout, layouts, "Layout1", 1, hs.paperRecord, {0, 0, 420, 297});
-    body.g(0, "ENDSEC");
-    body.g(0, "EOF");
+    tail.g(0, "SECTION");
+    tail.g(2, "OBJECTS");
+    unsigned root = tail.handle(), groups = tail.handle(), layouts = tail.handle();
+    tail.g(0, "DICTIONARY");
+    tail.h(5, root);
+    tail.h(330, 0);
+    tail.g(100, "AcDbDictionary");
+    tail.i(281, 1);
+    tail.g(3, "ACAD_GROUP");
+    tail.h(350, groups);
+    tail.g(3, "ACAD_LAYOUT");
+    tail.h(350, layouts);
+    tail.g(0, "DICTIONARY");
+    tail.h(5, groups);
+    tail.h(330, root);
+    tail.g(100, "AcDbDictionary");
+    tail.i(281, 1);
+    tail.g(0, "DICTIONARY");
+    tail.h(5, layouts);
+    tail.h(330, root);
+    tail.g(100, "AcDbDictionary");
+    tail.i(281, 1);
+    tail.g(3, "Layout1");
+    tail.h(350, hs.paperLayout);
+    tail.g(3, "Model");
+    tail.h(350, hs.modelLayout);
+    writeLayout(tail, hs.modelLayout, layouts, "Model", 0, hs.modelRecord, limits_);
+    writeLayout(tail, hs.paperLayout, layouts, "Layout1", 1, hs.paperRecord, {0, 0, 420, 297});
+    tail.g(0, "ENDSEC");
+    tail.g(0, "EOF");
 
     Out head(0);
     head.g(0, "SECTION");
@@ -727,16 +919,38 @@ QByteArray Document::dxf() const
             head.d(40, it.value().toDouble());
     }
     head.g(9, "$HANDSEED");
-    head.h(5, body.peek());
+    head.h(5, tail.peek());
     head.g(0, "ENDSEC");
-    return body.text(head.text());
+    sink(head.text());
+    sink(body.text());
+    writeEntities(modelSpace_.items(), hs.modelRecord, sink);
+    sink(tail.text());
+}
+
+QByteArray Document::dxf() const
+{
+    QByteArray text;
+    text.reserve(qsizetype(modelSpace_.items().size()) * 256 + 65536);
+    writeDxf([&text](std::string_view part) { text.append(part.data(), qsizetype(part.size())); });
+    return text;
 }
 
 void Document::SaveAs(const QString& path) const
 {
-    QByteArray data = dxf();
+    constexpr qint64 kAnstoss = 8 << 20;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    bool ok = f.open(QIODevice::WriteOnly);
+    qint64 angestossen = 0;
+    writeDxf([&](std::string_view part) {
+        ok = ok && f.write(part.data(), qint64(part.size())) == qint64(part.size());
+        // Every few megabytes the system is asked to start writing them to
+        // disk, so that little is left for the sync when the file is complete.
+        if (ok && f.pos() - angestossen >= kAnstoss && f.flush()) {
+            sync_file_range(f.handle(), angestossen, f.pos() - angestossen, SYNC_FILE_RANGE_WRITE);
+            angestossen = f.pos();
+        }
+    });
+    if (!ok || !f.commit())
         vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "),
                                          QStringLiteral("The drawing could not be written to ")) +
                                     path);
