@@ -120,16 +120,31 @@ void Seitenfenster::ladenBeginnen()
     pgb_ = dienste_.pgbBERECHNEN();
 }
 
-void Seitenfenster::tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
-                                    const std::unique_ptr<clsDATEN>& A1)
+void Seitenfenster::tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen)
 {
     data::tabellenOeffnen(tabellen);
     for (const auto& t : tabellen)
         tabellen_.push_back(t.first);
-    E1->DTVL(QStringLiteral("ID"), ID);
-    E1->DTVT(QStringLiteral("KEN"), KEN);
-    E1->DTVT(QStringLiteral("KOM"), KOM);
-    A1->DTVB(QStringLiteral("BONEU"), BONEU);
+}
+
+void Seitenfenster::zugriffeOeffnen(pages::Datensatzzugriffe& z, std::initializer_list<data::Tabelle> weitere)
+{
+    tabellenOeffnen({{&z.E1, "E1"},
+                     {&z.A1, "A1"},
+                     {&z.E2, "E2"},
+                     {&z.E3, "E3"},
+                     {&z.E4, "E4"},
+                     {&z.E5, "E5"},
+                     {&z.E6, "E6"},
+                     {&z.E7, "E7"},
+                     {&z.E9_5, "E9_5"},
+                     {&z.E10, "E10"},
+                     {&z.G0, "G0"}});
+    tabellenOeffnen(weitere);
+    z.E1->DTVL(QStringLiteral("ID"), ID);
+    z.E1->DTVT(QStringLiteral("KEN"), KEN);
+    z.E1->DTVT(QStringLiteral("KOM"), KOM);
+    z.A1->DTVB(QStringLiteral("BONEU"), BONEU);
 }
 
 void Seitenfenster::Form_Unload()

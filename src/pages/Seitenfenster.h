@@ -9,6 +9,7 @@
 #include "data/clsDATEN.h"
 #include "graphics/clsBILD.h"
 #include "graphics/clsSEITE.h"
+#include "pages/Datensatzzugriffe.h"
 #include "pages/Seitenarten.h"
 #include "pages/Seitendienste.h"
 #include "platform/ui/PictureBox.h"
@@ -108,10 +109,10 @@ protected:
     // activation it watches), the picture placed, header and footer on,
     // the progress bar taken.
     void ladenBeginnen();
-    // Opens the record's accessors (closed again by Form_Unload) and reads
-    // the record's ID, KEN, KOM from E1 and BONEU from A1.
-    void tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen, const std::unique_ptr<clsDATEN>& E1,
-                         const std::unique_ptr<clsDATEN>& A1);
+    // Opens the record's accessors z and the page's own further ones (all
+    // closed again by Form_Unload) and reads the record's ID, KEN, KOM from
+    // E1 and BONEU from A1.
+    void zugriffeOeffnen(pages::Datensatzzugriffe& z, std::initializer_list<data::Tabelle> weitere = {});
     // DRUCKEN's start: an A4 landscape sheet in millimetres, the header and
     // footer when they are on, the picture shifted by -3, 5 mm.
     ui::Printer& druckBeginnen(vb::Guard& g);
@@ -138,6 +139,7 @@ protected:
 
 private:
     void bildAnlegen();
+    void tabellenOeffnen(std::initializer_list<data::Tabelle> tabellen);
     // Whether the active control of the main window's active child window
     // carries the picture number nummer in its Tag.
     bool bildAktiv(long nummer);

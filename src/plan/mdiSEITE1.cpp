@@ -15,18 +15,7 @@ mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
 
 void mdiSEITE1::datensatzOeffnen()
 {
-    tabellenOeffnen({{&E1, "E1"},
-                     {&A1, "A1"},
-                     {&E2, "E2"},
-                     {&E3, "E3"},
-                     {&E4, "E4"},
-                     {&E5, "E5"},
-                     {&E6, "E6"},
-                     {&E7, "E7"},
-                     {&E9_5, "E9_5"},
-                     {&E10, "E10"},
-                     {&G0, "G0"}},
-                    E1, A1);
+    zugriffeOeffnen(*this);
     E2->DTVS(QStringLiteral("RWMIN"), RWMIN);
     E2->DTVS(QStringLiteral("RWMAX"), RWMAX);
     E2->DTVS(QStringLiteral("HWMIN"), HWMIN);

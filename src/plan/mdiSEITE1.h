@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class QScrollBar;
 class clsDATEN;
@@ -22,7 +21,7 @@ namespace plan {
 struct Zeile;
 }
 
-class mdiSEITE1 : public Seitenfenster {
+class mdiSEITE1 : public Seitenfenster, public pages::Datensatzzugriffe {
     Q_OBJECT
 public:
     explicit mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent = nullptr);
@@ -54,8 +53,6 @@ public:
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     int16_t BOS = 0;
 
-    // One accessor per table, bound to the active record.
-    std::unique_ptr<clsDATEN> E1, A1, E2, E3, E4, E5, E6, E7, E9_5, E10, G0;
     plan::PlanSkalen skalen;
 
 protected:

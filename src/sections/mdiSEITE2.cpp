@@ -19,25 +19,9 @@ void mdiSEITE2::Form_Load()
 {
     ladenBeginnen();
     fortschritt(47);
-    tabellenOeffnen({{&E1, "E1"},
-                     {&E2, "E2"},
-                     {&E3, "E3"},
-                     {&E4, "E4"},
-                     {&E5, "E5"},
-                     {&E6, "E6"},
-                     {&E7, "E7"},
-                     {&E8, "E8"},
-                     {&E9_1, "E9_1"},
-                     {&E9_2, "E9_2"},
-                     {&E9_3, "E9_3"},
-                     {&E9_4, "E9_4"},
-                     {&E9_5, "E9_5"},
-                     {&E10, "E10"},
-                     {&A1, "A1"},
-                     {&A2, "A2"},
-                     {&A3, "A3"},
-                     {&G0, "G0"}},
-                    E1, A1);
+    zugriffeOeffnen(
+        *this,
+        {{&E8, "E8"}, {&E9_1, "E9_1"}, {&E9_2, "E9_2"}, {&E9_3, "E9_3"}, {&E9_4, "E9_4"}, {&A2, "A2"}, {&A3, "A3"}});
     skalen = sections::schnittSkalen();
 
     KOPFFUSSZEILE(0);

@@ -29,7 +29,7 @@
 class QScrollBar;
 class clsDATEN;
 
-class mdiSEITE2 : public Seitenfenster {
+class mdiSEITE2 : public Seitenfenster, public pages::Datensatzzugriffe {
     Q_OBJECT
 public:
     explicit mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent = nullptr);
@@ -55,8 +55,9 @@ public:
     QScrollBar *hscBILD21 = xLeiste(), *vscBILD21 = yLeiste();
 
     // ---- page state (shared by the drawing routines) -------------------------
-    // One accessor per project table, bound to the active record.
-    std::unique_ptr<clsDATEN> E1, E2, E3, E4, E5, E6, E7, E8, E9_1, E9_2, E9_3, E9_4, E9_5, E10, A1, A2, A3, G0;
+    // The accessors the site plan does not read, bound to the active record
+    // with the shared ones.
+    std::unique_ptr<clsDATEN> E8, E9_1, E9_2, E9_3, E9_4, A2, A3;
 
     sections::SchnittSkalen skalen;
 
