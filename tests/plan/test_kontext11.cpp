@@ -4,6 +4,7 @@
 
 #include "PlanFixture.h"
 
+#include "common/WindowInput.h"
 #include "graphics/clsSEITE.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
@@ -422,6 +423,7 @@ TEST_F(Kontext11Test, InputPageHidesTheScaleAndStoresZero)
 TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
 {
     laden();
+    seite->show();
     dienste.settings = [](Seitenfenster& s) { frmKONTEXT11::ZEIGEN(s); };
     const int vorher = seite->zeichnungen();
     bool gesehen = false;
@@ -433,7 +435,7 @@ TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
         d->chkELEMENTE[0]->setValue(0);
         d->cmdOK->click();
     });
-    seite->picBILD11_MouseDown(2, 0, 10, 10);
+    clickWindowAt(seite->picBILD11, {10, 10}, Qt::RightButton);
     EXPECT_TRUE(gesehen);
     EXPECT_EQ(wert(QStringLiteral("SELECT [BOP] FROM [E2] WHERE [ID]=1")).toLong(), 0);
     EXPECT_EQ(seite->zeichnungen(), vorher + 1);
@@ -442,6 +444,7 @@ TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
     // From the input page: no scale box, and OK leaves the scales to the drawing.
     mdiESEITE1 eingabe(dienste);
     eingabe.Form_Load();
+    eingabe.show();
     gesehen = false;
     ui::setModalHook([&](QDialog& w) {
         auto* d = qobject_cast<frmKONTEXT11*>(&w);
@@ -451,7 +454,7 @@ TEST_F(Kontext11Test, RightButtonOnThePlanOpensTheDialog)
         EXPECT_TRUE(d->fraM->isHidden());
         d->cmdOK->click();
     });
-    eingabe.picBILD11_MouseDown(2, 0, 10, 10);
+    clickWindowAt(eingabe.picBILD11, {10, 10}, Qt::RightButton);
     EXPECT_TRUE(gesehen);
     ui::setModalHook({});
     // The input page's redraw works the scale out again from the window.

@@ -1,5 +1,6 @@
 #include "PlanFixture.h"
 
+#include "common/WindowInput.h"
 #include "graphics/PdfWoerter.h"
 #include "pages/frmKONTEXT.h"
 #include "platform/ui/CheckBox.h"
@@ -262,7 +263,8 @@ TEST_F(Seite, MouseRoutesToTheToolsAndTheSettingsDialog)
     }
     EXPECT_EQ(maus, (QStringList{"TEXT 50 60", "POLYGON 50 60", "KREIS 50 60"}));
     EXPECT_EQ(klicks, 1);
-    seite->picBILD11_MouseDown(2, 0, 50, 60);
+    seite->show();
+    clickWindowAt(seite->picBILD11, {50, 60}, Qt::RightButton);
     EXPECT_EQ(dialoge, 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "test_seite_fixture.h"
 
+#include "common/WindowInput.h"
 #include "grid/clsFLX.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/CheckBox.h"
@@ -467,6 +468,7 @@ TEST_F(Kontext21Test, RightClickOnThePageOpensTheDialog)
 {
     dienste.settings = [](Seitenfenster& s) { frmKONTEXT21::ZEIGEN(dynamic_cast<mdiSEITE2&>(s)); };
     mdiSEITE2& s = laden();
+    s.show();
     const int vorher = s.zeichnungen();
     bool ok = false;
     ui::setModalHook([&](QDialog& w) {
@@ -477,10 +479,10 @@ TEST_F(Kontext21Test, RightClickOnThePageOpensTheDialog)
         else
             d.cmdABBRECHEN_Click();
     });
-    s.picBILD21_MouseDown(2, 0, 10, 10);
+    clickWindowAt(s.picBILD21, {10, 10}, Qt::RightButton);
     EXPECT_EQ(s.zeichnungen(), vorher);
     ok = true;
-    s.picBILD21_MouseDown(2, 0, 10, 10);
+    clickWindowAt(s.picBILD21, {10, 10}, Qt::RightButton);
     EXPECT_EQ(s.zeichnungen(), vorher + 1);
     EXPECT_EQ(s.Tag(), QString());
 }

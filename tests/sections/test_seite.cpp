@@ -1,5 +1,6 @@
 #include "test_seite_fixture.h"
 
+#include "common/WindowInput.h"
 #include "logs/clsPROFIL.h"
 #include "pages/frmKONTEXT.h"
 #include "platform/ui/CheckBox.h"
@@ -274,14 +275,15 @@ TEST_F(SeiteTest, SettingsDialogRedrawsOnlyAfterItsOk)
         ++gezeigt;
         s.setTag(antwort);
     };
+    seite->show();
     const int vorher = seite->zeichnungen();
-    seite->picBILD21_MouseDown(2, 0, 20, 20);
+    clickWindowAt(seite->picBILD21, {20, 20}, Qt::RightButton);
     EXPECT_EQ(seite->zeichnungen(), vorher);
     antwort = QStringLiteral("OK");
-    seite->picBILD21_MouseDown(2, 0, 20, 20);
+    clickWindowAt(seite->picBILD21, {20, 20}, Qt::RightButton);
     EXPECT_EQ(seite->zeichnungen(), vorher + 1);
     EXPECT_EQ(seite->Tag(), QString());
-    seite->picBILD21_MouseDown(1, 0, 20, 20); // the left button opens nothing
+    clickWindowAt(seite->picBILD21, {20, 20}); // the left button opens nothing
     EXPECT_EQ(gezeigt, 2);
 }
 
