@@ -39,7 +39,6 @@ public:
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void picBILD11_DblClick();
-    void picBILD11_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
     void Form_Unload() override;
 
     // ---- controls (made by the page base) --------------------------------------

@@ -37,7 +37,6 @@ public:
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void picBILD11_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
 
     // ---- controls (made by the page base) --------------------------------------
     ui::PictureBox* picBILD11 = bildBox();

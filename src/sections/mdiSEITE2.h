@@ -46,7 +46,6 @@ public:
 
     // ---- events ------------------------------------------------------------------
     void Form_Load();
-    void picBILD21_MouseDown(int Button, int Shift, float X, float Y) { picBILD_MouseDown(Button, Shift, X, Y); }
     // Also while a drawing runs: BILD21 keeps the request for after it.
     void leisteGeaendert() override { neuZeichnen(); }
 
