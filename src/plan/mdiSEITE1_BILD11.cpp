@@ -259,25 +259,13 @@ bool mdiSEITE1::bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, 
     fortschritt(20);
 
     g([&] {
-        b.EBOXMIN(BONEU);
-        b.EBOXMAX(BONEU);
-        b.EAXEX(1);
-        b.ESKTX(0);
-        skalen.xSetzen(b);
-        b.ETEXTX(QStringLiteral("RW [m]"));
-        b.ESKZX(QStringLiteral("0"));
+        skalen.xSetzen(b, {.BOMIN = BONEU, .BOMAX = BONEU, .AXE = 1, .TEXT = QStringLiteral("RW [m]")});
         // The CAD drawing keeps the coordinates unreduced.
         if (OBJ != 2)
             b.EXMOD(ZMIN);
     });
     g([&] {
-        b.EBOYMIN(BONEU);
-        b.EBOYMAX(BONEU);
-        b.EAXEY(1);
-        b.ESKTY(0);
-        skalen.ySetzen(b);
-        b.ETEXTY(QStringLiteral("HW [m]"));
-        b.ESKZY(b.ESKZX());
+        skalen.ySetzen(b, {.BOMIN = BONEU, .BOMAX = BONEU, .AXE = 1, .TEXT = QStringLiteral("HW [m]")});
         if (OBJ != 2)
             b.EYMOD(ZMAX);
     });

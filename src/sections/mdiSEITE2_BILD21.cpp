@@ -147,20 +147,8 @@ void zielEinstellen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, int16_t OB
 // evaluation.
 void achsenEinstellen(clsBILD& b, bool BONEU, const sections::SchnittSkalen& skalen)
 {
-    b.EBOXMIN(false);
-    b.EBOXMAX(BONEU);
-    b.EAXEX(1);
-    b.ESKTX(0);
-    skalen.xSetzen(b);
-    b.ETEXTX(QStringLiteral("L [m]"));
-    b.ESKZX(QStringLiteral("0"));
-    b.EBOYMIN(BONEU);
-    b.EBOYMAX(BONEU);
-    b.EAXEY(5);
-    b.ESKTY(0);
-    skalen.ySetzen(b);
-    b.ETEXTY(QStringLiteral("z [m]"));
-    b.ESKZY(b.ESKZX());
+    skalen.xSetzen(b, {.BOMIN = false, .BOMAX = BONEU, .AXE = 1, .TEXT = QStringLiteral("L [m]")});
+    skalen.ySetzen(b, {.BOMIN = BONEU, .BOMAX = BONEU, .AXE = 5, .TEXT = QStringLiteral("z [m]")});
 }
 
 // The ground line of the section points (Ls, Hs), its label in the plot's
