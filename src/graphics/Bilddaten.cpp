@@ -11,6 +11,7 @@
 #include "platform/vb/Variant.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace graphics {
 
@@ -43,6 +44,41 @@ QList<int16_t> laufendeNummern(clsDATEN& d, int16_t idobjekt)
             r.append(n);
     }
     return r;
+}
+
+// One annotation of a picture in an accessor's table (IDOBJEKT ido, KEN 0,
+// LFDNR nr): each field read with the accessor's reader for its type.
+struct Anmerkung {
+    clsDATEN& d;
+    int16_t ido, nr;
+
+    template <class T>
+    void operator()(const char* feld, T& wert) const
+    {
+        const QString name = QString::fromLatin1(feld);
+        const QString IDO = QStringLiteral("IDOBJEKT"), KEN = QStringLiteral("KEN"), LFD = QStringLiteral("LFDNR");
+        if constexpr (std::is_same_v<T, QString>)
+            d.DTVT(name, wert, IDO, ido, KEN, int16_t(0), LFD, nr);
+        else if constexpr (std::is_same_v<T, bool>)
+            d.DTVB(name, wert, IDO, ido, KEN, int16_t(0), LFD, nr);
+        else if constexpr (std::is_same_v<T, int16_t>)
+            d.DTVI(name, wert, IDO, ido, KEN, int16_t(0), LFD, nr);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            d.DTVL(name, wert, IDO, ido, KEN, int16_t(0), LFD, nr);
+        else {
+            static_assert(std::is_same_v<T, float>);
+            d.DTVS(name, wert, IDO, ido, KEN, int16_t(0), LFD, nr);
+        }
+    }
+};
+
+// An accessor on one annotation table of the picture record eid.
+std::unique_ptr<clsDATEN> anmerkungstabelle(const QString& tabelle, int32_t eid)
+{
+    auto d = std::make_unique<clsDATEN>();
+    d->ETABELLE(tabelle);
+    d->ESPIDW(eid); // the picture's record, whichever record is active
+    return d;
 }
 
 } // namespace
@@ -158,42 +194,40 @@ bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QV
 void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, const LinienStil& linien)
 {
     const QString IDO = QStringLiteral("IDOBJEKT"), KEN = QStringLiteral("KEN"), LFD = QStringLiteral("LFDNR");
-    const int16_t null16 = 0;
 
     // texts
     {
         std::unique_ptr<clsDATEN> d;
         QList<int16_t> nummern;
         g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G1"));
-            d->ESPIDW(eid); // the picture's record, whichever record is active
+            d = anmerkungstabelle(QStringLiteral("G1"), eid);
             nummern = laufendeNummern(*d, ido);
         });
         for (int16_t nr : nummern) {
             if (g.cancelled() || !d)
                 break;
+            const Anmerkung feld{*d, ido, nr};
             QString SA, TXT;
             int16_t SG = 0, WI = 0, ARX = 0, ARY = 0;
             bool SF = false, SU = false, SK = false;
             int32_t FB = 0;
             float XP = 0, YP = 0;
             g([&] {
-                d->DTVT(QStringLiteral("SA"), SA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("SG"), SG, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SF"), SF, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SU"), SU, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVB(QStringLiteral("SK"), SK, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
+                feld("SA", SA);
+                feld("SG", SG);
+                feld("SF", SF);
+                feld("SU", SU);
+                feld("SK", SK);
+                feld("FB", FB);
             });
             g([&] { bild.SCHRIFTEINSTELLUNGEN(SA, SG, SF, SU, SK, palette(FB)); });
             g([&] {
-                d->DTVS(QStringLiteral("XP"), XP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("YP"), YP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("WI"), WI, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("ARX"), ARX, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("ARY"), ARY, IDO, ido, KEN, null16, LFD, nr);
+                feld("XP", XP);
+                feld("YP", YP);
+                feld("TXT", TXT);
+                feld("WI", WI);
+                feld("ARX", ARX);
+                feld("ARY", ARY);
             });
             g([&] { bild.TEXT(XP, YP, TXT, 1, WI, ARX, ARY); });
         }
@@ -205,12 +239,8 @@ void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, 
         std::unique_ptr<clsDATEN> d, dp;
         QList<int16_t> nummern;
         g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G2_1"));
-            d->ESPIDW(eid);
-            dp = std::make_unique<clsDATEN>();
-            dp->ETABELLE(QStringLiteral("G2_2"));
-            dp->ESPIDW(eid);
+            d = anmerkungstabelle(QStringLiteral("G2_1"), eid);
+            dp = anmerkungstabelle(QStringLiteral("G2_2"), eid);
             dp->ESPK1(KEN);
             dp->ESPK1W(QStringLiteral("W"));
             nummern = laufendeNummern(*d, ido);
@@ -218,20 +248,21 @@ void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, 
         for (int16_t nr : nummern) {
             if (g.cancelled() || !d)
                 break;
+            const Anmerkung feld{*d, ido, nr};
             QString TXT;
             int16_t LA = 0, PSTYP = 0, PSIT = 0, PNR = 0, LAGETEXT = 0, LAGEPFEIL = 0;
             int32_t FB = 0;
             float LB = 0;
             g([&] {
-                d->DTVT(QStringLiteral("TXT"), TXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PSTYP"), PSTYP, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PSIT"), PSIT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("PNR"), PNR, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGETEXT"), LAGETEXT, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
+                feld("TXT", TXT);
+                feld("LA", LA);
+                feld("FB", FB);
+                feld("LB", LB);
+                feld("PSTYP", PSTYP);
+                feld("PSIT", PSIT);
+                feld("PNR", PNR);
+                feld("LAGETEXT", LAGETEXT);
+                feld("LAGEPFEIL", LAGEPFEIL);
             });
             int16_t erste = 0, letzte = 0, m = 0;
             g([&] { dp->INDEX(erste, letzte, m, IDO, ido, LFD, nr, QStringLiteral("PKTNR")); });
@@ -263,30 +294,29 @@ void anmerkungenZeichnen(clsBILD& bild, vb::Guard& g, int32_t eid, int16_t ido, 
         std::unique_ptr<clsDATEN> d;
         QList<int16_t> nummern;
         g([&] {
-            d = std::make_unique<clsDATEN>();
-            d->ETABELLE(QStringLiteral("G3"));
-            d->ESPIDW(eid);
+            d = anmerkungstabelle(QStringLiteral("G3"), eid);
             nummern = laufendeNummern(*d, ido);
         });
         for (int16_t nr : nummern) {
             if (g.cancelled() || !d)
                 break;
+            const Anmerkung feld{*d, ido, nr};
             int16_t LA = 0, LAGEPFEIL = 0;
             int32_t FB = 0;
             float LB = 0, MPX = 0, MPY = 0, AL1 = 0, AL2 = 0, R = 0;
             g([&] {
-                d->DTVI(QStringLiteral("LA"), LA, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVL(QStringLiteral("FB"), FB, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("LB"), LB, IDO, ido, KEN, null16, LFD, nr);
+                feld("LA", LA);
+                feld("FB", FB);
+                feld("LB", LB);
             });
             g([&] { linien(LA, LB, palette(FB)); });
             g([&] {
-                d->DTVS(QStringLiteral("MPX"), MPX, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("MPY"), MPY, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("AL1"), AL1, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("AL2"), AL2, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVS(QStringLiteral("R"), R, IDO, ido, KEN, null16, LFD, nr);
-                d->DTVI(QStringLiteral("LAGEPFEIL"), LAGEPFEIL, IDO, ido, KEN, null16, LFD, nr);
+                feld("MPX", MPX);
+                feld("MPY", MPY);
+                feld("AL1", AL1);
+                feld("AL2", AL2);
+                feld("R", R);
+                feld("LAGEPFEIL", LAGEPFEIL);
             });
             g([&] { bild.KREIS(MPX, MPY, R, AL1 * GRAD, AL2 * GRAD, LAGEPFEIL, false); });
         }
