@@ -174,9 +174,13 @@ TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
             info.start(QStringLiteral("pdfinfo"), {QDir(out.path()).filePath(QFileInfo(opened).baseName() + ".pdf")});
             info.waitForFinished(30000);
             const QString text = QString::fromUtf8(info.readAllStandardOutput());
-            EXPECT_TRUE(
-                text.contains(c.landscape ? QStringLiteral("841.89 x 595.276") : QStringLiteral("595.276 x 841.89")))
-                << text.toStdString();
+            // Word processors round the page to their own units: A4 to within half a point.
+            const QRegularExpressionMatch size =
+                QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(text);
+            ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+            const double pw = size.captured(1).toDouble(), ph = size.captured(2).toDouble();
+            EXPECT_NEAR(c.landscape ? ph : pw, 595.276, 0.5) << text.toStdString();
+            EXPECT_NEAR(c.landscape ? pw : ph, 841.89, 0.5) << text.toStdString();
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
         }
         f.close();
