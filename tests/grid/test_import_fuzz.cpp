@@ -4,7 +4,6 @@
 #include "test_import_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <random>
 
@@ -51,11 +50,10 @@ TEST_F(ImportTest, FuzzedFilesNeverCrashOrHang)
     });
 
     const QString path = work.filePath(QStringLiteral("fuzz.txt"));
-    QElapsedTimer uhr;
-    uhr.start();
-    int runden = 0;
+    // A fixed number of files from the seed: the same files on every machine.
+    constexpr int kRunden = 400;
     int wahr = 0;
-    while (uhr.elapsed() < 3000) {
+    for (int runden = 0; runden < kRunden; ++runden) {
         QByteArray bytes = vorlagen.at(zahl(int(vorlagen.size())));
         switch (zahl(5)) {
         case 0: // random bytes
@@ -92,12 +90,10 @@ TEST_F(ImportTest, FuzzedFilesNeverCrashOrHang)
         wahr += importiere(namen.at(zahl(int(namen.size()))), path) ? 1 : 0;
         // At most one row per line or record separator of the file.
         EXPECT_LE(flx->Rows(), vorher + bytes.count('\r') + bytes.count('|') + 1) << "round " << runden;
-        ++runden;
     }
     Responder::get().hook();
-    EXPECT_GT(runden, 50);
     EXPECT_GT(wahr, 0);
-    std::printf("fuzz: %d files, %d read to the end, %d boxes\n", runden, wahr, fragen);
+    std::printf("fuzz: %d files, %d read to the end, %d boxes\n", kRunden, wahr, fragen);
 }
 
 } // namespace
