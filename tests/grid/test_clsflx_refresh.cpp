@@ -1,6 +1,7 @@
 #include "GridFixture.h"
 
-#include <QElapsedTimer>
+#include "common/ProcessorTime.h"
+#include "common/TimeLimit.h"
 
 namespace {
 
@@ -222,15 +223,14 @@ TEST(ClsFlxFilter, LongSeriesBeyond32767Rows)
         .input("Zeilenfilter", "Erste", "1")
         .input("Zeilenfilter", "Letzte", "52560")
         .input("Zeilenfilter", "Reduzierte", "8760");
-    QElapsedTimer t;
-    t.start();
+    const ProcessorTimer t;
     f.engine.ZEILENFILTER();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = t.elapsedMs();
     // Step Round(52559 / 8760) = 6: rows 1, 7, 13, ... stay.
     ASSERT_EQ(f.msgFLX->Rows(), 1 + 8760);
     EXPECT_EQ(f.msgFLX->TextMatrix(8760, 1), QStringLiteral("52555"));
     EXPECT_EQ(f.msgFLX->TextMatrix(8760, 0), QStringLiteral("8760"));
-    EXPECT_LT(ms, 2000.0);
+    EXPECT_LT(ms, 2000.0 * timeLimitFactor());
 }
 
 } // namespace

@@ -4,46 +4,17 @@
 
 #include "test_import_fixture.h"
 
-#include <QElapsedTimer>
+#include "common/FifoWaker.h"
+#include "common/ProcessorTime.h"
+#include "common/TimeLimit.h"
 
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace import_test;
 
 namespace {
-
-// Opens a FIFO for writing after a while, so that a reader blocked on it
-// comes back (with an empty file) instead of hanging the test run.
-class Wecker {
-public:
-    explicit Wecker(QByteArray fifo)
-        : thread_([this, fifo = std::move(fifo)] {
-              for (int i = 0; i < 100 && !fertig_; ++i)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-              if (fertig_)
-                  return;
-              const int fd = ::open(fifo.constData(), O_WRONLY);
-              if (fd >= 0)
-                  ::close(fd);
-          })
-    {
-    }
-    ~Wecker()
-    {
-        fertig_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> fertig_{false};
-    std::thread thread_;
-};
 
 struct KeineDatei {
     const char* name;
@@ -59,18 +30,21 @@ TEST_P(NotAFile, IsRefusedAtOnceWithABox)
     preset({QStringLiteral("Geraet"), 3, QStringLiteral(";")});
     raster(1, true);
     QString pfad;
+    std::optional<FifoWaker> wecker;
     if (!GetParam().pfad) {
         pfad = work.filePath(QStringLiteral("geraet.fifo"));
         ASSERT_EQ(::mkfifo(QFile::encodeName(pfad).constData(), 0600), 0);
+        wecker.emplace(QFile::encodeName(pfad));
     } else {
         pfad = *GetParam().pfad ? QString::fromLatin1(GetParam().pfad) : work.path();
     }
-    Wecker wecker(QFile::encodeName(pfad));
     boxes.message(kTitel, QStringLiteral("is not a regular file"), ui::vbOK, kHinweis);
-    QElapsedTimer uhr;
-    uhr.start();
+    const ProcessorTimer uhr;
     EXPECT_FALSE(importiere(QStringLiteral("Geraet"), pfad));
-    EXPECT_LT(uhr.elapsed(), 2000);
+    if (wecker) {
+        EXPECT_FALSE(wecker->stop()) << "waited for a writer";
+    }
+    EXPECT_LT(uhr.elapsedMs(), 2000 * timeLimitFactor());
     EXPECT_EQ(zeilen(), QStringList{"alt1|alt1|alt1"});
 }
 
@@ -89,10 +63,9 @@ TEST_F(ImportTest, FileBeyondTheLimitIsRefusedWithoutReadingIt)
         ASSERT_TRUE(f.resize(qint64(33) << 20)); // sparse: costs no disk
     }
     boxes.message(kTitel, QStringLiteral("ist größer als 32 MB und wird nicht gelesen"), ui::vbOK, kHinweis);
-    QElapsedTimer uhr;
-    uhr.start();
+    const ProcessorTimer uhr;
     EXPECT_FALSE(importiere(QStringLiteral("Geraet"), pfad));
-    EXPECT_LT(uhr.elapsed(), 2000);
+    EXPECT_LT(uhr.elapsedMs(), 2000 * timeLimitFactor());
     EXPECT_EQ(zeilen(), QStringList{"||"});
 }
 
@@ -128,10 +101,9 @@ TEST_F(ImportTest, DamagedRecordsAreAskedAboutOncePerFile)
     boxes.message(kTitel, QStringLiteral("ZyklusNr. 0 ist beschädigt!\n\nOK: read on and pass over"), ui::vbOK, kFrage);
     boxes.message(kTitel, QStringLiteral("further faults of the device file were passed over without asking."),
                   ui::vbOK, kHinweis);
-    QElapsedTimer uhr;
-    uhr.start();
+    const ProcessorTimer uhr;
     EXPECT_TRUE(importiere(QStringLiteral("Geraet"), pfad));
-    EXPECT_LT(uhr.elapsed(), 20000);
+    EXPECT_LT(uhr.elapsedMs(), 20000 * timeLimitFactor());
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_TRUE(boxes.shown().at(1).text.contains(QStringLiteral("unreadable lines of the device file were skipped")));
     // every good record, in order

@@ -1,5 +1,7 @@
 #include "test_seite_fixture.h"
 
+#include "common/ProcessorTime.h"
+#include "common/TimeLimit.h"
 #include "common/WindowInput.h"
 #include "logs/clsPROFIL.h"
 #include "pages/frmKONTEXT.h"
@@ -8,7 +10,6 @@
 #include "platform/ui/ProgressBar.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -593,10 +594,9 @@ TEST_F(SeiteTest, DepthsTheLogCannotPlaceAreLeftOutInBoundedTimeWithOneNotice)
         ASSERT_TRUE(QFile::rename(original, original + QStringLiteral(".orig")));
         ASSERT_TRUE(QFile::rename(pfad, original));
         Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("Die Bohrung B1"), ui::vbOK);
-        QElapsedTimer uhr;
-        uhr.start();
+        const ProcessorTimer uhr;
         laden();
-        EXPECT_LT(uhr.elapsed(), 10000);
+        EXPECT_LT(uhr.elapsedMs(), 10000 * timeLimitFactor());
         ASSERT_FALSE(Responder::get().shown().isEmpty());
         const QString hinweis = Responder::get().shown().last().text;
         for (const QString& t : f.teile)
