@@ -1,4 +1,5 @@
 #include "common/ErrorOf.h"
+#include "common/FifoWaker.h"
 #include "common/Responder.h"
 
 #include "platform/sys/Files.h"
@@ -7,6 +8,7 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -256,12 +258,12 @@ TEST(Pump, PaintEventsRunUnderBothPumps)
 
 TEST(Sleep, BlocksUnlessATestRecordsIt)
 {
-    // Tests record waits instead of waiting.
+    // Tests record waits instead of waiting: a minute comes back long before.
     QElapsedTimer t;
     t.start();
-    sys::sleepMs(1500);
-    EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(Responder::get().sleeps(), QList<int>{1500});
+    sys::sleepMs(60000);
+    EXPECT_LT(t.elapsed(), 60000);
+    EXPECT_EQ(Responder::get().sleeps(), QList<int>{60000});
 
     sys::setSleepHook({});
     t.restart();
@@ -285,18 +287,24 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
 {
     sys::setStartProgramHook({});
     const QString script = at(QStringLiteral("KELSTOR"));
+    const QString go = at(QStringLiteral("weiter"));
     const QString mark = at(QStringLiteral("gestartet"));
-    writeFile(script, "#!/bin/sh\nsleep 0.3\necho ok > \"$1\"\n");
+    // The program goes on only once the start has returned; a start that
+    // waited for it would return only after the program had given up.
+    writeFile(script, "#!/bin/sh\n"
+                      "i=0\n"
+                      "while [ ! -e \"$1\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done\n"
+                      "if [ -e \"$1\" ]; then r=ok; else r=gave-up; fi\n"
+                      "echo $r > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"\n");
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QElapsedTimer t;
-    t.start();
-    EXPECT_TRUE(sys::startProgram(script, {mark}));
-    EXPECT_LT(t.elapsed(), 250); // did not wait for the program
+    EXPECT_TRUE(sys::startProgram(script, {go, mark}));
     EXPECT_FALSE(QFile::exists(mark));
-    while (!QFile::exists(mark) && t.elapsed() < 5000)
+    writeFile(go, "");
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(mark) && !deadline.hasExpired())
         QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(mark));
+    EXPECT_EQ(readFile(mark), QByteArray("ok\n"));
 
     EXPECT_FALSE(sys::startProgram(at(QStringLiteral("fehlt"))));
 }
@@ -364,12 +372,11 @@ TEST_F(Folder, ReadRegularFileReadsOnlyRegularFilesUpToTheLimit)
 
     const QString fifo = at(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QElapsedTimer t;
-    t.start();
+    FifoWaker waker(QFile::encodeName(fifo));
     EXPECT_EQ(sys::readRegularFile(fifo, 5, &bytes), sys::ReadOutcome::NotRegular);
+    EXPECT_FALSE(waker.stop()) << "waited for a writer";
     EXPECT_EQ(sys::readRegularFile(QStringLiteral("/dev/zero"), 5, &bytes), sys::ReadOutcome::NotRegular);
     EXPECT_EQ(sys::readRegularFile(dir.path(), 5, &bytes), sys::ReadOutcome::NotRegular);
-    EXPECT_LT(t.elapsed(), 1000);
 
     // a regular file whose size says 0 while it has content (as in /proc)
     if (QFile::exists(QStringLiteral("/proc/self/status"))) {
