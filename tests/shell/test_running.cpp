@@ -66,7 +66,19 @@ protected:
         ini.write("[KELSTOR]\nExtras\\Datenbankpfad=\"" + L.frameDir.toUtf8() + "\"\n");
     }
 
-    // Starts the program and waits until it has taken over the project.
+    // Whether the program has the file open (as its database).
+    bool holdsOpen(const QString& path) const
+    {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(proc.processId()));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (!target.isEmpty() && fd.symLinkTarget() == target)
+                return true;
+        return false;
+    }
+
+    // Starts the program and waits until it has taken over the project and
+    // opened its working copy: the start-up has done its copying then.
     void startProcess()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -77,11 +89,8 @@ protected:
         proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
         proc.start();
         ASSERT_TRUE(proc.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] {
-            return adminProg(L.user) == QLatin1String("VELDRANO") && sys::fileExists(L.workingCopy);
-        })) << proc.readAllStandardError().toStdString();
-        // the lock is taken before the hand-off; give the start-up its last steps
-        QThread::msleep(300);
+        ASSERT_TRUE(waitFor([&] { return adminProg(L.user) == QLatin1String("VELDRANO") && holdsOpen(L.workingCopy); }))
+            << proc.readAllStandardError().toStdString();
     }
 
     void TearDown() override
