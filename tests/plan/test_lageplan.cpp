@@ -38,6 +38,8 @@ protected:
         for (; !rs.isEOF(); rs.MoveNext())
             r.append(
                 {rs.field(0).toString(), rs.field(1).toSingle(), rs.field(2).toSingle(), int(rs.field(3).toLong())});
+        // a check over the places of an empty table would pass on nothing
+        EXPECT_FALSE(r.isEmpty()) << tabelle.toStdString();
         return r;
     }
     // The colour of the line from a to b (either way round), -1 when there is none.
