@@ -134,10 +134,11 @@ TEST(Variant, EditTextReadsBackAsTheStoredValue)
     for (const Case& c : cases) {
         const QString text = vb::editText(c.in);
         EXPECT_EQ(text, QString::fromLatin1(c.out));
-        if (c.in.type() == vb::VType::Single)
+        if (c.in.type() == vb::VType::Single) {
             EXPECT_EQ(Variant(text).toSingle(), c.in.toSingle()) << c.out;
-        else if (c.in.type() == vb::VType::Double)
+        } else if (c.in.type() == vb::VType::Double) {
             EXPECT_EQ(Variant(text).toDouble(), c.in.toDouble()) << c.out;
+        }
     }
 }
 
