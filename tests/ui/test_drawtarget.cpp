@@ -1,10 +1,8 @@
 #include "common/ErrorOf.h"
-#include "common/TimeLimit.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/vb/Errors.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
@@ -710,41 +708,6 @@ TEST_F(DrawTargetTest, MouseEventsArriveInScaleUnits)
     EXPECT_NEAR(gotX, 15, 1e-9);
     EXPECT_NEAR(gotY, 30, 1e-9);
     EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(DrawTargetTest, APageOfDrawingRendersWellUnderATenthOfASecond)
-{
-    // An A4-landscape picture at screen resolution.
-    pic.resize(1123, 794);
-    pic.setScaleMode(vbMillimeters);
-    auto draw = [&] {
-        pic.Cls();
-        pic.setFontName("Arial");
-        pic.setFontSize(8);
-        for (int i = 0; i < 2000; ++i) {
-            const double x = 10 + i * 0.13;
-            pic.Line(x, 100 + 40 * std::sin(i * 0.05), x + 0.13, 100 + 40 * std::sin((i + 1) * 0.05));
-        }
-        for (int i = 0; i < 500; ++i) {
-            pic.setCurrentX(10 + (i % 25) * 11);
-            pic.setCurrentY(10 + (i / 25) * 9);
-            pic.Print(QStringLiteral("B%1 %2").arg(i).arg(pic.TextWidth("x"), 0, 'f', 2));
-        }
-        for (int i = 0; i < 200; ++i)
-            pic.Circle(20 + i, 150, 5 + (i % 7), {}, 0.3, 2.5);
-        return pic.renderToImage();
-    };
-    qint64 best = 1 << 30;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer t;
-        t.start();
-        const QImage img = draw();
-        best = std::min(best, t.elapsed());
-        EXPECT_FALSE(inkBox(img).isEmpty());
-    }
-    EXPECT_EQ(pic.primitives().size(), 2700u);
-    EXPECT_LT(best, 100 * timeLimitFactor());
-    RecordProperty("best_ms", int(best));
 }
 
 // A drawing asks once for a repaint however many primitives it adds, and

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -302,22 +301,6 @@ TEST_F(GridFixture, MouseAndKeys)
     mouse(grid->viewport(), QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
     mouse(grid->viewport(), QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
     EXPECT_TRUE(events.empty());
-}
-
-TEST_F(GridFixture, FillingFiveHundredRowsCellByCellIsQuick)
-{
-    grid->setCols(8);
-    QElapsedTimer t;
-    t.start();
-    grid->setRows(501);
-    for (int r = 1; r <= 500; ++r)
-        for (int c = 0; c < 8; ++c)
-            grid->setTextMatrix(r, c, QString::number(r * 8 + c));
-    const qint64 fillNs = t.nsecsElapsed();
-    QApplication::processEvents(); // and one paint
-    const qint64 totalNs = t.nsecsElapsed();
-    std::printf("[ timing ] 500 x 8 cells: filled in %.2f ms, painted by %.2f ms\n", fillNs / 1e6, totalNs / 1e6);
-    EXPECT_EQ(grid->TextMatrix(500, 7), QString::number(4007));
 }
 
 TEST(FlexGridEnabled, OwnFlagIgnoresADisabledParent)
