@@ -1,15 +1,13 @@
-// The plan drawing of the site-plan page: picture 11, its surface and
-// window; the objects and the legend are drawn by the files beside it.
+// The site plan's drawing: picture 11, its window and the course of a
+// drawing; the objects and the legend are drawn by the files beside it.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
 #include "graphics/clsGRAFIK.h"
 #include "pages/Bildfenster.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Printer.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Language.h"
-
-#include <QScrollBar>
 
 namespace {
 
@@ -65,21 +63,38 @@ QList<Zeile> zeilenLesen(clsDATEN& d, bool punkte, const QString& typ, bool kenm
     return z;
 }
 
-} // namespace plan
-
-bool mdiSEITE1::fensterGueltig()
+void planfensterLesen(clsDATEN& E2, float& RWMIN, float& RWMAX, float& HWMIN, float& HWMAX)
 {
-    float xmin = RWMIN, xmax = RWMAX, ymin = HWMIN, ymax = HWMAX;
-    if (!BONEU) {
+    E2.DTVS(QStringLiteral("RWMIN"), RWMIN);
+    E2.DTVS(QStringLiteral("RWMAX"), RWMAX);
+    E2.DTVS(QStringLiteral("HWMIN"), HWMIN);
+    E2.DTVS(QStringLiteral("HWMAX"), HWMAX);
+}
+
+bool Lageplan::beginnen(const Einstellungen& e)
+{
+    legende_.clear();
+    vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
+    bool gueltig = false;
+    g([&] { gueltig = fensterGueltig(e); });
+    if (gueltig)
+        fensterGemeldet_ = false;
+    return gueltig;
+}
+
+bool Lageplan::fensterGueltig(const Einstellungen& e)
+{
+    float xmin = e.RWMIN, xmax = e.RWMAX, ymin = e.HWMIN, ymax = e.HWMAX;
+    if (!e.BONEU) {
         int16_t mini = 0, maxi = 0, an = 0;
-        G0->INDEX(mini, maxi, an, kIDO, kBild, kIDO);
+        d_.G0->INDEX(mini, maxi, an, kIDO, kBild, kIDO);
         // Without a picture record the surface itself says that nothing is drawn.
         if (an == 0)
             return true;
-        G0->DTVS(QStringLiteral("XMIN"), xmin, kIDO, kBild);
-        G0->DTVS(QStringLiteral("XMAX"), xmax, kIDO, kBild);
-        G0->DTVS(QStringLiteral("YMIN"), ymin, kIDO, kBild);
-        G0->DTVS(QStringLiteral("YMAX"), ymax, kIDO, kBild);
+        d_.G0->DTVS(QStringLiteral("XMIN"), xmin, kIDO, kBild);
+        d_.G0->DTVS(QStringLiteral("XMAX"), xmax, kIDO, kBild);
+        d_.G0->DTVS(QStringLiteral("YMIN"), ymin, kIDO, kBild);
+        d_.G0->DTVS(QStringLiteral("YMAX"), ymax, kIDO, kBild);
     }
     if (xmax > xmin && ymax > ymin)
         return true;
@@ -100,99 +115,59 @@ bool mdiSEITE1::fensterGueltig()
     return false;
 }
 
-void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+bool Lageplan::zeichnen(clsBILD& b, const pages::Zeichenziel& ziel, const Einstellungen& e)
 {
-    if (zeichnetGerade_ || !G0)
-        return;
-    // The CAD surface comes with the export; without it nothing is drawn.
-    std::unique_ptr<clsBILD> cad;
-    if (OBJ == 2 && !(cad = dienste().cadFlaeche(BOGR)))
-        return;
-    zeichnetGerade_ = true;
-    struct Ende {
-        bool& b;
-        ~Ende() { b = false; }
-    } ende{zeichnetGerade_};
-
-    legende_.clear();
     vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
-    bool gueltig = false;
-    g([&] { gueltig = fensterGueltig(); });
-    if (!gueltig) {
-        if (OBJ == 0) {
-            picBILD11->Cls();
-            hscBILD11->hide();
-            vscBILD11->hide();
-            bild_.reset();
-        }
-        return;
-    }
-    fensterGemeldet_ = false;
-    ++zeichnungen_;
-
     // The inclinometer database: only when its file is there; its three
     // accessors share one connection for the drawing.
     data::GeschwisterVerbindungen geschwister;
-    std::unique_ptr<clsDATEN> zE1, zE3, zA2;
-    bool zep = false;
+    Zeichnung z(g, b, e);
     g([&] {
-        zE1 = std::make_unique<clsDATEN>();
-        zE3 = std::make_unique<clsDATEN>();
-        zA2 = std::make_unique<clsDATEN>();
+        z.zE1 = std::make_unique<clsDATEN>();
+        z.zE3 = std::make_unique<clsDATEN>();
+        z.zA2 = std::make_unique<clsDATEN>();
         bool da3 = false, daA = false;
-        zE1->EMDB(QStringLiteral("ZEP"), zep);
-        zE3->EMDB(QStringLiteral("ZEP"), da3);
-        zA2->EMDB(QStringLiteral("ZEP"), daA);
-        zep = zep && da3 && daA;
-        zE1->ETABELLE(QStringLiteral("E1"));
-        zE3->ETABELLE(QStringLiteral("E3"));
-        zA2->ETABELLE(QStringLiteral("A2"));
+        z.zE1->EMDB(QStringLiteral("ZEP"), z.zep);
+        z.zE3->EMDB(QStringLiteral("ZEP"), da3);
+        z.zA2->EMDB(QStringLiteral("ZEP"), daA);
+        z.zep = z.zep && da3 && daA;
+        z.zE1->ETABELLE(QStringLiteral("E1"));
+        z.zE3->ETABELLE(QStringLiteral("E3"));
+        z.zA2->ETABELLE(QStringLiteral("A2"));
     });
+    if (g.cancelled() || !bildEinrichten(z, ziel) || g.cancelled())
+        return false;
+    z.fortschritt(22);
+    objekte(z);
+    return !g.cancelled() && b.bildVorhanden();
+}
 
-    // Surface and target.
-    g([&] {
-        if (OBJ == 0)
-            picBILD11->Cls();
-        bild_.reset();
-        if (OBJ == 2)
-            bild_ = std::move(cad);
-        else
-            bild_ = std::make_unique<clsGRAFIK>();
-    });
-    if (g.cancelled() || !bild_)
-        return;
-    Zeichnung z(g, *bild_);
-    z.zep = zep;
-    z.zE1 = std::move(zE1);
-    z.zE3 = std::move(zE3);
-    z.zA2 = std::move(zA2);
-    if (!bildEinrichten(z, OBJ, XDL, YDO, AutoCADDatei) || g.cancelled())
-        return;
-    fortschritt(22);
-
+void Lageplan::objekte(Zeichnung& z)
+{
+    vb::Guard& g = z.g;
     schnitte(z);
     if (g.cancelled())
         return;
-    fortschritt(25);
+    z.fortschritt(25);
     nummernLegende(z);
     if (g.cancelled())
         return;
-    fortschritt(27);
-    punktObjekte(z, *E4, QStringLiteral("BOP"), QStringLiteral("BOKENP"), 3, QStringLiteral("    Profil"));
+    z.fortschritt(27);
+    punktObjekte(z, *d_.E4, QStringLiteral("BOP"), QStringLiteral("BOKENP"), 3, QStringLiteral("    Profil"));
     if (g.cancelled())
         return;
-    fortschritt(30);
+    z.fortschritt(30);
     g([&] { z.b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(4)); });
-    punktObjekte(z, *E5, QStringLiteral("BOR"), QStringLiteral("BOKENR"), 4, QStringLiteral("    Rammsondierung"));
+    punktObjekte(z, *d_.E5, QStringLiteral("BOR"), QStringLiteral("BOKENR"), 4, QStringLiteral("    Rammsondierung"));
     if (g.cancelled())
         return;
-    fortschritt(32);
+    z.fortschritt(32);
     g([&] { z.b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(12)); });
     inklinometer(z);
     if (g.cancelled())
         return;
     g([&] { z.b.LINIENEINSTELLUNGEN(); });
-    fortschritt(40);
+    z.fortschritt(40);
     g([&] { z.b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(2)); });
     ganglinien(z);
     if (g.cancelled())
@@ -200,93 +175,64 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     punktmarken(z);
     if (g.cancelled())
         return;
-    fortschritt(45);
-    // The export asks whether its document got the whole picture.
-    clsBILD& b = z.b;
-    if (OBJ == 2 && !AutoCADDatei.leer() && b.EOBJEKT().roh == AutoCADDatei.roh && b.bildVorhanden())
-        cadZiel_ = AutoCADDatei.roh;
+    z.fortschritt(45);
 }
 
-bool mdiSEITE1::bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+bool Lageplan::bildEinrichten(Zeichnung& z, const pages::Zeichenziel& ziel)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
-    if (BONEU) {
+    const Einstellungen& e = z.e;
+    if (e.BONEU) {
         // Default picture record after an evaluation: the record's plan window,
         // reduced where its site coordinates are too large for the candidates.
-        g([&] { G0->DVTI(QStringLiteral("OX"), 1, kIDO, kBild); });
-        g([&] { G0->DVTI(QStringLiteral("OY"), 1, kIDO, kBild); });
+        g([&] { d_.G0->DVTI(QStringLiteral("OX"), 1, kIDO, kBild); });
+        g([&] { d_.G0->DVTI(QStringLiteral("OY"), 1, kIDO, kBild); });
         float zx = 0, zy = 0;
-        g([&] { zx = plan::reduktion(skalen, false, RWMIN, RWMAX); });
-        g([&] { zy = plan::reduktion(skalen, true, HWMIN, HWMAX); });
+        g([&] { zx = reduktion(e.skalen, false, e.RWMIN, e.RWMAX); });
+        g([&] { zy = reduktion(e.skalen, true, e.HWMIN, e.HWMAX); });
         const std::pair<const char*, float> werte[] = {
-            {"RL", 11},      {"RR", 10},  {"RO", 10},   {"RU", 12},   {"XMIN", RWMIN}, {"XMAX", RWMAX}, {"YMIN", HWMIN},
-            {"YMAX", HWMAX}, {"MYMX", 1}, {"ZMIN", zx}, {"ZMAX", zy}, {"MX", 0},       {"MY", 0}};
+            {"RL", 11},        {"RR", 10},        {"RO", 10},        {"RU", 12},  {"XMIN", e.RWMIN},
+            {"XMAX", e.RWMAX}, {"YMIN", e.HWMIN}, {"YMAX", e.HWMAX}, {"MYMX", 1}, {"ZMIN", zx},
+            {"ZMAX", zy},      {"MX", 0},         {"MY", 0}};
         for (const auto& [spalte, wert] : werte)
-            g([&] { G0->DVTS(QString::fromLatin1(spalte), wert, kIDO, kBild); });
+            g([&] { d_.G0->DVTS(QString::fromLatin1(spalte), wert, kIDO, kBild); });
     }
-    g([&] { b.EID(ID); });
-    g([&] { b.EIDOBJEKT(kBild); });
-    g([&] {
-        if (OBJ == 0) {
-            b.EOBJEKT(picBILD11);
-            b.EXBALKEN(hscBILD11);
-            b.EYBALKEN(vscBILD11);
-            b.EXDL(0);
-            b.EYDO(0);
-        } else if (OBJ == 2) {
-            b.EOBJEKT(AutoCADDatei);
-            b.EXBALKEN(hscBILD11);
-            b.EYBALKEN(vscBILD11);
-            b.EXDL(XDL);
-            b.EYDO(YDO);
-            b.ELX(float(picBILD11->Width() / 56.7));
-            b.ELY(float(picBILD11->Height() / 56.7));
-        } else {
-            b.EOBJEKT(&ui::printer());
-            b.EXBALKEN(hscBILD11);
-            b.EYBALKEN(vscBILD11);
-            b.EXDL(float(picBILD11->Left() / 56.7) + XDL);
-            b.EYDO(float(picBILD11->Top() / 56.7) + YDO);
-            b.ELX(float(picBILD11->Width() / 56.7));
-            b.ELY(float(picBILD11->Height() / 56.7));
-        }
-    });
+    pages::binden(g, b, e.ID, kBild, ziel);
     float& ZMIN = z.ZMIN;
     float& ZMAX = z.ZMAX;
-    g([&] { G0->DTVS(QStringLiteral("ZMIN"), ZMIN, kIDO, kBild); });
-    g([&] { G0->DTVS(QStringLiteral("ZMAX"), ZMAX, kIDO, kBild); });
-    fortschritt(20);
+    g([&] { d_.G0->DTVS(QStringLiteral("ZMIN"), ZMIN, kIDO, kBild); });
+    g([&] { d_.G0->DTVS(QStringLiteral("ZMAX"), ZMAX, kIDO, kBild); });
+    z.fortschritt(20);
 
     g([&] {
-        skalen.xSetzen(b, {.BOMIN = BONEU, .BOMAX = BONEU, .AXE = 1, .TEXT = QStringLiteral("RW [m]")});
-        // The CAD drawing keeps the coordinates unreduced.
-        if (OBJ != 2)
-            b.EXMOD(ZMIN);
+        e.skalen.xSetzen(b, {.BOMIN = e.BONEU, .BOMAX = e.BONEU, .AXE = 1, .TEXT = QStringLiteral("RW [m]")});
+        // The reduction moves the coordinates on a surface that has the
+        // offset; the CAD surface keeps them unreduced.
+        b.EXMOD(ZMIN);
     });
     g([&] {
-        skalen.ySetzen(b, {.BOMIN = BONEU, .BOMAX = BONEU, .AXE = 1, .TEXT = QStringLiteral("HW [m]")});
-        if (OBJ != 2)
-            b.EYMOD(ZMAX);
+        e.skalen.ySetzen(b, {.BOMIN = e.BONEU, .BOMAX = e.BONEU, .AXE = 1, .TEXT = QStringLiteral("HW [m]")});
+        b.EYMOD(ZMAX);
     });
     g([&] {
         b.EPTYP(0);
         b.LINIENEINSTELLUNGEN();
         b.SCHRIFTEINSTELLUNGEN();
     });
-    g([&] { b.SKALEN(-1, singles(RWMIN, RWMAX), singles(HWMIN, HWMAX)); });
+    g([&] { b.SKALEN(-1, singles(e.RWMIN, e.RWMAX), singles(e.HWMIN, e.HWMAX)); });
     // Without its picture record the CAD drawing has no scales: nothing of
     // the plan goes into the document.
-    if (OBJ == 2 && !b.bildVorhanden())
+    if (ziel.dokument && !b.bildVorhanden())
         return false;
     // The window drawn is the one the tools and the settings dialog read.
-    g([&] { pages::fensterZurueckschreiben(b, *G0, kBild); });
+    g([&] { pages::fensterZurueckschreiben(b, *d_.G0, kBild); });
 
     float &MX = z.MX, &MY = z.MY, &XMAX = z.XMAX, &YMIN = z.YMIN;
-    g([&] { G0->DTVS(QStringLiteral("MX"), MX, kIDO, kBild); });
-    g([&] { G0->DTVS(QStringLiteral("MY"), MY, kIDO, kBild); });
-    g([&] { G0->DTVS(QStringLiteral("XMAX"), XMAX, kIDO, kBild); });
-    g([&] { G0->DTVS(QStringLiteral("YMIN"), YMIN, kIDO, kBild); });
+    g([&] { d_.G0->DTVS(QStringLiteral("MX"), MX, kIDO, kBild); });
+    g([&] { d_.G0->DTVS(QStringLiteral("MY"), MY, kIDO, kBild); });
+    g([&] { d_.G0->DTVS(QStringLiteral("XMAX"), XMAX, kIDO, kBild); });
+    g([&] { d_.G0->DTVS(QStringLiteral("YMIN"), YMIN, kIDO, kBild); });
     // A stored window whose range is no candidate is drawn widened to one,
     // which the picture record does not hear of: the legend keeps to the
     // window drawn.
@@ -296,8 +242,10 @@ bool mdiSEITE1::bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, 
             YMIN = grafik->bildsatz().YMIN + ZMAX;
         }
     });
-    g([&] { E2->DTVI(QStringLiteral("BOSCHNR"), z.BOSCHNR); });
-    g([&] { E2->DTVI(QStringLiteral("BOPKTNR"), z.BOPKTNR); });
-    g([&] { E2->DTVI(QStringLiteral("BOSNR"), z.BOSNR); });
+    g([&] { d_.E2->DTVI(QStringLiteral("BOSCHNR"), z.BOSCHNR); });
+    g([&] { d_.E2->DTVI(QStringLiteral("BOPKTNR"), z.BOPKTNR); });
+    g([&] { d_.E2->DTVI(QStringLiteral("BOSNR"), z.BOSNR); });
     return true;
 }
+
+} // namespace plan

@@ -71,6 +71,7 @@ public:
     // Line colour of colour-cycle index n (the surface's LINIENEINSTELLUNGEN
     // with the colour alone).
     void LINIENFARBE(int16_t n);
+    const QStringList& legende() const override { return legende_; }
     // Tells the user about a missing sibling database once per drawing
     // (TESKARO, VUNO, ZEP, MILVANE); its objects are skipped.
     sections::FehlendeDatenbanken fehlendeDatenbanken;
@@ -131,6 +132,7 @@ private:
     // bound to one borehole after the other (mdiSEITE2_TESKARO.cpp).
     struct TeskaroZugriffe;
     std::shared_ptr<TeskaroZugriffe> teskaro_;
+    QStringList legende_;
     bool nachholen_ = false;
     QSet<QString> gemeldet_;
 };
