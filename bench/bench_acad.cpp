@@ -9,7 +9,7 @@
 // file (a temporary file synced to disk, then renamed). Not part of the tests:
 // run it by hand; a folder as argument keeps the files there.
 
-#include "acad/frmACAD.h"
+#include "acadexport/frmACAD.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"

@@ -81,7 +81,7 @@ public:
     // Number of drawings of the picture run so far.
     int zeichnungen() const { return zeichnungen_; }
     // The legend rows of the latest drawing in drawing order.
-    const QStringList& legende() const { return legende_; }
+    virtual const QStringList& legende() const = 0;
 
 protected:
     // The page of that window name, with the picture its row names (in
@@ -135,7 +135,6 @@ protected:
     const void* cadZiel_ = nullptr;
     bool zeichnetGerade_ = false;
     int zeichnungen_ = 0;
-    QStringList legende_;
 
 private:
     void bildAnlegen();

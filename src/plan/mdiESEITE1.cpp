@@ -1,7 +1,8 @@
 #include "plan/mdiESEITE1.h"
 
 #include "data/RunState.h"
-#include "plan/mdiSEITE1.h"
+#include "data/clsDATEN.h"
+#include "graphics/clsGRAFIK.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/Twips.h"
@@ -13,38 +14,16 @@ mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
     connect(picBILD11, &ui::PictureBox::DblClick, this, [this] { picBILD11_DblClick(); });
-
-    // The drawing engine: never shown, drawing into this page's picture.
-    plan_ = std::make_unique<mdiSEITE1>(dienste);
-    plan_->setObjectName(QStringLiteral("mdiESEITE1_plan"));
-    plan_->picBILD11 = picBILD11;
 }
 
-mdiESEITE1::~mdiESEITE1()
-{
-    // The engine's surface refers to this page's picture box: release it first.
-    plan_.reset();
-}
-
-clsBILD* mdiESEITE1::BILDOBJEKT() const { return plan_ ? plan_->BILDOBJEKT() : nullptr; }
-
-// ---- load and unload ----------------------------------------------------------------
+// ---- load ----------------------------------------------------------------------------
 
 void mdiESEITE1::Form_Load()
 {
     ladenBeginnen();
-
-    mdiSEITE1& p = *plan_;
-    p.datensatzOeffnen();
-    ID = p.ID;
-    KEN = p.KEN;
-    KOM = p.KOM;
-    BONEU = p.BONEU;
-    RWMIN = p.RWMIN;
-    RWMAX = p.RWMAX;
-    HWMIN = p.HWMIN;
-    HWMAX = p.HWMAX;
-    skalen = p.skalen;
+    zugriffeOeffnen(*this);
+    plan::planfensterLesen(*E2, RWMIN, RWMAX, HWMIN, HWMAX);
+    skalen = plan::planSkalen();
 
     KOPFFUSSZEILE(0);
     sys::doEvents();
@@ -53,29 +32,56 @@ void mdiESEITE1::Form_Load()
     BONEU = false;
 }
 
-void mdiESEITE1::Form_Unload()
-{
-    plan_->Form_Unload();
-    Seitenfenster::Form_Unload();
-}
-
 // ---- page protocol -------------------------------------------------------------------
 
 void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
 {
-    if (OBJ == 2 || !plan_->G0)
+    if (OBJ == 2 || zeichnetGerade_ || !G0)
         return;
-    mdiSEITE1& p = *plan_;
-    p.ID = ID;
-    p.KEN = KEN;
-    p.KOM = KOM;
-    p.BONEU = BONEU;
-    p.EINGABESEITE = true;
-    p.RWMIN = RWMIN;
-    p.RWMAX = RWMAX;
-    p.HWMIN = HWMIN;
-    p.HWMAX = HWMAX;
-    p.BILD11(OBJ, XDL, YDO);
+    zeichnetGerade_ = true;
+    struct Ende {
+        bool& b;
+        ~Ende() { b = false; }
+    } ende{zeichnetGerade_};
+
+    plan::Lageplan::Einstellungen e;
+    e.ID = ID;
+    e.BONEU = BONEU;
+    e.EINGABESEITE = true;
+    e.RWMIN = RWMIN;
+    e.RWMAX = RWMAX;
+    e.HWMIN = HWMIN;
+    e.HWMAX = HWMAX;
+    e.skalen = skalen;
+    if (!zeichnung_.beginnen(e)) {
+        if (OBJ == 0) {
+            picBILD11->Cls();
+            bild_.reset();
+        }
+        return;
+    }
+    ++zeichnungen_;
+
+    vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
+    g([&] {
+        if (OBJ == 0)
+            picBILD11->Cls();
+        bild_ = std::make_unique<clsGRAFIK>();
+    });
+    if (g.cancelled() || !bild_)
+        return;
+    // The screen, or the printer with the picture placed as on the screen page.
+    pages::Zeichenziel ziel;
+    if (OBJ == 0) {
+        ziel.objekt = picBILD11;
+    } else {
+        ziel.objekt = &ui::printer();
+        ziel.XDL = float(picBILD11->Left() / 56.7) + XDL;
+        ziel.YDO = float(picBILD11->Top() / 56.7) + YDO;
+        ziel.LX = float(picBILD11->Width() / 56.7);
+        ziel.LY = float(picBILD11->Height() / 56.7);
+    }
+    zeichnung_.zeichnen(*bild_, ziel, e);
 }
 
 void mdiESEITE1::DRUCKEN()

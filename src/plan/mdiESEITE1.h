@@ -4,23 +4,21 @@
 // been entered, before the evaluation, between a page header and footer
 // drawn on the window itself. A double click on the picture leads into the
 // input graphics window. Screen and printer only: no CAD export, no scroll
-// bars, no drawing tools.
+// bars, no drawing tools. The plan is drawn by the site plan's drawing
+// (plan::Lageplan) in its input-page form.
 
 #include "pages/Seitenfenster.h"
+#include "plan/Lageplan.h"
 #include "plan/Planskalen.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
-class mdiSEITE1;
-
-class mdiESEITE1 : public Seitenfenster {
+class mdiESEITE1 : public Seitenfenster, public pages::Datensatzzugriffe {
     Q_OBJECT
 public:
     explicit mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent = nullptr);
-    ~mdiESEITE1() override;
 
     // ---- page protocol ---------------------------------------------------------
     void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) override
@@ -39,7 +37,6 @@ public:
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void picBILD11_DblClick();
-    void Form_Unload() override;
 
     // ---- controls (made by the page base) --------------------------------------
     ui::PictureBox* picBILD11 = bildBox();
@@ -48,15 +45,12 @@ public:
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     plan::PlanSkalen skalen;
 
-    // The surface of the latest drawing (null before the first one).
-    clsBILD* BILDOBJEKT() const override;
+    const QStringList& legende() const override { return zeichnung_.legende(); }
 
 protected:
     int16_t SEITENANZAHL() const override { return 1; }
     QString blaettern(int16_t KeyCode) const override;
 
 private:
-    // The plan drawing is the site plan's: a hidden site-plan page, never
-    // shown, holds the record's accessors and draws into this page's picture.
-    std::unique_ptr<mdiSEITE1> plan_;
+    plan::Lageplan zeichnung_{*this};
 };

@@ -1,7 +1,12 @@
 #include "plan/mdiSEITE1.h"
 
 #include "data/clsDATEN.h"
+#include "graphics/clsGRAFIK.h"
 #include "platform/sys/Sys.h"
+#include "platform/ui/Printer.h"
+#include "platform/vb/Errors.h"
+
+#include <QScrollBar>
 
 mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(QStringLiteral("mdiSEITE1"), dienste, parent)
@@ -16,12 +21,77 @@ mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
 void mdiSEITE1::datensatzOeffnen()
 {
     zugriffeOeffnen(*this);
-    E2->DTVS(QStringLiteral("RWMIN"), RWMIN);
-    E2->DTVS(QStringLiteral("RWMAX"), RWMAX);
-    E2->DTVS(QStringLiteral("HWMIN"), HWMIN);
-    E2->DTVS(QStringLiteral("HWMAX"), HWMAX);
+    plan::planfensterLesen(*E2, RWMIN, RWMAX, HWMIN, HWMAX);
     E2->DTVI(QStringLiteral("BOS"), BOS);
     skalen = plan::planSkalen();
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+{
+    if (zeichnetGerade_ || !G0)
+        return;
+    // The CAD surface comes with the export; without it nothing is drawn.
+    std::unique_ptr<clsBILD> cad;
+    if (OBJ == 2 && !(cad = dienste().cadFlaeche(BOGR)))
+        return;
+    zeichnetGerade_ = true;
+    struct Ende {
+        bool& b;
+        ~Ende() { b = false; }
+    } ende{zeichnetGerade_};
+
+    plan::Lageplan::Einstellungen e;
+    e.ID = ID;
+    e.BONEU = BONEU;
+    e.RWMIN = RWMIN;
+    e.RWMAX = RWMAX;
+    e.HWMIN = HWMIN;
+    e.HWMAX = HWMAX;
+    e.skalen = skalen;
+    e.fortschritt = [this](float wert) { fortschritt(wert); };
+    if (!zeichnung_.beginnen(e)) {
+        if (OBJ == 0) {
+            picBILD11->Cls();
+            hscBILD11->hide();
+            vscBILD11->hide();
+            bild_.reset();
+        }
+        return;
+    }
+    ++zeichnungen_;
+
+    vb::Guard g(QStringLiteral("Bild 11"), vb::errorPrefix());
+    g([&] {
+        if (OBJ == 0)
+            picBILD11->Cls();
+        bild_.reset();
+        if (OBJ == 2)
+            bild_ = std::move(cad);
+        else
+            bild_ = std::make_unique<clsGRAFIK>();
+    });
+    if (g.cancelled() || !bild_)
+        return;
+    // Screen, printer (placed as the picture box, shifted XDL, YDO mm) or the CAD document.
+    pages::Zeichenziel ziel;
+    ziel.xBalken = hscBILD11;
+    ziel.yBalken = vscBILD11;
+    if (OBJ == 0) {
+        ziel.objekt = picBILD11;
+    } else {
+        ziel.objekt = OBJ == 2 ? AutoCADDatei : BildZiel(&ui::printer());
+        ziel.XDL = OBJ == 2 ? XDL : float(picBILD11->Left() / 56.7) + XDL;
+        ziel.YDO = OBJ == 2 ? YDO : float(picBILD11->Top() / 56.7) + YDO;
+        ziel.LX = float(picBILD11->Width() / 56.7);
+        ziel.LY = float(picBILD11->Height() / 56.7);
+        ziel.dokument = OBJ == 2;
+    }
+    // The export asks whether its document got the whole picture.
+    if (zeichnung_.zeichnen(*bild_, ziel, e) && OBJ == 2 && !AutoCADDatei.leer() &&
+        bild_->EOBJEKT().roh == AutoCADDatei.roh)
+        cadZiel_ = AutoCADDatei.roh;
 }
 
 void mdiSEITE1::Form_Load()

@@ -5,10 +5,11 @@
 // gauges, point marks and legend, between a page header and footer drawn on
 // the window itself.
 //
-//   mdiSEITE1.cpp          window, page protocol, keys and mouse
-//   mdiSEITE1_BILD11.cpp   the plan drawing
+// The window chooses the surface and hands it to the site plan's drawing
+// (plan::Lageplan), which draws without it.
 
 #include "pages/Seitenfenster.h"
+#include "plan/Lageplan.h"
 #include "plan/Planskalen.h"
 
 #include <QString>
@@ -16,10 +17,6 @@
 #include <cstdint>
 
 class QScrollBar;
-class clsDATEN;
-namespace plan {
-struct Zeile;
-}
 
 class mdiSEITE1 : public Seitenfenster, public pages::Datensatzzugriffe {
     Q_OBJECT
@@ -47,39 +44,17 @@ public:
     void datensatzOeffnen();
 
     // ---- page state ----------------------------------------------------------------
-    // Drawn for the input page, whose inclinometer legend differs in two details.
-    bool EINGABESEITE = false;
     float RWMIN = 0, RWMAX = 0, HWMIN = 0, HWMAX = 0;
     int16_t BOS = 0;
 
     plan::PlanSkalen skalen;
+
+    const QStringList& legende() const override { return zeichnung_.legende(); }
 
 protected:
     int16_t SEITENANZAHL() const override { return BOS != 0 ? 2 : 1; }
     QString blaettern(int16_t KeyCode) const override;
 
 private:
-    // What the parts of one drawing share (mdiSEITE1_Zeichnung.h), and the
-    // parts, one file each: the surface and window, the sections, the legend,
-    // boreholes and probings, inclinometers, gauges and point marks.
-    struct Zeichnung;
-    // False when the CAD drawing has no picture record (nothing is drawn).
-    bool bildEinrichten(Zeichnung& z, int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei);
-    void schnitte(Zeichnung& z);
-    void nummernLegende(Zeichnung& z);
-    void legendenText(Zeichnung& z, float rr, const QString& t);
-    void legendenSymbol(Zeichnung& z, float rr, int16_t PSTYP);
-    void punktObjekte(Zeichnung& z, clsDATEN& tabelle, const QString& flag, const QString& kenFlag, int16_t PSTYP,
-                      const QString& legende);
-    void inklinometer(Zeichnung& z);
-    void inklinometerPfeil(Zeichnung& z, const plan::Zeile& o, bool horizontal, bool vertikal);
-    void inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOALVINC);
-    void ganglinien(Zeichnung& z);
-    void punktmarken(Zeichnung& z);
-    // False (and the user told) when the window that the drawing would use
-    // has no extent in x or y.
-    bool fensterGueltig();
-
-    bool fensterGemeldet_ = false;
-    bool zepGemeldet_ = false;
+    plan::Lageplan zeichnung_{*this};
 };

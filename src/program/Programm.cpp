@@ -1,7 +1,7 @@
 #include "program/Programm.h"
 
 #include "acad/clsAGRAFIK.h"
-#include "acad/frmACAD.h"
+#include "acadexport/frmACAD.h"
 #include "digitiser/mdiEGRAFIK.h"
 #include "pages/Seitenwahl.h"
 #include "plan/frmKONTEXT11.h"

@@ -1,12 +1,12 @@
 #include "sections/mdiSEITE2.h"
 
+#include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/clsGRAFIK.h"
 #include "platform/sys/Sys.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Printer.h"
 #include "platform/ui/WaitCursor.h"
-#include "platform/vb/Language.h"
-
-#include <cmath>
+#include "platform/vb/Errors.h"
 
 mdiSEITE2::mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(QStringLiteral("mdiSEITE2"), dienste, parent)
@@ -33,6 +33,79 @@ void mdiSEITE2::Form_Load()
     BONEU = false;
 }
 
+void mdiSEITE2::Form_Unload()
+{
+    Seitenfenster::Form_Unload();
+    zeichnung_.loesen();
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+void mdiSEITE2::BILD21(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+{
+    // A request that arrives while a drawing runs (a scroll bar, a repaint
+    // that runs an event) is drawn once that drawing has ended, never inside it.
+    if (zeichnetGerade_) {
+        nachholen_ = true;
+        return;
+    }
+    zeichnetGerade_ = true;
+    zeichnen(OBJ, XDL, YDO, AutoCADDatei);
+    for (int runde = 0; nachholen_ && runde < 2; ++runde) {
+        nachholen_ = false;
+        zeichnen(0, 0, 0, {});
+    }
+    nachholen_ = false;
+    zeichnetGerade_ = false;
+}
+
+void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+{
+    ++zeichnungen_;
+    zeichnung_.beginnen();
+    if (!G0 || !A1 || !E3)
+        return;
+    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
+    // The target: the screen, the printer, or the CAD surface that comes with
+    // the export (without it nothing is drawn).
+    switch (OBJ) {
+    case 0:
+        g([&] { picBILD21->Cls(); });
+        bild_ = std::make_unique<clsGRAFIK>();
+        break;
+    case 1: bild_ = std::make_unique<clsGRAFIK>(); break;
+    case 2: bild_ = dienste().cadFlaeche(BOGR); break;
+    default: break;
+    }
+    if (!bild_) {
+        zeichnung_.loesen();
+        return;
+    }
+    // The printer and the CAD document take the picture placed as the
+    // picture box, shifted by XDL, YDO mm.
+    pages::Zeichenziel ziel;
+    ziel.objekt = OBJ == 0 ? BildZiel(picBILD21) : OBJ == 1 ? BildZiel(&ui::printer()) : AutoCADDatei;
+    ziel.xBalken = hscBILD21;
+    ziel.yBalken = vscBILD21;
+    if (OBJ != 0) {
+        const float twipsProMm = 56.7f;
+        ziel.XDL = OBJ == 1 ? float(picBILD21->Left()) / twipsProMm + XDL : XDL;
+        ziel.YDO = OBJ == 1 ? float(picBILD21->Top()) / twipsProMm + YDO : YDO;
+        ziel.LX = float(picBILD21->Width()) / twipsProMm;
+        ziel.LY = float(picBILD21->Height()) / twipsProMm;
+        ziel.dokument = OBJ == 2;
+    }
+    sections::Schnittbild::Einstellungen e;
+    e.ID = ID;
+    e.BONEU = BONEU;
+    e.skalen = skalen;
+    e.fortschritt = [this](float wert) { fortschritt(wert); };
+    // The export asks whether its document got the picture.
+    if (zeichnung_.zeichnen(*bild_, ziel, e) && OBJ == 2 && !AutoCADDatei.leer() &&
+        bild_->EOBJEKT().roh == AutoCADDatei.roh)
+        cadZiel_ = AutoCADDatei.roh;
+}
+
 // ---- events --------------------------------------------------------------------------
 
 void mdiSEITE2::neuZeichnen()
@@ -44,54 +117,3 @@ void mdiSEITE2::neuZeichnen()
 
 // PageUp (33): there is no page after this one.
 QString mdiSEITE2::blaettern(int16_t KeyCode) const { return KeyCode == 34 ? QStringLiteral("mdiSEITE1") : QString(); }
-
-// ---- shared by the drawing routines ----------------------------------------------------
-
-void mdiSEITE2::LINIENFARBE(int16_t n)
-{
-    if (!bild_)
-        return;
-    static const int32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    bild_->LINIENEINSTELLUNGEN(0, 0, palette[sections::linienfarbePalette(n) & 15]);
-}
-
-bool mdiSEITE2::massstabUngueltig(float M, const QString& name)
-{
-    if (M > 0 && std::isfinite(M))
-        return false;
-    if (!gemeldet_.contains(name)) {
-        gemeldet_.insert(name);
-        ui::MsgBox(vb::text(QStringLiteral("Der Maßstab %1 ist nicht größer als 0; die Objekte mit diesem Maßstab "
-                                           "werden im Schnitt nicht dargestellt."),
-                            QStringLiteral("The scale %1 is not above 0; the objects drawn with it are not shown on "
-                                           "the section."))
-                       .arg(name),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-    }
-    return true;
-}
-
-void mdiSEITE2::profilBefundeMelden(const QString& KEN, const QStringList& befunde)
-{
-    const QString name = QStringLiteral("TESKARO/") + KEN;
-    if (befunde.isEmpty() || gemeldet_.contains(name))
-        return;
-    gemeldet_.insert(name);
-    ui::MsgBox(vb::text(QStringLiteral("Die Bohrung %1 aus TESKARO.mdb kann nicht so gezeichnet werden, wie sie "
-                                       "gespeichert ist:"),
-                        QStringLiteral("The borehole %1 from TESKARO.mdb cannot be drawn as it is stored:"))
-                       .arg(KEN) +
-                   QStringLiteral("\n") + befunde.join(u'\n'),
-               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-}
-
-bool mdiSEITE2::geschwisterOeffnen(clsDATEN& d, const QString& datenbank, const QString& tabelle)
-{
-    bool da = false;
-    d.EMDB(datenbank, da);
-    d.ETABELLE(tabelle);
-    if (!da)
-        fehlendeDatenbanken.melden(datenbank);
-    return da;
-}

@@ -9,7 +9,7 @@
 
 #include "common/DxfLesen.h"
 
-#include "acad/frmACAD.h"
+#include "acadexport/frmACAD.h"
 #include "pages/Seitendienste.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/StatusBar.h"

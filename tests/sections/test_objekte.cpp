@@ -34,7 +34,7 @@ protected:
 TEST_F(SondierungTest, StaircaseOfTheReadingsThatExist)
 {
     const float L = 60, H = 312;
-    seite->VUNO(3, L, 0, 2, 2.0f);
+    seite->zeichnung().VUNO(3, L, 0, 2, 2.0f);
     // UF 2 and SM 2: one blow is 1 mm. The diagram stands 5 mm right of the station.
     const float x0 = L + 5 * MX();
     auto p = [&](float blows, float z) { return mm(x0 + blows * MX(), H - z); };
@@ -70,7 +70,7 @@ TEST_F(SondierungTest, StaircaseOfTheReadingsThatExist)
 TEST_F(SondierungTest, UnknownLabelReadsNoReadingsOfTheTemplateRow)
 {
     sql(QStringLiteral("UPDATE [E5] SET [KEN]='DPH9' WHERE [ID]=1 AND [I1]=0"));
-    seite->VUNO(3, 60, 0, 2, 2.0f);
+    seite->zeichnung().VUNO(3, 60, 0, 2, 2.0f);
     // Only the station marks: no staircase of the template's 50 blows, not its probe type.
     for (const Strecke& s : linienIn(zyklus(2)))
         EXPECT_LT(std::abs(s.a.x() - mm(60, 0).x()), 2.5);
@@ -80,7 +80,7 @@ TEST_F(SondierungTest, UnknownLabelReadsNoReadingsOfTheTemplateRow)
     // A label with an apostrophe is found.
     leeren();
     sql(QStringLiteral("UPDATE [E5] SET [KEN]='DPH''2' WHERE [ID]=1 AND [I1]=0"));
-    seite->VUNO(3, 60, 0, 2, 2.0f);
+    seite->zeichnung().VUNO(3, 60, 0, 2, 2.0f);
     const float x0 = 60 + 5 * MX();
     EXPECT_TRUE(verbindet(linienIn(zyklus(2)), mm(x0, 312), mm(x0 + 0.5f * MX(), 312)));
     EXPECT_NE(text(QStringLiteral("DPM")), nullptr);
@@ -89,15 +89,15 @@ TEST_F(SondierungTest, UnknownLabelReadsNoReadingsOfTheTemplateRow)
 TEST_F(SondierungTest, ZeroBlowScaleOrMissingDatabaseSkipsTheProbingWithOneNotice)
 {
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("SM"), ui::vbOK);
-    seite->VUNO(3, 60, 0, 2, 0.0f);
-    seite->VUNO(4, 80, 1, 3, 0.0f);
+    seite->zeichnung().VUNO(3, 60, 0, 2, 0.0f);
+    seite->zeichnung().VUNO(4, 80, 1, 3, 0.0f);
     EXPECT_TRUE(bild().empty());
 
     vuno.close();
     ASSERT_TRUE(QFile::remove(sibling(QStringLiteral("VUNO"))));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("VUNO.mdb"), ui::vbOK);
-    seite->VUNO(3, 60, 0, 2, 2.0f);
-    seite->VUNO(4, 80, 1, 3, 2.0f);
+    seite->zeichnung().VUNO(3, 60, 0, 2, 2.0f);
+    seite->zeichnung().VUNO(4, 80, 1, 3, 2.0f);
     // Nothing of the project's own E1/E2 was read or drawn.
     EXPECT_TRUE(bild().empty());
 }
@@ -109,7 +109,7 @@ TEST_F(ObjektTest, PointMarkTrianglesLabelAndComment)
     // Projection 7 is PM1 (E10 row 0, comment "Kanalschacht") on A-A.
     sql(QStringLiteral("UPDATE [A2] SET [VTH]=0,[VTV]=0 WHERE [ID]=1 AND [I3]=7"));
     const float L = 40;
-    seite->PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
+    seite->zeichnung().PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
     const auto dreiecke = linienIn(zyklus(4));
     EXPECT_GE(endenBei(dreiecke, mm(L, oben(5))), 2);
     EXPECT_GE(endenBei(dreiecke, mm(L, 305)), 2);
@@ -130,7 +130,7 @@ TEST_F(ObjektTest, PointMarkTrianglesLabelAndComment)
     for (const auto& [eingabe, gezeigt] : faelle) {
         leeren();
         cnn->execute(QStringLiteral("UPDATE [E10] SET [KOM]=? WHERE [ID]=1 AND [I1]=0"), {vb::Variant(eingabe)});
-        seite->PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
+        seite->zeichnung().PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
         QStringList t = texte();
         t.removeAll(QStringLiteral("PM1"));
         EXPECT_EQ(t, gezeigt.isEmpty() ? QStringList() : QStringList{gezeigt}) << qPrintable(eingabe);
@@ -141,7 +141,7 @@ TEST_F(ObjektTest, PointMarkLabelShiftedLeftWithItsLeader)
 {
     sql(QStringLiteral("UPDATE [A2] SET [VTH]=-3,[VTV]=0 WHERE [ID]=1 AND [I3]=7"));
     const float L = 40;
-    seite->PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
+    seite->zeichnung().PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
     // The label ends 5 mm, the comment 3 mm left of the station.
     const ui::Primitive* k = text(QStringLiteral("PM1"));
     const ui::Primitive* kom = text(QStringLiteral("Kanalschacht"));
@@ -157,7 +157,7 @@ TEST_F(ObjektTest, PointMarkLabelShiftedLeftWithItsLeader)
     // Moved 1 mm: no leader; moved above the plot: no texts, the triangles stay.
     leeren();
     sql(QStringLiteral("UPDATE [A2] SET [VTH]=1,[VTV]=10 WHERE [ID]=1 AND [I3]=7"));
-    seite->PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
+    seite->zeichnung().PUNKTMARK(7, L, 0, 4, vb::Variant(305.0));
     EXPECT_TRUE(texte().isEmpty());
     for (const Strecke& s : linien())
         EXPECT_EQ(s.breite, 1);
@@ -212,7 +212,7 @@ protected:
 TEST_F(GanglinieTest, HeadOverCalendarDaysWithTicksEvery5mm)
 {
     const float L = 30;
-    seite->GANGLINIEN(6, L, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(6, L, 0, 1, 0);
     // ZM 1 from the projection's own A3 row: a day per millimetre.
     auto t = [&](float tage, float h) { return mm(L + tage * MX(), h); };
     const auto kurve = linienIn(zyklus(1));
@@ -242,7 +242,7 @@ TEST_F(GanglinieTest, HeadOverCalendarDaysWithTicksEvery5mm)
 TEST_F(GanglinieTest, QuantityOnItsOwnScaleAbovethePipeTop)
 {
     const float L = 60, kotep = 310.75f;
-    seite->GANGLINIEN(15, L, 2, 3, 2);
+    seite->zeichnung().GANGLINIEN(15, L, 2, 3, 2);
     // QM 0.4 l/s per mm: 1 and 2 l/s stand 2.5 and 5 mm above the pipe top, 4 days apart.
     auto t = [&](float tage, float hoeheMm) { return mm(L + tage * MX(), kotep + hoeheMm * MY()); };
     EXPECT_TRUE(verbindet(linienIn(zyklus(3)), t(0, 2.5f), t(4, 5)));
@@ -262,7 +262,7 @@ TEST_F(GanglinieTest, PorePressureAsHeadAboveThePipeTop)
     sql(QStringLiteral("INSERT INTO [A3] ([ID],[I4],[I3],[I1],[I2],[KEN],[KENMG],[GTYP],[ZM],[QM]) "
                        "VALUES (1,3,13,1,0,'GWM2','Porenwasserdruck',1,1,0)"));
     const float L = 50, kotep = 310.75f;
-    seite->GANGLINIEN(13, L, 1, 0, 1);
+    seite->zeichnung().GANGLINIEN(13, L, 1, 0, 1);
     // Pressure / 10 above the pipe top.
     EXPECT_TRUE(verbindet(linienIn(zyklus(0)), mm(L, kotep + 2), mm(L + 2 * MX(), kotep + 3.5f)));
     EXPECT_TRUE(verbindet(linienIn(0), mm(L, kotep + 3.5f), mm(L, kotep)));
@@ -272,23 +272,23 @@ TEST_F(GanglinieTest, GaugesThatCannotBeDrawnAreLeftOut)
 {
     // No A3 row for the projection (ZM reads 0), or a ZM of 0: one notice.
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("ZM"), ui::vbOK);
-    seite->GANGLINIEN(7, 30, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(7, 30, 0, 1, 0);
     sql(QStringLiteral("UPDATE [A3] SET [ZM]=0 WHERE [ID]=1 AND [I3]=6"));
-    seite->GANGLINIEN(6, 30, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(6, 30, 0, 1, 0);
     EXPECT_TRUE(bild().empty());
     sql(QStringLiteral("UPDATE [A3] SET [ZM]=1 WHERE [ID]=1 AND [I3]=6"));
 
     // A quantity scale of 0.
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("QM"), ui::vbOK);
     sql(QStringLiteral("UPDATE [A3] SET [QM]=0 WHERE [ID]=1 AND [I3]=15"));
-    seite->GANGLINIEN(15, 60, 2, 3, 2);
+    seite->zeichnung().GANGLINIEN(15, 60, 2, 3, 2);
     EXPECT_TRUE(bild().empty());
 
     // A gauge or series that MILVANE does not know: nothing, silently.
     sql(QStringLiteral("UPDATE [E7] SET [KENMG]='Temperatur' WHERE [ID]=1 AND [I1]=0"));
-    seite->GANGLINIEN(6, 30, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(6, 30, 0, 1, 0);
     sql(QStringLiteral("UPDATE [E7] SET [KENMG]='Wasserstand',[KEN]='GWM7' WHERE [ID]=1 AND [I1]=0"));
-    seite->GANGLINIEN(6, 30, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(6, 30, 0, 1, 0);
     EXPECT_TRUE(bild().empty());
 
     // Without MILVANE.mdb: one notice, nothing read from the project's own tables.
@@ -296,8 +296,8 @@ TEST_F(GanglinieTest, GaugesThatCannotBeDrawnAreLeftOut)
     milvane.close();
     ASSERT_TRUE(QFile::remove(sibling(QStringLiteral("MILVANE"))));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("MILVANE.mdb"), ui::vbOK);
-    seite->GANGLINIEN(6, 30, 0, 1, 0);
-    seite->GANGLINIEN(15, 60, 2, 3, 2);
+    seite->zeichnung().GANGLINIEN(6, 30, 0, 1, 0);
+    seite->zeichnung().GANGLINIEN(15, 60, 2, 3, 2);
     EXPECT_TRUE(bild().empty());
 }
 
@@ -323,7 +323,7 @@ TEST_F(ObjektTest, RunTimeErrorInAPointMarkIsReportedAndTheRestDrawn)
 {
     // A height that is no number: the error box of the routine, OK goes on.
     Responder::get().errorBox(QStringLiteral("Sub PUNKTMARK, mdiSEITE2"), QStringLiteral("13"), true);
-    seite->PUNKTMARK(7, 40, 0, 4, vb::Variant(QStringLiteral("hoch")));
+    seite->zeichnung().PUNKTMARK(7, 40, 0, 4, vb::Variant(QStringLiteral("hoch")));
     EXPECT_NE(text(QStringLiteral("PM1")), nullptr);
     EXPECT_GE(endenBei(linienIn(zyklus(4)), mm(40, oben(5))), 2);
 }

@@ -47,9 +47,9 @@ protected:
 
     // A world point in picture millimetres.
     QPointF mm(float x, float y) const { return seitenpunkt(x, y); }
-    float MX() const { return seite->MX; }
-    float MY() const { return seite->MY; }
-    float oben(float abstandMm) const { return seite->YMAX - abstandMm * seite->MY; }
+    float MX() const { return seite->zeichnung().MX; }
+    float MY() const { return seite->zeichnung().MY; }
+    float oben(float abstandMm) const { return seite->zeichnung().YMAX - abstandMm * seite->zeichnung().MY; }
 
     struct Strecke {
         QPointF a, b;

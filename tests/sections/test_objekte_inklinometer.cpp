@@ -69,7 +69,7 @@ TEST_F(InklinometerObjektTest, VerticalPositionsAndTheFootReferenceLine)
 {
     optionen(0);
     const float L = 50;
-    seite->VINC(5, L, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, L, kB, 0, 2, 1, 1, 1);
     auto p = [&](float d, float z) { return mm(L + d * MX(), z); };
     const auto kurven = linienIn(zyklus(2));
     // From the last reading up; the reading missing in 12 is left out.
@@ -89,7 +89,7 @@ TEST_F(InklinometerObjektTest, VerticalPositionsAndTheFootReferenceLine)
 TEST_F(InklinometerObjektTest, VerticalDisplacementsRelativeToEachGroupsReference)
 {
     const float L = 50;
-    seite->VINC(5, L, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, L, kB, 0, 2, 1, 1, 1);
     auto p = [&](float d, float z) { return mm(L + d * MX(), z); };
     const auto kurven = linienIn(zyklus(2));
     // 11 against 10.
@@ -105,7 +105,7 @@ TEST_F(InklinometerObjektTest, VerticalDisplacementsRelativeToEachGroupsReferenc
 TEST_F(InklinometerObjektTest, HorizontalPiecesPerGroupAndTheShortenedRule)
 {
     const float L = 50;
-    seite->VINC(5, L, kB, 1, 4, 0, 1, 1);
+    seite->zeichnung().VINC(5, L, kB, 1, 4, 0, 1, 1);
     auto p = [&](float z, float d) { return mm(L + z * MX(), KOV + d * MY()); };
     const auto kurven = linienIn(zyklus(4));
     // 1 against 0.
@@ -133,7 +133,7 @@ TEST_F(InklinometerObjektTest, HorizontalPiecesPerGroupAndTheShortenedRule)
     // The spatial position: each measurement as it lies.
     leeren();
     optionen(0);
-    seite->VINC(5, L, kB, 1, 4, 0, 1, 1);
+    seite->zeichnung().VINC(5, L, kB, 1, 4, 0, 1, 1);
     EXPECT_TRUE(verbindet(linienIn(zyklus(4)), p(10, 10), p(12, 12)));
 }
 
@@ -141,7 +141,7 @@ TEST_F(InklinometerObjektTest, ShiftedDrawingGetsASecondCrossAndALeader)
 {
     sql(QStringLiteral("UPDATE [A2] SET [VP]=10 WHERE [ID]=1 AND [I3]=5"));
     const float L = 50;
-    seite->VINC(5, L, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, L, kB, 0, 2, 1, 1, 1);
     EXPECT_GE(endenBei(linienIn(zyklus(2)), mm(L, 306), 0.05), 4);
     bool leiter = false;
     for (const Strecke& s : linien())
@@ -155,19 +155,19 @@ TEST_F(InklinometerObjektTest, InclinometersThatCannotBeDrawnAreLeftOut)
 {
     // No readings, or a label ZEP does not know: nothing, silently.
     sql(QStringLiteral("UPDATE [E6] SET [KEN]='LEER' WHERE [ID]=1 AND [I1]=0"));
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 1);
     sql(QStringLiteral("UPDATE [E6] SET [KEN]='V9' WHERE [ID]=1 AND [I1]=0"));
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 1);
     EXPECT_TRUE(bild().empty());
 
     // A displacement scale of 0: one notice. Without curves the scale is not used.
     sql(QStringLiteral("UPDATE [E6] SET [KEN]='V1' WHERE [ID]=1 AND [I1]=0"));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("VMV"), ui::vbOK);
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 0);
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 0);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 0);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 0);
     EXPECT_TRUE(bild().empty());
     optionen(2);
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 0);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 0);
     EXPECT_EQ(anzahl(QStringLiteral("V1")), 1);
     EXPECT_EQ(anzahl(QStringLiteral("10")), 0);
 
@@ -176,7 +176,7 @@ TEST_F(InklinometerObjektTest, InclinometersThatCannotBeDrawnAreLeftOut)
     zep.close();
     ASSERT_TRUE(QFile::remove(sibling(QStringLiteral("ZEP"))));
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("ZEP.mdb"), ui::vbOK);
-    seite->VINC(5, 50, kB, 0, 2, 1, 1, 1);
-    seite->VINC(5, 70, kB, 1, 3, 0, 1, 1);
+    seite->zeichnung().VINC(5, 50, kB, 0, 2, 1, 1, 1);
+    seite->zeichnung().VINC(5, 70, kB, 1, 3, 0, 1, 1);
     EXPECT_TRUE(bild().empty());
 }

@@ -139,7 +139,7 @@ TEST_F(SeiteTest, LogPlacedAtItsStationAndHeight)
     for (int i = 0; i < 3; ++i)
         bohrung(i, i, faelle[i].L, faelle[i].VP);
     laden();
-    const float MX = seite->MX;
+    const float MX = seite->zeichnung().MX;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.VP);
         const QPointF oben = seitenpunkt(float(f.L + f.VP * MX), 300);
@@ -181,7 +181,7 @@ TEST_F(SeiteTest, SideColumnsTakeTheirPlacesLeftAndRight)
     // Groundwater and casing on the left, pressuremeter alone on the right.
     sql(QStringLiteral("UPDATE [E9_1] SET [GWV]=1, [VV]=1, [PRV]=1 WHERE [ID]=5"));
     laden();
-    const float MX = seite->MX;
+    const float MX = seite->zeichnung().MX;
     // Every column draws its depth arrow or axis at its own x: look for
     // primitives starting at x0 - 25 mm, x0 - 50 mm and x0 + 40 mm.
     const auto links = [&](float mm) {
@@ -403,16 +403,16 @@ TEST_F(SeiteTest, FirstDrawingAfterAnEvaluationFitsTheWindowToTheSection)
     sql(QStringLiteral("UPDATE [E3] SET [H]=302.4 WHERE [ID]=5 AND [I2]=0"));
     laden();
     EXPECT_FALSE(seite->BONEU);
-    EXPECT_FLOAT_EQ(seite->XMIN, 0);
-    EXPECT_FLOAT_EQ(seite->XMAX, 100);
-    EXPECT_FLOAT_EQ(seite->YMIN, 300);
-    EXPECT_FLOAT_EQ(seite->YMAX, 320);
-    EXPECT_GT(seite->MX, 0);
+    EXPECT_FLOAT_EQ(seite->zeichnung().XMIN, 0);
+    EXPECT_FLOAT_EQ(seite->zeichnung().XMAX, 100);
+    EXPECT_FLOAT_EQ(seite->zeichnung().YMIN, 300);
+    EXPECT_FLOAT_EQ(seite->zeichnung().YMAX, 320);
+    EXPECT_GT(seite->zeichnung().MX, 0);
     EXPECT_EQ(wert(QStringLiteral("SELECT [RL] FROM [G0] WHERE [ID]=5 AND [IDOBJEKT]=21")).toDouble(), 20);
     // A later drawing keeps the window even when the data change.
     sql(QStringLiteral("UPDATE [E3] SET [H]=330 WHERE [ID]=5 AND [I2]=1"));
     seite->BILD21(0);
-    EXPECT_FLOAT_EQ(seite->YMAX, 320);
+    EXPECT_FLOAT_EQ(seite->zeichnung().YMAX, 320);
 }
 
 // Printing: one A4 landscape sheet with header and footer, the picture 3 mm

@@ -1,15 +1,13 @@
 // The section picture: axes, ground line, label, hatching, scale notes and
 // numbering, then the loop over the record's projections and the legend.
 
-#include "sections/mdiSEITE2.h"
+#include "sections/Schnittbild.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
-#include "graphics/clsGRAFIK.h"
 #include "pages/Bildfenster.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 #include "sections/Darstellungsoptionen.h"
@@ -17,12 +15,19 @@
 
 #include <cmath>
 
+namespace sections {
+
 namespace {
 
 const QString kIDOBJEKT = QStringLiteral("IDOBJEKT");
 const QString kI1 = QStringLiteral("I1");
 constexpr int16_t kBild = 21;
-constexpr float kTwipsProMm = 56.7f;
+
+void vorankommen(const Schnittbild::Einstellungen& e, float wert)
+{
+    if (e.fortschritt)
+        e.fortschritt(wert);
+}
 
 vb::Variant liste(const QList<float>& werte)
 {
@@ -37,7 +42,7 @@ vb::Variant liste(const QList<float>& werte)
 // scale rows s and the item rows t, each also noted as drawn.
 class Legende {
 public:
-    Legende(clsBILD& b, const mdiSEITE2& seite, QStringList& zeilen) : b_(b), seite_(seite), zeilen_(zeilen) {}
+    Legende(clsBILD& b, const Schnittbild& seite, QStringList& zeilen) : b_(b), seite_(seite), zeilen_(zeilen) {}
 
     // A scale row: its text, a 10 mm bar and the length the bar stands for.
     void massstab(float s, const QString& text, const QString& wert, float versatz = 0) const
@@ -77,7 +82,7 @@ public:
 
 private:
     clsBILD& b_;
-    const mdiSEITE2& seite_;
+    const Schnittbild& seite_;
     QStringList& zeilen_;
 };
 
@@ -98,51 +103,6 @@ void bildVorgabenSchreiben(clsDATEN& G0)
         tx->commit();
 }
 
-// Binds the surface to the record, picture 21 and the target: the picture
-// box (0), the printer (1) or the CAD document (2), the last two placed as
-// the picture box and shifted by XDL, YDO mm.
-void zielEinstellen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, int16_t OBJ, float XDL, float YDO,
-                    BildZiel AutoCADDatei)
-{
-    g([&] {
-        b.EID(seite.ID);
-        b.EIDOBJEKT(kBild);
-    });
-    const ui::PictureBox& pic = *seite.picBILD21;
-    const float links = float(pic.Left()) / kTwipsProMm, oben = float(pic.Top()) / kTwipsProMm;
-    const float breite = float(pic.Width()) / kTwipsProMm, hoehe = float(pic.Height()) / kTwipsProMm;
-    g([&] {
-        switch (OBJ) {
-        case 0:
-            b.EOBJEKT(seite.picBILD21);
-            b.EXBALKEN(seite.hscBILD21);
-            b.EYBALKEN(seite.vscBILD21);
-            b.EXDL(0);
-            b.EYDO(0);
-            break;
-        case 1:
-            b.EOBJEKT(&ui::printer());
-            b.EXBALKEN(seite.hscBILD21);
-            b.EYBALKEN(seite.vscBILD21);
-            b.EXDL(links + XDL);
-            b.EYDO(oben + YDO);
-            b.ELX(breite);
-            b.ELY(hoehe);
-            break;
-        case 2:
-            b.EOBJEKT(AutoCADDatei);
-            b.EXBALKEN(seite.hscBILD21);
-            b.EYBALKEN(seite.vscBILD21);
-            b.EXDL(XDL);
-            b.EYDO(YDO);
-            b.ELX(breite);
-            b.ELY(hoehe);
-            break;
-        default: break;
-        }
-    });
-}
-
 // Stations along x, heights up y; the window adapts to the data after an
 // evaluation.
 void achsenEinstellen(clsBILD& b, bool BONEU, const sections::SchnittSkalen& skalen)
@@ -153,7 +113,8 @@ void achsenEinstellen(clsBILD& b, bool BONEU, const sections::SchnittSkalen& ska
 
 // The ground line of the section points (Ls, Hs), its label in the plot's
 // top left corner and the ground hatching at both ends.
-void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls, const QList<float>& Hs)
+void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const QList<float>& Ls,
+                      const QList<float>& Hs)
 {
     const float MX = seite.MX, MY = seite.MY;
     const int n = int(Ls.size()) - 1;
@@ -188,15 +149,15 @@ void gelaendeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QL
 
 // The numbers of the section points and sides where the record asks for
 // them, with their key in the legend below row t (moved on past it).
-void nummernZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QList<float>& Ls, const QList<float>& Hs,
+void nummernZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const QList<float>& Ls, const QList<float>& Hs,
                      float& t)
 {
     const float MX = seite.MX, MY = seite.MY, YMAX = seite.YMAX;
     const int n = int(Ls.size()) - 1;
     int16_t BOPKTNR = 0, BOSNR = 0;
     g([&] {
-        seite.A1->DTVI(QStringLiteral("BOPKTNR"), BOPKTNR);
-        seite.A1->DTVI(QStringLiteral("BOSNR"), BOSNR);
+        seite.daten.A1->DTVI(QStringLiteral("BOPKTNR"), BOPKTNR);
+        seite.daten.A1->DTVI(QStringLiteral("BOSNR"), BOSNR);
     });
     if (BOPKTNR != 1 && BOSNR != 1)
         return;
@@ -228,84 +189,55 @@ void nummernZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const QLi
 
 } // namespace
 
-void mdiSEITE2::BILD21(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
+void Schnittbild::beginnen()
 {
-    // A request that arrives while a drawing runs (a scroll bar, a repaint
-    // that runs an event) is drawn once that drawing has ended, never inside it.
-    if (zeichnetGerade_) {
-        nachholen_ = true;
-        return;
-    }
-    zeichnetGerade_ = true;
-    zeichnen(OBJ, XDL, YDO, AutoCADDatei);
-    for (int runde = 0; nachholen_ && runde < 2; ++runde) {
-        nachholen_ = false;
-        zeichnen(0, 0, 0, {});
-    }
-    nachholen_ = false;
-    zeichnetGerade_ = false;
-}
-
-void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
-{
-    ++zeichnungen_;
     legende_.clear();
     // What a drawing leaves out it says once in that drawing.
     gemeldet_.clear();
     fehlendeDatenbanken = {};
+    teskaro_.reset();
+}
+
+bool Schnittbild::zeichnen(clsBILD& b, const pages::Zeichenziel& ziel, const Einstellungen& e)
+{
+    bild_ = &b;
+    zeichnetGerade_ = true;
+    struct Ende {
+        bool& b;
+        ~Ende() { b = false; }
+    } ende{zeichnetGerade_};
     // Each sibling database is opened once for the whole drawing.
     data::GeschwisterVerbindungen geschwister;
     teskaro_.reset();
     float s = 3, t = 60;
-    const bool bild = schnittBild(OBJ, XDL, YDO, AutoCADDatei, s, t);
+    const bool bild = schnittBild(ziel, e, s, t);
     if (bild)
-        projektionen(OBJ, s, t);
-    // The export asks whether its document got the picture.
-    if (bild && OBJ == 2 && !AutoCADDatei.leer() && bild_ && bild_->EOBJEKT().roh == AutoCADDatei.roh &&
-        bild_->bildVorhanden())
-        cadZiel_ = AutoCADDatei.roh;
+        projektionen(ziel.dokument, e, s, t);
     teskaro_.reset();
+    return bild && b.bildVorhanden();
 }
 
-bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei, float& s, float& t)
+bool Schnittbild::schnittBild(const pages::Zeichenziel& ziel, const Einstellungen& e, float& s, float& t)
 {
     vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    if (!G0 || !A1 || !E3)
-        return false;
-
-    // 1. the target
-    switch (OBJ) {
-    case 0:
-        g([&] { picBILD21->Cls(); });
-        bild_ = std::make_unique<clsGRAFIK>();
-        break;
-    case 1: bild_ = std::make_unique<clsGRAFIK>(); break;
-    case 2:
-        // The CAD surface comes with the export; without it nothing is drawn.
-        bild_ = dienste().cadFlaeche(BOGR);
-        break;
-    default: break;
-    }
-    if (!bild_)
-        return false;
     clsBILD& b = *bild_;
 
     // 2. the picture's defaults after an evaluation
-    if (BONEU)
-        g([&] { bildVorgabenSchreiben(*G0); });
+    if (e.BONEU)
+        g([&] { bildVorgabenSchreiben(*daten.G0); });
 
     // 3., 4. record, picture and target; 5. axes
-    zielEinstellen(g, b, *this, OBJ, XDL, YDO, AutoCADDatei);
-    g([&] { achsenEinstellen(b, BONEU, skalen); });
+    pages::binden(g, b, e.ID, kBild, ziel);
+    g([&] { achsenEinstellen(b, e.BONEU, e.skalen); });
 
     // 6., 7. the section
-    fortschritt(53);
+    vorankommen(e, 53);
     g([&] { b.EPTYP(0); });
     int16_t SAKT = 0;
-    g([&] { A1->DTVI(QStringLiteral("SAKT"), SAKT); });
+    g([&] { daten.A1->DTVI(QStringLiteral("SAKT"), SAKT); });
     if (g.cancelled())
         return false;
-    schnitt.lesen(*E3, SAKT);
+    schnitt.lesen(*daten.E3, SAKT);
     if (schnitt.punkte.isEmpty()) {
         ui::MsgBox(QStringLiteral("Überprüfen Sie die Eingabe! Es wurden keine Daten für diesen Schnitt gefunden."),
                    ui::vbOKOnly, QStringLiteral("Eingabefehler"));
@@ -314,7 +246,7 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     const QList<float> Ls = schnitt.stationsListe(), Hs = schnitt.hoehenListe();
 
     // 8. scales and axes
-    fortschritt(55);
+    vorankommen(e, 55);
     g([&] {
         b.LINIENEINSTELLUNGEN();
         b.SCHRIFTEINSTELLUNGEN();
@@ -322,19 +254,19 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     g([&] { b.SKALEN(-1, liste(Ls), liste(Hs)); });
     // Without its picture record the CAD drawing has no scales: nothing of
     // the section goes into the document.
-    if (OBJ == 2 && !b.bildVorhanden())
+    if (ziel.dokument && !b.bildVorhanden())
         return false;
     // The window drawn is the one the tools and the settings dialog read.
-    g([&] { pages::fensterZurueckschreiben(b, *G0, kBild); });
+    g([&] { pages::fensterZurueckschreiben(b, *daten.G0, kBild); });
 
     // 9. the window and scales as the surface fixed them
     g([&] {
-        G0->DTVS(QStringLiteral("MX"), MX, kIDOBJEKT, kBild);
-        G0->DTVS(QStringLiteral("MY"), MY, kIDOBJEKT, kBild);
-        G0->DTVS(QStringLiteral("XMAX"), XMAX, kIDOBJEKT, kBild);
-        G0->DTVS(QStringLiteral("XMIN"), XMIN, kIDOBJEKT, kBild);
-        G0->DTVS(QStringLiteral("YMAX"), YMAX, kIDOBJEKT, kBild);
-        G0->DTVS(QStringLiteral("YMIN"), YMIN, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("MX"), MX, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("MY"), MY, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("XMAX"), XMAX, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("XMIN"), XMIN, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("YMAX"), YMAX, kIDOBJEKT, kBild);
+        daten.G0->DTVS(QStringLiteral("YMIN"), YMIN, kIDOBJEKT, kBild);
     });
     if (g.cancelled())
         return false;
@@ -354,16 +286,16 @@ bool mdiSEITE2::schnittBild(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADD
     nummernZeichnen(g, b, *this, Ls, Hs, t);
 
     // 17.
-    fortschritt(60);
+    vorankommen(e, 60);
     return !g.cancelled();
 }
 
-void mdiSEITE2::massstabZeile(float s, const QString& text, const QString& wert, float versatz)
+void Schnittbild::massstabZeile(float s, const QString& text, const QString& wert, float versatz)
 {
     Legende(*bild_, *this, legende_).massstab(s, text, wert, versatz);
 }
 
-void mdiSEITE2::elementZeile(float t, int16_t PSTYP, const QString& name)
+void Schnittbild::elementZeile(float t, int16_t PSTYP, const QString& name)
 {
     Legende(*bild_, *this, legende_).element(t, PSTYP, name);
 }
@@ -373,19 +305,19 @@ namespace {
 // What the loop over the projections carries from one object to the next:
 // the options read once, the scales of the kinds, which legend rows stand.
 struct Projektionslauf {
-    Projektionslauf(vb::Guard& g, clsBILD& b, mdiSEITE2& seite, const Legende& legende, int16_t OBJ, float& s, float& t)
-        : g(g), b(b), seite(seite), legende(legende), OBJ(OBJ), s(s), t(t), x0(seite.XMAX - 30 * seite.MX)
+    Projektionslauf(vb::Guard& g, clsBILD& b, Schnittbild& seite, const Legende& legende, bool ACAD, float& s, float& t)
+        : g(g), b(b), seite(seite), legende(legende), ACAD(ACAD), s(s), t(t), x0(seite.XMAX - 30 * seite.MX)
     {
     }
 
     vb::Guard& g;
     clsBILD& b;
-    mdiSEITE2& seite;
+    Schnittbild& seite;
     const Legende& legende;
-    const int16_t OBJ;
-    float& s;       // the last scale row
-    float& t;       // the last item row
-    const float x0; // the legend column
+    const bool ACAD; // the logs go into a CAD document
+    float& s;        // the last scale row
+    float& t;        // the last item row
+    const float x0;  // the legend column
     sections::OptionenE9_2 o2;
     sections::OptionenE9_3 o3;
     sections::OptionenE9_4 o4;
@@ -413,7 +345,7 @@ void bohrungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t far
 {
     l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
     sections::Projektion p;
-    if (!l.platzieren(z, *l.seite.E4, p))
+    if (!l.platzieren(z, *l.seite.daten.E4, p))
         return;
     if (!l.bohrung) {
         l.bohrung = true;
@@ -421,20 +353,20 @@ void bohrungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t far
         l.t += 4;
         l.legende.element(l.t, 3, QStringLiteral("Profil"));
     }
-    l.seite.TESKARO(z.I3, float(p.L), z.NR, farbe, l.OBJ);
+    l.seite.TESKARO(z.I3, float(p.L), z.NR, farbe, l.ACAD);
 }
 
 void sondierungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
 {
     l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
     sections::Projektion p;
-    if (!l.platzieren(z, *l.seite.E5, p))
+    if (!l.platzieren(z, *l.seite.daten.E5, p))
         return;
     if (!l.sondierung) {
         l.sondierung = true;
         l.g([&] { l.b.SCHRIFTEINSTELLUNGEN(QString(), 7); });
         l.s += 4;
-        l.g([&] { l.o2.lesen(*l.seite.E9_2); });
+        l.g([&] { l.o2.lesen(*l.seite.daten.E9_2); });
         l.SM = l.o2.SM;
         l.legende.massstab(l.s, QStringLiteral("Schlagzahl n{t,2}10"), vb::Format(10 * l.SM, QStringLiteral("#0")), 3);
         l.t += 4;
@@ -477,15 +409,15 @@ void inklinometerLegende(Projektionslauf& l, int16_t ITYP)
 
 void inklinometerZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
 {
-    mdiSEITE2& seite = l.seite;
+    Schnittbild& seite = l.seite;
     sections::Projektion p;
-    if (!l.platzieren(z, *seite.E6, p))
+    if (!l.platzieren(z, *seite.daten.E6, p))
         return;
     int16_t ITYP = 0;
     l.g([&] {
-        seite.E6->ETABELLE(QStringLiteral("E6"));
-        seite.E6->DTVI(QStringLiteral("ITYP"), ITYP, kI1, z.NR);
-        l.o3.lesen(*seite.E9_3);
+        seite.daten.E6->ETABELLE(QStringLiteral("E6"));
+        seite.daten.E6->DTVI(QStringLiteral("ITYP"), ITYP, kI1, z.NR);
+        l.o3.lesen(*seite.daten.E9_3);
     });
     const int16_t zeigen = ITYP == 0 ? l.o3.BOHINC : ITYP == 1 ? l.o3.BOVINC : int16_t(0);
     if (zeigen != 1)
@@ -497,16 +429,16 @@ void inklinometerZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_
 
 void pegelZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
 {
-    mdiSEITE2& seite = l.seite;
+    Schnittbild& seite = l.seite;
     l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
     sections::Projektion p;
-    if (!l.platzieren(z, *seite.E7, p))
+    if (!l.platzieren(z, *seite.daten.E7, p))
         return;
     int16_t GTYP = 0;
     l.g([&] {
-        seite.E7->ETABELLE(QStringLiteral("E7"));
-        seite.E7->DTVI(QStringLiteral("GTYP"), GTYP, kI1, z.NR);
-        l.o4.lesen(*seite.E9_4);
+        seite.daten.E7->ETABELLE(QStringLiteral("E7"));
+        seite.daten.E7->DTVI(QStringLiteral("GTYP"), GTYP, kI1, z.NR);
+        l.o4.lesen(*seite.daten.E9_4);
     });
     if (GTYP == 0 || GTYP == 1) {
         if (l.o4.BOHH == 0)
@@ -524,19 +456,19 @@ void pegelZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe
 
 void punktmarkeZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
 {
-    mdiSEITE2& seite = l.seite;
+    Schnittbild& seite = l.seite;
     if (l.o5.BOMS != 1 || !l.punktmarkenDa)
         return;
     vb::Variant H;
     l.g([&] {
-        seite.E10->ETABELLE(QStringLiteral("E10"));
-        seite.E10->DTVV(QStringLiteral("H"), H, kI1, z.NR);
+        seite.daten.E10->ETABELLE(QStringLiteral("E10"));
+        seite.daten.E10->DTVV(QStringLiteral("H"), H, kI1, z.NR);
     });
     if (H.isEmpty() || H.isNull())
         return;
     l.g([&] { l.b.LINIENEINSTELLUNGEN(); });
     sections::Projektion p;
-    if (!l.platzieren(z, *seite.E10, p))
+    if (!l.platzieren(z, *seite.daten.E10, p))
         return;
     seite.PUNKTMARK(z.I3, float(p.L), z.NR, farbe, H);
     if (!l.punktmarke) {
@@ -548,7 +480,7 @@ void punktmarkeZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t 
 
 } // namespace
 
-void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
+void Schnittbild::projektionen(bool ACAD, const Einstellungen& e, float& s, float& t)
 {
     vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
     clsBILD& b = *bild_;
@@ -556,17 +488,17 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
     // 1. the record's projections (only rows that exist)
     QList<sections::E8Zeile> zeilen;
     bool gelesen = false;
-    g([&] { gelesen = sections::projektionenLesen(*E8, zeilen); });
+    g([&] { gelesen = sections::projektionenLesen(*daten.E8, zeilen); });
     if (!gelesen || zeilen.isEmpty())
         return;
 
     const Legende legende(b, *this, legende_);
-    Projektionslauf l(g, b, *this, legende, OBJ, s, t);
-    g([&] { l.o5.lesen(*E9_5); });
+    Projektionslauf l(g, b, *this, legende, ACAD, s, t);
+    g([&] { l.o5.lesen(*daten.E9_5); });
     g([&] {
         int16_t mini = 0, maxi = 0, an = 0;
-        E10->ETABELLE(QStringLiteral("E10"));
-        E10->INDEX(mini, maxi, an, kI1);
+        daten.E10->ETABELLE(QStringLiteral("E10"));
+        daten.E10->INDEX(mini, maxi, an, kI1);
         l.punktmarkenDa = an > 0;
     });
 
@@ -602,5 +534,7 @@ void mdiSEITE2::projektionen(int16_t OBJ, float& s, float& t)
         t += 4;
         legende.element(t, 1, QStringLiteral("Wassermenge"));
     }
-    fortschritt(93);
+    vorankommen(e, 93);
 }
+
+} // namespace sections

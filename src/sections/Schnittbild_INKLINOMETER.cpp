@@ -3,7 +3,7 @@
 // The drawings walk the readings that exist: a reading number missing in a
 // measurement or in its reference measurement is left out of the curve.
 
-#include "sections/mdiSEITE2.h"
+#include "sections/Schnittbild.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+
+namespace sections {
 
 using sections::InkAblesung;
 using sections::InkMessung;
@@ -96,9 +98,9 @@ void bezugslinie(clsBILD& b, const sections::Inklinometermessungen& ms, float X0
 
 } // namespace
 
-void mdiSEITE2::VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, int16_t ITYP, float VMH, float VMV)
+void Schnittbild::VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, int16_t ITYP, float VMH, float VMV)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b)
         return;
     vb::Guard g(QStringLiteral("VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -107,17 +109,17 @@ void mdiSEITE2::VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, in
     QString KEN;
     sections::OptionenE9_3 opt;
     g([&] {
-        A2->ETABELLE(QStringLiteral("A2"));
-        A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
-        A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
-        A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
+        daten.A2->ETABELLE(QStringLiteral("A2"));
+        daten.A2->DTVS(QStringLiteral("VTH"), VTH, sI3, I3);
+        daten.A2->DTVS(QStringLiteral("VTV"), VTV, sI3, I3);
+        daten.A2->DTVS(QStringLiteral("VP"), VP, sI3, I3);
     });
     g([&] {
-        E6->ETABELLE(QStringLiteral("E6"));
-        E6->DTVT(QStringLiteral("KEN"), KEN, sI1, NR);
-        E6->DTVS(QStringLiteral("H"), H, sI1, NR);
+        daten.E6->ETABELLE(QStringLiteral("E6"));
+        daten.E6->DTVT(QStringLiteral("KEN"), KEN, sI1, NR);
+        daten.E6->DTVS(QStringLiteral("H"), H, sI1, NR);
     });
-    g([&] { opt.lesen(*E9_3); });
+    g([&] { opt.lesen(*daten.E9_3); });
     if (g.cancelled())
         return;
 
@@ -164,9 +166,9 @@ void mdiSEITE2::VINC(int16_t I3, float L, float B, int16_t NR, int16_t FARBE, in
     g([&] { objektZeile(L, VTH, VTV, 11, datumszeile(messungen.messung(messungen.AN() - 1))); });
 }
 
-void mdiSEITE2::LAGE_VINC(float X0, float s, int16_t ITYP, int16_t FARBE, const QString& BEZPKT)
+void Schnittbild::LAGE_VINC(float X0, float s, int16_t ITYP, int16_t FARBE, const QString& BEZPKT)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
     vb::Guard g(QStringLiteral("Sub LAGE_VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -189,9 +191,9 @@ void mdiSEITE2::LAGE_VINC(float X0, float s, int16_t ITYP, int16_t FARBE, const 
     g([&] { bezugslinie(*b, messungen, X0, s, ITYP, BEZPKT, MX, MY); });
 }
 
-void mdiSEITE2::VERSCH_HINC(float X0, float s, int16_t FARBE)
+void Schnittbild::VERSCH_HINC(float X0, float s, int16_t FARBE)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
     vb::Guard g(QStringLiteral("Sub VERSCH_HINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -238,9 +240,9 @@ void mdiSEITE2::VERSCH_HINC(float X0, float s, int16_t FARBE)
     g([&] { bezugslinie(*b, messungen, X0, s, 0, QString(), MX, MY); });
 }
 
-void mdiSEITE2::VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZPKT)
+void Schnittbild::VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZPKT)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b || !(s > 0) || messungen.AN() < 1)
         return;
     vb::Guard g(QStringLiteral("Sub VERSCH_VINC, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -270,3 +272,5 @@ void mdiSEITE2::VERSCH_VINC(float X0, float s, int16_t FARBE, const QString& BEZ
     }
     g([&] { bezugslinie(*b, messungen, X0, s, 1, BEZPKT, MX, MY); });
 }
+
+} // namespace sections

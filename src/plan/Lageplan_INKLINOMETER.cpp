@@ -2,27 +2,29 @@
 // asks, with the arrow of its bearing (and, horizontal, its length) from the
 // inclinometer database, and their legend rows.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Language.h"
 
 #include <cmath>
 
-void mdiSEITE1::inklinometer(Zeichnung& z)
+namespace plan {
+
+void Lageplan::inklinometer(Zeichnung& z)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     int16_t BOINC = 0;
-    g([&] { E2->DTVI(QStringLiteral("BOINC"), BOINC); });
+    g([&] { d_.E2->DTVI(QStringLiteral("BOINC"), BOINC); });
     QList<Zeile> inks;
     if (BOINC == 1)
-        g([&] { inks = zeilenLesen(*E6, false, QStringLiteral("ITYP")); });
+        g([&] { inks = zeilenLesen(*d_.E6, false, QStringLiteral("ITYP")); });
     if (!inks.isEmpty()) {
         int16_t BOKENINC = 0, BOALHINC = 0, BOALVINC = 0;
-        g([&] { E2->DTVI(QStringLiteral("BOKENINC"), BOKENINC); });
-        g([&] { E2->DTVI(QStringLiteral("BOALHINC"), BOALHINC); });
-        g([&] { E2->DTVI(QStringLiteral("BOALVINC"), BOALVINC); });
+        g([&] { d_.E2->DTVI(QStringLiteral("BOKENINC"), BOKENINC); });
+        g([&] { d_.E2->DTVI(QStringLiteral("BOALHINC"), BOALHINC); });
+        g([&] { d_.E2->DTVI(QStringLiteral("BOALVINC"), BOALVINC); });
         if (!z.zep) {
             // Bearing and length come from the inclinometer database: without
             // it the inclinometers stand without arrows.
@@ -58,7 +60,7 @@ void mdiSEITE1::inklinometer(Zeichnung& z)
     }
 }
 
-void mdiSEITE1::inklinometerPfeil(Zeichnung& z, const Zeile& o, bool horizontal, bool vertikal)
+void Lageplan::inklinometerPfeil(Zeichnung& z, const Zeile& o, bool horizontal, bool vertikal)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
@@ -108,14 +110,14 @@ void mdiSEITE1::inklinometerPfeil(Zeichnung& z, const Zeile& o, bool horizontal,
     });
 }
 
-void mdiSEITE1::inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOALVINC)
+void Lageplan::inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOALVINC)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     if (BOALVINC == 1) {
         legendenText(z, z.r,
-                     EINGABESEITE ? QStringLiteral("      Pfeil = +A-Richtung")
-                                  : QStringLiteral("      Pfeil = +A -Richtung"));
+                     z.e.EINGABESEITE ? QStringLiteral("      Pfeil = +A-Richtung")
+                                      : QStringLiteral("      Pfeil = +A -Richtung"));
         z.r += 3;
     }
     g([&] { b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(12)); });
@@ -123,7 +125,7 @@ void mdiSEITE1::inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOAL
     if (BOALVINC == 1)
         g([&] {
             b.LINIENEINSTELLUNGEN();
-            const float dx = EINGABESEITE ? 4.2f : -2.0f, dy = EINGABESEITE ? -2.2f : -4.0f;
+            const float dx = z.e.EINGABESEITE ? 4.2f : -2.0f, dy = z.e.EINGABESEITE ? -2.2f : -4.0f;
             SingleFeld X{z.x0, z.x0 + dx * z.MX}, Y{z.zeileY(z.r), z.zeileY(z.r) + dy * z.MY};
             b.POLYGON(X, Y, 0, 0, 0, {}, 0, 1);
         });
@@ -142,3 +144,5 @@ void mdiSEITE1::inklinometerLegende(Zeichnung& z, int16_t BOALHINC, int16_t BOAL
     legendenText(z, z.r, QStringLiteral("    Horizontalinkl."));
     z.r += 3;
 }
+
+} // namespace plan

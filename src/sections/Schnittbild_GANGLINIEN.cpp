@@ -1,7 +1,7 @@
 // A hydrograph gauge on the section: its measured series from the hydrograph
 // database MILVANE.mdb as a small time diagram standing at its station.
 
-#include "sections/mdiSEITE2_Zeichnung.h"
+#include "sections/Schnittbild_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace sections {
 
 namespace {
 
@@ -64,7 +66,7 @@ void strecke(clsBILD& b, float x1, float y1, float x2, float y2, int16_t PSIT = 
 }
 
 // The value axis at the first value's time, by the gauge's kind.
-void wertachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Pegel& p, const Kurve& k)
+void wertachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const Pegel& p, const Kurve& k)
 {
     const float MX = seite.MX, MY = seite.MY, x0 = k.x0, KOTEP = p.KOTEP;
     switch (p.GTYP) {
@@ -108,7 +110,7 @@ void wertachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const P
 }
 
 // The time axis at the first value's height, a tick every 5 mm.
-void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Kurve& k)
+void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const Kurve& k)
 {
     const float MX = seite.MX, MY = seite.MY, x0 = k.x0, w0 = k.w0, xn = k.xn;
     g([&] { strecke(b, x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
@@ -126,7 +128,7 @@ void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const K
 
 // Scale bars under the dates beside the label: 5 mm of time, for kind 2
 // also 5 mm of quantity.
-void massstaebeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const Pegel& p)
+void massstaebeZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const Pegel& p)
 {
     const float MX = seite.MX, MY = seite.MY, YMAX = seite.YMAX;
     const float a = p.L + p.VTH * MX;
@@ -160,9 +162,9 @@ void massstaebeZeichnen(vb::Guard& g, clsBILD& b, const mdiSEITE2& seite, const 
 
 } // namespace
 
-void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t GTYP)
+void Schnittbild::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t GTYP)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b)
         return;
     vb::Guard g(QStringLiteral("Sub GANGLINIEN, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
@@ -176,19 +178,19 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     auto& werte = z.werte;
     g([&] {
         const QString sE7 = QStringLiteral("E7");
-        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KEN"), p.KEN);
-        werte.T(*E7, sE7, sI1, NR, QStringLiteral("KENMG"), p.KENMG);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEP"), p.KOTEP);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFO"), p.KOTEFO);
-        werte.S(*E7, sE7, sI1, NR, QStringLiteral("KOTEFU"), p.KOTEFU);
+        werte.T(*daten.E7, sE7, sI1, NR, QStringLiteral("KEN"), p.KEN);
+        werte.T(*daten.E7, sE7, sI1, NR, QStringLiteral("KENMG"), p.KENMG);
+        werte.S(*daten.E7, sE7, sI1, NR, QStringLiteral("KOTEP"), p.KOTEP);
+        werte.S(*daten.E7, sE7, sI1, NR, QStringLiteral("KOTEFO"), p.KOTEFO);
+        werte.S(*daten.E7, sE7, sI1, NR, QStringLiteral("KOTEFU"), p.KOTEFU);
     });
     // The scales of this projection's hydrograph: its A3 row by projection
     // number (two projections of one series each have their own).
     g([&] {
         const QString sA3 = QStringLiteral("A3");
-        werte.S(*A3, sA3, sI3, I3, QStringLiteral("ZM"), p.ZM);
+        werte.S(*daten.A3, sA3, sI3, I3, QStringLiteral("ZM"), p.ZM);
         if (GTYP == 2)
-            werte.S(*A3, sA3, sI3, I3, QStringLiteral("QM"), p.QM);
+            werte.S(*daten.A3, sA3, sI3, I3, QStringLiteral("QM"), p.QM);
     });
     if (g.cancelled() || massstabUngueltig(p.ZM, QStringLiteral("ZM")) ||
         (GTYP == 2 && massstabUngueltig(p.QM, QStringLiteral("QM"))))
@@ -235,9 +237,9 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
         return;
     g([&] {
         const QString sA2 = QStringLiteral("A2");
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), p.VP);
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), p.VTH);
-        werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), p.VTV);
+        werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VP"), p.VP);
+        werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VTH"), p.VTH);
+        werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VTV"), p.VTV);
     });
 
     Kurve k = kurveRechnen(p, WERT, DATUM, MX, MY);
@@ -261,7 +263,7 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
 
     if (!z.e9_4) {
         sections::OptionenE9_4 gelesen;
-        g([&] { gelesen.lesen(*E9_4); });
+        g([&] { gelesen.lesen(*daten.E9_4); });
         z.e9_4 = gelesen;
     }
     const sections::OptionenE9_4& opt = *z.e9_4;
@@ -274,3 +276,5 @@ void mdiSEITE2::GANGLINIEN(int16_t I3, float L, int16_t NR, int16_t FARBE, int16
     g([&] { objektZeile(L, p.VTH, p.VTV, 11, vb::dateToText(DATUM.at(k.n))); });
     massstaebeZeichnen(g, *b, *this, p);
 }
+
+} // namespace sections

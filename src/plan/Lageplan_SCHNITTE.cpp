@@ -1,14 +1,16 @@
 // The site plan's sections: each a polyline through its points, labelled,
 // with its sides and points numbered as the record asks.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
-void mdiSEITE1::schnitte(Zeichnung& z)
+namespace plan {
+
+void Lageplan::schnitte(Zeichnung& z)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     QList<Zeile> punkte;
-    g([&] { punkte = zeilenLesen(*E3, true); });
+    g([&] { punkte = zeilenLesen(*d_.E3, true); });
     for (qsizetype a = 0; a < punkte.size() && !g.cancelled();) {
         qsizetype e = a;
         while (e < punkte.size() && punkte[e].I1 == punkte[a].I1)
@@ -48,3 +50,5 @@ void mdiSEITE1::schnitte(Zeichnung& z)
         a = e;
     }
 }
+
+} // namespace plan

@@ -1,19 +1,21 @@
 // The site plan's hydrograph gauges: a symbol by the kind of series, labelled
 // with label and measured quantity as the record asks, and their legend rows.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
-void mdiSEITE1::ganglinien(Zeichnung& z)
+namespace plan {
+
+void Lageplan::ganglinien(Zeichnung& z)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     int16_t BOG = 0;
-    g([&] { E2->DTVI(QStringLiteral("BOG"), BOG); });
+    g([&] { d_.E2->DTVI(QStringLiteral("BOG"), BOG); });
     if (BOG == 1) {
         int16_t BOKENG = 0;
-        g([&] { E2->DTVI(QStringLiteral("BOKENG"), BOKENG); });
+        g([&] { d_.E2->DTVI(QStringLiteral("BOKENG"), BOKENG); });
         QList<Zeile> pegel;
-        g([&] { pegel = zeilenLesen(*E7, false, QStringLiteral("GTYP"), true); });
+        g([&] { pegel = zeilenLesen(*d_.E7, false, QStringLiteral("GTYP"), true); });
         int art = 0; // 1 head or pore pressure drawn, 2 water quantity, 3 both
         for (const Zeile& o : pegel) {
             int16_t PSTYP = 0;
@@ -47,3 +49,5 @@ void mdiSEITE1::ganglinien(Zeichnung& z)
         }
     }
 }
+
+} // namespace plan

@@ -1,10 +1,10 @@
 #pragma once
 
-// What the parts of one drawing of picture 11 share (mdiSEITE1_*.cpp).
+// What the parts of one drawing of picture 11 share (Lageplan_*.cpp).
 
 #include "data/clsDATEN.h"
 #include "graphics/clsBILD.h"
-#include "plan/mdiSEITE1.h"
+#include "plan/Lageplan.h"
 #include "platform/vb/Errors.h"
 
 #include <QList>
@@ -31,17 +31,12 @@ struct Zeile {
 // numbering is no object. One read per column.
 QList<Zeile> zeilenLesen(clsDATEN& d, bool punkte, const QString& typ = {}, bool kenmg = false);
 
-} // namespace plan
-
-using plan::qbFarbe;
-using plan::Zeile;
-using plan::zeilenLesen;
-
-struct mdiSEITE1::Zeichnung {
-    Zeichnung(vb::Guard& g, clsBILD& b) : g(g), b(b) {}
+struct Lageplan::Zeichnung {
+    Zeichnung(vb::Guard& g, clsBILD& b, const Einstellungen& e) : g(g), b(b), e(e) {}
 
     vb::Guard& g;
     clsBILD& b;
+    const Einstellungen& e;
     // The reductions of the coordinates (not on the CAD drawing).
     float ZMIN = 0, ZMAX = 0;
     // Scales and the corner of the window drawn that the legend stands in.
@@ -55,4 +50,11 @@ struct mdiSEITE1::Zeichnung {
     std::unique_ptr<clsDATEN> zE1, zE3, zA2;
 
     float zeileY(float rr) const { return YMIN + rr * MY; }
+    void fortschritt(float wert) const
+    {
+        if (e.fortschritt)
+            e.fortschritt(wert);
+    }
 };
+
+} // namespace plan

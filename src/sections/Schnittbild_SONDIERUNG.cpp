@@ -1,16 +1,18 @@
 // A dynamic probing on the section: its blow counts as a staircase beside
 // its station, read from the probing database VUNO.mdb.
 
-#include "sections/mdiSEITE2_Zeichnung.h"
+#include "sections/Schnittbild_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "platform/vb/Errors.h"
 #include "sections/Darstellungsoptionen.h"
 
-void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
+namespace sections {
+
+void Schnittbild::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
 {
-    clsBILD* b = BILDOBJEKT();
+    clsBILD* b = flaeche();
     if (!b)
         return;
     // Every blow count is divided by the scale.
@@ -33,8 +35,8 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     QList<float> Z, N10;
     const QString sE5 = QStringLiteral("E5");
     g([&] {
-        z.werte.T(*E5, sE5, I1, NR, QStringLiteral("KEN"), KEN);
-        z.werte.S(*E5, sE5, I1, NR, QStringLiteral("H"), H);
+        z.werte.T(*daten.E5, sE5, I1, NR, QStringLiteral("KEN"), KEN);
+        z.werte.S(*daten.E5, sE5, I1, NR, QStringLiteral("H"), H);
     });
     g([&] {
         int32_t id = 0;
@@ -43,9 +45,9 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     });
     g([&] {
         const QString sA2 = QStringLiteral("A2"), sI3 = QStringLiteral("I3");
-        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VP"), VP);
-        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTH"), VTH);
-        z.werte.S(*A2, sA2, sI3, I3, QStringLiteral("VTV"), VTV);
+        z.werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VP"), VP);
+        z.werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VTH"), VTH);
+        z.werte.S(*daten.A2, sA2, sI3, I3, QStringLiteral("VTV"), VTV);
     });
     // The readings that have rows, in the order of their numbers: a gap in
     // the numbering is no reading at depth 0.
@@ -103,9 +105,9 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     if (!z.e9_2) {
         int16_t BOKEN = 0, BODAT = 0;
         g([&] {
-            E9_2->ETABELLE(QStringLiteral("E9_2"));
-            E9_2->DTVI(QStringLiteral("BOKEN"), BOKEN);
-            E9_2->DTVI(QStringLiteral("BODAT"), BODAT);
+            daten.E9_2->ETABELLE(QStringLiteral("E9_2"));
+            daten.E9_2->DTVI(QStringLiteral("BOKEN"), BOKEN);
+            daten.E9_2->DTVI(QStringLiteral("BODAT"), BODAT);
         });
         z.e9_2 = std::make_pair(BOKEN, BODAT);
     }
@@ -116,3 +118,5 @@ void mdiSEITE2::VUNO(int16_t I3, float L, int16_t NR, int16_t FARBE, float SM)
     if (BODAT == 1)
         g([&] { objektZeile(L, VTH, VTV, 8, RSTYP); });
 }
+
+} // namespace sections

@@ -8,8 +8,8 @@
 #include "data/clsDATEN.h"
 #include "logs/clsPROFIL.h"
 #include "sections/Darstellungsoptionen.h"
+#include "sections/Schnittbild.h"
 #include "sections/Zeilenwerte.h"
-#include "sections/mdiSEITE2.h"
 
 #include <QHash>
 
@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
-struct mdiSEITE2::TeskaroZugriffe {
+namespace sections {
+
+struct Schnittbild::TeskaroZugriffe {
     // One accessor per table of the borehole database that the logs read;
     // da, set at the first borehole, is false when the database is missing.
     static constexpr int kTabellen = 10;
@@ -44,7 +46,7 @@ struct mdiSEITE2::TeskaroZugriffe {
 
     // The accessors of g on the tables of datenbank (opened at the first
     // call); null when the database is missing (said once by the page).
-    static std::vector<std::unique_ptr<clsDATEN>>* oeffnen(mdiSEITE2& seite, Geschwister& g, const QString& datenbank,
+    static std::vector<std::unique_ptr<clsDATEN>>* oeffnen(Schnittbild& seite, Geschwister& g, const QString& datenbank,
                                                            std::initializer_list<const char*> tabellen)
     {
         if (!g.da) {
@@ -62,7 +64,7 @@ struct mdiSEITE2::TeskaroZugriffe {
 
     // The record labelled KEN in g's E1 accessor e1, as the page's lookup
     // finds it; a label is looked up once a drawing.
-    static bool suchen(mdiSEITE2& seite, Geschwister& g, clsDATEN& e1, const QString& KEN, int32_t& ID)
+    static bool suchen(Schnittbild& seite, Geschwister& g, clsDATEN& e1, const QString& KEN, int32_t& ID)
     {
         if (const auto it = g.ids.constFind(KEN); it != g.ids.constEnd()) {
             if (!it->has_value())
@@ -85,3 +87,5 @@ struct mdiSEITE2::TeskaroZugriffe {
         return *z;
     }
 };
+
+} // namespace sections

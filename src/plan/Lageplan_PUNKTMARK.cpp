@@ -1,17 +1,19 @@
 // The site plan's point marks: a labelled symbol at each, and their legend row.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
-void mdiSEITE1::punktmarken(Zeichnung& z)
+namespace plan {
+
+void Lageplan::punktmarken(Zeichnung& z)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     g([&] { b.LINIENEINSTELLUNGEN(0, 0, qbFarbe(3)); });
     int16_t BOMG = 0;
-    g([&] { E9_5->DTVI(QStringLiteral("BOMG"), BOMG); });
+    g([&] { d_.E9_5->DTVI(QStringLiteral("BOMG"), BOMG); });
     if (BOMG == 1) {
         QList<Zeile> marken;
-        g([&] { marken = zeilenLesen(*E10, false); });
+        g([&] { marken = zeilenLesen(*d_.E10, false); });
         for (const Zeile& o : marken)
             g([&] {
                 SingleFeld X{o.RW}, Y{o.HW};
@@ -24,3 +26,5 @@ void mdiSEITE1::punktmarken(Zeichnung& z)
         }
     }
 }
+
+} // namespace plan

@@ -1,4 +1,4 @@
-#include "acad/frmACAD.h"
+#include "acadexport/frmACAD.h"
 
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"

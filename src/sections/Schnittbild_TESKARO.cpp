@@ -2,7 +2,7 @@
 // borehole-log options switch on, the station mark, the arrow to a shifted
 // log and the label.
 
-#include "sections/mdiSEITE2_Zeichnung.h"
+#include "sections/Schnittbild_Zeichnung.h"
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -11,6 +11,8 @@
 #include "sections/Darstellungsoptionen.h"
 
 #include <optional>
+
+namespace sections {
 
 namespace {
 
@@ -23,7 +25,7 @@ const char* const kTabellen[tAnzahl] = {"E1", "E2", "E3", "E4", "E5", "E6", "E7"
 
 } // namespace
 
-void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t OBJ)
+void Schnittbild::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, bool ACAD)
 {
     vb::Guard g(QStringLiteral("Sub TESKARO, mdiSEITE2"), vb::errorPrefix(data::runState().SPRACHE == 1));
     if (!bild_)
@@ -52,7 +54,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     QString ken;
     auto& werte = z.werte;
     const QString sE4 = QStringLiteral("E4"), sA2 = QStringLiteral("A2");
-    g([&] { werte.T(*E4, sE4, kI1, NR, QStringLiteral("KEN"), ken); });
+    g([&] { werte.T(*daten.E4, sE4, kI1, NR, QStringLiteral("KEN"), ken); });
     int32_t idT = 0;
     bool gefunden = false;
     if (const auto it = z.ids.constFind(ken); it != z.ids.constEnd()) {
@@ -69,12 +71,12 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     // SKALEN; nothing writes it while the drawing runs.
     float VP = 0, H = 0;
     const float mx = MX;
-    g([&] { werte.S(*A2, sA2, kI3, I3, QStringLiteral("VP"), VP); });
-    g([&] { werte.S(*E4, sE4, kI1, NR, QStringLiteral("H"), H); });
+    g([&] { werte.S(*daten.A2, sA2, kI3, I3, QStringLiteral("VP"), VP); });
+    g([&] { werte.S(*daten.E4, sE4, kI1, NR, QStringLiteral("H"), H); });
 
     if (!z.optionen) {
         sections::OptionenE9_1 gelesen;
-        g([&] { gelesen.lesen(*E9_1); });
+        g([&] { gelesen.lesen(*daten.E9_1); });
         z.optionen = gelesen;
     }
     const sections::OptionenE9_1& o = *z.optionen;
@@ -85,7 +87,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
         clsPROFIL profil;
         float ROK = 0;
         g([&] { t[tE1]->DTVS(QStringLiteral("ROK"), ROK); });
-        g([&] { profil.EBOACAD(OBJ == 2); });
+        g([&] { profil.EBOACAD(ACAD); });
         g([&] {
             auto& f = z.fenster;
             if (f) {
@@ -147,7 +149,7 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
 
     // 9. the true place and an arrow to the shifted log
     if (VP != 0) {
-        g([&] { werte.S(*E4, sE4, kI1, NR, QStringLiteral("H"), H); });
+        g([&] { werte.S(*daten.E4, sE4, kI1, NR, QStringLiteral("H"), H); });
         g([&] { objektMarke(L, H, 3, FARBE); });
         g([&] { objektPfeil(L, H, x0, H); });
     }
@@ -155,9 +157,11 @@ void mdiSEITE2::TESKARO(int16_t I3, float L, int16_t NR, int16_t FARBE, int16_t 
     // 10. label
     float VTH = 0, VTV = 0;
     g([&] {
-        werte.S(*A2, sA2, kI3, I3, QStringLiteral("VTH"), VTH);
-        werte.S(*A2, sA2, kI3, I3, QStringLiteral("VTV"), VTV);
+        werte.S(*daten.A2, sA2, kI3, I3, QStringLiteral("VTH"), VTH);
+        werte.S(*daten.A2, sA2, kI3, I3, QStringLiteral("VTV"), VTV);
     });
     if (o.BOKEN == 1)
         g([&] { objektKennung(L, VTH, VTV, ken); });
 }
+
+} // namespace sections

@@ -1,9 +1,11 @@
 // The site plan's legend: its column beside the plan's top right corner, the
 // numbering rows, and the rows the objects add.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
-void mdiSEITE1::legendenText(Zeichnung& z, float rr, const QString& t)
+namespace plan {
+
+void Lageplan::legendenText(Zeichnung& z, float rr, const QString& t)
 {
     z.g([&] {
         z.b.SCHRIFTEINSTELLUNGEN({}, 7);
@@ -12,7 +14,7 @@ void mdiSEITE1::legendenText(Zeichnung& z, float rr, const QString& t)
     legende_ << QStringLiteral("%1:%2").arg(double(rr)).arg(t.trimmed());
 }
 
-void mdiSEITE1::legendenSymbol(Zeichnung& z, float rr, int16_t PSTYP)
+void Lageplan::legendenSymbol(Zeichnung& z, float rr, int16_t PSTYP)
 {
     z.g([&] {
         SingleFeld X{z.x0}, Y{z.zeileY(rr)};
@@ -20,7 +22,7 @@ void mdiSEITE1::legendenSymbol(Zeichnung& z, float rr, int16_t PSTYP)
     });
 }
 
-void mdiSEITE1::nummernLegende(Zeichnung& z)
+void Lageplan::nummernLegende(Zeichnung& z)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
@@ -29,9 +31,9 @@ void mdiSEITE1::nummernLegende(Zeichnung& z)
     const float x0 = z.x0, MX = z.MX;
     // The input page captions its numbering with "= ...", the site plan without.
     const QString punktnummer =
-        EINGABESEITE ? QStringLiteral("    = Punktnummern") : QStringLiteral("     Punktnummer");
+        z.e.EINGABESEITE ? QStringLiteral("    = Punktnummern") : QStringLiteral("     Punktnummer");
     const QString seitennummer =
-        EINGABESEITE ? QStringLiteral("    = Seitennummern") : QStringLiteral("     Seitennummer");
+        z.e.EINGABESEITE ? QStringLiteral("    = Seitennummern") : QStringLiteral("     Seitennummer");
     g([&] { b.SCHRIFTEINSTELLUNGEN({}, 7); });
     g([&] { b.TEXT(x0, z.zeileY(9), punktnummer, 1, 0, 0, 1); });
     legende_ << QStringLiteral("9:") + punktnummer.trimmed();
@@ -46,3 +48,5 @@ void mdiSEITE1::nummernLegende(Zeichnung& z)
     });
     z.r = 16;
 }
+
+} // namespace plan

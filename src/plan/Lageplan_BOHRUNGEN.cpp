@@ -1,18 +1,20 @@
 // The site plan's boreholes and probings: a symbol at each, labelled as the
 // record asks, and their legend row.
 
-#include "plan/mdiSEITE1_Zeichnung.h"
+#include "plan/Lageplan_Zeichnung.h"
 
-void mdiSEITE1::punktObjekte(Zeichnung& z, clsDATEN& tabelle, const QString& flag, const QString& kenFlag,
-                             int16_t PSTYP, const QString& legende)
+namespace plan {
+
+void Lageplan::punktObjekte(Zeichnung& z, clsDATEN& tabelle, const QString& flag, const QString& kenFlag, int16_t PSTYP,
+                            const QString& legende)
 {
     vb::Guard& g = z.g;
     clsBILD& b = z.b;
     int16_t BO = 0, BOKEN = 0;
-    g([&] { E2->DTVI(flag, BO); });
+    g([&] { d_.E2->DTVI(flag, BO); });
     if (BO != 1)
         return;
-    g([&] { E2->DTVI(kenFlag, BOKEN); });
+    g([&] { d_.E2->DTVI(kenFlag, BOKEN); });
     QList<Zeile> zeilen;
     g([&] { zeilen = zeilenLesen(tabelle, false); });
     if (zeilen.isEmpty())
@@ -30,3 +32,5 @@ void mdiSEITE1::punktObjekte(Zeichnung& z, clsDATEN& tabelle, const QString& fla
     legendenText(z, z.r, legende);
     z.r += 3;
 }
+
+} // namespace plan
