@@ -1,6 +1,7 @@
 #include "plan/mdiESEITE1.h"
 
 #include "data/RunState.h"
+#include "plan/frmKONTEXT11.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
@@ -8,7 +9,7 @@
 #include "platform/vb/Errors.h"
 
 mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster(QStringLiteral("mdiESEITE1"), dienste, parent)
+    : Seitenfenster(pages::Seitentyp::mdiESEITE1, dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
@@ -95,6 +96,11 @@ void mdiESEITE1::DRUCKEN()
 
 // ---- events --------------------------------------------------------------------------
 
+void mdiESEITE1::einstellungsdialog() { frmKONTEXT11::ZEIGEN(*this); }
+
 void mdiESEITE1::picBILD11_DblClick() { dienste().eingabeGrafik(*this); }
 
-QString mdiESEITE1::blaettern(int16_t KeyCode) const { return KeyCode == 33 ? QStringLiteral("mdiSEITE1") : QString(); }
+std::optional<pages::Seitentyp> mdiESEITE1::blaettern(int16_t KeyCode) const
+{
+    return KeyCode == 33 ? std::optional(pages::Seitentyp::mdiSEITE1) : std::nullopt;
+}

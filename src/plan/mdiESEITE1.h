@@ -36,6 +36,8 @@ public:
     bool SEITEA(BildZiel, bool) override { return false; }
     void WERKZEUG() override {}
 
+    void einstellungsdialog() override;
+
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void picBILD11_DblClick();
@@ -53,7 +55,7 @@ public:
 
 protected:
     int16_t SEITENANZAHL() const override { return 1; }
-    QString blaettern(int16_t KeyCode) const override;
+    std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const override;
 
 private:
     // The plan drawing is the site plan's: a hidden site-plan page, never

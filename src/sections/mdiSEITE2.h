@@ -44,6 +44,8 @@ public:
     // while a drawing runs is kept and drawn once that drawing has ended.
     void BILD21(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
 
+    void einstellungsdialog() override;
+
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     // Also while a drawing runs: BILD21 keeps the request for after it.
@@ -115,7 +117,7 @@ public:
 
 protected:
     int16_t SEITENANZAHL() const override { return 2; }
-    QString blaettern(int16_t KeyCode) const override;
+    std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const override;
     // Hourglass, BILD21(0), pending messages.
     void neuZeichnen() override;
 
