@@ -110,9 +110,9 @@ public:
     void showWindow(frmMAIN& main, shell::Window window) override
     {
         switch (window) {
-        case shell::Window::frmTEXT: frmTEXT::zeigen(*this); break;
-        case shell::Window::frmPOLYGON: frmPOLYGON::zeigen(*this); break;
-        case shell::Window::frmKREIS: frmKREIS::zeigen(*this); break;
+        case shell::Window::frmTEXT: frmTEXT::zeigen(werkzeuge_, *this); break;
+        case shell::Window::frmPOLYGON: frmPOLYGON::zeigen(werkzeuge_, *this); break;
+        case shell::Window::frmKREIS: frmKREIS::zeigen(werkzeuge_, *this); break;
         case shell::Window::frmACAD: cadExport(main); break;
         }
     }
@@ -144,11 +144,11 @@ public:
     QString werkzeugTag() override { return main_ ? main_->toolTag() : QString(); }
     void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
-        Werkzeug::MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
+        werkzeuge_.MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
     }
     void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
-        Werkzeug::KLICK(bild, X, Y, SKTX, SKTY);
+        werkzeuge_.KLICK(bild, X, Y, SKTX, SKTY);
     }
     std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
     {
@@ -209,8 +209,11 @@ public:
         fenster->Form_Load(int16_t(tag.toInt()));
     }
 
+    tools::Werkzeugkasten& werkzeuge() { return werkzeuge_; }
+
 private:
     QPointer<frmMAIN> main_;
+    tools::Werkzeugkasten werkzeuge_;
 };
 
 } // namespace
@@ -228,6 +231,8 @@ Dienste& dienste()
 pages::Seitendienste& seitendienste() { return dienste(); }
 
 input::Hauptbefehle& hauptbefehle() { return dienste(); }
+
+tools::Werkzeugkasten& werkzeugkasten() { return dienste().werkzeuge(); }
 
 shell::ProgramParts& verbinden() { return dienste(); }
 
