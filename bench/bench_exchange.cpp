@@ -80,10 +80,11 @@ int main(int argc, char** argv)
 
     // Nothing above the shell is measured: the main window gets no parts.
     struct KeineTeile : shell::ProgramParts {
+        void attach(frmMAIN&) override {}
         std::unique_ptr<RecordInput> makeRecordInput() override { return nullptr; }
-        QMdiSubWindow* loadPage(frmMAIN&, const QString&) override { return nullptr; }
+        QMdiSubWindow* loadPage(frmMAIN&, shell::Page) override { return nullptr; }
         bool evaluate(frmMAIN&) override { return false; }
-        void showWindow(frmMAIN&, const QString&) override {}
+        void showWindow(frmMAIN&, shell::Window) override {}
     } teile;
     frmMAIN main(teile);
     if (!main.Form_Load())

@@ -1,7 +1,7 @@
 #pragma once
 
 // What tells the drawn pages apart in what the page base does for them: one
-// row a page, found by the page's window name.
+// row a page, found by the page's kind.
 
 #include <QString>
 
@@ -9,7 +9,11 @@
 
 namespace pages {
 
+// The drawn pages, named as their windows are.
+enum class Seitentyp { mdiSEITE1, mdiSEITE2, mdiESEITE1 };
+
 struct Seitenart {
+    Seitentyp typ;
     const char* name;       // the window's object name
     int16_t SEITE;          // the page number in header and footer
     const char* bild;       // the picture's number: picBILD<bild>, its Tag
@@ -22,8 +26,7 @@ struct Seitenart {
     const char* tooltip;    // the picture's tooltip, %1 and %2 the position
 };
 
-// The row of the page of that window name; a name without a row is a fault
-// of the program (std::invalid_argument).
-const Seitenart& seitenart(const QString& name);
+// The row of that page.
+const Seitenart& seitenart(Seitentyp typ);
 
 } // namespace pages

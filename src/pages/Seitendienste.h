@@ -48,8 +48,7 @@ public:
     // frmACAD.EXPORTINFO.
     virtual void EXPORTINFO(const QString& text) = 0;
 
-    // The page's settings dialog (frmKONTEXT11 on the plan pages,
-    // frmKONTEXT21 on the section page), modal.
+    // The page's settings dialog (its einstellungsdialog), modal.
     virtual void einstellungen(Seitenfenster& seite) = 0;
     // Loads the section page mdiSEITE2 (the site plan's record has output
     // scope 1); it is drawn when the call returns.

@@ -49,11 +49,11 @@ bool seitenTaste(int code, int shift)
 
 } // namespace
 
-Seitenfenster::Seitenfenster(const QString& name, pages::Seitendienste& dienste, QWidget* parent)
-    : ui::PictureBox(parent), art_(pages::seitenart(name)), dienste_(dienste)
+Seitenfenster::Seitenfenster(pages::Seitentyp typ, pages::Seitendienste& dienste, QWidget* parent)
+    : ui::PictureBox(parent), art_(pages::seitenart(typ)), dienste_(dienste)
 {
     // No caption: a maximised page leaves the main window's title as it is.
-    setObjectName(name);
+    setObjectName(QString::fromLatin1(art_.name));
     QWidget::setFont(ui::arial(9.75));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &ui::PictureBox::Click, this, [this] { Form_Click(); });
@@ -266,9 +266,8 @@ void Seitenfenster::Form_Click()
 
 void Seitenfenster::Form_KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    const QString ziel = blaettern(KeyCode);
-    if (!ziel.isEmpty())
-        pages::seiteZeigen(*this, ziel);
+    if (const auto ziel = blaettern(KeyCode))
+        pages::seiteZeigen(*this, *ziel);
     const auto panel = [this](int n) { dienste_.stbMAIN_PanelClick(n); };
     if (KeyCode == 27 && art_.escSchliesst)
         panel(15);

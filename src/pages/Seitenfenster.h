@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QScrollBar;
@@ -45,6 +46,10 @@ public:
     int16_t SEITE() const override { return art_.SEITE; }
     bool BOKF() const override { return BOKF_; }
     bool BOKFS() const override { return BOKFS_; }
+    pages::Seitentyp typ() const { return art_.typ; }
+    // The page's own settings dialog, modal (the right button on the
+    // picture opens it through the services).
+    virtual void einstellungsdialog() = 0;
 
     // ---- events ------------------------------------------------------------------
     // The page's keys: PageUp and PageDown lead to the page blaettern()
@@ -84,11 +89,11 @@ public:
     virtual const QStringList& legende() const = 0;
 
 protected:
-    // The page of that window name, with the picture its row names (in
+    // The page of that kind, with the picture its row names (in
     // millimetres, Tag the picture's number; the page sees its keys first),
     // and the picture's scroll bars where the row has them; the picture's
     // mouse, its scroll bars and the page's click wired.
-    Seitenfenster(const QString& name, pages::Seitendienste& dienste, QWidget* parent);
+    Seitenfenster(pages::Seitentyp typ, pages::Seitendienste& dienste, QWidget* parent);
 
     // The page's picture and its scroll bars (null where the page has none),
     // for the page's own names of them.
@@ -101,7 +106,7 @@ protected:
     // The number of pages in the footer.
     virtual int16_t SEITENANZAHL() const = 0;
     // The page that PageUp (33) or PageDown (34) shows; empty: none.
-    virtual QString blaettern(int16_t KeyCode) const = 0;
+    virtual std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const = 0;
     // A redraw on the screen after a change of layout or scroll bar.
     virtual void neuZeichnen();
 

@@ -1,5 +1,7 @@
 #include "pages/Seitenwahl.h"
 
+#include "pages/Seitenfenster.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -13,20 +15,20 @@ QMdiArea* mdiBereich(QWidget* w)
     return nullptr;
 }
 
-QMdiSubWindow* seitenFenster(const QMdiArea* area, const QString& name)
+QMdiSubWindow* seitenFenster(const QMdiArea* area, Seitentyp typ)
 {
     if (!area)
         return nullptr;
     for (QMdiSubWindow* sub : area->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == name)
+        if (const auto* seite = dynamic_cast<const Seitenfenster*>(sub->widget()); seite && seite->typ() == typ)
             return sub;
     return nullptr;
 }
 
-void seiteZeigen(QWidget& von, const QString& name)
+void seiteZeigen(QWidget& von, Seitentyp typ)
 {
     QMdiArea* area = mdiBereich(von.parentWidget());
-    QMdiSubWindow* sub = seitenFenster(area, name);
+    QMdiSubWindow* sub = seitenFenster(area, typ);
     if (!sub)
         return;
     if (auto* eigenes = qobject_cast<QMdiSubWindow*>(von.parentWidget()))

@@ -3,7 +3,7 @@
 // Finding a loaded page among the main window's child windows, and showing
 // one page in place of another.
 
-#include <QString>
+#include "pages/Seitenarten.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -13,11 +13,11 @@ namespace pages {
 
 // The MDI area that w lives in; null when none.
 QMdiArea* mdiBereich(QWidget* w);
-// The child window of the area that holds the window (form) of that name;
-// null when none is loaded.
-QMdiSubWindow* seitenFenster(const QMdiArea* area, const QString& name);
-// Hides the page von and shows the loaded page of that name maximised and
+// The child window of the area that holds the page of that kind; null when
+// none is loaded.
+QMdiSubWindow* seitenFenster(const QMdiArea* area, Seitentyp typ);
+// Hides the page von and shows the loaded page of that kind maximised and
 // active; nothing when that page is not loaded.
-void seiteZeigen(QWidget& von, const QString& name);
+void seiteZeigen(QWidget& von, Seitentyp typ);
 
 } // namespace pages

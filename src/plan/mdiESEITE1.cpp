@@ -3,13 +3,14 @@
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
+#include "plan/frmKONTEXT11.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
 mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster(QStringLiteral("mdiESEITE1"), dienste, parent)
+    : Seitenfenster(pages::Seitentyp::mdiESEITE1, dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
@@ -101,6 +102,11 @@ void mdiESEITE1::DRUCKEN()
 
 // ---- events --------------------------------------------------------------------------
 
+void mdiESEITE1::einstellungsdialog() { frmKONTEXT11::ZEIGEN(*this); }
+
 void mdiESEITE1::picBILD11_DblClick() { dienste().eingabeGrafik(*this); }
 
-QString mdiESEITE1::blaettern(int16_t KeyCode) const { return KeyCode == 33 ? QStringLiteral("mdiSEITE1") : QString(); }
+std::optional<pages::Seitentyp> mdiESEITE1::blaettern(int16_t KeyCode) const
+{
+    return KeyCode == 33 ? std::optional(pages::Seitentyp::mdiSEITE1) : std::nullopt;
+}

@@ -34,6 +34,8 @@ public:
     bool SEITEA(BildZiel, bool) override { return false; }
     void WERKZEUG() override {}
 
+    void einstellungsdialog() override;
+
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void picBILD11_DblClick();
@@ -49,7 +51,7 @@ public:
 
 protected:
     int16_t SEITENANZAHL() const override { return 1; }
-    QString blaettern(int16_t KeyCode) const override;
+    std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const override;
 
 private:
     plan::Lageplan zeichnung_{*this};

@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
+#include "plan/frmKONTEXT11.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
@@ -9,7 +10,7 @@
 #include <QScrollBar>
 
 mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster(QStringLiteral("mdiSEITE1"), dienste, parent)
+    : Seitenfenster(pages::Seitentyp::mdiSEITE1, dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
     resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
@@ -112,11 +113,13 @@ void mdiSEITE1::Form_Load()
 
 // ---- events --------------------------------------------------------------------------
 
-QString mdiSEITE1::blaettern(int16_t KeyCode) const
+void mdiSEITE1::einstellungsdialog() { frmKONTEXT11::ZEIGEN(*this); }
+
+std::optional<pages::Seitentyp> mdiSEITE1::blaettern(int16_t KeyCode) const
 {
     if (KeyCode == 33 && BOS == 1)
-        return QStringLiteral("mdiSEITE2");
+        return pages::Seitentyp::mdiSEITE2;
     if (KeyCode == 34)
-        return QStringLiteral("mdiESEITE1");
+        return pages::Seitentyp::mdiESEITE1;
     return {};
 }

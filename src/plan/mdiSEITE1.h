@@ -32,6 +32,8 @@ public:
     // against the screen picture), 2 the CAD document AutoCADDatei.
     void BILD11(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
 
+    void einstellungsdialog() override;
+
     // ---- events ------------------------------------------------------------------
     void Form_Load();
 
@@ -53,7 +55,7 @@ public:
 
 protected:
     int16_t SEITENANZAHL() const override { return BOS != 0 ? 2 : 1; }
-    QString blaettern(int16_t KeyCode) const override;
+    std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const override;
 
 private:
     plan::Lageplan zeichnung_{*this};

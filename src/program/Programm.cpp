@@ -4,17 +4,14 @@
 #include "acadexport/frmACAD.h"
 #include "digitiser/mdiEGRAFIK.h"
 #include "pages/Seitenwahl.h"
-#include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Twips.h"
-#include "platform/vb/Errors.h"
 #include "program/EingabeFenster.h"
 #include "sections/clsBERECHNEN.h"
-#include "sections/frmKONTEXT21.h"
 #include "sections/mdiSEITE2.h"
 #include "shell/ProgramParts.h"
 #include "shell/frmMAIN.h"
@@ -26,23 +23,20 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace program {
 
 namespace {
 
-// The open child window holding the page of that name.
-QMdiSubWindow* seitenFenster(frmMAIN& main, const QString& name) { return pages::seitenFenster(main.mdiArea(), name); }
-
 // A page as a hidden, maximised child window: it is shown by the command
 // that loaded it once every page is drawn.
 template <class Seite>
-QMdiSubWindow* laden(frmMAIN& main, const QString& name)
+QMdiSubWindow* laden(frmMAIN& main, pages::Seitentyp typ)
 {
-    if (QMdiSubWindow* open = seitenFenster(main, name))
+    if (QMdiSubWindow* open = pages::seitenFenster(main.mdiArea(), typ))
         return open;
     auto* page = new Seite(seitendienste());
-    page->setObjectName(name);
     // The page is laid out on an A4 landscape sheet: an area smaller than
     // that scrolls.
     page->setMinimumSize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
@@ -59,10 +53,18 @@ QMdiSubWindow* laden(frmMAIN& main, const QString& name)
     return sub;
 }
 
-ui::ProgressBar* fortschritt()
+ui::ProgressBar* fortschritt(const frmMAIN* main)
 {
-    frmMAIN* main = frmMAIN::instance();
     return main && main->startScreen() ? main->startScreen()->pgbBERECHNEN : nullptr;
+}
+
+// The open input graphics window, null when there is none.
+QMdiSubWindow* eingabeGrafikFenster(const frmMAIN& main)
+{
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+        if (dynamic_cast<mdiEGRAFIK*>(sub->widget()))
+            return sub;
+    return nullptr;
 }
 
 void cadExport(frmMAIN& main)
@@ -86,77 +88,67 @@ class Dienste final : public pages::Seitendienste,
                       public shell::ProgramParts {
 public:
     // ---- the main window's parts -------------------------------------------------
+    void attach(frmMAIN& main) override { main_ = &main; }
     std::unique_ptr<RecordInput> makeRecordInput() override { return std::make_unique<EingabeFenster>(*this); }
-    QMdiSubWindow* loadPage(frmMAIN& main, const QString& name) override
+    QMdiSubWindow* loadPage(frmMAIN& main, shell::Page page) override
     {
-        if (name == QLatin1String("mdiESEITE1"))
-            return laden<mdiESEITE1>(main, name);
-        if (name == QLatin1String("mdiSEITE1"))
-            return laden<mdiSEITE1>(main, name);
-        vb::raise(vb::errObjectNotSet);
+        switch (page) {
+        case shell::Page::mdiESEITE1: return laden<mdiESEITE1>(main, pages::Seitentyp::mdiESEITE1);
+        case shell::Page::mdiSEITE1: return laden<mdiSEITE1>(main, pages::Seitentyp::mdiSEITE1);
+        }
         return nullptr;
     }
-    bool evaluate(frmMAIN&) override
+    bool evaluate(frmMAIN& main) override
     {
         clsBERECHNEN berechnen;
-        berechnen.pgbBERECHNEN(fortschritt());
+        berechnen.pgbBERECHNEN(fortschritt(&main));
         return berechnen.BERECHNUNG();
     }
     // The annotation tools (Extras/Werkzeuge, fed by the pages) and the CAD
     // export (panel 14 and the pages' Ctrl+A, over the active page; the pages
     // draw into its document through a CAD surface and report progress in it).
-    void showWindow(frmMAIN& main, const QString& name) override
+    void showWindow(frmMAIN& main, shell::Window window) override
     {
-        if (name == QLatin1String("frmTEXT"))
-            frmTEXT::zeigen(*this);
-        else if (name == QLatin1String("frmPOLYGON"))
-            frmPOLYGON::zeigen(*this);
-        else if (name == QLatin1String("frmKREIS"))
-            frmKREIS::zeigen(*this);
-        else if (name == QLatin1String("frmACAD"))
-            cadExport(main);
+        switch (window) {
+        case shell::Window::frmTEXT: frmTEXT::zeigen(werkzeuge_, *this); break;
+        case shell::Window::frmPOLYGON: frmPOLYGON::zeigen(werkzeuge_, *this); break;
+        case shell::Window::frmKREIS: frmKREIS::zeigen(werkzeuge_, *this); break;
+        case shell::Window::frmACAD: cadExport(main); break;
+        }
     }
 
     // ---- what the pages, the input windows and the tools need ------------------
-    QString BEARBEITER() override
-    {
-        frmMAIN* main = frmMAIN::instance();
-        return main ? main->BEARBEITER() : QString();
-    }
+    QString BEARBEITER() override { return main_ ? main_->BEARBEITER() : QString(); }
     // An active page offers the CAD export: panel 14 appears.
     void aktiviert() override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->stbMAIN->Panels(14)->show();
+        if (main_)
+            main_->stbMAIN->Panels(14)->show();
     }
     void stbMAIN_PanelClick(int panel) override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->stbMAIN_PanelClick(panel);
+        if (main_)
+            main_->stbMAIN_PanelClick(panel);
     }
     void mnuBEENDEN_Click() override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->mnuBEENDEN_Click();
+        if (main_)
+            main_->mnuBEENDEN_Click();
     }
     void mnuHILFE_Click() override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->mnuHILFE_Click();
+        if (main_)
+            main_->mnuHILFE_Click();
     }
-    ui::ProgressBar* pgbBERECHNEN() override { return fortschritt(); }
-    QString werkzeugTag() override
-    {
-        frmMAIN* main = frmMAIN::instance();
-        return main ? main->toolTag() : QString();
-    }
+    ui::ProgressBar* pgbBERECHNEN() override { return fortschritt(main_); }
+    QString werkzeugTag() override { return main_ ? main_->toolTag() : QString(); }
     void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
-        Werkzeug::MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
+        werkzeuge_.MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
     }
     void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
-        Werkzeug::KLICK(bild, X, Y, SKTX, SKTY);
+        werkzeuge_.KLICK(bild, X, Y, SKTX, SKTY);
     }
     std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
     {
@@ -169,16 +161,12 @@ public:
         if (frmACAD* f = frmACAD::geladen())
             f->EXPORTINFO(info);
     }
-    QWidget* hauptfenster() override { return frmMAIN::instance(); }
-    QWidget* aktivesKind() override
-    {
-        frmMAIN* main = frmMAIN::instance();
-        return main ? main->mdiArea()->activeSubWindow() : nullptr;
-    }
+    QWidget* hauptfenster() override { return main_; }
+    QWidget* aktivesKind() override { return main_ ? main_->mdiArea()->activeSubWindow() : nullptr; }
     void tagLeeren() override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            main->setToolTag(QString());
+        if (main_)
+            main_->setToolTag(QString());
     }
     int32_t datensatz(QWidget* fenster) override
     {
@@ -188,26 +176,19 @@ public:
         auto* seite = dynamic_cast<Seitenfenster*>(w);
         return seite ? seite->ID : -1;
     }
-    // The section page's own dialog, the plan pages' shared one.
-    void einstellungen(Seitenfenster& seite) override
-    {
-        if (auto* schnitt = dynamic_cast<mdiSEITE2*>(&seite))
-            frmKONTEXT21::ZEIGEN(*schnitt);
-        else
-            frmKONTEXT11::ZEIGEN(seite);
-    }
+    void einstellungen(Seitenfenster& seite) override { seite.einstellungsdialog(); }
     void seite2Laden() override
     {
-        if (frmMAIN* main = frmMAIN::instance())
-            laden<mdiSEITE2>(*main, QStringLiteral("mdiSEITE2"));
+        if (main_)
+            laden<mdiSEITE2>(*main_, pages::Seitentyp::mdiSEITE2);
     }
     // mdiEGRAFIK as a maximised child window, or the open one shown again as it is.
     void eingabeGrafik(Seitenfenster& seite) override
     {
-        frmMAIN* main = frmMAIN::instance();
+        frmMAIN* main = main_;
         if (!main)
             return;
-        if (QMdiSubWindow* offen = seitenFenster(*main, QStringLiteral("mdiEGRAFIK"))) {
+        if (QMdiSubWindow* offen = eingabeGrafikFenster(*main)) {
             offen->showMaximized();
             main->mdiArea()->setActiveSubWindow(offen);
             return;
@@ -227,6 +208,12 @@ public:
         main->mdiArea()->setActiveSubWindow(sub);
         fenster->Form_Load(int16_t(tag.toInt()));
     }
+
+    tools::Werkzeugkasten& werkzeuge() { return werkzeuge_; }
+
+private:
+    QPointer<frmMAIN> main_;
+    tools::Werkzeugkasten werkzeuge_;
 };
 
 } // namespace
@@ -244,6 +231,8 @@ Dienste& dienste()
 pages::Seitendienste& seitendienste() { return dienste(); }
 
 input::Hauptbefehle& hauptbefehle() { return dienste(); }
+
+tools::Werkzeugkasten& werkzeugkasten() { return dienste().werkzeuge(); }
 
 shell::ProgramParts& verbinden() { return dienste(); }
 

@@ -15,6 +15,9 @@ class Hauptbefehle;
 namespace pages {
 class Seitendienste;
 }
+namespace tools {
+class Werkzeugkasten;
+}
 
 namespace program {
 
@@ -26,5 +29,7 @@ shell::ProgramParts& verbinden();
 pages::Seitendienste& seitendienste();
 // What the program hands the input windows: the main window's commands.
 input::Hauptbefehle& hauptbefehle();
+// The drawing tools' windows of the run, held by the program.
+tools::Werkzeugkasten& werkzeugkasten();
 
 } // namespace program

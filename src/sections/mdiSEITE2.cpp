@@ -7,9 +7,10 @@
 #include "platform/ui/Printer.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
+#include "sections/frmKONTEXT21.h"
 
 mdiSEITE2::mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent)
-    : Seitenfenster(QStringLiteral("mdiSEITE2"), dienste, parent)
+    : Seitenfenster(pages::Seitentyp::mdiSEITE2, dienste, parent)
 {
 }
 
@@ -116,4 +117,9 @@ void mdiSEITE2::neuZeichnen()
 }
 
 // PageUp (33): there is no page after this one.
-QString mdiSEITE2::blaettern(int16_t KeyCode) const { return KeyCode == 34 ? QStringLiteral("mdiSEITE1") : QString(); }
+void mdiSEITE2::einstellungsdialog() { frmKONTEXT21::ZEIGEN(*this); }
+
+std::optional<pages::Seitentyp> mdiSEITE2::blaettern(int16_t KeyCode) const
+{
+    return KeyCode == 34 ? std::optional(pages::Seitentyp::mdiSEITE1) : std::nullopt;
+}

@@ -31,6 +31,8 @@ public:
     // while a drawing runs is kept and drawn once that drawing has ended.
     void BILD21(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
 
+    void einstellungsdialog() override;
+
     // ---- events ------------------------------------------------------------------
     void Form_Load();
     void Form_Unload() override;
@@ -50,7 +52,7 @@ public:
 
 protected:
     int16_t SEITENANZAHL() const override { return 2; }
-    QString blaettern(int16_t KeyCode) const override;
+    std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const override;
     // Hourglass, BILD21(0), pending messages.
     void neuZeichnen() override;
 

@@ -2,10 +2,12 @@
 
 #include <QString>
 
-// The maker's identity lines for the start screen and the about box. The
-// language-dependent members read SPRACHE of the main window at every call.
+// The maker's identity lines for the start screen and the about box, in the
+// run's language SPRACHE.
 class clsADRESSE {
 public:
+    explicit clsADRESSE(int SPRACHE) : sprache_(SPRACHE) {}
+
     QString FIRMA1() const;
     QString FIRMA2() const;
     QString PLZ() const;
@@ -15,4 +17,7 @@ public:
     QString FAX() const;
     QString EMAIL() const;
     QString URL() const;
+
+private:
+    int sprache_;
 };

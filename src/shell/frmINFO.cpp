@@ -35,7 +35,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const
 
 } // namespace
 
-frmINFO::frmINFO(QWidget* owner) : QDialog(owner)
+frmINFO::frmINFO(frmMAIN& main) : QDialog(&main), main_(main)
 {
     setObjectName(QStringLiteral("frmINFO"));
     setModal(true);
@@ -100,11 +100,10 @@ QString frmINFO::shortTrademarks(const QString& text)
 
 void frmINFO::Form_Load()
 {
-    const frmMAIN* main = frmMAIN::instance();
-    const int sprache = main ? main->SPRACHE() : 0;
+    const int sprache = main_.SPRACHE();
     const bool en = sprache == 1;
     try {
-        clsADRESSE adr;
+        clsADRESSE adr(sprache);
         const QString developers = shortTrademarks(shell::legalTrademarks());
 
         lblGEO[0]->setText(adr.FIRMA1());
@@ -118,7 +117,7 @@ void frmINFO::Form_Load()
         lblGEO[3]->setText(shell::Maker::chairmanPrefix(en ? 1 : 3) + adr.VORSITZ());
         lblGEO[4]->setText(vb::text(QStringLiteral("Telefon: "), QStringLiteral("Phone: ")) + adr.TEL());
 
-        const mdiAUTOSTART* start = main ? main->startScreen() : nullptr;
+        const mdiAUTOSTART* start = main_.startScreen();
         if (!start)
             vb::raise(vb::errObjectNotSet);
         lblINFO[0]->setText(shell::kFamilyName);

@@ -4,12 +4,14 @@
 
 class QLabel;
 class QPushButton;
+class frmMAIN;
 
 // The about box: the maker, the product, its version and its developers.
 class frmINFO : public QDialog {
     Q_OBJECT
 public:
-    explicit frmINFO(QWidget* owner = nullptr);
+    // The about box of that main window, owned by it.
+    explicit frmINFO(frmMAIN& main);
 
     void Form_Load();
     void cmdSCHLIESSEN_Click();
@@ -22,4 +24,7 @@ public:
     QLabel* imgGEO = nullptr;
     QLabel* imgEMBLEM = nullptr;
     QPushButton* cmdSCHLIESSEN = nullptr;
+
+private:
+    const frmMAIN& main_;
 };

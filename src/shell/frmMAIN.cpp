@@ -36,8 +36,6 @@ using shell::WaitCursor;
 
 namespace {
 
-frmMAIN* g_instance = nullptr;
-
 // Menu items: name, parent, German caption, English caption, enabled at design.
 struct MenuDef {
     const char* name;
@@ -116,7 +114,6 @@ const PanelDef kPanels[15] = {
 
 frmMAIN::frmMAIN(shell::ProgramParts& parts, QWidget* parent) : QMainWindow(parent), parts_(parts), lauf_(*this)
 {
-    g_instance = this;
     setObjectName(QStringLiteral("frmMAIN"));
     setWindowTitle(shell::kFamilyName);
     setWindowIcon(shell::programIcon());
@@ -137,18 +134,13 @@ frmMAIN::frmMAIN(shell::ProgramParts& parts, QWidget* parent) : QMainWindow(pare
 
     buildMenus();
     buildStatusBar();
+    parts_.attach(*this);
 
     // At a session end the close asks nothing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endSession(); });
 }
 
-frmMAIN::~frmMAIN()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-frmMAIN* frmMAIN::instance() { return g_instance; }
+frmMAIN::~frmMAIN() = default;
 
 mdiAUTOSTART* frmMAIN::startScreen() const { return startScreen_; }
 QMdiSubWindow* frmMAIN::startScreenWindow() const { return startWindow_; }
@@ -290,7 +282,7 @@ bool frmMAIN::Form_Load()
 
     g([&] { showMaximized(); });
     g([&] {
-        startScreen_ = new mdiAUTOSTART;
+        startScreen_ = new mdiAUTOSTART(*this);
         startWindow_ = mdiArea_->addSubWindow(startScreen_, Qt::FramelessWindowHint);
         startWindow_->setObjectName(QStringLiteral("mdiAUTOSTART"));
         // The window system maximises the window in its own time; the start
@@ -408,24 +400,24 @@ void frmMAIN::mnuEXTRAS_Click()
     menuItem(QStringLiteral("mnuWERKZEUGE"))->setEnabled(enable);
 }
 
-void frmMAIN::showWindow(const QString& name) { parts_.showWindow(*this, name); }
+void frmMAIN::showWindow(shell::Window window) { parts_.showWindow(*this, window); }
 
 void frmMAIN::mnuTEXT_Click()
 {
     setToolTag(QStringLiteral("TEXT"));
-    showWindow(QStringLiteral("frmTEXT"));
+    showWindow(shell::Window::frmTEXT);
 }
 
 void frmMAIN::mnuPOLYGON_Click()
 {
     setToolTag(QStringLiteral("POLYGON"));
-    showWindow(QStringLiteral("frmPOLYGON"));
+    showWindow(shell::Window::frmPOLYGON);
 }
 
 void frmMAIN::mnuKREIS_Click()
 {
     setToolTag(QStringLiteral("KREIS"));
-    showWindow(QStringLiteral("frmKREIS"));
+    showWindow(shell::Window::frmKREIS);
 }
 
 void frmMAIN::mnuKOMPRIMIEREN_Click() { lauf_.komprimieren(); }
@@ -477,7 +469,7 @@ void frmMAIN::mnuHINWEISE_Click()
 
 void frmMAIN::mnuINFO_Click()
 {
-    frmINFO info(this);
+    frmINFO info(*this);
     info.Form_Load();
     info.exec();
 }
@@ -522,7 +514,7 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
     case 13: g([&] { sendToDocument(); }); break;
     case 14:
         // The CAD export dialog over the active page (registered by the program).
-        g([&] { showWindow(QStringLiteral("frmACAD")); });
+        g([&] { showWindow(shell::Window::frmACAD); });
         break;
     case 15: g([&] { closePages(); }); break;
     default: break;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -27,9 +28,6 @@ class frmMAIN : public QMainWindow, private Programmlauf::Fenster {
 public:
     explicit frmMAIN(shell::ProgramParts& parts, QWidget* parent = nullptr);
     ~frmMAIN() override;
-
-    // The main window of the run (null before it exists).
-    static frmMAIN* instance();
 
     // ---- run state (the run's, shown through its window) ------------------
     Programmlauf& lauf() { return lauf_; }
@@ -135,7 +133,7 @@ private:
     void endInput();
     void saveRecord(const QString& title);
     void closePages();
-    QMdiSubWindow* loadPage(const QString& name);
+    QMdiSubWindow* loadPage(shell::Page page);
     void showPage(QMdiSubWindow* page);
     void showPagePanels();
     void progress(bool visible, float value = 0);
@@ -146,7 +144,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void setEnglishCaptions();
-    void showWindow(const QString& name);
+    void showWindow(shell::Window window);
     void openDocument(const QString& file, const QString& title);
     QString caption(const QString& item) const;
 
@@ -154,6 +152,7 @@ private:
     QPointer<mdiAUTOSTART> startScreen_;
     QPointer<QMdiSubWindow> startWindow_;
     QPointer<frmANZEIGEN> switcher_;
+    std::map<shell::Page, QPointer<QMdiSubWindow>> pages_; // the pages loaded, while they live
 
     shell::ProgramParts& parts_;
     Programmlauf lauf_;

@@ -5,6 +5,7 @@
 #include "shell/Look.h"
 #include "shell/PageList.h"
 #include "shell/RecordInput.h"
+#include "shell/mdiAUTOSTART.h"
 
 #include "graphics/clsSEITE.h"
 #include "platform/office/Word.h"
@@ -32,7 +33,7 @@ void frmMAIN::closePages()
 {
     WaitCursor wait;
     for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
-        if (sub == startWindow_ || sub->objectName() == QLatin1String("mdiAUTOSTART"))
+        if (sub == startWindow_ || qobject_cast<mdiAUTOSTART*>(sub->widget()))
             continue;
         if (input_ && sub->widget() == input_->window())
             continue;

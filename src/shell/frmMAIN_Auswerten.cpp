@@ -3,7 +3,6 @@
 #include "shell/frmMAIN.h"
 
 #include "shell/Look.h"
-#include "shell/PageList.h"
 #include "shell/Product.h"
 #include "shell/mdiAUTOSTART.h"
 
@@ -71,13 +70,14 @@ void frmMAIN::mnuAUSWERTEN_Click()
     });
 }
 
-QMdiSubWindow* frmMAIN::loadPage(const QString& name)
+QMdiSubWindow* frmMAIN::loadPage(shell::Page page)
 {
-    // a page that is loaded already is not loaded again
-    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
-        if (shell::windowName(sub) == name)
-            return sub;
-    return parts_.loadPage(*this, name);
+    // a page that is loaded already is not loaded again; a closed one has
+    // left the area's list while it waits to be deleted
+    QPointer<QMdiSubWindow>& loaded = pages_[page];
+    if (!loaded || !mdiArea_->subWindowList().contains(loaded.data()))
+        loaded = parts_.loadPage(*this, page);
+    return loaded;
 }
 
 void frmMAIN::showPage(QMdiSubWindow* page)
@@ -110,7 +110,7 @@ void frmMAIN::mnuEINGABEGRAFIK_Click()
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
     g([&] { progress(true); });
-    g([&] { page = loadPage(QStringLiteral("mdiESEITE1")); });
+    g([&] { page = loadPage(shell::Page::mdiESEITE1); });
     g([&] {
         progress(true, 100);
         sys::doEvents();
@@ -135,7 +135,7 @@ void frmMAIN::mnuBERECHNEN_Click()
         progress(true);
         sys::doEvents();
     });
-    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { page = loadPage(shell::Page::mdiSEITE1); });
     g([&] { sys::doEvents(); });
     g([&] { showPage(page); });
     g([&] { showPagePanels(); });
@@ -186,7 +186,7 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     }
     QMdiSubWindow* page = nullptr;
     g([&] { sys::doEvents(); });
-    g([&] { page = loadPage(QStringLiteral("mdiSEITE1")); });
+    g([&] { page = loadPage(shell::Page::mdiSEITE1); });
     g([&] { sys::doEvents(); });
     g([&] { showPage(page); });
     g([&] { showPagePanels(); });

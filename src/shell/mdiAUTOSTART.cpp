@@ -25,7 +25,7 @@ ui::Label* label(QWidget* parent, const QString& name, const QFont& font, bool a
 
 } // namespace
 
-mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
+mdiAUTOSTART::mdiAUTOSTART(const frmMAIN& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     setObjectName(QStringLiteral("mdiAUTOSTART"));
     setAutoFillBackground(true);
@@ -73,10 +73,9 @@ mdiAUTOSTART::mdiAUTOSTART(QWidget* parent) : QWidget(parent)
 
 void mdiAUTOSTART::Form_Load(double W, double H)
 {
-    const frmMAIN* main = frmMAIN::instance();
-    const int sprache = main ? main->SPRACHE() : 0;
+    const int sprache = main_.SPRACHE();
     {
-        clsADRESSE adr;
+        clsADRESSE adr(sprache);
         lblKOPF[0]->setCaption(adr.FIRMA1());
         lblKOPF[1]->setCaption(adr.PLZ() + QStringLiteral(", ") + adr.STR());
         const QString rest = QStringLiteral(", E-Mail: ") + adr.EMAIL() + QStringLiteral(", Internet: ") + adr.URL();
@@ -115,8 +114,7 @@ void mdiAUTOSTART::Form_Load(double W, double H)
 
 void mdiAUTOSTART::closeEvent(QCloseEvent* e)
 {
-    const frmMAIN* main = frmMAIN::instance();
-    if (main && main->isUnloading())
+    if (main_.isUnloading())
         e->accept();
     else
         e->ignore();

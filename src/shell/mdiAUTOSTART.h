@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QFrame;
+class frmMAIN;
 class QLabel;
 namespace ui {
 class Label;
@@ -15,7 +16,7 @@ class ProgressBar;
 class mdiAUTOSTART : public QWidget {
     Q_OBJECT
 public:
-    explicit mdiAUTOSTART(QWidget* parent = nullptr);
+    explicit mdiAUTOSTART(const frmMAIN& main, QWidget* parent = nullptr);
 
     // Fills the texts and lays the window out for an inner size W x H (twips).
     void Form_Load(double innerWidth, double innerHeight);
@@ -32,4 +33,7 @@ public:
 protected:
     // The user cannot close it; it goes when the main window unloads.
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    const frmMAIN& main_;
 };

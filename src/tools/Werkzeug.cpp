@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QMap>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -28,12 +27,6 @@
 #include <limits>
 
 namespace {
-
-QMap<QString, QPointer<Werkzeug>>& fensterListe()
-{
-    static QMap<QString, QPointer<Werkzeug>> m;
-    return m;
-}
 
 // The page window behind an active child (the MDI subwindow's widget).
 QWidget* seitenfenster(QWidget* kind)
@@ -82,27 +75,19 @@ Werkzeug::~Werkzeug() = default;
 
 // ---- the pages' calls ---------------------------------------------------------------
 
-Werkzeug* Werkzeug::geladen(const QString& werkzeug)
+void Werkzeug::MAUSKOORD(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY)
 {
-    Werkzeug* w = fensterListe().value(werkzeug);
-    return w && w->geladen_ ? w : nullptr;
-}
-
-void Werkzeug::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)
-{
-    Werkzeug* w = geladen(werkzeug);
     // Another picture's positions mean nothing in the bound picture's scales.
-    if (!w || w->speichert_ || w->bildnummer_ != bildnummer)
+    if (speichert_ || bildnummer_ != bildnummer)
         return;
-    tools::geschuetzt(w->objectName(), [&] { w->mausPosition(X, Y, SKTX, SKTY); });
+    tools::geschuetzt(objectName(), [&] { mausPosition(X, Y, SKTX, SKTY); });
 }
 
 void Werkzeug::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY)
 {
-    Werkzeug* w = geladen(QStringLiteral("POLYGON"));
-    if (!w || w->speichert_ || w->bildnummer_ != bildnummer)
+    if (speichert_ || bildnummer_ != bildnummer)
         return;
-    tools::geschuetzt(w->objectName(), [&] { w->mausKlick(X, Y, SKTX, SKTY); });
+    tools::geschuetzt(objectName(), [&] { mausKlick(X, Y, SKTX, SKTY); });
 }
 
 // ---- load, placement, unload ----------------------------------------------------
@@ -448,9 +433,20 @@ void geschuetzt(const QString& titel, const std::function<void()>& f)
     g(f);
 }
 
-Werkzeug* zeigen(const QString& werkzeug, Werkzeugdienste& dienste, const Fabrik& fabrik)
+std::optional<Art> art(const QString& tag)
 {
-    QPointer<Werkzeug>& w = fensterListe()[werkzeug];
+    if (tag == QLatin1String("TEXT"))
+        return Art::TEXT;
+    if (tag == QLatin1String("POLYGON"))
+        return Art::POLYGON;
+    if (tag == QLatin1String("KREIS"))
+        return Art::KREIS;
+    return std::nullopt;
+}
+
+Werkzeug* Werkzeugkasten::zeigen(Art art, Werkzeugdienste& dienste, const Fabrik& fabrik)
+{
+    QPointer<Werkzeug>& w = fenster_[size_t(art)];
     if (!w)
         w = fabrik(dienste, dienste.hauptfenster());
     if (!w)
@@ -471,13 +467,32 @@ Werkzeug* zeigen(const QString& werkzeug, Werkzeugdienste& dienste, const Fabrik
     return w;
 }
 
-Werkzeug* fenster(const QString& werkzeug) { return fensterListe().value(werkzeug); }
-
-void alleEntfernen()
+Werkzeug* Werkzeugkasten::geladen(Art art) const
 {
-    for (QPointer<Werkzeug>& w : fensterListe())
+    Werkzeug* w = fenster(art);
+    return w && w->istGeladen() ? w : nullptr;
+}
+
+void Werkzeugkasten::alleEntfernen()
+{
+    for (QPointer<Werkzeug>& w : fenster_) {
         delete w.data();
-    fensterListe().clear();
+        w = nullptr;
+    }
+}
+
+void Werkzeugkasten::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX,
+                               int16_t SKTY)
+{
+    if (const std::optional<Art> a = art(werkzeug))
+        if (Werkzeug* w = geladen(*a))
+            w->MAUSKOORD(bildnummer, X, Y, SKTX, SKTY);
+}
+
+void Werkzeugkasten::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY)
+{
+    if (Werkzeug* w = geladen(Art::POLYGON))
+        w->KLICK(bildnummer, X, Y, SKTX, SKTY);
 }
 
 } // namespace tools

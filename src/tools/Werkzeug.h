@@ -14,9 +14,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class clsDATEN;
@@ -34,16 +36,12 @@ public:
     // The drawing tool Tag that names each tool: "TEXT", "POLYGON", "KREIS".
     QString werkzeugName() const { return name_; }
 
-    // ---- called by the pages (through the program's hooks) ---------------------
-    // A mouse position of the page picture numbered bildnummer, reported for
-    // the tool named by the Tag. Only a loaded tool bound to that picture
-    // number takes it, and none while it is storing.
-    static void MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX = 0,
-                          int16_t SKTY = 0);
+    // ---- called by the pages (through their tool set) ---------------------------
+    // A mouse position of the page picture numbered bildnummer; taken only
+    // when bound to that picture number and not while storing.
+    void MAUSKOORD(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY);
     // The left button released over the page picture (polyline tool).
-    static void KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
-    // The loaded window of a tool by its Tag name (null when not loaded).
-    static Werkzeug* geladen(const QString& werkzeug);
+    void KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY);
 
     // ---- window events -----------------------------------------------------------
     // Binds the window to the active page picture; false (and the window not
@@ -166,15 +164,43 @@ namespace tools {
 // not passed on.
 void geschuetzt(const QString& titel, const std::function<void()>& f);
 
-// Opens a tool window modeless, owned by the main window; a window already
-// loaded is brought forward. The window object is made by fabrik at its
-// first opening and kept for the run. werkzeug: "TEXT", "POLYGON" or
-// "KREIS". Returns the window (null when its load refused the picture).
-using Fabrik = std::function<Werkzeug*(Werkzeugdienste& dienste, QWidget* eigentuemer)>;
-Werkzeug* zeigen(const QString& werkzeug, Werkzeugdienste& dienste, const Fabrik& fabrik);
-// The tool window object of this run (null before its first opening).
-Werkzeug* fenster(const QString& werkzeug);
-// Destroys every tool window object (end of the run, tests).
-void alleEntfernen();
+// The three tools, as the drawing tool Tag names them.
+enum class Art { TEXT, POLYGON, KREIS };
+// The tool of a Tag; none for any other text (no tool chosen).
+std::optional<Art> art(const QString& tag);
+
+// The tool windows of a run, held by whoever owns the tools (the program;
+// a test): each window object is made at its first opening and kept until
+// the set goes or alleEntfernen.
+class Werkzeugkasten {
+public:
+    Werkzeugkasten() = default;
+    Werkzeugkasten(const Werkzeugkasten&) = delete;
+    Werkzeugkasten& operator=(const Werkzeugkasten&) = delete;
+    ~Werkzeugkasten() { alleEntfernen(); }
+
+    // Opens the tool window modeless, owned by the main window; a window
+    // already loaded is brought forward. The window object is made by fabrik
+    // at its first opening. Returns the window (null when its load refused
+    // the picture).
+    using Fabrik = std::function<Werkzeug*(Werkzeugdienste& dienste, QWidget* eigentuemer)>;
+    Werkzeug* zeigen(Art art, Werkzeugdienste& dienste, const Fabrik& fabrik);
+    // The tool's window object (null before its first opening).
+    Werkzeug* fenster(Art art) const { return fenster_[size_t(art)]; }
+    // The tool's window while it is loaded (null otherwise).
+    Werkzeug* geladen(Art art) const;
+    // Destroys every tool window object.
+    void alleEntfernen();
+
+    // ---- the pages' calls -------------------------------------------------------
+    // A mouse position of picture bildnummer for the tool named by the Tag
+    // werkzeug: only a loaded tool of that name takes it.
+    void MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
+    // The left button released over picture bildnummer (the polyline tool).
+    void KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
+
+private:
+    std::array<QPointer<Werkzeug>, 3> fenster_;
+};
 
 } // namespace tools

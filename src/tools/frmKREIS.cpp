@@ -86,10 +86,10 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
 
 frmKREIS::~frmKREIS() = default;
 
-frmKREIS* frmKREIS::zeigen(Werkzeugdienste& dienste)
+frmKREIS* frmKREIS::zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste)
 {
     return static_cast<frmKREIS*>(
-        tools::zeigen(QStringLiteral("KREIS"), dienste,
+        kasten.zeigen(tools::Art::KREIS, dienste,
                       [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmKREIS(d, eigentuemer); }));
 }
 

@@ -18,7 +18,7 @@ public:
     ~frmKREIS() override;
 
     // Opens the tool (menu item "&Kreisbogen"), as frmTEXT::zeigen.
-    static frmKREIS* zeigen(Werkzeugdienste& dienste);
+    static frmKREIS* zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste);
 
     // A position of the page picture in millimetres, into the centre's "X"
     // and "Y"; the logarithm flags are taken as 0.

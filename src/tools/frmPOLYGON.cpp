@@ -142,10 +142,10 @@ frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
 
 frmPOLYGON::~frmPOLYGON() = default;
 
-frmPOLYGON* frmPOLYGON::zeigen(Werkzeugdienste& dienste)
+frmPOLYGON* frmPOLYGON::zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste)
 {
     return static_cast<frmPOLYGON*>(
-        tools::zeigen(QStringLiteral("POLYGON"), dienste,
+        kasten.zeigen(tools::Art::POLYGON, dienste,
                       [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmPOLYGON(d, eigentuemer); }));
 }
 

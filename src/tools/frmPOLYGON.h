@@ -33,7 +33,7 @@ public:
 
     // Opens the tool (menu item "&Polygon"): made at its first opening,
     // loaded and bound to the active page picture, or only brought forward.
-    static frmPOLYGON* zeigen(Werkzeugdienste& dienste);
+    static frmPOLYGON* zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste);
 
     // ---- called by the pages -------------------------------------------------
     // The position X, Y (page picture millimetres), converted to the

@@ -78,11 +78,11 @@ frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
 
 frmTEXT::~frmTEXT() = default;
 
-frmTEXT* frmTEXT::zeigen(Werkzeugdienste& dienste)
+frmTEXT* frmTEXT::zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste)
 {
-    return static_cast<frmTEXT*>(
-        tools::zeigen(QStringLiteral("TEXT"), dienste,
-                      [](Werkzeugdienste& d, QWidget* eigentuemer) { return new frmTEXT(d, eigentuemer); }));
+    return static_cast<frmTEXT*>(kasten.zeigen(tools::Art::TEXT, dienste, [](Werkzeugdienste& d, QWidget* eigentuemer) {
+        return new frmTEXT(d, eigentuemer);
+    }));
 }
 
 void frmTEXT::felderLaden()

@@ -20,7 +20,7 @@ public:
 
     // Opens the tool (menu item "&Text"): made at its first opening, loaded
     // and bound to the active page picture, or only brought forward.
-    static frmTEXT* zeigen(Werkzeugdienste& dienste);
+    static frmTEXT* zeigen(tools::Werkzeugkasten& kasten, Werkzeugdienste& dienste);
 
     // A position of the page picture in millimetres, into "X" and "Y".
     void MAUSKOORD(float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);

@@ -217,9 +217,7 @@ TEST_F(ESeiteTest, PageUpShowsTheSitePlanWhenLoaded)
     s.Form_KeyDown(33, 2);
     EXPECT_TRUE(eigenes->isVisible());
 
-    auto* plan = new QWidget();
-    plan->setObjectName(QStringLiteral("mdiSEITE1"));
-    QMdiSubWindow* planFenster = kind(plan);
+    QMdiSubWindow* planFenster = kind(new mdiSEITE1(dienste));
     bereich->setActiveSubWindow(eigenes);
     s.Form_KeyDown(33, 2); // Ctrl held: still the site plan
     EXPECT_FALSE(eigenes->isVisible());

@@ -1,6 +1,8 @@
 #include "PlanFixture.h"
 
+#include "plan/mdiESEITE1.h"
 #include "platform/ui/Twips.h"
+#include "sections/mdiSEITE2.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -282,9 +284,7 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
     QMdiArea bereich;
     auto* s1 = bereich.addSubWindow(new mdiSEITE1(dienste));
     auto* seite1 = static_cast<mdiSEITE1*>(s1->widget());
-    auto* stand2 = new QWidget;
-    stand2->setObjectName(QStringLiteral("mdiSEITE2"));
-    auto* s2 = bereich.addSubWindow(stand2);
+    auto* s2 = bereich.addSubWindow(new mdiSEITE2(dienste));
     bereich.show();
     seite1->Form_Load();
     ASSERT_EQ(seite1->BOS, 1);
@@ -335,9 +335,7 @@ TEST_F(Lageplan, KeysReachTheMainWindowsCommandsAndThePages)
     EXPECT_TRUE(s1->isVisible());
     EXPECT_FALSE(s2->isVisible());
     // PageDown with the input page loaded shows it
-    auto* stand1 = new QWidget;
-    stand1->setObjectName(QStringLiteral("mdiESEITE1"));
-    auto* se = bereich.addSubWindow(stand1);
+    auto* se = bereich.addSubWindow(new mdiESEITE1(dienste));
     se->hide();
     seite1->Form_KeyDown(34, 0);
     EXPECT_FALSE(s1->isVisible());

@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "plan/mdiSEITE1.h"
+#include "program/Programm.h"
 #include "tools/Werkzeug.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ class SeitenTest : public ProgramTest {
 protected:
     void TearDown() override
     {
-        tools::alleEntfernen();
+        program::werkzeugkasten().alleEntfernen();
         ProgramTest::TearDown();
     }
     // The main window at size w x h with the site plan in front.

@@ -67,7 +67,7 @@ TEST_F(Werkzeuge, AClickOnThePictureOpensTheToolsAndTheToolTakesItsDrags)
     EXPECT_TRUE(werkzeugeAngeboten());
 
     textWaehlen();
-    auto* t = dynamic_cast<frmTEXT*>(Werkzeug::geladen(QStringLiteral("TEXT")));
+    auto* t = dynamic_cast<frmTEXT*>(program::werkzeugkasten().geladen(tools::Art::TEXT));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isVisible());
     EXPECT_EQ(t->BILDNUMMER(), 11);

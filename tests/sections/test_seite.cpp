@@ -5,6 +5,7 @@
 #include "common/WindowInput.h"
 #include "logs/clsPROFIL.h"
 #include "pages/frmKONTEXT.h"
+#include "plan/mdiSEITE1.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
@@ -223,9 +224,7 @@ TEST_F(SeiteTest, PageKeys)
 
     // PageDown hides the page and shows the site plan.
     QMdiArea bereich;
-    auto* plan = new QWidget;
-    plan->setObjectName(QStringLiteral("mdiSEITE1"));
-    QMdiSubWindow* planFenster = bereich.addSubWindow(plan);
+    QMdiSubWindow* planFenster = bereich.addSubWindow(new mdiSEITE1(dienste));
     planFenster->hide();
     QMdiSubWindow* fenster = bereich.addSubWindow(seite.release());
     seite.reset(static_cast<mdiSEITE2*>(fenster->widget()));

@@ -17,9 +17,11 @@
 class TestParts : public shell::ProgramParts {
 public:
     std::function<std::unique_ptr<RecordInput>()> recordInput;
-    std::map<QString, std::function<QMdiSubWindow*(frmMAIN&)>> pages;
+    std::map<shell::Page, std::function<QMdiSubWindow*(frmMAIN&)>> pages;
     std::function<bool(frmMAIN&)> evaluation;
-    std::map<QString, std::function<void(frmMAIN&)>> windows;
+    std::map<shell::Window, std::function<void(frmMAIN&)>> windows;
+
+    void attach(frmMAIN&) override {}
 
     std::unique_ptr<RecordInput> makeRecordInput() override
     {
@@ -27,17 +29,17 @@ public:
             vb::raise(vb::errObjectNotSet);
         return recordInput();
     }
-    QMdiSubWindow* loadPage(frmMAIN& main, const QString& name) override
+    QMdiSubWindow* loadPage(frmMAIN& main, shell::Page page) override
     {
-        const auto it = pages.find(name);
+        const auto it = pages.find(page);
         if (it == pages.end() || !it->second)
             vb::raise(vb::errObjectNotSet);
         return it->second(main);
     }
     bool evaluate(frmMAIN& main) override { return evaluation && evaluation(main); }
-    void showWindow(frmMAIN& main, const QString& name) override
+    void showWindow(frmMAIN& main, shell::Window window) override
     {
-        const auto it = windows.find(name);
+        const auto it = windows.find(window);
         if (it != windows.end() && it->second)
             it->second(main);
     }

@@ -56,9 +56,11 @@ protected:
         g_printed.clear();
         loads.clear();
         sys::setSleepHook([this](int ms) { sleeps << ms; });
-        for (const char* n : {"mdiESEITE1", "mdiSEITE1", "mdiSEITE2"}) {
+        const std::pair<shell::Page, const char*> kinds[] = {{shell::Page::mdiESEITE1, "mdiESEITE1"},
+                                                             {shell::Page::mdiSEITE1, "mdiSEITE1"}};
+        for (const auto& [kind, n] : kinds) {
             const QString name = QString::fromLatin1(n);
-            teile.pages[name] = [this, name](frmMAIN& m) {
+            teile.pages[kind] = [this, name](frmMAIN& m) {
                 loads << name;
                 auto* page = new PageUnderTest(name, name == "mdiSEITE2" ? "picBILD21" : "picBILD11");
                 QMdiSubWindow* sub = m.mdiArea()->addSubWindow(page);

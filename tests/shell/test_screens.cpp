@@ -68,7 +68,7 @@ TEST_F(ShellTest, AboutBoxScreenshot)
 {
     build();
     frmMAIN& w = start();
-    frmINFO info(&w);
+    frmINFO info(w);
     info.Form_Load();
     info.show();
     QApplication::processEvents();

@@ -239,8 +239,11 @@ TEST_F(ShellTest, ToolItemsSetTheDrawingToolTag)
     build();
     frmMAIN& w = start();
     QStringList shown;
-    for (const char* name : {"frmTEXT", "frmPOLYGON", "frmKREIS"})
-        teile.windows[name] = [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); };
+    const std::pair<shell::Window, const char*> tools[] = {{shell::Window::frmTEXT, "frmTEXT"},
+                                                           {shell::Window::frmPOLYGON, "frmPOLYGON"},
+                                                           {shell::Window::frmKREIS, "frmKREIS"}};
+    for (const auto& [window, name] : tools)
+        teile.windows[window] = [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); };
     EXPECT_EQ(w.toolTag(), "");
     w.menuItem("mnuTEXT")->trigger();
     w.menuItem("mnuPOLYGON")->trigger();
@@ -334,7 +337,7 @@ TEST_F(ShellTest, AboutBoxInBothLanguages)
         frmMAIN& w = start();
         const bool en = QString(lang) == "en";
         {
-            frmINFO info(&w);
+            frmINFO info(w);
             info.Form_Load();
             EXPECT_EQ(info.windowTitle(), en ? "Info of VELDRANO" : "Info zu VELDRANO");
             EXPECT_EQ(info.lblINFO[0]->text(), "Kestrova");

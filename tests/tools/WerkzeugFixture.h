@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override
     {
-        tools::alleEntfernen();
+        werkzeuge.alleEntfernen();
         seite.reset();
         data::runState().cnnX = nullptr;
         cnn.reset();
@@ -213,6 +213,8 @@ protected:
     QWidget* kind = nullptr; // another active child instead of the page
     std::vector<int> panels;
     WerkzeugdiensteAttrappe werkzeugdienste;
+    // The tool windows the test opens.
+    tools::Werkzeugkasten werkzeuge;
     // What the real pages of a test ask of the main window and the tools.
     FakePageServices seitendienste;
     int beendet = 0, tagGeleert = 0, hilfe = 0;

@@ -17,7 +17,7 @@ protected:
     frmKREIS& oeffnen(int bild = 11, int32_t id = 1)
     {
         seiteZeigen(bild, id);
-        frmKREIS* w = frmKREIS::zeigen(werkzeugdienste);
+        frmKREIS* w = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
         EXPECT_NE(w, nullptr);
         return *w;
     }

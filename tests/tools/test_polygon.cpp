@@ -84,14 +84,14 @@ TEST_F(PolygonTest, LoadSetsTheWindowTheListsAndAPointGridOfOneBlankRow)
 
     // A second opening of the loaded tool only brings it forward: the grid stays.
     geste(50, 50);
-    EXPECT_EQ(frmPOLYGON::zeigen(werkzeugdienste), &w);
+    EXPECT_EQ(frmPOLYGON::zeigen(werkzeuge, werkzeugdienste), &w);
     EXPECT_EQ(g->Rows() - g->FixedRows(), 2);
     // Closed with an empty grid and opened again: one blank row, taking input.
     w.cmdRUECKGAENGIG->click();
     ASSERT_FALSE(g->Enabled());
     geste(60, 60);
     w.cmdSCHLIESSEN->click();
-    EXPECT_EQ(frmPOLYGON::zeigen(werkzeugdienste), &w);
+    EXPECT_EQ(frmPOLYGON::zeigen(werkzeuge, werkzeugdienste), &w);
     ASSERT_EQ(g->Rows() - g->FixedRows(), 1);
     EXPECT_EQ(zeile(g, 1), (QStringList{"0", "", ""}));
     EXPECT_TRUE(g->Enabled());
@@ -116,10 +116,10 @@ TEST_F(PolygonTest, GesturesAppendARowPerReleaseAndTheLastRowFollowsThePointer)
     EXPECT_LE(g->TextMatrix(2, 1).section(vb::decimalSeparator(), 1).size(), 3);
 
     // A move keeps writing the last row; positions of the other picture are ignored.
-    Werkzeug::MAUSKOORD(21, QStringLiteral("POLYGON"), 50, 50);
+    werkzeuge.MAUSKOORD(21, QStringLiteral("POLYGON"), 50, 50);
     EXPECT_NEAR(zahl(g->TextMatrix(4, 1)), welt(50, 50).x(), 0.0015);
-    Werkzeug::MAUSKOORD(11, QStringLiteral("POLYGON"), 90, 90);
-    Werkzeug::KLICK(11, 90, 90);
+    werkzeuge.MAUSKOORD(11, QStringLiteral("POLYGON"), 90, 90);
+    werkzeuge.KLICK(11, 90, 90);
     EXPECT_EQ(g->Rows() - g->FixedRows(), 4);
     EXPECT_NEAR(zahl(g->TextMatrix(4, 1)), welt(50, 50).x(), 0.0015);
 }
@@ -127,7 +127,7 @@ TEST_F(PolygonTest, GesturesAppendARowPerReleaseAndTheLastRowFollowsThePointer)
 TEST_F(PolygonTest, APlainFirstClickLeavesTheBlankRowAboveAndTheStoreIsRefused)
 {
     frmPOLYGON& w = oeffnen(11);
-    Werkzeug::KLICK(11, 60, 60);
+    werkzeuge.KLICK(11, 60, 60);
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 2);
     EXPECT_EQ(w.msgFLX->TextMatrix(1, 1), QString());
     EXPECT_NEAR(zahl(w.msgFLX->TextMatrix(2, 2)), welt(60, 60).y(), 0.6); // Single at 5e6
@@ -363,7 +363,7 @@ TEST_F(PolygonTest, UndoDeletesFromTheTopWithThePointsEmptiesTheGridAndRedrawsTh
     EXPECT_TRUE(prims(ui::Primitive::Kind::Line).empty());
 
     // A release now appends below the cleared row; the grid stays disabled.
-    Werkzeug::KLICK(21, 70, 70);
+    werkzeuge.KLICK(21, 70, 70);
     ASSERT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 2);
     EXPECT_EQ(w.msgFLX->TextMatrix(1, 1), QString());
     EXPECT_NEAR(zahl(w.msgFLX->TextMatrix(2, 1)), welt(70, 70).x(), 0.0015);
@@ -405,7 +405,7 @@ TEST_F(PolygonTest, KeysActWhateverControlHasTheFocus)
     w.cmdSCHLIESSEN->click();
     EXPECT_FALSE(w.istGeladen());
     EXPECT_GE(tagGeleert, 1);
-    Werkzeug::KLICK(11, 50, 50);
+    werkzeuge.KLICK(11, 50, 50);
     EXPECT_EQ(w.FLX(), nullptr);
 }
 

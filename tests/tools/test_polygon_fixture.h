@@ -18,7 +18,7 @@ protected:
     frmPOLYGON& oeffnen(int bildnummer = 11, int32_t id = 1)
     {
         seiteZeigen(bildnummer, id);
-        frmPOLYGON* w = frmPOLYGON::zeigen(werkzeugdienste);
+        frmPOLYGON* w = frmPOLYGON::zeigen(werkzeuge, werkzeugdienste);
         EXPECT_NE(w, nullptr);
         return *w;
     }
@@ -52,8 +52,8 @@ protected:
     void geste(float X, float Y)
     {
         const int16_t ido = int16_t(seite->picBILD->Tag().toInt());
-        Werkzeug::MAUSKOORD(ido, QStringLiteral("POLYGON"), X, Y);
-        Werkzeug::KLICK(ido, X, Y);
+        werkzeuge.MAUSKOORD(ido, QStringLiteral("POLYGON"), X, Y);
+        werkzeuge.KLICK(ido, X, Y);
     }
 
     // The real site plan of record 1 as the active child, shown and drawn,
@@ -63,11 +63,11 @@ protected:
     std::unique_ptr<mdiSEITE1> lageplan()
     {
         seitendienste.toolTag = QStringLiteral("POLYGON");
-        seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
-            Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
+        seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+            werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
         };
-        seitendienste.click = [](int16_t bild, float x, float y, int16_t sx, int16_t sy) {
-            Werkzeug::KLICK(bild, x, y, sx, sy);
+        seitendienste.click = [this](int16_t bild, float x, float y, int16_t sx, int16_t sy) {
+            werkzeuge.KLICK(bild, x, y, sx, sy);
         };
         auto plan = std::make_unique<mdiSEITE1>(seitendienste);
         plan->Form_Load();

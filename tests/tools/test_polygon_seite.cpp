@@ -21,7 +21,7 @@ int seiten(const std::vector<ui::Primitive>& bild, QPointF a, QPointF b)
 TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
 {
     std::unique_ptr<mdiSEITE1> plan = lageplan();
-    frmPOLYGON* w = frmPOLYGON::zeigen(werkzeugdienste);
+    frmPOLYGON* w = frmPOLYGON::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(w, nullptr);
     QPointF p[2];
     const float welt[2][2] = {{4512330.0f, 5345780.0f}, {4512380.0f, 5345820.0f}};
@@ -60,7 +60,7 @@ TEST_F(PolygonTest, GesturesOnTheSitePlanPageStoreAPolylineThePageDraws)
     EXPECT_GE(tagGeleert, 1);
     plan->picBILD_MouseUp(1, 0, float(p[0].x()), float(p[0].y()));
     EXPECT_EQ(w->FLX(), nullptr);
-    tools::alleEntfernen();
+    werkzeuge.alleEntfernen();
     plan.reset();
 }
 

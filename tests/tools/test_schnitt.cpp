@@ -16,8 +16,8 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
 {
     data::runState().SPRACHE = 3;
     seitendienste.toolTag = QStringLiteral("KREIS");
-    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
+    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);
     seite2->resize(1000, 700);
@@ -36,7 +36,7 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     };
     const int vorher = boegen();
 
-    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
+    frmKREIS* k = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->BILDNUMMER(), 21);
     seite2->picBILD_MouseMove(1, 0, 90, 60);
@@ -60,7 +60,7 @@ TEST_F(Schnitt, ArcOnTheSectionPage)
     EXPECT_EQ(boegen(), vorher);
 
     k->cmdSCHLIESSEN_Click();
-    tools::alleEntfernen();
+    werkzeuge.alleEntfernen();
     seite2.reset();
 }
 

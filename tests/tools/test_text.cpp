@@ -17,7 +17,7 @@ protected:
     frmTEXT& oeffnen(int bild = 11, int32_t id = 1)
     {
         seiteZeigen(bild, id);
-        frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
+        frmTEXT* w = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
         EXPECT_NE(w, nullptr);
         return *w;
     }
@@ -175,7 +175,7 @@ TEST_F(Text, InputIsBlockedWhileStoring)
     ui::setDialogHandler([&](const ui::DialogRequest&) {
         gesperrt = w.speichertGerade();
         aktiv = w.isEnabled();
-        Werkzeug::MAUSKOORD(11, QStringLiteral("TEXT"), 100, 100);
+        werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 100, 100);
         xWaehrend = w.txtXP->Text();
         w.txtTXT->setText(QStringLiteral("kurz")); // would store if a second store ran
         w.cmdUEBERNEHMEN_Click();
@@ -252,7 +252,7 @@ TEST_F(Text, LoadSetsTheDefaults)
     w.txtSG->setText(QStringLiteral("20"));
     w.cboFB->setListIndex(3);
     w.cmdSCHLIESSEN->click();
-    frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     EXPECT_EQ(w.txtXP->Text(), QString());
     EXPECT_EQ(w.txtTXT->Text(), QString());
     EXPECT_EQ(w.txtSG->Text(), QStringLiteral("8"));

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        tools::alleEntfernen();
+        werkzeuge.alleEntfernen();
         WerkzeugTest::TearDown();
     }
     // The text tool's boxes as numbers.
@@ -59,8 +59,8 @@ protected:
 TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
 {
     seitendienste.toolTag = QStringLiteral("TEXT");
-    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
+    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto plan = std::make_unique<mdiSEITE1>(seitendienste);
     plan->Form_Load();
@@ -69,7 +69,7 @@ TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
     plan->picBILD11->setFocus();
     QApplication::processEvents();
     aktiv(plan.get());
-    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* w = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(w, nullptr);
 
     // The stored 150 m are drawn as 200 m, and the record says so now.
@@ -102,8 +102,8 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
     // Heights 285..318: a range of 33 m, which the page widens.
     cnn->execute(QStringLiteral("UPDATE [G0] SET [YMAX]=318 WHERE [ID]=1 AND [IDOBJEKT]=21"));
     seitendienste.toolTag = QStringLiteral("TEXT");
-    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
+    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);
     seite2->resize(1000, 700);
@@ -112,7 +112,7 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
     seite2->picBILD21->setFocus();
     QApplication::processEvents();
     aktiv(seite2.get());
-    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* w = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->BILDNUMMER(), 21);
     EXPECT_DOUBLE_EQ(g0(21, "XMAX") - g0(21, "XMIN"), 200.0);

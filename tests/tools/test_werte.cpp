@@ -48,13 +48,13 @@ protected:
 TEST_F(Werte, TheArcToolStoresTheCentreAsShownAndNothingElse)
 {
     seiteZeigen(11, 1);
-    frmKREIS* w = frmKREIS::zeigen(werkzeugdienste);
+    frmKREIS* w = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
     const QStringList vorher = tablerows::everyRow(*cnn);
 
     // a held move on the page gives the centre; the user types X over it
-    Werkzeug::MAUSKOORD(11, QStringLiteral("KREIS"), 83.7f, 61.3f);
+    werkzeuge.MAUSKOORD(11, QStringLiteral("KREIS"), 83.7f, 61.3f);
     ASSERT_FALSE(w->txtMPY->Text().isEmpty());
     const QString y = w->txtMPY->Text();
     klicken(w->txtMPX, w->txtMPX->rect().center());

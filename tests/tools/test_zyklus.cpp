@@ -34,20 +34,20 @@ TEST_F(Zyklus, LoadBindsOnlyThePicturesElevenAndTwentyOne)
     for (const char* tag : {"12", "abc", "", "11,5"}) {
         seiteZeigen(11).picBILD->setTag(QString::fromUtf8(tag));
         const int vorher = tagGeleert;
-        EXPECT_EQ(frmTEXT::zeigen(werkzeugdienste), nullptr) << tag;
+        EXPECT_EQ(frmTEXT::zeigen(werkzeuge, werkzeugdienste), nullptr) << tag;
         EXPECT_EQ(tagGeleert, vorher + 1) << tag;
-        EXPECT_FALSE(tools::fenster(QStringLiteral("TEXT"))->isVisible());
+        EXPECT_FALSE(werkzeuge.fenster(tools::Art::TEXT)->isVisible());
     }
     // the active control is no picture
     seiteZeigen(11);
     auto* feld = new ui::TextBox(seite.get(), QStringLiteral("txtX"));
     feld->show();
     feld->setFocus();
-    EXPECT_EQ(frmKREIS::zeigen(werkzeugdienste), nullptr);
+    EXPECT_EQ(frmKREIS::zeigen(werkzeuge, werkzeugdienste), nullptr);
 
     for (int bild : {11, 21}) {
         seiteZeigen(bild);
-        frmKREIS* w = frmKREIS::zeigen(werkzeugdienste);
+        frmKREIS* w = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->BILDNUMMER(), bild);
@@ -65,7 +65,7 @@ TEST_F(Zyklus, PlacementAndSecondOpening)
     QWidget haupt;
     werkzeugdienste.antwort.hauptfenster = [&] { return &haupt; };
     seiteZeigen(11);
-    frmTEXT* w = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* w = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), &haupt);
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
@@ -77,7 +77,7 @@ TEST_F(Zyklus, PlacementAndSecondOpening)
     EXPECT_EQ(f.y(), s.y() + (s.height() - f.height()) / 2);
 
     w->txtTXT->setText(QStringLiteral("bleibt"));
-    EXPECT_EQ(frmTEXT::zeigen(werkzeugdienste), w);
+    EXPECT_EQ(frmTEXT::zeigen(werkzeuge, werkzeugdienste), w);
     EXPECT_EQ(w->txtTXT->Text(), QStringLiteral("bleibt"));
     w->cmdSCHLIESSEN_Click();
     delete w; // owned by the stand-in main window, which goes first
@@ -88,10 +88,10 @@ TEST_F(Zyklus, PlacementAndSecondOpening)
 TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
 {
     seiteZeigen(21);
-    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
-    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
+    frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
+    frmKREIS* k = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_TRUE(t && k);
-    Werkzeug::MAUSKOORD(21, QStringLiteral("TEXT"), 80.3f, 62.7f);
+    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), 80.3f, 62.7f);
     const double x = zahl(t->txtXP->Text()), y = zahl(t->txtYP->Text());
     EXPECT_EQ(std::round(x * 1000) / 1000, x);
     float xp = 0, yp = 0;
@@ -103,8 +103,8 @@ TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
     // world x = 1 on the section: with a logarithmic x axis the text tool
     // writes 10, the circle tool stays at the logarithm 1
     t->GRAFIK()->KOORDTRANS(1.0f, 300.0f, xp, yp);
-    Werkzeug::MAUSKOORD(21, QStringLiteral("TEXT"), xp, yp, 1, 0);
-    Werkzeug::MAUSKOORD(21, QStringLiteral("KREIS"), xp, yp, 1, 0);
+    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), xp, yp, 1, 0);
+    werkzeuge.MAUSKOORD(21, QStringLiteral("KREIS"), xp, yp, 1, 0);
     EXPECT_NEAR(zahl(t->txtXP->Text()), 10.0, 0.01);
     EXPECT_NEAR(zahl(k->txtMPX->Text()), 1.0, 0.001);
     EXPECT_NEAR(zahl(k->txtMPY->Text()), 300.0, 0.001);
@@ -115,14 +115,14 @@ TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
 TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(t, nullptr);
-    Werkzeug::MAUSKOORD(21, QStringLiteral("TEXT"), 50, 50);
+    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), 50, 50);
     EXPECT_EQ(t->txtXP->Text(), QString());
-    Werkzeug::MAUSKOORD(11, QStringLiteral("KREIS"), 50, 50); // not open: nothing
-    Werkzeug::KLICK(11, 50, 50);
+    werkzeuge.MAUSKOORD(11, QStringLiteral("KREIS"), 50, 50); // not open: nothing
+    werkzeuge.KLICK(11, 50, 50);
     EXPECT_EQ(t->txtXP->Text(), QString());
-    Werkzeug::MAUSKOORD(11, QStringLiteral("TEXT"), 50, 50);
+    werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 50, 50);
     EXPECT_FALSE(t->txtXP->Text().isEmpty());
 
     t->txtXP->setText(QStringLiteral("7"));
@@ -130,8 +130,8 @@ TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
     t->close(); // the title bar's close button
     EXPECT_EQ(tagGeleert, vorher + 1);
     EXPECT_FALSE(t->istGeladen());
-    EXPECT_EQ(Werkzeug::geladen(QStringLiteral("TEXT")), nullptr);
-    Werkzeug::MAUSKOORD(11, QStringLiteral("TEXT"), 60, 60);
+    EXPECT_EQ(werkzeuge.geladen(tools::Art::TEXT), nullptr);
+    werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 60, 60);
     EXPECT_EQ(t->txtXP->Text(), QStringLiteral("7"));
 }
 
@@ -140,8 +140,8 @@ TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
 TEST_F(Zyklus, ClosingAnyToolEmptiesTheTag)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
-    frmKREIS* k = frmKREIS::zeigen(werkzeugdienste);
+    frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
+    frmKREIS* k = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_TRUE(t && k);
     t->cmdSCHLIESSEN->click();
     EXPECT_EQ(tagGeleert, 1);
@@ -156,7 +156,7 @@ TEST_F(Zyklus, ClosingAnyToolEmptiesTheTag)
 TEST_F(Zyklus, KeysWhileTheWindowHasTheFocus)
 {
     seiteZeigen(11);
-    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(t, nullptr);
     auto taste = [&](QWidget* an, int key, Qt::KeyboardModifiers mod) {
         QKeyEvent e(QEvent::KeyPress, key, mod);
@@ -192,8 +192,8 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
 {
     QString& tag = seitendienste.toolTag;
     tag = QStringLiteral("TEXT");
-    seitendienste.mouse = [](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
-        Werkzeug::MAUSKOORD(bild, w, x, y, sx, sy);
+    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto plan = std::make_unique<mdiSEITE1>(seitendienste);
     plan->Form_Load();
@@ -217,7 +217,7 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
     werkzeugdienste.antwort.aktivesKind = [&]() -> QWidget* { return plan.get(); };
     werkzeugdienste.antwort.datensatz = [&](QWidget* w) { return w == plan.get() ? plan->ID : -1; };
 
-    frmTEXT* t = frmTEXT::zeigen(werkzeugdienste);
+    frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->ID(), plan->ID);
     float xp = 0, yp = 0;
@@ -248,7 +248,7 @@ TEST_F(Zyklus, TextOnTheSitePlanPage)
     EXPECT_EQ(anzahl("G1", 1, 11), 1);
 
     t->cmdSCHLIESSEN_Click();
-    tools::alleEntfernen();
+    werkzeuge.alleEntfernen();
     plan.reset();
 }
 
