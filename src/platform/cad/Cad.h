@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -87,7 +88,10 @@ public:
 protected:
     explicit Entity(Document* doc);
     Entity(const Entity&) = default;
-    virtual std::unique_ptr<Entity> clone() const = 0;
+    // A copy made in model space's storage, not yet in its list.
+    virtual Entity* copyInto(ModelSpace& ms) const = 0;
+    template <class T>
+    static Entity* copyOf(ModelSpace& ms, const T& e);
     virtual void transform(const Ortho& t) = 0;
     void checkAlive() const;
     Document* doc_;
@@ -112,7 +116,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<LineEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -127,7 +131,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<LWPolylineEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -146,7 +150,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<ArcEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -162,7 +166,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<CircleEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -174,7 +178,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<PointEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -194,7 +198,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<MTextEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -227,7 +231,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<HatchEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -238,6 +242,9 @@ private:
 class ModelSpace {
 public:
     explicit ModelSpace(Document* doc) : doc_(doc) {}
+    ~ModelSpace();
+    ModelSpace(const ModelSpace&) = delete;
+    ModelSpace& operator=(const ModelSpace&) = delete;
     int Count() const { return int(lebende().size()); }
     Entity* Item(int index) const; // from 0
     LineEntity* AddLine(const Point& start, const Point& end);
@@ -251,15 +258,29 @@ public:
 
 private:
     friend class Entity;
+    // An entity made in the blocks below; it joins the list through add.
+    template <class T, class... Args>
+    T* make(Args&&... args);
     template <class T>
-    T* add(std::unique_ptr<T> e);
-    Entity* adopt(std::unique_ptr<Entity> e);
+    T* add(T* e)
+    {
+        adopt(e);
+        return e;
+    }
+    void adopt(Entity* e);
     void remove(Entity* e);
     // The entities not deleted, in order. Deleted ones leave the list on the
     // next read, so that deleting many one after the other stays linear.
     const std::vector<Entity*>& lebende() const;
     Document* doc_;
-    std::vector<std::unique_ptr<Entity>> store_; // deleted entities stay valid objects
+    // Entities live in large blocks of storage, so that a page of a hundred
+    // thousand entities does not make a heap allocation for each. Every
+    // entity made stays a valid object until model space goes (deleted ones
+    // too); store_ lists them all for their destruction.
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t used_ = kBlock;
+    std::vector<Entity*> store_;
     mutable std::vector<Entity*> items_;
     mutable bool geloescht_ = false;
 };
