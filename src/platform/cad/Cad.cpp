@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace cad {
@@ -108,9 +109,22 @@ double Ortho::mapAngle(double angle) const
 
 // --- Entity ----------------------------------------------------------------
 
-Entity::Entity(Document* doc) : doc_(doc)
+namespace {
+const QString& byLayer()
 {
-    layer_ = doc->ActiveLayer() ? doc->ActiveLayer()->Name : QStringLiteral("0");
+    static const QString n = QStringLiteral("ByLayer");
+    return n;
+}
+const QString& byBlock()
+{
+    static const QString n = QStringLiteral("ByBlock");
+    return n;
+}
+} // namespace
+
+Entity::Entity(Document* doc) : doc_(doc), linetype_(&byLayer())
+{
+    layer_ = doc->ActiveLayer() ? doc->ActiveLayer() : doc->getLayers()->Add(QStringLiteral("0"));
 }
 
 QString Entity::ObjectName() const
@@ -140,7 +154,7 @@ void Entity::setLayer(const QString& name)
     LayerRecord* l = doc_->getLayers()->Item(name);
     if (!l)
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
-    layer_ = l->Name;
+    layer_ = l;
 }
 
 void Entity::setColor(int aci)
@@ -155,11 +169,11 @@ void Entity::setLinetype(const QString& name)
 {
     checkAlive();
     if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByLayer");
+        linetype_ = &byLayer();
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByBlock");
+        linetype_ = &byBlock();
     else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name))
-        linetype_ = lt->Name;
+        linetype_ = &lt->Name;
     else
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
@@ -426,6 +440,15 @@ ModelSpace::~ModelSpace()
         e->~Entity();
 }
 
+namespace {
+// Lines, arcs, circles and points hold plain values only (their layer and
+// line type are the tables' own), so model space need not visit them to
+// destroy them when it goes.
+template <class T>
+constexpr bool holdsValuesOnly = std::is_same_v<T, LineEntity> || std::is_same_v<T, ArcEntity> ||
+                                 std::is_same_v<T, CircleEntity> || std::is_same_v<T, PointEntity>;
+} // namespace
+
 template <class T, class... Args>
 T* ModelSpace::make(Args&&... args)
 {
@@ -435,16 +458,21 @@ T* ModelSpace::make(Args&&... args)
         blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[kBlock]));
         at = 0;
     }
-    // Listed first, so that every entity made is destroyed with model space.
-    store_.push_back(nullptr);
+    void* room = blocks_.back().get() + at;
     T* e = nullptr;
-    try {
-        e = new (blocks_.back().get() + at) T(std::forward<Args>(args)...);
-    } catch (...) {
-        store_.pop_back();
-        throw;
+    if constexpr (holdsValuesOnly<T>) {
+        e = new (room) T(std::forward<Args>(args)...);
+    } else {
+        // Listed first, so that every such entity made is destroyed with model space.
+        store_.push_back(nullptr);
+        try {
+            e = new (room) T(std::forward<Args>(args)...);
+        } catch (...) {
+            store_.pop_back();
+            throw;
+        }
+        store_.back() = e;
     }
-    store_.back() = e;
     used_ = at + sizeof(T);
     return e;
 }

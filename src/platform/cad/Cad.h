@@ -59,6 +59,14 @@ struct Ortho {
     double mapAngle(double angle) const; // direction angle of the mapped direction
 };
 
+class LayerRecord {
+public:
+    QString Name;
+    int Color = 7;
+    QString Linetype = QStringLiteral("Continuous");
+    int Lineweight = -3;
+};
+
 class Entity {
 public:
     enum Kind { Line, LWPolyline, Arc, Circle, PointKind, MText, Hatch };
@@ -67,11 +75,11 @@ public:
     QString ObjectName() const; // "AcDbLine", "AcDbArc", ...
     unsigned Handle() const { return handle_; }
 
-    const QString& Layer() const { return layer_; }
+    const QString& Layer() const { return layer_->Name; }
     void setLayer(const QString& name);  // the layer must exist
     int Color() const { return color_; } // colour index; 256 ByLayer, 0 ByBlock
     void setColor(int aci);
-    const QString& Linetype() const { return linetype_; }
+    const QString& Linetype() const { return *linetype_; }
     void setLinetype(const QString& name); // loaded line type, "ByLayer" or "ByBlock"
     int Lineweight() const { return lineweight_; }
     void setLineweight(int code);
@@ -100,9 +108,11 @@ private:
     friend class Document;
     friend class ModelSpace;
     unsigned handle_ = 0;
-    QString layer_;
+    // The layer and the line type's name are the table entries' own (they
+    // are never removed), so that an entity holds nothing to release.
+    const LayerRecord* layer_ = nullptr;
     int color_ = 256;
-    QString linetype_ = QStringLiteral("ByLayer");
+    const QString* linetype_;
     int lineweight_ = -1;
     bool erased_ = false;
 };
@@ -276,7 +286,7 @@ private:
     // Entities live in large blocks of storage, so that a page of a hundred
     // thousand entities does not make a heap allocation for each. Every
     // entity made stays a valid object until model space goes (deleted ones
-    // too); store_ lists them all for their destruction.
+    // too); store_ lists those that hold something to release then.
     static constexpr std::size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::size_t used_ = kBlock;
@@ -318,14 +328,6 @@ protected:
         return items_.back().get();
     }
     std::vector<std::unique_ptr<T>> items_;
-};
-
-class LayerRecord {
-public:
-    QString Name;
-    int Color = 7;
-    QString Linetype = QStringLiteral("Continuous");
-    int Lineweight = -3;
 };
 
 class Layers : public Table<LayerRecord> {
