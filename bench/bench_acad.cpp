@@ -6,7 +6,10 @@
 // that SEITEA makes, mirroring, writing the file), and beside it the CAD
 // drawing alone and the file write alone, and beside the file write the same
 // bytes written by a plain fwrite, and saved by fwrite as the writer saves a
-// file (a temporary file synced to disk, then renamed). Not part of the tests:
+// file (a temporary file synced to disk, then renamed). For the section page
+// also its screen redraw (what a scroll runs) and the export's time as a
+// multiple of it. The soil symbols' random numbers start from a fixed seed,
+// so the written files are the same from run to run. Not part of the tests:
 // run it by hand; a folder as argument keeps the files there.
 
 #include "acadexport/frmACAD.h"
@@ -85,7 +88,7 @@ void anmelden(const fixtures::SampleLayout& l, db::Connection& cnn)
 }
 
 struct Ergebnis {
-    double lauf = 0, zeichnen = 0, schreiben = 0, text = 0, fwrite = 0, gesichert = 0;
+    double lauf = 0, zeichnen = 0, schreiben = 0, text = 0, fwrite = 0, gesichert = 0, cpuLauf = 0;
     qint64 bytes = 0;
     int entitaeten = 0;
 };
@@ -102,14 +105,16 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
             std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
         return a;
     });
-    std::vector<double> lauf, zeichnen, schreiben, text, roh, sicher;
+    std::vector<double> lauf, zeichnen, schreiben, text, roh, sicher, cpuLauf;
     Ergebnis e;
     for (int k = 0; k <= kLaeufe; ++k) {
         QFile::remove(datei);
         auto* f = new frmACAD(&seite);
+        const double c0 = schnittbank::cpuMs();
         const auto t0 = Uhr::now();
         f->cmdJA_Click();
         const auto t1 = Uhr::now();
+        const double c1 = schnittbank::cpuMs();
         delete f;
 
         // The CAD drawing alone, into a fresh document, and its file.
@@ -147,6 +152,7 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
         if (k == 0)
             continue;
         lauf.push_back(ms(t1 - t0));
+        cpuLauf.push_back(c1 - c0);
         zeichnen.push_back(ms(t3 - t2));
         schreiben.push_back(ms(t4 - t3));
         roh.push_back(ms(t6 - t5));
@@ -160,6 +166,7 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
             std::fprintf(stderr, "text of %lld bytes, file of %lld\n", laenge, qint64(bytes.size()));
     }
     e.lauf = median(lauf);
+    e.cpuLauf = median(cpuLauf);
     e.zeichnen = median(zeichnen);
     e.schreiben = median(schreiben);
     e.text = median(text);
@@ -186,6 +193,25 @@ void bericht(const char* was, const Ergebnis& e)
     std::printf("  text alone against fwrite: %.2f\n", e.fwrite / e.text);
 }
 
+// The screen redraw of the page (what a scroll runs), kLaeufe times after a
+// warm-up: median wall-clock and processor time in ms.
+std::pair<double, double> neuzeichnen(Seitenfenster& seite)
+{
+    std::vector<double> wand, cpu;
+    for (int k = 0; k <= kLaeufe; ++k) {
+        const double c0 = schnittbank::cpuMs();
+        const auto t0 = Uhr::now();
+        seite.leisteGeaendert();
+        const auto t1 = Uhr::now();
+        const double c1 = schnittbank::cpuMs();
+        if (k == 0)
+            continue;
+        wand.push_back(ms(t1 - t0));
+        cpu.push_back(c1 - c0);
+    }
+    return {median(wand), median(cpu)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,8 +226,13 @@ int main(int argc, char** argv)
     QDir().mkpath(ausgabe);
     data::RunState& rs = data::runState();
 
+    // The same soil symbols in every run (and in every build), so that the
+    // written file compares byte for byte.
+    clsPROFIL::standardZufallsStart(20240601u);
+
     // The section page of the section benchmark's record.
     Ergebnis schnitt;
+    std::pair<double, double> schirm;
     {
         QTemporaryDir d;
         fixtures::SampleOptions o;
@@ -217,6 +248,7 @@ int main(int argc, char** argv)
         mdiSEITE2 seite(program::seitendienste());
         seite.resize(1123, 794);
         seite.Form_Load();
+        schirm = neuzeichnen(seite);
         schnitt = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("BENCH_Schnitt.dxf")));
         rs.cnnX = nullptr;
     }
@@ -234,6 +266,9 @@ int main(int argc, char** argv)
         rs.cnnX = nullptr;
     }
     bericht("section page, 100 boreholes with every side column, 20 probings, 5 inclinometers, 10 gauges", schnitt);
+    std::printf("  screen redraw of the same page:  %7.1f ms (processor %.1f ms)\n", schirm.first, schirm.second);
+    std::printf("section export / screen redraw: %.2f (target: at most 3; processor time %.2f)\n",
+                schnitt.lauf / schirm.first, schnitt.cpuLauf / schirm.second);
     bericht("site plan, 500 boreholes, 200 probings, 50 sections of 20 points, 20 inclinometers, 50 gauges, "
             "100 point marks",
             plan);

@@ -118,7 +118,7 @@ void clsAGRAFIK::stilSetzen(cad::Entity* e) const
 
 cad::Point clsAGRAFIK::punkt(double x, double y) { return cad::Point{x, y, 0}; }
 
-void clsAGRAFIK::nachrichten() { sys::doEvents(); }
+void clsAGRAFIK::nachrichten() { sys::doEventsIfDue(); }
 
 float clsAGRAFIK::LININT(float X1, float X2, float X, float Y1, float Y2) const
 {

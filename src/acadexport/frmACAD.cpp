@@ -166,6 +166,14 @@ void frmACAD::closeEvent(QCloseEvent* e)
     entladen_ = true;
     if (instanz() == this)
         instanz() = nullptr;
+    if (laeuft_) {
+        // Unloaded while the run lets messages through: the run is still in
+        // this object, so it only leaves the screen now and goes when the run
+        // has stopped.
+        e->ignore();
+        hide();
+        return;
+    }
     e->accept();
 }
 
@@ -194,9 +202,15 @@ void frmACAD::wahl(bool BOGR)
     cmdABBRECHEN->hide();
     EXPORTINFO(vb::text(QStringLiteral("AutoCAD wird im Hintergrund gestartet....."),
                         QStringLiteral("Loading AutoCAD in the background.....")));
+    laeuft_ = true;
     sys::doEvents();
-    ACADEXPORT(BOGR);
-    entladen();
+    if (!entladen_)
+        ACADEXPORT(BOGR);
+    laeuft_ = false;
+    if (entladen_)
+        deleteLater();
+    else
+        entladen();
 }
 
 QString frmACAD::zielDatei()
@@ -288,6 +302,9 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         EXPORTINFO(vb::text(QStringLiteral("AutoCAD wird geöffnet....."), QStringLiteral("Open AutoCAD.....")));
         sys::doEvents();
     });
+    // Unloaded meanwhile (Esc, the close box): the export stops, nothing is written.
+    if (entladen_)
+        return false;
     // 10.-12. Right side up: every entity mirrored about the x axis, the
     // originals deleted.
     std::vector<cad::Entity*> liste;

@@ -74,4 +74,5 @@ private:
     QPointer<QWidget> seite_;
     QString geschrieben_;
     bool entladen_ = false;
+    bool laeuft_ = false; // the export run is going
 };

@@ -2,6 +2,11 @@
 // written as DXF and read back with ezdxf.
 #include "test_agrafik_figuren.h"
 
+#include "platform/sys/Sys.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace {
 
 struct Strecke {
@@ -78,6 +83,39 @@ TEST_F(FigurenTest, LinesAreClippedToThePlotBoxOnlyWhileBoundsApply)
     const QList<Strecke> u = linienVon(lesen(QStringLiteral("alles")));
     ASSERT_EQ(u.size(), 2);
     EXPECT_TRUE(nahe(u[0].a, {-50, 10}) && nahe(u[0].b, {500, 20}));
+}
+
+namespace {
+struct Nachricht : QObject {
+    bool angekommen = false;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        angekommen = true;
+        return true;
+    }
+};
+} // namespace
+
+// A waiting message (a click in the export dialog) gets through while a long
+// run of lines is drawn, after a while rather than at the first line.
+TEST_F(FigurenTest, WaitingMessagesGetThroughWhileLinesAreDrawn)
+{
+    clsAGRAFIK& b = flaeche();
+    Nachricht n;
+    sys::doEvents();
+    QCoreApplication::postEvent(&n, new QEvent(QEvent::User));
+    QElapsedTimer t;
+    t.start();
+    int linien = 0;
+    while (!n.angekommen && t.elapsed() < 5000) {
+        b.LINIE(30, 30, 60, 60);
+        ++linien;
+    }
+    EXPECT_TRUE(n.angekommen);
+    EXPECT_GT(linien, 1);
+    EXPECT_EQ(ms()->Count(), linien);
 }
 
 TEST_F(FigurenTest, RectanglesAreFourEdgesAndASolidHatchInTheFillColour)

@@ -284,6 +284,70 @@ TEST_F(CadTest, MirrorAboutAnInclinedLine)
     EXPECT_NEAR(mp->Bulges[0], -0.5, 1e-12);
 }
 
+// Mirrored twice about the x axis, every entity is written as it was drawn:
+// a copy carries every property of its original. The same page drawn three
+// times, the first two deleted, gives the same handles, so the two files
+// must be the same bytes. Enough entities to take many blocks of storage.
+TEST_F(CadTest, AnEntityMirroredTwiceIsWrittenAsItWasDrawn)
+{
+    auto zeichnen = [](ExportDoc& x) {
+        ModelSpace* ms = x.ms();
+        std::vector<Entity*> neu;
+        for (int i = 0; i < 1500; ++i) {
+            LineEntity* l = ms->AddLine({double(i), 2, 0}, {i + 0.5, -3.25, 0});
+            l->setColor(1 + i % 255);
+            l->setLinetype(i % 3 ? "ACAD_ISO02W100" : "ByLayer");
+            l->setLineweight(i % 2 ? 30 : 211);
+            neu.push_back(l);
+        }
+        LWPolylineEntity* pl = ms->AddLightWeightPolyline({0, 0, 5, 0, 5, 5});
+        pl->Bulges[1] = 0.5;
+        pl->Closed = true;
+        pl->setColor(3);
+        ArcEntity* a = ms->AddArc({20, 20, 0}, 3, rad(30), rad(200));
+        a->setLineweight(50);
+        CircleEntity* c = ms->AddCircle({30, 30, 0}, 2);
+        c->setLinetype("ACAD_ISO07W100");
+        PointEntity* p = ms->AddPoint({7, 8, 0});
+        MTextEntity* t = x.text(40, 50, QStringLiteral("Hängt µ²° \\ {s}"), 30, 6);
+        t->setColor(5);
+        HatchEntity* h = ms->AddHatch(1, "SOLID", true);
+        LineEntity* r1 = ms->AddLine({0, 0, 0}, {4, 0, 0});
+        LineEntity* r2 = ms->AddLine({4, 0, 0}, {4, 4, 0});
+        LineEntity* r3 = ms->AddLine({4, 4, 0}, {0, 0, 0});
+        h->AppendOuterLoop({r1, r2, r3});
+        CircleEntity* rund = ms->AddCircle({50, 50, 0}, 1.5);
+        h->AppendOuterLoop({rund});
+        h->setColor(4);
+        neu.insert(neu.end(), {pl, a, c, p, t, h, r1, r2, r3, rund});
+        return neu;
+    };
+    ExportDoc gespiegelt, gezeichnet;
+    std::vector<Entity*> original = zeichnen(gespiegelt);
+    std::vector<Entity*> einmal;
+    for (Entity* e : original)
+        einmal.push_back(e->Mirror({0, 0, 0}, {1, 0, 0}));
+    for (Entity* e : einmal)
+        e->Mirror({0, 0, 0}, {1, 0, 0});
+    for (Entity* e : original)
+        e->Delete();
+    for (Entity* e : einmal)
+        e->Delete();
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Entity*> neu = zeichnen(gezeichnet);
+        for (Entity* e : neu)
+            if (k < 2)
+                e->Delete();
+    }
+    ASSERT_EQ(gespiegelt.ms()->Count(), int(original.size()));
+    const QByteArray a = gespiegelt.doc->dxf(), b = gezeichnet.doc->dxf();
+    EXPECT_GT(a.size(), 1500 * 100);
+    EXPECT_TRUE(a == b);
+    // Deleted copies stay objects that refuse further calls.
+    EXPECT_TRUE(einmal.front()->erased());
+    EXPECT_THROW(einmal.back()->setColor(1), vb::RuntimeError);
+}
+
 TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)
 {
     ExportDoc x;

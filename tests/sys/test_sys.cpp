@@ -8,6 +8,7 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -254,6 +255,37 @@ TEST(Pump, PaintEventsRunUnderBothPumps)
     w.update();
     sys::doPaintEvents();
     EXPECT_GT(w.paints, first);
+}
+
+namespace {
+struct EventCounter : QObject {
+    int received = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++received;
+        return true;
+    }
+};
+} // namespace
+
+TEST(Pump, TheThrottledPumpRunsOnlyOnceItsIntervalHasPassed)
+{
+    EventCounter c;
+    sys::doEvents(); // the interval starts here
+    QCoreApplication::postEvent(&c, new QEvent(QEvent::User));
+    EXPECT_FALSE(sys::doEventsIfDue(60000));
+    EXPECT_EQ(c.received, 0);
+    QThread::msleep(30);
+    EXPECT_TRUE(sys::doEventsIfDue(20));
+    EXPECT_EQ(c.received, 1);
+    // It has just run, so the interval starts again.
+    QCoreApplication::postEvent(&c, new QEvent(QEvent::User));
+    EXPECT_FALSE(sys::doEventsIfDue(60000));
+    EXPECT_EQ(c.received, 1);
+    sys::doEvents();
+    EXPECT_EQ(c.received, 2);
 }
 
 TEST(Sleep, BlocksUnlessATestRecordsIt)

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace cad {
 
@@ -106,9 +109,22 @@ double Ortho::mapAngle(double angle) const
 
 // --- Entity ----------------------------------------------------------------
 
-Entity::Entity(Document* doc) : doc_(doc)
+namespace {
+const QString& byLayer()
 {
-    layer_ = doc->ActiveLayer() ? doc->ActiveLayer()->Name : QStringLiteral("0");
+    static const QString n = QStringLiteral("ByLayer");
+    return n;
+}
+const QString& byBlock()
+{
+    static const QString n = QStringLiteral("ByBlock");
+    return n;
+}
+} // namespace
+
+Entity::Entity(Document* doc) : doc_(doc), linetype_(&byLayer())
+{
+    layer_ = doc->ActiveLayer() ? doc->ActiveLayer() : doc->getLayers()->Add(QStringLiteral("0"));
 }
 
 QString Entity::ObjectName() const
@@ -138,7 +154,7 @@ void Entity::setLayer(const QString& name)
     LayerRecord* l = doc_->getLayers()->Item(name);
     if (!l)
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
-    layer_ = l->Name;
+    layer_ = l;
 }
 
 void Entity::setColor(int aci)
@@ -153,11 +169,11 @@ void Entity::setLinetype(const QString& name)
 {
     checkAlive();
     if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByLayer");
+        linetype_ = &byLayer();
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByBlock");
+        linetype_ = &byBlock();
     else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name))
-        linetype_ = lt->Name;
+        linetype_ = &lt->Name;
     else
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
@@ -175,9 +191,11 @@ Entity* Entity::Mirror(const Point& p1, const Point& p2)
     checkAlive();
     if (samePoint(p1, p2))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-    std::unique_ptr<Entity> copy = clone();
+    ModelSpace* ms = doc_->getModelSpace();
+    Entity* copy = copyInto(*ms);
     copy->transform(Ortho::reflection(p1, p2));
-    return doc_->getModelSpace()->adopt(std::move(copy));
+    ms->adopt(copy);
+    return copy;
 }
 
 void Entity::Rotate(const Point& base, double angle)
@@ -195,6 +213,20 @@ void Entity::Delete()
 }
 
 // --- entity kinds ------------------------------------------------------------
+
+template <class T>
+Entity* Entity::copyOf(ModelSpace& ms, const T& e)
+{
+    return ms.make<T>(e);
+}
+
+Entity* LineEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* LWPolylineEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* ArcEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* CircleEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* PointEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* MTextEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
+Entity* HatchEntity::copyInto(ModelSpace& ms) const { return copyOf(ms, *this); }
 
 double LineEntity::Length() const { return std::hypot(EndPoint.x - StartPoint.x, EndPoint.y - StartPoint.y); }
 
@@ -402,20 +434,54 @@ const std::vector<Entity*>& ModelSpace::lebende() const
     return items_;
 }
 
-Entity* ModelSpace::adopt(std::unique_ptr<Entity> e)
+ModelSpace::~ModelSpace()
+{
+    for (Entity* e : store_)
+        e->~Entity();
+}
+
+namespace {
+// Lines, arcs, circles and points hold plain values only (their layer and
+// line type are the tables' own), so model space need not visit them to
+// destroy them when it goes.
+template <class T>
+constexpr bool holdsValuesOnly = std::is_same_v<T, LineEntity> || std::is_same_v<T, ArcEntity> ||
+                                 std::is_same_v<T, CircleEntity> || std::is_same_v<T, PointEntity>;
+} // namespace
+
+template <class T, class... Args>
+T* ModelSpace::make(Args&&... args)
+{
+    static_assert(sizeof(T) <= kBlock && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    std::size_t at = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
+    if (at + sizeof(T) > kBlock) {
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[kBlock]));
+        at = 0;
+    }
+    void* room = blocks_.back().get() + at;
+    T* e = nullptr;
+    if constexpr (holdsValuesOnly<T>) {
+        e = new (room) T(std::forward<Args>(args)...);
+    } else {
+        // Listed first, so that every such entity made is destroyed with model space.
+        store_.push_back(nullptr);
+        try {
+            e = new (room) T(std::forward<Args>(args)...);
+        } catch (...) {
+            store_.pop_back();
+            throw;
+        }
+        store_.back() = e;
+    }
+    used_ = at + sizeof(T);
+    return e;
+}
+
+void ModelSpace::adopt(Entity* e)
 {
     e->handle_ = doc_->nextHandle();
     e->erased_ = false;
-    Entity* p = e.get();
-    store_.push_back(std::move(e));
-    items_.push_back(p);
-    return p;
-}
-
-template <class T>
-T* ModelSpace::add(std::unique_ptr<T> e)
-{
-    return static_cast<T*>(adopt(std::move(e)));
+    items_.push_back(e);
 }
 
 void ModelSpace::remove(Entity*)
@@ -426,55 +492,55 @@ void ModelSpace::remove(Entity*)
 
 LineEntity* ModelSpace::AddLine(const Point& start, const Point& end)
 {
-    std::unique_ptr<LineEntity> e(new LineEntity(doc_));
+    LineEntity* e = make<LineEntity>(doc_);
     e->StartPoint = start;
     e->EndPoint = end;
-    return add(std::move(e));
+    return add(e);
 }
 
 LWPolylineEntity* ModelSpace::AddLightWeightPolyline(const QVector<double>& xy)
 {
     if (xy.size() < 4 || xy.size() % 2)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-    std::unique_ptr<LWPolylineEntity> e(new LWPolylineEntity(doc_));
+    LWPolylineEntity* e = make<LWPolylineEntity>(doc_);
     e->Coordinates = xy;
     e->Bulges = QVector<double>(xy.size() / 2, 0.0);
-    return add(std::move(e));
+    return add(e);
 }
 
 ArcEntity* ModelSpace::AddArc(const Point& centre, double radius, double start, double end)
 {
     if (!(radius > 0))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-    std::unique_ptr<ArcEntity> e(new ArcEntity(doc_));
+    ArcEntity* e = make<ArcEntity>(doc_);
     e->Center = centre;
     e->Radius = radius;
     auto [s, en] = worldArc(doc_->ActiveUCS(), start, end);
     // The span is that of the angles as handed in: (pi, 3 pi) is a whole circle.
     e->setWorldAngles(s, en);
-    return add(std::move(e));
+    return add(e);
 }
 
 CircleEntity* ModelSpace::AddCircle(const Point& centre, double radius)
 {
     if (!(radius > 0))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-    std::unique_ptr<CircleEntity> e(new CircleEntity(doc_));
+    CircleEntity* e = make<CircleEntity>(doc_);
     e->Center = centre;
     e->Radius = radius;
-    return add(std::move(e));
+    return add(e);
 }
 
 PointEntity* ModelSpace::AddPoint(const Point& p)
 {
-    std::unique_ptr<PointEntity> e(new PointEntity(doc_));
+    PointEntity* e = make<PointEntity>(doc_);
     e->Coordinates = p;
-    return add(std::move(e));
+    return add(e);
 }
 
 MTextEntity* ModelSpace::AddMText(const Point& insertion, double width, const QString& text)
 {
-    std::unique_ptr<MTextEntity> e(new MTextEntity(doc_));
+    MTextEntity* e = make<MTextEntity>(doc_);
     e->InsertionPoint = insertion;
     e->Width = width;
     e->TextString = text;
@@ -485,7 +551,7 @@ MTextEntity* ModelSpace::AddMText(const Point& insertion, double width, const QS
     }
     UCS* ucs = doc_->ActiveUCS();
     e->Rotation = ucs ? norm2Pi(ucs->xAngle()) : 0;
-    return add(std::move(e));
+    return add(e);
 }
 
 HatchEntity* ModelSpace::AddHatch(int patternType, const QString& patternName, bool associativity)
@@ -493,11 +559,11 @@ HatchEntity* ModelSpace::AddHatch(int patternType, const QString& patternName, b
     // Only solid fills are drawn; the pattern hatches have no definitions here.
     if (patternType < 0 || patternType > 2 || patternName.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) != 0)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-    std::unique_ptr<HatchEntity> e(new HatchEntity(doc_));
+    HatchEntity* e = make<HatchEntity>(doc_);
     e->PatternType = patternType;
     e->PatternName = patternName.toUpper();
     e->AssociativityRequested = associativity;
-    return add(std::move(e));
+    return add(e);
 }
 
 // --- tables ------------------------------------------------------------------

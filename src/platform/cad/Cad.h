@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -58,6 +59,14 @@ struct Ortho {
     double mapAngle(double angle) const; // direction angle of the mapped direction
 };
 
+class LayerRecord {
+public:
+    QString Name;
+    int Color = 7;
+    QString Linetype = QStringLiteral("Continuous");
+    int Lineweight = -3;
+};
+
 class Entity {
 public:
     enum Kind { Line, LWPolyline, Arc, Circle, PointKind, MText, Hatch };
@@ -66,11 +75,11 @@ public:
     QString ObjectName() const; // "AcDbLine", "AcDbArc", ...
     unsigned Handle() const { return handle_; }
 
-    const QString& Layer() const { return layer_; }
+    const QString& Layer() const { return layer_->Name; }
     void setLayer(const QString& name);  // the layer must exist
     int Color() const { return color_; } // colour index; 256 ByLayer, 0 ByBlock
     void setColor(int aci);
-    const QString& Linetype() const { return linetype_; }
+    const QString& Linetype() const { return *linetype_; }
     void setLinetype(const QString& name); // loaded line type, "ByLayer" or "ByBlock"
     int Lineweight() const { return lineweight_; }
     void setLineweight(int code);
@@ -87,7 +96,10 @@ public:
 protected:
     explicit Entity(Document* doc);
     Entity(const Entity&) = default;
-    virtual std::unique_ptr<Entity> clone() const = 0;
+    // A copy made in model space's storage, not yet in its list.
+    virtual Entity* copyInto(ModelSpace& ms) const = 0;
+    template <class T>
+    static Entity* copyOf(ModelSpace& ms, const T& e);
     virtual void transform(const Ortho& t) = 0;
     void checkAlive() const;
     Document* doc_;
@@ -96,9 +108,11 @@ private:
     friend class Document;
     friend class ModelSpace;
     unsigned handle_ = 0;
-    QString layer_;
+    // The layer and the line type's name are the table entries' own (they
+    // are never removed), so that an entity holds nothing to release.
+    const LayerRecord* layer_ = nullptr;
     int color_ = 256;
-    QString linetype_ = QStringLiteral("ByLayer");
+    const QString* linetype_;
     int lineweight_ = -1;
     bool erased_ = false;
 };
@@ -112,7 +126,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<LineEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -127,7 +141,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<LWPolylineEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -146,7 +160,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<ArcEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -162,7 +176,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<CircleEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -174,7 +188,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<PointEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 };
 
@@ -194,7 +208,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<MTextEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -227,7 +241,7 @@ public:
 protected:
     friend class ModelSpace;
     using Entity::Entity;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<HatchEntity>(*this); }
+    Entity* copyInto(ModelSpace& ms) const override;
     void transform(const Ortho& t) override;
 
 private:
@@ -238,6 +252,9 @@ private:
 class ModelSpace {
 public:
     explicit ModelSpace(Document* doc) : doc_(doc) {}
+    ~ModelSpace();
+    ModelSpace(const ModelSpace&) = delete;
+    ModelSpace& operator=(const ModelSpace&) = delete;
     int Count() const { return int(lebende().size()); }
     Entity* Item(int index) const; // from 0
     LineEntity* AddLine(const Point& start, const Point& end);
@@ -251,15 +268,29 @@ public:
 
 private:
     friend class Entity;
+    // An entity made in the blocks below; it joins the list through add.
+    template <class T, class... Args>
+    T* make(Args&&... args);
     template <class T>
-    T* add(std::unique_ptr<T> e);
-    Entity* adopt(std::unique_ptr<Entity> e);
+    T* add(T* e)
+    {
+        adopt(e);
+        return e;
+    }
+    void adopt(Entity* e);
     void remove(Entity* e);
     // The entities not deleted, in order. Deleted ones leave the list on the
     // next read, so that deleting many one after the other stays linear.
     const std::vector<Entity*>& lebende() const;
     Document* doc_;
-    std::vector<std::unique_ptr<Entity>> store_; // deleted entities stay valid objects
+    // Entities live in large blocks of storage, so that a page of a hundred
+    // thousand entities does not make a heap allocation for each. Every
+    // entity made stays a valid object until model space goes (deleted ones
+    // too); store_ lists those that hold something to release then.
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t used_ = kBlock;
+    std::vector<Entity*> store_;
     mutable std::vector<Entity*> items_;
     mutable bool geloescht_ = false;
 };
@@ -297,14 +328,6 @@ protected:
         return items_.back().get();
     }
     std::vector<std::unique_ptr<T>> items_;
-};
-
-class LayerRecord {
-public:
-    QString Name;
-    int Color = 7;
-    QString Linetype = QStringLiteral("Continuous");
-    int Lineweight = -3;
 };
 
 class Layers : public Table<LayerRecord> {

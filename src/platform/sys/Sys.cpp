@@ -113,7 +113,28 @@ void clearLocaleOverride()
     vb::setDecimalSeparator(decimalSeparator());
 }
 
-void doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+namespace {
+QElapsedTimer& lastDrain()
+{
+    static QElapsedTimer t;
+    return t;
+}
+} // namespace
+
+void doEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastDrain().start();
+}
+
+bool doEventsIfDue(int intervalMs)
+{
+    const QElapsedTimer& t = lastDrain();
+    if (t.isValid() && t.elapsed() < intervalMs)
+        return false;
+    doEvents();
+    return true;
+}
 
 void doPaintEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 

@@ -30,6 +30,11 @@ bool loadQtTranslations(bool english);
 
 // Lets pending window messages run.
 void doEvents();
+// Lets them run only when at least intervalMs have passed since they last
+// ran (here or through doEvents), so that a loop that calls it for every
+// small step of its work stays responsive without paying for the pump at
+// every step. True when they ran.
+bool doEventsIfDue(int intervalMs = 50);
 // Lets only pending paint and update work run, no user input, so that a
 // click cannot re-enter an operation that is writing data.
 void doPaintEvents();
