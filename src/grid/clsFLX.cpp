@@ -110,6 +110,10 @@ void clsFLX::setEFLX(ui::FlexGrid* flexGrid)
     auto g = grid::guard(QStringLiteral("MSFlexGrid / FLX"));
     g([&] { flx_ = flexGrid; });
     g([&] { beobachten(); });
+    g([&] {
+        if (flx_)
+            flx_->setFitsColumns(true);
+    });
     g([&] { lsb_ = grid::filledList(grid()->Cols(), vb::Variant(int16_t(15))); });
     g([&] { grid()->setRows(grid()->FixedRows() + 1); });
     g([&] { setELSB(lsb_); });

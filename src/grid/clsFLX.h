@@ -123,7 +123,19 @@ public:
 
 private:
     bool PRUEFEN(QString& text, float lower, float upper, bool whole, bool date, const QString& suffix);
-    void TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical);
+    // Writes one title; it stays between links and rechts (twips on the
+    // header picture), cut with an ellipsis where it is wider.
+    void TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical, double links, double rechts);
+
+    // The room a title takes on the header picture: the width it is centred
+    // by and the width its pieces take when written.
+    struct Titelmass {
+        double zentriert = 0, geschrieben = 0;
+    };
+    Titelmass titelMessen(const QString& title);
+    // The column width the column's title lines need, twips.
+    double titelRaum(int col);
+    ui::FontRef schrift(int slot) const; // of the header font set
 
     class Kopfbeobachter;
     friend class Kopfbeobachter;

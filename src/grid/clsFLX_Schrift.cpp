@@ -15,6 +15,15 @@
 
 namespace {
 
+// Room kept free on either side of a title, so that neighbouring titles
+// never touch (twips).
+constexpr double kTitelRand = 45;
+// The titles start 1 mm right of the header picture's edge, which is only as
+// wide as the columns: the last column's titles have that much less room.
+constexpr double kTitelVersatz = 56.7;
+
+QString titelText(const vb::Variant& title) { return title.isNull() || title.isEmpty() ? QString() : title.toString(); }
+
 ui::FontRef derivedFont(const QFont& grid, const QString& name, double size)
 {
     ui::FontRef f = ui::newFont();
@@ -87,6 +96,8 @@ void clsFLX::BESCHRIFTEN()
 {
     if (!pic_ || !lst1_.isArray() || !flx_)
         return;
+    for (int c = 0; c < grid()->Cols(); ++c)
+        grid()->setColTitleWidth(c, titelRaum(c));
     const double gridWidth = ui::widthTwips(flx_);
     double width = 0;
     for (int c = 0; c < grid()->Cols(); ++c) {
@@ -103,17 +114,20 @@ void clsFLX::BESCHRIFTEN()
     const double height = grid()->RowHeight(0);
     pic_->setHeight(height);
     pic_->Cls();
-    double left = 56.7;
+    double left = kTitelVersatz;
     for (int c = 0; c < grid()->Cols(); ++c) {
         if (!grid()->ColIsVisible(c))
             continue;
         const double w = grid()->ColWidth(c);
         float x = float(left + w / 2), y = 0;
-        TEXT(x, y, grid::element(lst1_, c), 1, 0);
+        // Titles stay on the header: a column partly in view keeps them in
+        // the part shown.
+        const double rechts = std::min(left + w, pic_->Width());
+        TEXT(x, y, grid::element(lst1_, c), 1, 0, left, rechts);
         if (lst2_.isArray()) {
             x = float(left + w / 2);
             y = float(height / 2);
-            TEXT(x, y, grid::element(lst2_, c), 1, 0);
+            TEXT(x, y, grid::element(lst2_, c), 1, 0, left, rechts);
         }
         left += w;
         if (left > gridWidth)
@@ -137,8 +151,11 @@ void clsFLX::beobachten()
 {
     beobachter_ = std::make_unique<Kopfbeobachter>(*this);
     zug_ = {};
-    if (flx_)
+    if (flx_) {
         flx_->installEventFilter(beobachter_.get());
+        // Columns widened or narrowed for their texts take their titles along.
+        QObject::connect(flx_, &ui::FlexGrid::colWidthsChanged, beobachter_.get(), [this] { titelNeu(); });
+    }
     if (pic_)
         pic_->installEventFilter(beobachter_.get());
 }
@@ -167,7 +184,7 @@ bool clsFLX::kopfMaus(QEvent* e)
             // reachable.
             const double breite = std::max(105.0, zug_.breite0 + (global.x() - zug_.x0) * ui::TwipsPerPixel);
             if (breite != flx_->ColWidth(zug_.col)) {
-                flx_->setColWidth(zug_.col, breite);
+                flx_->setColWidthByUser(zug_.col, breite);
                 titelNeu();
             }
         } else if (t == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton) {
@@ -190,13 +207,69 @@ bool clsFLX::kopfMaus(QEvent* e)
     return false;
 }
 
-void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical)
+ui::FontRef clsFLX::schrift(int slot) const
+{
+    return slot == 2   ? fonts_.normal
+           : slot == 3 ? fonts_.symbol
+           : slot == 4 ? fonts_.klein
+           : slot == 5 ? fonts_.kleinSymbol
+                       : fonts_.bild;
+}
+
+clsFLX::Titelmass clsFLX::titelMessen(const QString& t)
+{
+    Titelmass m;
+    if (t.isEmpty() || !pic_ || !fonts_.normal)
+        return m;
+    // Measured as the writer goes, without its messages: a title it cannot
+    // read counts up to where the writer stops.
+    const ui::FontRef bild = pic_->Font();
+    const ui::FontRef alt = fonts_.bild;
+    fonts_.bild = bild;
+    try {
+        m.zentriert = pic_->TextWidth(graphics::textcode::ohneGruppen(t));
+        int pos = 0, slot = 0;
+        bool afterGroup = true;
+        graphics::textcode::Lauf piece;
+        while (pos < int(t.size()) && graphics::textcode::naechsterLauf(t, pos, afterGroup, piece)) {
+            slot = graphics::textcode::schriftSlot(piece, slot);
+            if (piece.text.isEmpty())
+                continue;
+            pic_->setFont(schrift(slot));
+            m.geschrieben += pic_->TextWidth(piece.text);
+            pic_->setFont(bild);
+        }
+    } catch (const vb::RuntimeError&) {
+    }
+    pic_->setFont(bild);
+    fonts_.bild = alt;
+    return m;
+}
+
+double clsFLX::titelRaum(int col)
+{
+    double raum = 0;
+    for (const vb::Variant* l : {&lst1_, &lst2_}) {
+        if (!l->isArray() || col >= l->list().size())
+            continue;
+        const Titelmass m = titelMessen(titelText(l->list()[col]));
+        if (m.geschrieben <= 0 && m.zentriert <= 0)
+            continue;
+        // Centred by one width and written in another: the column holds
+        // both halves about its middle.
+        raum = std::max(raum, std::max(m.zentriert, 2 * m.geschrieben - m.zentriert) + 2 * kTitelRand + kTitelVersatz);
+    }
+    return raum;
+}
+
+void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, int vertical, double links,
+                  double rechts)
 {
     auto g = grid::guard(QStringLiteral("MSFlexGrid / Text"));
     QString t;
     g([&] {
         fonts_.bild = pic_->Font();
-        t = title.isNull() || title.isEmpty() ? QString() : title.toString();
+        t = titelText(title);
     });
     float x0 = x, y0 = y;
     g([&] {
@@ -207,6 +280,20 @@ void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, 
     });
     if (g.cancelled())
         return;
+    // A title stays in its column: moved inside it where it fits, else
+    // written from its left and cut with an ellipsis.
+    const double lo = links + kTitelRand, hi = rechts - kTitelRand;
+    const QString ellipse(QChar(0x2026));
+    const double geschrieben = titelMessen(t).geschrieben;
+    double schnitt = -1; // where a cut title's text ends
+    if (geschrieben <= hi - lo) {
+        x0 = float(std::clamp(double(x0), lo, std::max(lo, hi - geschrieben)));
+    } else {
+        x0 = float(lo);
+        schnitt = hi - pic_->TextWidth(ellipse);
+        if (schnitt < lo)
+            return;
+    }
     // The pieces come from the markup reader of drawn texts; the header
     // knows only its codes c, g, h, t, gh and gt.
     int pos = 0;
@@ -222,23 +309,35 @@ void clsFLX::TEXT(float& x, float& y, const vb::Variant& title, int horizontal, 
             slot = graphics::textcode::schriftSlot(piece, slot);
             if (piece.text.isEmpty())
                 return;
-            const ui::FontRef font = slot == 2   ? fonts_.normal
-                                     : slot == 3 ? fonts_.symbol
-                                     : slot == 4 ? fonts_.klein
-                                     : slot == 5 ? fonts_.kleinSymbol
-                                                 : fonts_.bild;
-            pic_->setFont(font);
+            pic_->setFont(schrift(slot));
             double shift = 0;
             if (piece.code == QLatin1String("h") || piece.code == QLatin1String("gh"))
                 shift = -0.25 * pic_->TextHeight(piece.text);
             else if (piece.code == QLatin1String("t") || piece.code == QLatin1String("gt"))
                 shift = 0.35 * pic_->TextHeight(piece.text);
+            QString text = piece.text;
+            bool ende = false;
+            if (schnitt >= 0 && x0 + pic_->TextWidth(text) > schnitt) {
+                while (!text.isEmpty() && x0 + pic_->TextWidth(text + ellipse) > hi)
+                    text.chop(1);
+                text += ellipse;
+                ende = true;
+                if (x0 + pic_->TextWidth(text) > hi)
+                    text.clear();
+            }
+            if (text.isEmpty()) {
+                pic_->setFont(fonts_.bild);
+                pos = int(t.size());
+                return;
+            }
             pic_->setCurrentX(x0 - pic_->ScaleLeft());
             pic_->setCurrentY(y0 - pic_->ScaleTop() + shift);
-            pic_->Print(piece.text, false);
-            const double w = pic_->TextWidth(piece.text);
+            pic_->Print(text, false);
+            const double w = pic_->TextWidth(text);
             pic_->setFont(fonts_.bild);
             x0 += float(w);
+            if (ende)
+                pos = int(t.size());
         });
     }
 }

@@ -3,6 +3,7 @@
 
 #include "digitiser/test_egrafik_fenster.h"
 
+#include "common/GridFit.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -53,6 +54,9 @@ TEST_F(EgrafikTest, LoadsTheRecordsStateAndDrawsThePlan)
     EXPECT_EQ(f.FLX(3).ELSTTT().list().at(2).toString(), "0=Horizontalinklinometer, 1=Vertikalinklinometer");
     EXPECT_DOUBLE_EQ(f.FLX(2).ELSB().list().at(2).toDouble(), 12);
     EXPECT_EQ(f.msgFLX[0]->font().pointSize(), 8);
+    // the record's values fit the narrower columns
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(gridfit::valuesCut(*f.msgFLX[i]), QStringList{}) << i;
     // the plan is drawn at the plan's scales, and a position converts
     ASSERT_NE(f.BILDPLAN, nullptr);
     EXPECT_EQ(f.aktuelleFlaeche(), f.BILDPLAN.get());

@@ -1,6 +1,9 @@
 #include "GridFixture.h"
 
+#include "common/GridFit.h"
+
 #include <QFont>
+#include <QTest>
 
 namespace {
 
@@ -80,10 +83,11 @@ TEST(ClsFlxTitles, HeaderPictureCoversTheVisibleColumns)
     b.msgFLX->setRows(200);
     b.engine.BESCHRIFTEN();
     EXPECT_NEAR(b.picFLX->Width(), gridWidth - 311.85, 15);
-    // Titles over the columns in view (the third one partly), each centred
-    // on its column.
+    // Titles over the columns in view, each centred on its column; the
+    // third column, a few pixels of it in view, has no room for its title.
     const auto t = texts(b.picFLX);
-    ASSERT_EQ(t.size(), 3u);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(gridfit::titlesOutside(*b.msgFLX, *b.picFLX), QStringList{});
     EXPECT_EQ(t[0].text, QStringLiteral("I1"));
     const double centre = 56.7 + b.msgFLX->ColWidth(0) / 2;
     EXPECT_NEAR(t[0].ux1 + b.picFLX->TextWidth("I1") / 2, centre, 1);
@@ -166,3 +170,61 @@ TEST(ClsFlxTitles, ScrolledGridTitlesTheColumnsInView)
 }
 
 } // namespace
+
+namespace {
+
+// Drags the border right of a column in the header, as the user does.
+void dragBorder(BoundGrid& b, int col, int dx)
+{
+    const QRect cell = b.msgFLX->cellRect(1, col);
+    const QPoint border = b.picFLX->mapFromGlobal(b.msgFLX->viewport()->mapToGlobal(QPoint(cell.right() + 1, 0)));
+    const QPoint at(border.x(), b.picFLX->height() / 2);
+    QTest::mouseMove(b.picFLX, at);
+    QTest::mousePress(b.picFLX, Qt::LeftButton, {}, at);
+    QTest::mouseMove(b.picFLX, at + QPoint(dx / 2, 0));
+    QTest::mouseMove(b.picFLX, at + QPoint(dx, 0));
+    QTest::mouseRelease(b.picFLX, Qt::LeftButton, {}, at + QPoint(dx, 0));
+}
+
+QStringList drawn(const ui::PictureBox* pic)
+{
+    QStringList out;
+    for (const ui::Primitive& p : texts(pic))
+        out << p.text;
+    return out;
+}
+
+} // namespace
+
+TEST(ClsFlxTitles, ColumnsAreWideEnoughForTheirTitlesAndANarrowedOneCutsThemVisibly)
+{
+    BoundGrid b(0, 4);
+    ui::placeTwips(b.msgFLX, 60, 150, 8000, 2400);
+    b.engine.setELSB(L({10, 15, 10, 10}));
+    b.engine.setELST1(L({"Kommentar", "RW", "KOTEFO", "m{h,1}2 Fläche"}));
+    b.engine.setELST2(L({"", "[m]", "Meßgröße", ""}));
+    b.engine.SCHRIFTEINSTELLUNGEN("", 11);
+    b.engine.BESCHRIFTEN();
+    EXPECT_EQ(gridfit::titlesOutside(*b.msgFLX, *b.picFLX), QStringList{});
+    EXPECT_EQ(drawn(b.picFLX), (QStringList{"Kommentar", "RW", "[m]", "KOTEFO", "Meßgröße", "m", "2", " Fläche"}));
+    // A column whose titles fit keeps its width.
+    EXPECT_EQ(b.msgFLX->ColWidth(1), 855);
+    EXPECT_GT(b.msgFLX->ColWidth(0), 570);
+
+    // The user narrows the first column: its title is cut with a mark, the
+    // neighbour's stays whole, and the width stays as the user left it
+    // when titles are written again.
+    dragBorder(b, 0, -30);
+    const double narrowed = b.msgFLX->ColWidth(0);
+    EXPECT_TRUE(b.msgFLX->colWidthByUser(0));
+    b.engine.BESCHRIFTEN();
+    QApplication::processEvents();
+    EXPECT_EQ(b.msgFLX->ColWidth(0), narrowed);
+    const QStringList t = drawn(b.picFLX);
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_TRUE(t[0].startsWith(QStringLiteral("Komm")) && t[0].endsWith(QChar(0x2026))) << t[0].toStdString();
+    EXPECT_EQ(t[1], QStringLiteral("RW"));
+    QStringList outside = gridfit::titlesOutside(*b.msgFLX, *b.picFLX);
+    EXPECT_EQ(outside.size(), 1);
+    EXPECT_TRUE(!outside.isEmpty() && outside[0].endsWith(QStringLiteral(": cut"))) << outside.join('\n').toStdString();
+}

@@ -4,6 +4,7 @@
 
 #include "InputFixture.h"
 
+#include "common/GridFit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Twips.h"
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -79,6 +81,18 @@ protected:
                 return p.ux1 + pic->TextWidth(title) / 2;
         ADD_FAILURE() << "no title " << title.toStdString();
         return 0;
+    }
+
+    // Drags the border right of a column in the header by dx pixels.
+    static void dragBorder(mdiEINGABE& w, int grid, int col, int dx)
+    {
+        ui::FlexGrid& g = *w.msgFLX[grid];
+        const QRect r = g.cellRect(1, col);
+        const QPoint border = inWindow(w, g.viewport(), QPoint(r.right() + 1, g.RowHeight(0) / 30));
+        QTest::mousePress(win(w), Qt::LeftButton, {}, border);
+        QTest::mouseMove(win(w), border + QPoint(dx / 2, 0));
+        QTest::mouseMove(win(w), border + QPoint(dx, 0));
+        QTest::mouseRelease(win(w), Qt::LeftButton, {}, border + QPoint(dx, 0));
     }
 
     static QString gallery(const QString& name)
@@ -162,11 +176,12 @@ TEST_F(DesktopTest, EveryColumnInViewGetsBothTitleLinesWhenItsTabIsShown)
         expected.sort();
         drawn.sort();
         EXPECT_EQ(drawn, expected) << "grid " << i;
-        EXPECT_NEAR(w.picFLX[i]->Width(), width, 15) << "grid " << i;
+        // Columns wider than the grid: the header stops short of its edge.
+        EXPECT_NEAR(w.picFLX[i]->Width(), std::min(width, ui::widthTwips(&g) - 56.7), 15) << "grid " << i;
     }
 }
 
-TEST_F(DesktopTest, DraggingAHeaderBorderWidensTheColumnAndItsTitlesFollow)
+TEST_F(DesktopTest, TypedCoordinatesFitTheirColumnsAndADraggedWidthStays)
 {
     mdiEINGABE& w = neu();
     tab(w, 1);
@@ -175,25 +190,33 @@ TEST_F(DesktopTest, DraggingAHeaderBorderWidensTheColumnAndItsTitlesFollow)
     type(w, 0, 1, 4, QStringLiteral("5345850"));
     type(w, 0, 1, 5, QStringLiteral("312,5"));
     ui::FlexGrid& g = *w.msgFLX[0];
-    // The Part's 11 pt grid font: a coordinate of the column's format is
-    // wider than the 15 mm column.
+    // The 11 pt grid font: a coordinate of the column's format is wider than
+    // the 15 mm column, which widens for it.
     EXPECT_EQ(g.font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(g.font().pointSize(), 11);
-    const int needed = QFontMetrics(g.font()).horizontalAdvance(g.TextMatrix(1, 3)) + 8;
-    ASSERT_GT(needed, g.cellRect(1, 3).width());
+    EXPECT_GT(gridfit::valueNeedPx(g, g.TextMatrix(1, 3)), 57);
+    QApplication::processEvents();
+    EXPECT_EQ(gridfit::valuesCut(g), QStringList{});
+    EXPECT_EQ(gridfit::titlesOutside(g, *w.picFLX[0]), QStringList{});
 
-    for (int c : {3, 4, 5}) {
-        const QRect r = g.cellRect(1, c);
-        const QPoint border = inWindow(w, g.viewport(), QPoint(r.right() + 1, g.RowHeight(0) / 30));
-        const int dx = QFontMetrics(g.font()).horizontalAdvance(g.TextMatrix(1, c)) + 8 - r.width();
-        if (dx <= 0)
-            continue;
-        QTest::mousePress(win(w), Qt::LeftButton, {}, border);
-        QTest::mouseMove(win(w), border + QPoint(dx / 2, 0));
-        QTest::mouseMove(win(w), border + QPoint(dx, 0));
-        QTest::mouseRelease(win(w), Qt::LeftButton, {}, border + QPoint(dx, 0));
-        EXPECT_NEAR(g.ColWidth(c), (r.width() + dx) * 15.0, 15) << c;
+    // Dragged wider, and the height column narrower than its value.
+    for (int c : {3, 4}) {
+        const int before = g.cellRect(1, c).width();
+        dragBorder(w, 0, c, 20);
+        EXPECT_NEAR(g.ColWidth(c), (before + 20) * 15.0, 15) << c;
     }
+    dragBorder(w, 0, 5, -30);
+    const double narrowed = g.ColWidth(5);
+    // A longer value keeps the width the user gave: it shows that it is cut,
+    // its tooltip shows it whole.
+    type(w, 0, 1, 5, QStringLiteral("1312,25"));
+    QApplication::processEvents();
+    EXPECT_EQ(g.ColWidth(5), narrowed);
+    EXPECT_EQ(gridfit::valuesCut(g).size(), 1);
+    const QPoint p = g.cellRect(1, 5).center();
+    QHelpEvent hover(QEvent::ToolTip, p, g.viewport()->mapToGlobal(p));
+    QApplication::sendEvent(g.viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("1312,250"));
     // The titles stand over the widened columns.
     double left = 56.7;
     for (int c = 0; c < 3; ++c)
@@ -212,6 +235,8 @@ TEST_F(DesktopTest, AnOpenedListInACellIsAsWideAsItsLongestEntry)
 {
     mdiEINGABE& w = neu();
     tab(w, 5);
+    // Narrowed by the user below its longest entry.
+    dragBorder(w, 4, 3, -40);
     QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 4, 1, 3));
     ui::ComboBox* cbo = w.cboFLX[4];
     ASSERT_FALSE(cbo->isHidden());
@@ -224,6 +249,70 @@ TEST_F(DesktopTest, AnOpenedListInACellIsAsWideAsItsLongestEntry)
     EXPECT_GT(longest, cbo->width());
     EXPECT_GE(cbo->view()->viewport()->width(), longest);
     QTest::keyClick(popup->windowHandle() ? popup->windowHandle() : win(w), Qt::Key_Escape);
+}
+
+// Every record of the sample opened, each tab shown as the user shows it:
+// every value and every title line of every grid fits its column, in the
+// number forms of either language.
+class GridFitTest : public DesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GridFitTest, EveryValueAndTitleOfEveryRecordFitsItsColumn)
+{
+    const bool englisch = GetParam();
+    if (englisch) {
+        sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        data::runState().SPRACHE = 1;
+        data::runState().DEZIMALPUNKT = QStringLiteral(".");
+    }
+    const QStringList ids = rows("SELECT [ID] FROM [E1] ORDER BY [ID]");
+    ASSERT_GE(ids.size(), 3);
+    int values = 0;
+    for (const QString& id : ids) {
+        mdiEINGABE& w = window();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.OEFFNEN(id.toInt());
+        for (int i = 0; i < mdiEINGABE::kGrids; ++i) {
+            SCOPED_TRACE("record " + id.toStdString());
+            // Titles are written on the tabs the record lets the user open.
+            const bool shown = w.SSTab->tabBar()->isTabEnabled(i + 1);
+            if (shown)
+                tab(w, i + 1);
+            QApplication::processEvents();
+            const ui::FlexGrid& g = *w.msgFLX[i];
+            for (int r = g.FixedRows(); r < g.Rows(); ++r)
+                for (int c = 0; c < g.Cols(); ++c)
+                    values += g.TextMatrix(r, c).isEmpty() ? 0 : 1;
+            EXPECT_EQ(gridfit::valuesCut(g), QStringList{});
+            if (shown) {
+                EXPECT_EQ(gridfit::titlesOutside(g, *w.picFLX[i]), QStringList{});
+            }
+        }
+        windows.clear();
+    }
+    EXPECT_GT(values, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sprachen, GridFitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Englisch" : "Deutsch");
+                         });
+
+// The tabs of the sample's overview record, to be looked at.
+TEST_F(DesktopTest, GalleryOfTheOverviewRecordsGrids)
+{
+    const QStringList id = rows("SELECT [ID] FROM [E1] WHERE [KEN]='GESAMT'");
+    ASSERT_EQ(id.size(), 1);
+    mdiEINGABE& w = window();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.OEFFNEN(id[0].toInt());
+    const char* const names[] = {"schnitte", "teskaro", "vuno", "zep", "projektionen", "milvane", "punktmarkierungen"};
+    for (int t = 1; t <= mdiEINGABE::kGrids; ++t) {
+        tab(w, t);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(gallery(QStringLiteral("gesamt_%1.png").arg(QLatin1String(names[t - 1])))));
+    }
 }
 
 } // namespace

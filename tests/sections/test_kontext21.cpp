@@ -3,6 +3,7 @@
 
 #include "test_seite_fixture.h"
 
+#include "common/GridFit.h"
 #include "common/WindowInput.h"
 #include "grid/clsFLX.h"
 #include "platform/sys/Sys.h"
@@ -151,6 +152,8 @@ TEST_F(Kontext21Test, LoadShowsTheStoredSettings)
     const ui::FlexGrid& g1 = *d.msgFLX[1];
     ASSERT_EQ(g1.Rows() - g1.FixedRows(), 3);
     EXPECT_EQ(g1.TextMatrix(3, 4), QStringLiteral("GWM2,Wassermenge"));
+    EXPECT_EQ(gridfit::valuesCut(g0), QStringList{});
+    EXPECT_EQ(gridfit::valuesCut(g1), QStringList{});
     EXPECT_EQ(g1.TextMatrix(1, 4),
               text(QStringLiteral("SELECT [KEN] & ',' & [KENMG] FROM [A3] WHERE [ID]=1 AND [I4]=0")));
     EXPECT_EQ(d.engine(0)->ELST1().list().at(5).toString(), QStringLiteral("VTH"));
@@ -528,8 +531,11 @@ TEST_F(Kontext21Test, PointerOverAColumnShowsItsTooltip)
     // The grids' viewports get their size only once the dialog has been laid out.
     d.show();
     QCoreApplication::processEvents();
-    // 10 + 10 + 10 + 15 + 15 mm lie left of the shifts grid's VTH column.
-    d.msgFLX_MouseMove(0, float(62 * 56.7), 100);
+    // The shifts grid's columns are as wide as their values need: scrolled
+    // to its VTH column, the pointer over the first column in view.
+    d.msgFLX[0]->setLeftCol(5);
+    ASSERT_TRUE(d.msgFLX[0]->ColIsVisible(5) && !d.msgFLX[0]->ColIsVisible(4));
+    d.msgFLX_MouseMove(0, float(d.msgFLX[0]->ColWidth(5) / 2), 100);
     EXPECT_EQ(d.msgFLX[0]->ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
     d.picFLX_MouseMove(1, float(3 * 56.7), 100);
     EXPECT_EQ(d.msgFLX[1]->ToolTipText(), QStringLiteral("Lfd. Nr. aller projizierten Ganglinien"));

@@ -1,5 +1,6 @@
 #include "test_polygon_fixture.h"
 
+#include "common/GridFit.h"
 #include "grid/clsFLX.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/TextBox.h"
@@ -112,8 +113,11 @@ TEST_F(PolygonTest, GesturesAppendARowPerReleaseAndTheLastRowFollowsThePointer)
         EXPECT_NEAR(zahl(g->TextMatrix(1 + i, 1)), erwartet.x(), 0.0015) << i;
         EXPECT_NEAR(zahl(g->TextMatrix(1 + i, 2)), erwartet.y(), 0.0015) << i;
     }
-    // Three decimals at most.
+    // Three decimals at most, and whole in their columns under whole titles.
     EXPECT_LE(g->TextMatrix(2, 1).section(vb::decimalSeparator(), 1).size(), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(gridfit::valuesCut(*g), QStringList{});
+    EXPECT_EQ(gridfit::titlesOutside(*g, *w.picFLX), QStringList{});
 
     // A move keeps writing the last row; positions of the other picture are ignored.
     werkzeuge.MAUSKOORD(21, QStringLiteral("POLYGON"), 50, 50);

@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolTip>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -369,4 +371,118 @@ TEST_F(GridFixture, FewerFixedColumnsKeepTheScrollOffset)
     EXPECT_EQ(grid->TopRow(), 0);
     grid->setFixedCols(2);
     EXPECT_EQ(grid->LeftCol(), 2);
+}
+
+namespace {
+
+// The grid's own measure of a value: its advance in the grid's font on the
+// grid, 3 pixels on either side and the grid line.
+int need(const ui::FlexGrid* g, const QString& text)
+{
+    return QFontMetrics(g->font(), const_cast<ui::FlexGrid*>(g)).horizontalAdvance(text) + 7;
+}
+
+const QString kRechtswert = QStringLiteral("4512300,000");
+
+} // namespace
+
+TEST_F(GridFixture, FittedColumnsFollowTheWidestValue)
+{
+    grid->setRows(4);
+    grid->setCols(3);
+    grid->setColWidth(1, 851); // 15 mm: 57 pixels
+    grid->setFitsColumns(true);
+    ASSERT_GT(need(grid, kRechtswert), 57);
+    QSignalSpy moved(grid, &ui::FlexGrid::colWidthsChanged);
+
+    grid->setTextMatrix(1, 1, QStringLiteral("12,5"));
+    EXPECT_EQ(grid->ColWidth(1), 855);
+    // Wider at once, and the owner hears of it once per turn of the event loop.
+    grid->setTextMatrix(2, 1, kRechtswert);
+    grid->setTextMatrix(3, 1, kRechtswert + QStringLiteral("0"));
+    EXPECT_EQ(grid->cellRect(2, 1).width(), need(grid, kRechtswert + QStringLiteral("0")));
+    EXPECT_FALSE(grid->cellTextCut(3, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(moved.count(), 1);
+    // The widest value gone: narrower again once the event loop turns.
+    grid->setTextMatrix(3, 1, QString());
+    QApplication::processEvents();
+    EXPECT_EQ(grid->cellRect(2, 1).width(), need(grid, kRechtswert));
+    grid->RemoveItem(2);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ColWidth(1), 855);
+    EXPECT_EQ(moved.count(), 3);
+
+    // The title row counts only through the width its owner gives.
+    grid->setTextMatrix(0, 2, QStringLiteral("Kennzeichnung der Ganglinie"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ColWidth(2), 64 * 15);
+    grid->setColTitleWidth(2, 1501);
+    EXPECT_EQ(grid->ColWidth(2), 1515);
+    // A larger font widens what it widens; a column set to no width stays hidden.
+    grid->setColWidth(0, 0);
+    grid->setTextMatrix(1, 0, kRechtswert);
+    QFont big = grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    grid->setFont(big);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ColWidth(0), 0);
+    EXPECT_EQ(grid->ColWidth(1), need(grid, QStringLiteral("12,5")) > 57 ? need(grid, "12,5") * 15.0 : 855.0);
+    // Clear empties every column at once.
+    grid->setTextMatrix(1, 1, kRechtswert);
+    EXPECT_GT(grid->ColWidth(1), 855);
+    grid->Clear();
+    EXPECT_EQ(grid->ColWidth(1), 855);
+}
+
+TEST_F(GridFixture, AWidthTheUserGaveStaysWhateverTheValues)
+{
+    grid->setRows(3);
+    grid->setCols(3);
+    grid->setColWidth(1, 851);
+    grid->setFitsColumns(true);
+    grid->setTextMatrix(1, 1, kRechtswert);
+    EXPECT_TRUE(grid->ColWidth(1) > 855);
+    grid->setColWidthByUser(1, 600);
+    grid->setTextMatrix(2, 1, kRechtswert + QStringLiteral("00"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ColWidth(1), 600);
+    EXPECT_TRUE(grid->colWidthByUser(1));
+    EXPECT_TRUE(grid->cellTextCut(1, 1));
+    // A width code sets is a new start.
+    grid->setColWidth(1, 851);
+    EXPECT_FALSE(grid->colWidthByUser(1));
+    EXPECT_EQ(grid->cellRect(2, 1).width(), need(grid, kRechtswert + QStringLiteral("00")));
+}
+
+TEST_F(GridFixture, AValueWiderThanItsCellShowsItIsCutAndItsTooltipShowsItWhole)
+{
+    grid->setRows(3);
+    grid->setCols(3);
+    grid->setColWidth(1, 600); // 40 pixels
+    grid->setToolTipText(QStringLiteral("Rechtswert des Punktes"));
+    grid->setTextMatrix(1, 1, kRechtswert);
+    grid->setTextMatrix(2, 1, QStringLiteral("12"));
+    EXPECT_TRUE(grid->cellTextCut(1, 1));
+    EXPECT_FALSE(grid->cellTextCut(2, 1));
+
+    // Drawn as its beginning and an ellipsis, never as the digits that fit.
+    auto cellImage = [&] { return grid->viewport()->grab(grid->cellRect(1, 1)).toImage(); };
+    const QImage cut = cellImage();
+    const QFontMetrics fm(grid->font(), grid);
+    const QString shown = fm.elidedText(kRechtswert, Qt::ElideRight, 40 - 7);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+    grid->setTextMatrix(1, 1, shown);
+    EXPECT_EQ(cellImage(), cut);
+    grid->setTextMatrix(1, 1, kRechtswert);
+
+    auto tipAt = [&](int row) {
+        QToolTip::hideText();
+        const QPoint p = grid->cellRect(row, 1).center();
+        QHelpEvent e(QEvent::ToolTip, p, grid->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(grid->viewport(), &e);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(1), kRechtswert);
+    EXPECT_EQ(tipAt(2), QStringLiteral("Rechtswert des Punktes"));
 }

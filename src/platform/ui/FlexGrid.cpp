@@ -1,12 +1,16 @@
 #include "platform/ui/FlexGrid.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/ui/Controls.h"
@@ -33,6 +37,10 @@ FlexGrid::FlexGrid(QWidget* parent, const QString& name)
     cells_.assign(size_t(rows_) * size_t(cols_), QString());
     rowH_.assign(size_t(rows_), -1);
     colW_.assign(size_t(cols_), -1);
+    userW_.assign(size_t(cols_), -1);
+    textNeed_.assign(size_t(cols_), 0);
+    titleNeed_.assign(size_t(cols_), 0);
+    remeasure_.assign(size_t(cols_), 0);
     colAlign_.assign(size_t(cols_), flexAlignGeneral);
     fixedAlign_.assign(size_t(cols_), -1);
     updateScrollBars();
@@ -48,6 +56,8 @@ void FlexGrid::setRows(int rows)
         return;
     cells_.resize(size_t(rows) * size_t(cols_));
     rowH_.resize(size_t(rows), -1);
+    if (rows < rows_)
+        remeasureAll();
     rows_ = rows;
     fixedRows_ = std::min(fixedRows_, rows_);
     const int last = std::max(0, rows_ - 1);
@@ -72,6 +82,10 @@ void FlexGrid::setCols(int cols)
             cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(cells_[size_t(r) * size_t(cols_) + size_t(c)]);
     cells_.swap(cells);
     colW_.resize(size_t(cols), -1);
+    userW_.resize(size_t(cols), -1);
+    textNeed_.resize(size_t(cols), 0);
+    titleNeed_.resize(size_t(cols), 0);
+    remeasure_.resize(size_t(cols), 0);
     colAlign_.resize(size_t(cols), flexAlignGeneral);
     fixedAlign_.resize(size_t(cols), -1);
     cols_ = cols;
@@ -92,6 +106,8 @@ void FlexGrid::setFixedRows(int n)
     // the view keeps its scroll offset: with fewer fixed rows the first
     // scrolling row shows, not the one after it
     topRow_ = n + std::max(0, topRow_ - fixedRows_);
+    if (n != fixedRows_)
+        remeasureAll();
     fixedRows_ = n;
     if (row_ < n && n < rows_) {
         setCurrent(n, col_);
@@ -319,7 +335,9 @@ void FlexGrid::setText(const QString& text)
 {
     if (rows_ == 0 || cols_ == 0)
         raiseControlError(errInvalidIndex);
-    cells_[size_t(row_) * size_t(cols_) + size_t(col_)] = text;
+    QString& cell = cells_[size_t(row_) * size_t(cols_) + size_t(col_)];
+    noteText(row_, col_, cell, text);
+    cell = text;
     refresh();
 }
 
@@ -332,7 +350,9 @@ QString FlexGrid::TextMatrix(int row, int col) const
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
     checkCell(row, col);
-    cells_[size_t(row) * size_t(cols_) + size_t(col)] = text;
+    QString& cell = cells_[size_t(row) * size_t(cols_) + size_t(col)];
+    noteText(row, col, cell, text);
+    cell = text;
     refresh();
 }
 
@@ -369,6 +389,8 @@ void FlexGrid::setClip(const QString& text)
         for (int j = 0; j < fields.size() && c0 + j <= c1 && c0 + j < cols_; ++j)
             cells_[size_t(r0 + i) * size_t(cols_) + size_t(c0 + j)] = fields[j];
     }
+    for (int c = c0; c <= c1 && c < cols_; ++c)
+        remeasure(c);
     refresh();
 }
 
@@ -385,6 +407,8 @@ void FlexGrid::AddItem(const QString& item, int index)
                   std::make_move_iterator(row.end()));
     rowH_.insert(rowH_.begin() + at, -1);
     ++rows_;
+    for (int c = 0; c < cols_; ++c)
+        noteText(at, c, QString(), cells_[size_t(at) * size_t(cols_) + size_t(c)]);
     updateScrollBars();
     refresh();
 }
@@ -397,6 +421,9 @@ void FlexGrid::RemoveItem(int index)
         raiseControlError(errInvalidRow);
     if (rows_ - fixedRows_ <= 1)
         raiseControlError(errLastRow);
+    for (int c = 0; c < cols_; ++c)
+        if (!cells_[size_t(index) * size_t(cols_) + size_t(c)].isEmpty())
+            remeasure(c);
     cells_.erase(cells_.begin() + ptrdiff_t(index) * cols_, cells_.begin() + ptrdiff_t(index + 1) * cols_);
     rowH_.erase(rowH_.begin() + index);
     --rows_;
@@ -433,6 +460,7 @@ void FlexGrid::RemoveItems(std::vector<int> rows)
         rowH_[out] = rowH_[size_t(r)];
         ++out;
     }
+    remeasureAll();
     rows_ -= int(rows.size());
     cells_.resize(size_t(rows_) * size_t(cols_));
     rowH_.resize(size_t(rows_));
@@ -447,6 +475,10 @@ void FlexGrid::Clear()
 {
     for (QString& s : cells_)
         s.clear();
+    std::fill(textNeed_.begin(), textNeed_.end(), 0);
+    std::fill(remeasure_.begin(), remeasure_.end(), 0);
+    if (fit_)
+        widthsMoved();
     refresh();
 }
 
@@ -454,7 +486,17 @@ void FlexGrid::Clear()
 
 int FlexGrid::defaultRowPx() const { return fontMetrics().height() + 3; }
 int FlexGrid::rowPx(int r) const { return rowH_[size_t(r)] < 0 ? defaultRowPx() : rowH_[size_t(r)]; }
-int FlexGrid::colPx(int c) const { return colW_[size_t(c)] < 0 ? kDefaultColPx : colW_[size_t(c)]; }
+int FlexGrid::colPx(int c) const
+{
+    const size_t i = size_t(c);
+    if (userW_[i] >= 0)
+        return userW_[i];
+    const int set = colW_[i] < 0 ? kDefaultColPx : colW_[i];
+    // A column set to no width stays hidden.
+    if (!fit_ || set == 0)
+        return set;
+    return std::max({set, textNeed_[i], titleNeed_[i]});
+}
 
 double FlexGrid::ColWidth(int col) const
 {
@@ -470,8 +512,176 @@ void FlexGrid::setColWidth(int col, double twips)
     if (twips < -1)
         raiseControlError(errInvalidPropertyValue);
     colW_[size_t(col)] = twips < 0 ? -1 : twipsToPixels(twips);
+    userW_[size_t(col)] = -1;
+    remeasure(col);
     updateScrollBars();
     refresh();
+}
+
+void FlexGrid::setColWidthByUser(int col, double twips)
+{
+    if (col < 0 || col >= cols_)
+        raiseControlError(errInvalidIndex);
+    if (twips < 0)
+        raiseControlError(errInvalidPropertyValue);
+    userW_[size_t(col)] = twipsToPixels(twips);
+    updateScrollBars();
+    refresh();
+}
+
+bool FlexGrid::colWidthByUser(int col) const
+{
+    if (col < 0 || col >= cols_)
+        raiseControlError(errInvalidIndex);
+    return userW_[size_t(col)] >= 0;
+}
+
+void FlexGrid::setColTitleWidth(int col, double twips)
+{
+    if (col < 0 || col >= cols_)
+        raiseControlError(errInvalidIndex);
+    // Whole pixels, rounded up: a title never gets less room than it needs.
+    const int px = twips > 0 ? int(std::ceil(twips / TwipsPerPixel - 1e-9)) : 0;
+    if (px == titleNeed_[size_t(col)])
+        return;
+    const int before = colPx(col);
+    titleNeed_[size_t(col)] = px;
+    if (colPx(col) != before) {
+        updateScrollBars();
+        refresh();
+    }
+}
+
+// ---- fitting columns to their texts --------------------------------------------------------
+
+// The cell's text stands between paddings of kTextPad and its grid line.
+int FlexGrid::textNeedPx(const QString& text) const
+{
+    // Measured on the viewport, which the cells are painted on.
+    return text.isEmpty() ? 0 : QFontMetrics(font(), viewport()).horizontalAdvance(text) + 2 * kTextPad + 1;
+}
+
+int FlexGrid::roughNeedPx(const QString& text) const
+{
+    if (text.isEmpty())
+        return 0;
+    if (charAdvance_.empty()) {
+        const QFontMetricsF fm(font(), viewport());
+        charAdvance_.resize(256);
+        for (int i = 0; i < 256; ++i)
+            charAdvance_[size_t(i)] = fm.horizontalAdvance(QChar(char16_t(i)));
+    }
+    double sum = 0;
+    for (const QChar ch : text) {
+        if (ch.unicode() > 255)
+            return textNeedPx(text);
+        sum += charAdvance_[ch.unicode()];
+    }
+    // Kerning only draws letters closer than their advances add up to.
+    return int(std::ceil(sum - 1e-6)) + 2 * kTextPad + 1;
+}
+
+int FlexGrid::floorPx(int col) const { return colW_[size_t(col)] < 0 ? kDefaultColPx : colW_[size_t(col)]; }
+
+bool FlexGrid::cellTextCut(int row, int col) const
+{
+    checkCell(row, col);
+    const QString& text = cells_[size_t(row) * size_t(cols_) + size_t(col)];
+    return textNeedPx(text) > colPx(col);
+}
+
+void FlexGrid::setFitsColumns(bool on)
+{
+    if (on == fit_)
+        return;
+    fit_ = on;
+    remeasureAll();
+    updateScrollBars();
+    refresh();
+}
+
+void FlexGrid::noteText(int row, int col, const QString& before, const QString& after)
+{
+    const size_t c = size_t(col);
+    if (!fit_ || row < fixedRows_ || before == after)
+        return;
+    // Only texts wider than the width set count; the widest of them is
+    // kept exactly.
+    const int floor = floorPx(col);
+    const int need = roughNeedPx(after) > std::max(floor, textNeed_[c]) ? textNeedPx(after) : 0;
+    if (need > textNeed_[c]) {
+        const int old = colPx(col);
+        textNeed_[c] = need;
+        if (colPx(col) != old)
+            widthsMoved();
+    } else if (!remeasure_[c] && textNeed_[c] > floor && !before.isEmpty() && roughNeedPx(before) >= textNeed_[c] &&
+               textNeedPx(before) >= textNeed_[c] && textNeedPx(after) < textNeed_[c]) {
+        // The widest text went: which one is widest now is worked out once,
+        // after the changes of this turn.
+        remeasure(col);
+    }
+}
+
+void FlexGrid::remeasure(int col)
+{
+    if (!fit_)
+        return;
+    remeasure_[size_t(col)] = 1;
+    queueSettling();
+}
+
+void FlexGrid::remeasureAll()
+{
+    for (int c = 0; c < cols_; ++c)
+        remeasure(c);
+}
+
+void FlexGrid::widthsMoved()
+{
+    moved_ = true;
+    queueSettling();
+}
+
+void FlexGrid::queueSettling()
+{
+    if (settling_)
+        return;
+    settling_ = true;
+    QTimer::singleShot(0, this, &FlexGrid::settleWidths);
+}
+
+void FlexGrid::settleWidths()
+{
+    settling_ = false;
+    for (int c = 0; c < cols_; ++c) {
+        if (!remeasure_[size_t(c)])
+            continue;
+        remeasure_[size_t(c)] = 0;
+        const int old = colPx(c);
+        int need = 0;
+        if (fit_) {
+            const int floor = floorPx(c);
+            QHash<QString, int> measured; // long columns repeat their texts
+            for (int r = fixedRows_; r < rows_; ++r) {
+                const QString& t = cells_[size_t(r) * size_t(cols_) + size_t(c)];
+                if (roughNeedPx(t) <= std::max(floor, need))
+                    continue;
+                auto it = measured.constFind(t);
+                if (it == measured.constEnd())
+                    it = measured.insert(t, textNeedPx(t));
+                need = std::max(need, *it);
+            }
+        }
+        textNeed_[size_t(c)] = need;
+        if (colPx(c) != old)
+            moved_ = true;
+    }
+    if (!moved_)
+        return;
+    moved_ = false;
+    updateScrollBars();
+    refresh();
+    emit colWidthsChanged();
 }
 
 double FlexGrid::RowHeight(int row) const
@@ -816,11 +1026,16 @@ void FlexGrid::paintEvent(QPaintEvent*)
                     p.setClipRect(cell.adjusted(0, 0, -1, -1));
                     p.setPen(fixed ? fgFixed : sel ? fgSel : fg);
                     int align = int(qtAlignment(fixed ? FixedAlignment(c) : colAlign_[size_t(c)], text));
-                    // Text wider than its cell shows its beginning, cut at the
-                    // right: the tail of a number alone would read as another number.
-                    if (p.fontMetrics().horizontalAdvance(text) > inner.width())
+                    // Text wider than its cell shows its beginning and an
+                    // ellipsis where it is cut: digits cut off without a
+                    // mark would read as another number.
+                    if (p.fontMetrics().horizontalAdvance(text) > inner.width()) {
                         align = (align & ~int(Qt::AlignHorizontal_Mask)) | int(Qt::AlignLeft);
-                    p.drawText(inner, align, text);
+                        QString cut = p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+                        p.drawText(inner, align, cut.isEmpty() ? QStringLiteral("\u2026") : cut);
+                    } else {
+                        p.drawText(inner, align, text);
+                    }
                     p.setClipping(false);
                 }
                 if (r == row_ && c == col_ && !fixed && hasFocus()) {
@@ -846,9 +1061,26 @@ void FlexGrid::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        charAdvance_.clear();
+        remeasureAll();
         updateScrollBars();
         refresh();
     }
+}
+
+bool FlexGrid::viewportEvent(QEvent* e)
+{
+    // A cell drawn cut shows its whole text as its tooltip; elsewhere the
+    // grid's own tooltip.
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        int r = 0, c = 0;
+        if (cellAt(help->pos(), &r, &c) && cellTextCut(r, c)) {
+            QToolTip::showText(help->globalPos(), TextMatrix(r, c), viewport(), cellRect(r, c));
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(e);
 }
 
 // ---- mouse and keys -----------------------------------------------------------------------------

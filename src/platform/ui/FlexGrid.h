@@ -88,7 +88,7 @@ public:
     // Geometry in twips. Widths and heights are whole pixels: a width set is
     // read back rounded to 15 twips. -1 restores the default.
     double ColWidth(int col) const;
-    void setColWidth(int col, double twips);
+    void setColWidth(int col, double twips); // drops a width the user gave
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
     int ColAlignment(int col) const;
@@ -129,6 +129,23 @@ public:
     void setRedraw(bool on); // False holds painting until set True again
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int code); // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass
+    // Columns that fit their texts: a column is as wide as set, and wider
+    // where a text of its scrolling rows (in the grid's font) or its titles
+    // need more. Widening follows each text at once; narrowing again comes
+    // with the next turn of the event loop. Off by default.
+    bool fitsColumns() const { return fit_; }
+    void setFitsColumns(bool on);
+    // The width the column's titles need, laid over its fixed rows by the
+    // grid's owner (twips, 0: none).
+    void setColTitleWidth(int col, double twips);
+    // A width the user gave by dragging the column's border: it stays as
+    // given, whatever the texts need, until code sets the width again.
+    void setColWidthByUser(int col, double twips);
+    bool colWidthByUser(int col) const;
+    // Whether the cell's text is wider than its cell: it is drawn cut, with
+    // an ellipsis, and its tooltip shows it whole.
+    bool cellTextCut(int row, int col) const;
+
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString& text);
     int Index() const; // its number in a control array, else 343
@@ -154,8 +171,11 @@ signals:
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
     void MouseMove(int button, int shift, double x, double y);
+    // Fitting changed column widths (queued: once per turn of the event loop).
+    void colWidthsChanged();
 
 protected:
+    bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -185,12 +205,32 @@ private:
     void refresh();
     void mouseSignal(void (FlexGrid::*sig)(int, int, double, double), QMouseEvent* e);
     static bool validAlignment(int a) { return a >= 0 && a <= 9; }
+    // Fitting: the pixels a text needs in its cell, a changed text of a
+    // scrolling row, columns to measure again, and the queued settling.
+    int textNeedPx(const QString& text) const;
+    // At least what textNeedPx gives, from a table of character advances:
+    // cheap enough for every cell of a long grid.
+    int roughNeedPx(const QString& text) const;
+    int floorPx(int col) const; // the width set, below which texts change nothing
+    void noteText(int row, int col, const QString& before, const QString& after);
+    void remeasure(int col);
+    void remeasureAll();
+    void widthsMoved();
+    void queueSettling();
+    void settleWidths();
 
     int rows_ = 2, cols_ = 2, fixedRows_ = 1, fixedCols_ = 1;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
-    std::vector<QString> cells_;             // row-major, rows_ × cols_
-    std::vector<int> rowH_, colW_;           // pixels, -1 default
-    std::vector<int> colAlign_, fixedAlign_; // fixedAlign_ -1: as the column
+    std::vector<QString> cells_;            // row-major, rows_ × cols_
+    std::vector<int> rowH_, colW_;          // pixels, -1 default
+    std::vector<int> userW_;                // pixels the user dragged, -1 none
+    std::vector<int> textNeed_, titleNeed_; // pixels the texts and titles need
+    std::vector<char> remeasure_;           // textNeed_ to be worked out again
+    bool fit_ = false;
+    bool settling_ = false;                   // a settling is queued
+    bool moved_ = false;                      // widths changed since the last settling
+    mutable std::vector<double> charAdvance_; // Latin-1 advances in the font; empty: to be taken
+    std::vector<int> colAlign_, fixedAlign_;  // fixedAlign_ -1: as the column
     int32_t backColor_, backColorFixed_, backColorSel_, backColorBkg_;
     int32_t foreColor_, foreColorFixed_, foreColorSel_, gridColor_, gridColorFixed_;
     bool redraw_ = true;
