@@ -226,7 +226,7 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             sys::deleteFile(t.dir().filePath(name));
     });
 
-    bool freshCopy = false, damagedKept = false;
+    bool freshCopy = false, damagedKept = false, unanswered = false;
     g([&] {
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
@@ -236,7 +236,15 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
                                         "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
                          QStringLiteral("Program was interuped during the execution!\n"
                                         "Do you want to save the changes till the interuption?"));
-            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
+            const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title);
+            // The session ended while the question was open: the box went
+            // without an answer, so the copy stays as it is and the next
+            // start asks again.
+            if (sessionEnding_) {
+                unanswered = true;
+                return;
+            }
+            if (answer == ui::vbYes) {
                 // The kept copy holds work not yet in the project: it must be
                 // saved or discarded before the run may delete it.
                 bogeaendert_ = true;
@@ -249,6 +257,8 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         workingCopyReady_ = true;
         freshCopy = true;
     });
+    if (unanswered)
+        g.cancel();
     // The project as this run took it: what the first save may overwrite
     // without asking. A kept copy's run took it earlier; now is the nearest.
     g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
