@@ -226,6 +226,15 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             sys::deleteFile(t.dir().filePath(name));
     });
 
+    // Copies cut off by the end of their process leave their temporary files:
+    // this user's folder is this run's alone; in the project folder another
+    // run may be writing its save right now.
+    g([&] {
+        sys::removeCopyLeftovers(XMDBPFAD());
+        if (keinAndererLauf())
+            sys::removeCopyLeftovers(projectDatabase());
+    });
+
     bool freshCopy = false, damagedKept = false, unanswered = false;
     g([&] {
         const QString source = projectDatabase();
@@ -416,26 +425,42 @@ void Programmlauf::speichern()
     });
 }
 
-QString Programmlauf::changedProjectText() const
+QStringList Programmlauf::andereBenutzer() const
 {
     // Runs of other users on this project hold its name in their ADMIN row
     // while they run.
     QStringList others;
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
+                db::quote(shell::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
+                QStringLiteral(" ORDER BY [BENUTZER]"),
+            *cnnARCHIV_);
+    for (; !rs.isEOF(); rs.MoveNext()) {
+        const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
+        const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
+        if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
+            QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
+            others << user;
+    }
+    return others;
+}
+
+bool Programmlauf::keinAndererLauf() const
+{
+    // Without the frame database (a developer run) nobody can say.
     try {
-        if (cnnARCHIV_->isOpen()) {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
-                        db::quote(shell::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
-                        QStringLiteral(" ORDER BY [BENUTZER]"),
-                    *cnnARCHIV_);
-            for (; !rs.isEOF(); rs.MoveNext()) {
-                const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
-                const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
-                if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
-                    QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
-                    others << user;
-            }
-        }
+        return cnnARCHIV_->isOpen() && andereBenutzer().isEmpty();
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+}
+
+QString Programmlauf::changedProjectText() const
+{
+    QStringList others;
+    try {
+        if (cnnARCHIV_->isOpen())
+            others = andereBenutzer();
     } catch (const vb::RuntimeError&) {
         // the question is asked all the same, without names
     }
