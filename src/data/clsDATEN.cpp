@@ -1,5 +1,6 @@
 #include "data/clsDATEN.h"
 
+#include "data/Geschwister.h"
 #include "data/RunState.h"
 #include "data/clsDATEN_p.h"
 #include "platform/db/Connection.h"
@@ -176,9 +177,7 @@ void clsDATEN::EMDB(const QString& name)
 void clsDATEN::EMDB(const QString& name, bool& BOMDB)
 {
     EMDB_ = name;
-    const data::RunState& state = data::runState();
-    const QString path =
-        state.PROJEKTSPFAD + QLatin1Char('/') + state.PROJEKT + QLatin1Char('/') + name + QStringLiteral(".mdb");
+    const QString path = data::geschwisterPfad(name);
     if (!sys::fileExists(path)) {
         BOMDB = false;
         return;

@@ -1,9 +1,9 @@
 #include "logs/clsPROFIL.h"
 
+#include "data/Geschwister.h"
 #include "data/RunState.h"
 #include "graphics/Geometrie.h"
 #include "graphics/clsGRAFIK.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 
@@ -120,12 +120,8 @@ bool clsPROFIL::bohrdatenbank(clsDATEN& DAT)
         if (!fehlendGemeldet_) {
             fehlendGemeldet_ = true;
             const QString name = DAT.EMDB().isEmpty() ? QStringLiteral("TESKARO") : DAT.EMDB();
-            ui::MsgBox(vb::text(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; "
-                                               "aus ihr wird nichts gezeichnet."),
-                                QStringLiteral("The database %1.mdb is missing from the project folder; "
-                                               "nothing is drawn from it."))
-                           .arg(name),
-                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+            data::geschwisterHinweis(name, QStringLiteral("aus ihr wird nichts gezeichnet."),
+                                     QStringLiteral("nothing is drawn from it."));
         }
         return false;
     }

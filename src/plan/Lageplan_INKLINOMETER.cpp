@@ -4,8 +4,7 @@
 
 #include "plan/Lageplan_Zeichnung.h"
 
-#include "platform/ui/Dialogs.h"
-#include "platform/vb/Language.h"
+#include "data/Geschwister.h"
 
 #include <cmath>
 
@@ -32,11 +31,9 @@ void Lageplan::inklinometer(Zeichnung& z)
             BOALVINC = 0;
             if (!zepGemeldet_) {
                 zepGemeldet_ = true;
-                ui::MsgBox(vb::text(QStringLiteral("Die Inklinometerdatenbank ZEP.mdb fehlt im Projektordner; die "
-                                                   "Inklinometer werden ohne Richtungspfeile dargestellt."),
-                                    QStringLiteral("The inclinometer database ZEP.mdb is missing from the project "
-                                                   "folder; the inclinometers are drawn without direction arrows.")),
-                           ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+                data::geschwisterHinweis(QStringLiteral("ZEP"),
+                                         QStringLiteral("die Inklinometer werden ohne Richtungspfeile dargestellt."),
+                                         QStringLiteral("the inclinometers are drawn without direction arrows."));
             }
         }
         for (const Zeile& o : inks) {

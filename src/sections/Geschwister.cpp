@@ -1,8 +1,7 @@
 #include "sections/Geschwister.h"
 
+#include "data/Geschwister.h"
 #include "data/clsDATEN.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/vb/Language.h"
 
 namespace sections {
 
@@ -39,12 +38,8 @@ void FehlendeDatenbanken::melden(const QString& name)
     if (gemeldet_.contains(name))
         return;
     gemeldet_.insert(name);
-    ui::MsgBox(vb::text(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; ihre Objekte werden im "
-                                       "Schnitt nicht dargestellt."),
-                        QStringLiteral("The database %1.mdb is missing from the project folder; its objects are "
-                                       "not shown on the section."))
-                   .arg(name),
-               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+    data::geschwisterHinweis(name, QStringLiteral("ihre Objekte werden im Schnitt nicht dargestellt."),
+                             QStringLiteral("its objects are not shown on the section."));
 }
 
 } // namespace sections

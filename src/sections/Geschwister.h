@@ -27,7 +27,8 @@ enum class Suche { Gefunden, KeineDatenbank, NichtGefunden };
 Suche geschwisterId(const QString& datenbank, const QString& KEN, int32_t& ID);
 
 // Tells the user once per name that a sibling database is missing from the
-// project folder, so its objects are not drawn. One per drawing.
+// project folder or cannot be read, so its objects are not drawn. One per
+// drawing.
 class FehlendeDatenbanken {
 public:
     void melden(const QString& name);

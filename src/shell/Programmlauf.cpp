@@ -226,7 +226,16 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             sys::deleteFile(t.dir().filePath(name));
     });
 
-    bool freshCopy = false, damagedKept = false;
+    // Copies cut off by the end of their process leave their temporary files:
+    // this user's folder is this run's alone; in the project folder another
+    // run may be writing its save right now.
+    g([&] {
+        sys::removeCopyLeftovers(XMDBPFAD());
+        if (keinAndererLauf())
+            sys::removeCopyLeftovers(projectDatabase());
+    });
+
+    bool freshCopy = false, damagedKept = false, unanswered = false;
     g([&] {
         const QString source = projectDatabase();
         const QString copy = XMDBPFAD();
@@ -236,7 +245,15 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
                                         "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
                          QStringLiteral("Program was interuped during the execution!\n"
                                         "Do you want to save the changes till the interuption?"));
-            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
+            const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title);
+            // The session ended while the question was open: the box went
+            // without an answer, so the copy stays as it is and the next
+            // start asks again.
+            if (sessionEnding_) {
+                unanswered = true;
+                return;
+            }
+            if (answer == ui::vbYes) {
                 // The kept copy holds work not yet in the project: it must be
                 // saved or discarded before the run may delete it.
                 bogeaendert_ = true;
@@ -249,6 +266,8 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         workingCopyReady_ = true;
         freshCopy = true;
     });
+    if (unanswered)
+        g.cancel();
     // The project as this run took it: what the first save may overwrite
     // without asking. A kept copy's run took it earlier; now is the nearest.
     g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
@@ -406,26 +425,42 @@ void Programmlauf::speichern()
     });
 }
 
-QString Programmlauf::changedProjectText() const
+QStringList Programmlauf::andereBenutzer() const
 {
     // Runs of other users on this project hold its name in their ADMIN row
     // while they run.
     QStringList others;
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
+                db::quote(shell::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
+                QStringLiteral(" ORDER BY [BENUTZER]"),
+            *cnnARCHIV_);
+    for (; !rs.isEOF(); rs.MoveNext()) {
+        const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
+        const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
+        if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
+            QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
+            others << user;
+    }
+    return others;
+}
+
+bool Programmlauf::keinAndererLauf() const
+{
+    // Without the frame database (a developer run) nobody can say.
     try {
-        if (cnnARCHIV_->isOpen()) {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [BENUTZER],[PROJEKTSPFAD] FROM [ADMIN] WHERE [PROG]=") +
-                        db::quote(shell::kProgramTitle) + QStringLiteral(" AND [PROJEKT]=") + db::quote(projekt_) +
-                        QStringLiteral(" ORDER BY [BENUTZER]"),
-                    *cnnARCHIV_);
-            for (; !rs.isEOF(); rs.MoveNext()) {
-                const QString user = rs.field(0).isNull() ? QString() : rs.field(0).toString();
-                const QString folder = rs.field(1).isNull() ? QString() : rs.field(1).toString();
-                if (user.compare(BENUTZER(), Qt::CaseInsensitive) != 0 &&
-                    QDir::cleanPath(folder) == QDir::cleanPath(projektspfad_))
-                    others << user;
-            }
-        }
+        return cnnARCHIV_->isOpen() && andereBenutzer().isEmpty();
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+}
+
+QString Programmlauf::changedProjectText() const
+{
+    QStringList others;
+    try {
+        if (cnnARCHIV_->isOpen())
+            others = andereBenutzer();
     } catch (const vb::RuntimeError&) {
         // the question is asked all the same, without names
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,8 @@ private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
     QString changedProjectText() const; // the question before a save overwrites another run's save
+    QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
+    bool keinAndererLauf() const;       // known that no other run has this project open
     void fatal(const QString& text);
     void endProgram(int code);
     void freigeben(); // the run lock and the termination hook

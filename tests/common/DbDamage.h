@@ -5,7 +5,9 @@
 
 #include "platform/db/Collation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
@@ -56,6 +58,24 @@ inline void leaveHotJournal(const QString& path, const QString& sql)
     writer.kill(); // SIGKILL: nothing of the writer runs any more
     ASSERT_TRUE(writer.waitForFinished(10000));
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+}
+
+// The file's first bytes overwritten, as a wrong copy or a broken disk
+// leaves them: the file is there but no longer reads as a database.
+inline void spoilHeader(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(QByteArray(100, 'x')), 100);
+}
+
+// What a drawing tells the user of a sibling database (path) spoilt so: it
+// cannot be read, so what it names is left out (folge).
+inline QString unreadableSiblingNotice(const QString& path, const QString& folge)
+{
+    return QStringLiteral("Die Datenbank ") + QFileInfo(path).fileName() +
+           QStringLiteral(" im Projektordner kann nicht gelesen werden; ") + folge + QStringLiteral("\nDie Datei '") +
+           QDir::toNativeSeparators(path) + QStringLiteral("' ist keine Datenbank oder ist beschädigt.");
 }
 
 // Rows of a table deleted behind the back of one of its indexes: the index

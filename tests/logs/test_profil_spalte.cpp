@@ -6,6 +6,8 @@
 
 #include "LogFixture.h"
 
+#include "common/DbDamage.h"
+
 #include <QFile>
 #include <cmath>
 
@@ -308,6 +310,26 @@ TEST_F(SchichtTest, AMissingBoreholeDatabaseIsSaidOnceAndNothingIsDrawn)
     ASSERT_EQ(boxen.boxes.size(), 1) << boxen.summary().toStdString();
     EXPECT_EQ(boxen.boxes[0].title, QStringLiteral("HINWEIS"));
     EXPECT_TRUE(boxen.boxes[0].text.contains(QStringLiteral("TESKARO.mdb")));
+}
+
+TEST_F(SchichtTest, ADamagedBoreholeDatabaseIsSaidToBeUnreadableNotMissing)
+{
+    const QString teskaro = projektDir + QStringLiteral("/TESKARO.mdb");
+    dbdamage::spoilHeader(teskaro);
+    clsPROFIL& p = aufbauen(1);
+    for (int k = 0; k < 2; ++k) {
+        auto dat = table(QStringLiteral("E2"), 1);
+        int16_t sg = 6, farben = 1;
+        p.PROFIL(*dat, 0, farben, 0, 0, 0, 0, false, sg, 50.0f);
+    }
+    EXPECT_TRUE(prims().empty());
+    ASSERT_EQ(boxen.count(QStringLiteral("HINWEIS")), 1) << boxen.summary().toStdString();
+    for (const BoxLog::Box& b : boxen.boxes) {
+        if (b.title == QLatin1String("HINWEIS")) {
+            EXPECT_EQ(b.text,
+                      dbdamage::unreadableSiblingNotice(teskaro, QStringLiteral("aus ihr wird nichts gezeichnet.")));
+        }
+    }
 }
 
 TEST_F(SchichtTest, CentredDescriptionsAndColumnsWithoutLabelsOrLeaders)

@@ -1,5 +1,6 @@
 #include "PlanFixture.h"
 
+#include "common/DbDamage.h"
 #include "common/WindowInput.h"
 #include "graphics/PdfWoerter.h"
 #include "pages/frmKONTEXT.h"
@@ -143,6 +144,21 @@ TEST_F(Seite, WithoutTheInclinometerDatabaseNoArrowsAndOneNotice)
     EXPECT_FALSE(seite->legende().join(u'|').contains(QStringLiteral("Pfeil")));
     EXPECT_TRUE(seite->legende().contains(QStringLiteral("22:Vertikalinkl.")));
     EXPECT_TRUE(seite->legende().contains(QStringLiteral("25:Horizontalinkl.")));
+}
+
+// A damaged ZEP.mdb is there: it is said to be unreadable, not missing.
+TEST_F(Seite, DamagedInclinometerDatabaseIsSaidToBeUnreadable)
+{
+    const QString zep = projektDir + QStringLiteral("/ZEP.mdb");
+    dbdamage::spoilHeader(zep);
+    for (int i = 0; i < 3; ++i) // its three accessors
+        Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank ZEP"), QStringLiteral("beschädigt"));
+    Responder::get().message(QStringLiteral("HINWEIS"),
+                             dbdamage::unreadableSiblingNotice(
+                                 zep, QStringLiteral("die Inklinometer werden ohne Richtungspfeile dargestellt.")),
+                             ui::vbOK);
+    laden();
+    EXPECT_EQ(pfeile(ink(0)), 0);
 }
 
 // A window without extent is refused, not drawn with a zero scale.

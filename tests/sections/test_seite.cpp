@@ -1,5 +1,6 @@
 #include "test_seite_fixture.h"
 
+#include "common/DbDamage.h"
 #include "common/ProcessorTime.h"
 #include "common/TimeLimit.h"
 #include "common/WindowInput.h"
@@ -354,6 +355,19 @@ TEST_F(SeiteTest, MissingBoreholeDatabaseLeavesTheBoreholesOutAndSaysSoOncePerDr
         EXPECT_GT(std::abs(k.y - yMarke), 0.2f);
     Responder::get().message(QStringLiteral("HINWEIS"), QStringLiteral("TESKARO.mdb"), ui::vbOK);
     seite->BILD21(0);
+}
+
+TEST_F(SeiteTest, DamagedBoreholeDatabaseIsSaidToBeUnreadableNotMissing)
+{
+    pruefDatensatz(3);
+    const QString teskaro = sibling(QStringLiteral("TESKARO"));
+    dbdamage::spoilHeader(teskaro);
+    Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank TESKARO"), QStringLiteral("beschädigt"));
+    Responder::get().message(
+        QStringLiteral("HINWEIS"),
+        dbdamage::unreadableSiblingNotice(teskaro, QStringLiteral("ihre Objekte werden im Schnitt nicht dargestellt.")),
+        ui::vbOK);
+    laden();
 }
 
 TEST_F(SeiteTest, UnknownBoreholeLabelDrawsNoLogButItsMarkAndLabel)

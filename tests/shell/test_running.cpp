@@ -118,6 +118,41 @@ TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
+// A log-out while the interrupted-run question waits for its answer: nothing
+// is decided for the user, the next start asks again.
+TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy)
+{
+    buildForProcess();
+    startProcess();
+    proc.kill(); // SIGKILL: the run ends without a word
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    {
+        // what that run had saved with OK: in the working copy only
+        db::Connection c;
+        c.open(L.workingCopy);
+        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,'NEU1',false)"));
+        // the frame program starts the program again
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
+    }
+    const QByteArray copy = digest(L.workingCopy);
+    const QByteArray project = digest(L.projectDb);
+
+    startProcess(); // the question is on screen now, waiting
+    ::kill(pid_t(proc.processId()), SIGHUP);
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    EXPECT_EQ(digest(L.workingCopy), copy);
+    EXPECT_EQ(digest(L.projectDb), project);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    start();
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
 TEST_F(RunningTest, SecondRunOfTheUserIsRefusedAndLeavesTheFirstAlone)
 {
     buildForProcess();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -487,4 +488,71 @@ TEST_F(ShellTest, CancelAtAStartUpErrorAbandonsTheStartUpAndTouchesNothing)
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_TRUE(sys::fileExists(L.workingCopy)); // not this run's to delete
+}
+
+// A save or a working copy cut off by the end of its process, just before
+// its copy took the file's place.
+class Leftovers : public ShellTest {
+protected:
+    // The temporary file the copy to destination leaves, whole, as the
+    // killed process would leave it; the destination itself stays as it was.
+    static QString interruptedCopy(const QString& source, const QString& destination)
+    {
+        const QFileInfo d(destination);
+        QString left;
+        struct Killed {};
+        try {
+            sys::copyFile(source, destination, [&] {
+                for (const QFileInfo& f : d.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
+                    if (f.fileName().startsWith(d.fileName() + '.'))
+                        left = f.absoluteFilePath();
+                EXPECT_TRUE(QFile::copy(left, left + ".gehalten"));
+                throw Killed{};
+            });
+        } catch (const Killed&) {
+        }
+        EXPECT_FALSE(left.isEmpty());
+        EXPECT_TRUE(QFile::rename(left + ".gehalten", left));
+        return left;
+    }
+
+    void leaveThem()
+    {
+        QDir().mkpath(sys::parentFolder(L.workingCopy));
+        inProject = interruptedCopy(L.projectDb, L.projectDb);
+        inUserFolder = interruptedCopy(L.projectDb, L.workingCopy);
+        // the user's own copy beside the project database
+        ASSERT_TRUE(QFile::copy(L.projectDb, L.projectDir + "/VELDRANO.mdb.backup"));
+        ASSERT_EQ(sys::fileSize(inProject), sys::fileSize(L.projectDb));
+    }
+
+    QString inProject, inUserFolder;
+};
+
+TEST_F(Leftovers, GoAtTheNextStart)
+{
+    build();
+    leaveThem();
+    const QByteArray project = fileBytes(L.projectDb);
+    start();
+    EXPECT_FALSE(QFile::exists(inProject));
+    EXPECT_FALSE(QFile::exists(inUserFolder));
+    EXPECT_TRUE(QFile::exists(L.projectDir + "/VELDRANO.mdb.backup"));
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+}
+
+TEST_F(Leftovers, InTheProjectStayWhileAnotherRunHasItOpen)
+{
+    build();
+    {
+        db::Connection c;
+        c.open(L.archivDb);
+        c.execute(
+            "INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) VALUES ('BOB','VELDRANO'," +
+            db::quote(L.projectsDir) + "," + db::quote(L.project) + ",'B. Bauer')");
+    }
+    leaveThem();
+    start();
+    EXPECT_TRUE(QFile::exists(inProject)); // it may be Bob's save on its way
+    EXPECT_FALSE(QFile::exists(inUserFolder));
 }

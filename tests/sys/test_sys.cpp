@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +139,52 @@ TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)
     EXPECT_EQ(errorOf([&] { sys::copyFile(at("quelle.mdb"), at("gesperrt.mdb")); }), 70);
     EXPECT_EQ(readFile(at("gesperrt.mdb")), QByteArray("alt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A copy whose process is killed before the rename leaves its temporary file:
+// that and nothing that merely looks like it goes.
+TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
+{
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("VELDRANO.mdb"), "alt");
+    QString temporary;
+    sys::copyFile(at("quelle.mdb"), at("VELDRANO.mdb"), [&] {
+        for (const QString& n : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (n != QLatin1String("quelle.mdb") && n != QLatin1String("VELDRANO.mdb"))
+                temporary = n;
+        ASSERT_EQ(::link(QFile::encodeName(at(temporary)).constData(), QFile::encodeName(at("gehalten")).constData()),
+                  0);
+    });
+    ASSERT_FALSE(temporary.isEmpty());
+    ASSERT_TRUE(QFile::rename(at("gehalten"), at(temporary))); // as the killed copy left it
+    EXPECT_TRUE(sys::isCopyLeftover(temporary, at("VELDRANO.mdb")));
+    writeFile(at("VELDRANO.mdb.tmp-Zz0912"), "x");
+
+    const QStringList others = {"VELDRANO.mdb.backup",
+                                "VELDRANO.mdb.tmp-abc12",
+                                "VELDRANO.mdb.tmp-abc1234",
+                                "VELDRANO.mdb.tmp-ab-cde",
+                                "VELDRANO.mdb.tmp-äbcdef",
+                                "veldrano.mdb.tmp-abcdef",
+                                "TESKARO.mdb.tmp-abcdef",
+                                "VELDRANO.mdb.abcdef",
+                                "VELDRANO.mdb-journal",
+                                "xVELDRANO.mdb.tmp-abcdef",
+                                "quelle.mdb"};
+    for (const QString& n : others)
+        if (!QFile::exists(at(n)))
+            writeFile(at(n), "eigen");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("VELDRANO.mdb.tmp-Ordner"));
+    ASSERT_TRUE(QFile::link(at("quelle.mdb"), at("VELDRANO.mdb.tmp-Verweis")));
+
+    sys::removeCopyLeftovers(at("VELDRANO.mdb"));
+    EXPECT_FALSE(QFile::exists(at(temporary)));
+    EXPECT_FALSE(QFile::exists(at("VELDRANO.mdb.tmp-Zz0912")));
+    for (const QString& n : others)
+        EXPECT_TRUE(QFile::exists(at(n))) << n.toStdString();
+    EXPECT_TRUE(sys::folderExists(at("VELDRANO.mdb.tmp-Ordner")));
+    EXPECT_TRUE(QFileInfo(at("VELDRANO.mdb.tmp-Verweis")).isSymLink());
+    EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("neu"));
 }
 
 TEST_F(Folder, DeleteKeepsReadOnlyFiles)

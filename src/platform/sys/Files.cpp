@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -49,6 +50,12 @@ constexpr int errPermission = 70;
 // The read-only attribute: the owner's write bit (what the user sees),
 // not access(), which always allows root.
 bool readOnly(const QString& path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
+
+// copyFile writes its copy as the destination's name, this mark and six
+// random letters or digits: a name no one gives a file of their own, so that
+// what an interrupted copy leaves can be told from everything else.
+const QLatin1String kCopyMark(".tmp-");
+constexpr int kCopyRandom = 6;
 
 // Strips trailing separators but keeps a lone root "/".
 QString trimmed(const QString& path)
@@ -91,7 +98,8 @@ void copyFile(const QString& source, const QString& destination, const std::func
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         fail(errPermission, source);
-    QTemporaryFile out(folder + QLatin1Char('/') + QFileInfo(destination).fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(folder + QLatin1Char('/') + QFileInfo(destination).fileName() + kCopyMark +
+                       QString(kCopyRandom, QLatin1Char('X')));
     if (!out.open())
         fail(errPermission, destination);
     QByteArray buffer;
@@ -106,12 +114,35 @@ void copyFile(const QString& source, const QString& destination, const std::func
     if (::fsync(out.handle()) != 0)
         failWrite(destination);
     out.setPermissions(in.permissions());
+    // Where the file system allows, the copy has had no name so far (nothing
+    // is left of it when the process dies); asking for it gives it one.
+    const QByteArray temporary = QFile::encodeName(out.fileName());
     if (beforeReplace)
         beforeReplace();
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
+    if (::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0)
         fail(errPermission, destination);
     out.setAutoRemove(false);
     syncFolder(folder);
+}
+
+bool isCopyLeftover(const QString& name, const QString& destination)
+{
+    const QString prefix = QFileInfo(destination).fileName() + kCopyMark;
+    if (name.size() != prefix.size() + kCopyRandom || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](QChar c) { return c.unicode() < 128 && std::isalnum(c.unicode()); });
+}
+
+void removeCopyLeftovers(const QString& destination)
+{
+    const QFileInfo d(destination);
+    const QFileInfoList candidates =
+        d.absoluteDir().entryInfoList({d.fileName() + kCopyMark + QLatin1Char('*')},
+                                      QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
+    for (const QFileInfo& f : candidates)
+        if (isCopyLeftover(f.fileName(), destination))
+            QFile::remove(f.absoluteFilePath());
 }
 
 void deleteFile(const QString& path)

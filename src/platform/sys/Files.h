@@ -17,8 +17,15 @@ bool folderExists(const QString& path); // a folder, not a file
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
 // never left half-written. A read-only destination is not replaced (70).
-// beforeReplace runs once the whole copy is on disk, just before the rename.
+// beforeReplace runs once the whole copy is on disk under its temporary
+// name, just before the rename.
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
+// An interrupted copy (the process killed) leaves its temporary file beside
+// the destination. True for exactly the names copyFile gives those files.
+bool isCopyLeftover(const QString& name, const QString& destination);
+// Deletes such leftovers of copies to destination, and nothing else; what
+// cannot be deleted stays without a message.
+void removeCopyLeftovers(const QString& destination);
 // Deletes a file; a read-only file is not deleted (70).
 void deleteFile(const QString& path);
 // Moves (renames) a file; the destination must not exist (58).

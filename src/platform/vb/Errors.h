@@ -91,6 +91,8 @@ public:
         return *this;
     }
 
+    // Leaves the operation as Cancel in a box does: the steps after it do not run.
+    void cancel() { cancelled_ = true; }
     bool cancelled() const { return cancelled_; }
     bool failed() const { return failed_; }
     int lastError() const { return lastError_; }
