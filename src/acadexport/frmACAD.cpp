@@ -344,6 +344,12 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     g([&] { doc->Regen(0); });
     sanduhr.reset();
     sys::doEvents();
+    if (ok && !app->documentOpened())
+        ui::tellWhereSaved(
+            kTitel,
+            vb::text(QStringLiteral("Kein Programm hat die Zeichnung geöffnet. Sie wurde gespeichert als\n"),
+                     QStringLiteral("No program opened the drawing. It was saved as\n")),
+            datei);
     if (ok)
         geschrieben_ = datei;
     return ok;

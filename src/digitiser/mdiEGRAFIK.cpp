@@ -59,8 +59,9 @@ ui::Label* beschriftung(QWidget* parent, const QString& name, const QString& cap
 
 mdiEGRAFIK::mdiEGRAFIK(input::Hauptbefehle& befehle, QWidget* parent) : QWidget(parent), input::Eingabemodell(befehle)
 {
+    // No caption: maximised in the main window, a caption would go into the
+    // main window's title, which stays the program's as over the pages.
     setObjectName(QStringLiteral("mdiEGRAFIK"));
-    setWindowTitle(QStringLiteral("mdiEGRAFIK"));
     setFont(ui::arial(9));
     setFocusPolicy(Qt::StrongFocus);
     buildControls();

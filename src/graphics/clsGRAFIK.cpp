@@ -39,6 +39,8 @@ const QString kPrefixBlank = graphics::ungezaehlt(kPrefixBlankText);
 const QString kPrefixFehlerNr = graphics::ungezaehlt(kPrefixFehlerNrText);
 
 constexpr ui::Rgb kWeiss = 0xFFFFFF;
+// The drawing layer of the stored annotations on a picture box or the printer.
+constexpr std::uint8_t kAnmerkungsebene = 1;
 
 // Sets the target's font object unless it holds that one already: the text
 // writer switches fonts for every run, and each switch counts references.
@@ -920,9 +922,18 @@ void clsGRAFIK::achseZeichnen(vb::Guard& g, bool x, float XP1, float YP1, float 
 
 void clsGRAFIK::anmerkungenZeichnen(vb::Guard& g)
 {
+    // A tool sets up the scales at every position it takes and after every
+    // store, over the page's drawing: the annotations take the place of their
+    // earlier drawing instead of landing on it (antialiased text drawn twice
+    // turns bold).
+    ui::DrawTarget* t = ziel();
+    if (t)
+        t->beginLayer(kAnmerkungsebene);
     graphics::anmerkungenZeichnen(*this, g, eid_, eidobjekt_, [this](int16_t art, float breite, int32_t farbe) {
         LINIENEINSTELLUNGEN(art, breite, farbe);
     });
+    if (t)
+        t->endLayer();
 }
 
 // ---- SingleFeld ----------------------------------------------------------

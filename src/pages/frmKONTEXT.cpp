@@ -8,7 +8,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -64,7 +63,10 @@ void frmKONTEXT::ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeit
     f.show();
     f.raise();
     f.activateWindow();
-    // Shown again while open: it takes the page's switches anew.
+    // Filled by a page, first or again while open: the boxes take the page's
+    // switches. Any other activation (back from the colour dialog, from the
+    // pages, however the window manager hands the focus back) keeps what the
+    // user set since.
     f.Form_Activate();
 }
 
@@ -175,12 +177,7 @@ void frmKONTEXT::chkBOKF_Click()
     }
 }
 
-void frmKONTEXT::cmdFARBEN_Click(int Index)
-{
-    farbwahl_ = true;
-    cdlFARBEN[Index]->ShowColor();
-    farbwahl_ = false;
-}
+void frmKONTEXT::cmdFARBEN_Click(int Index) { cdlFARBEN[Index]->ShowColor(); }
 
 QWidget* frmKONTEXT::aktivesFenster() const
 {
@@ -223,22 +220,6 @@ void frmKONTEXT::reject()
 {
     // Esc and the title bar's close button.
     cmdABBRECHEN_Click();
-}
-
-void frmKONTEXT::changeEvent(QEvent* e)
-{
-    QDialog::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange)
-        return;
-    // Coming back from its own colour dialog is no activation that resets
-    // the boxes; the window manager may give the focus back only after the
-    // colour dialog has returned, or at the user's next click.
-    if (!isActiveWindow())
-        ausFarbwahl_ = farbwahl_;
-    else if (farbwahl_ || ausFarbwahl_)
-        ausFarbwahl_ = false;
-    else
-        Form_Activate();
 }
 
 void frmKONTEXT::resizeEvent(QResizeEvent* e)

@@ -31,7 +31,8 @@ public:
 
     // What a page's click outside its picture runs: writes the page's
     // switches as "1"/"0" into the check boxes' tags and its colours into the
-    // colour dialogs, then shows the dialog modeless and sets the boxes.
+    // colour dialogs, then shows the dialog modeless and sets the boxes. Only
+    // this sets them: a later activation keeps what the user changed.
     static void ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild);
 
     ~frmKONTEXT() override;
@@ -56,7 +57,6 @@ public:
     QPushButton* cmdABBRECHEN = nullptr;
 
 protected:
-    void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void reject() override;
@@ -69,7 +69,5 @@ private:
     void entladen();
 
     QPointer<QMdiArea> bereich_;
-    QPointer<QWidget> seite_;  // the opening page, when it lives in no MDI area
-    bool farbwahl_ = false;    // a colour dialog of this dialog is open
-    bool ausFarbwahl_ = false; // left for that colour dialog, not active since
+    QPointer<QWidget> seite_; // the opening page, when it lives in no MDI area
 };

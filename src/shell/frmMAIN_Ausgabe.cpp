@@ -132,8 +132,9 @@ void frmMAIN::sendToDocument()
     // is not lost without a word.
     const QString path = word.writeDocument();
     if (!word.documentOpened())
-        ui::MsgBox(vb::text(QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n"),
-                            QStringLiteral("No program opened the document. It was saved as\n")) +
-                       QDir::toNativeSeparators(path),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Word"));
+        ui::tellWhereSaved(
+            QStringLiteral("Word"),
+            vb::text(QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n"),
+                     QStringLiteral("No program opened the document. It was saved as\n")),
+            path);
 }

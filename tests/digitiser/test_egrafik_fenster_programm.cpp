@@ -17,6 +17,7 @@
 #include "platform/ui/Twips.h"
 #include "program/Programm.h"
 #include "shell/PageList.h"
+#include "shell/Product.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,10 +115,15 @@ TEST_F(EgrafikProgrammTest, DoubleClickOpensTheWindowMaximisedAndAgainShowsItUnc
 {
     mdiESEITE1* seite = eingabeseite();
     ASSERT_NE(seite, nullptr);
-    seite->picBILD11_DblClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {},
+                       seite->picBILD11->mapTo(main.get(), seite->picBILD11->rect().center()));
+    QCoreApplication::processEvents();
     QMdiSubWindow* sub = grafikFenster();
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isMaximized());
+    // Maximised, it has no caption of its own: the main window keeps its title.
+    EXPECT_EQ(main->windowTitle().toStdString(), shell::kFamilyName.toStdString());
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
     auto* f = qobject_cast<mdiEGRAFIK*>(sub->widget());
     ASSERT_NE(f, nullptr);

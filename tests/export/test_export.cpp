@@ -4,10 +4,12 @@
 
 #include "ExportFixture.h"
 
+#include "common/WindowInput.h"
 #include "plan/mdiESEITE1.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -43,6 +45,49 @@ void anmerkungen(db::Connection& c)
               "(1,11,1,0,'W',4512300,5345760)");
     c.execute("INSERT INTO [G2_2] ([ID],[IDOBJEKT],[LFDNR],[PKTNR],[KEN],[PX],[PY]) VALUES "
               "(1,11,1,1,'W',4512320,5345780)");
+}
+
+// No program of the desktop takes the written drawing: the user is told
+// where it was written, in the run's language, and the file is there, whole.
+TEST_F(ExportTest, NoProgramOpensTheDrawingSaysWhereItWasWritten)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE1");
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    QStringList handed;
+    sys::setOpenDocumentHook([&](const QString& p) {
+        handed << p;
+        return false;
+    });
+    const struct {
+        bool englisch;
+        const char* datei;
+        const char* text;
+    } faelle[] = {
+        {false, "plan.dxf", "Kein Programm hat die Zeichnung geöffnet. Sie wurde gespeichert als\n"},
+        {true, "plan_en.dxf", "No program opened the drawing. It was saved as\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        vb::setEnglish(fall.englisch);
+        const QString ziel = datei(QString::fromUtf8(fall.datei));
+        Responder::get().file("AutoCAD-Export", ziel);
+        Responder::get().message("AutoCAD-Export", QString::fromUtf8(fall.text), ui::vbOK,
+                                 ui::vbOKOnly | ui::vbInformation);
+        ui::StatusPanel* panel = main->stbMAIN->Panels(14);
+        clickWindowAt(panel, panel->rect().center());
+        frmACAD* f = frmACAD::geladen();
+        ASSERT_NE(f, nullptr);
+        QTest::mouseClick(f->cmdJA, Qt::LeftButton);
+        EXPECT_EQ(frmACAD::geladen(), nullptr);
+        ASSERT_EQ(handed.value(handed.size() - 1).toStdString(), ziel.toStdString());
+        EXPECT_EQ(Responder::get().pending(), 0);
+        EXPECT_TRUE(Responder::get().shown().last().text.endsWith(QDir::toNativeSeparators(ziel)));
+        EXPECT_FALSE(entitaeten(dxfLesen(ziel)).isEmpty());
+    }
+    vb::setEnglish(false);
+    sys::setOpenDocumentHook({});
 }
 
 } // namespace

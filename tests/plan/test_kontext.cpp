@@ -224,57 +224,63 @@ TEST_F(KontextTest, SitePlanAndSectionPageClicksOpenIt)
     EXPECT_EQ(frmKONTEXT::geladen()->cdlFARBEN[1]->Color, schnitt.picBILD21->BackColor());
 }
 
-// The user's course on a desktop: header box unticked, a colour chosen in
-// the real colour dialog, back in the layout dialog (the window manager
-// gives it the focus again), OK. The colour dialog's closing is no new
-// opening: the unticked box stays and reaches the page.
-TEST_F(KontextTest, UntickedHeaderSurvivesTheColourDialog)
+// The user's course on a desktop: the header box changed, a colour chosen in
+// the real colour dialog, the focus handed back by the window manager either
+// straight to the dialog or first to the main window, OK. What the user set
+// in this showing reaches the page, in either direction; only a new click on
+// a page outside its picture fills the boxes anew.
+TEST_F(KontextTest, HeaderBoxAsSetSurvivesTheColourDialog)
 {
-    mdiESEITE1& s = laden();
-    QWidget* fenster = s.window();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster));
-    QTest::mouseClick(fenster->windowHandle(), Qt::LeftButton, {}, s.mapTo(fenster, QPoint(5, 5)));
-    frmKONTEXT* f = frmKONTEXT::geladen();
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    const auto klick = [f](QWidget* w) {
-        QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, w->mapTo(f, QPoint(8, w->height() / 2)));
-    };
-    klick(f->chkBOKF);
-    ASSERT_EQ(f->chkBOKF->Value(), 0);
+    for (const bool kopfVorher : {true, false})
+        for (const bool ueberHauptfenster : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "header before " << kopfVorher << ", back through the main window " << ueberHauptfenster);
+            mdiESEITE1& s = laden();
+            s.KONTEXT(kopfVorher, true, kGruen, kRot);
+            QWidget* fenster = s.window();
+            fenster->windowHandle()->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(fenster));
+            QTest::mouseClick(fenster->windowHandle(), Qt::LeftButton, {}, s.mapTo(fenster, QPoint(5, 5)));
+            frmKONTEXT* f = frmKONTEXT::geladen();
+            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            const auto klick = [f](QWidget* w) {
+                QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, w->mapTo(f, QPoint(8, w->height() / 2)));
+            };
+            klick(f->chkBOKF);
+            ASSERT_EQ(f->chkBOKF->Value(), kopfVorher ? 0 : 1);
 
-    // The real colour dialog, confirmed with Enter once it has the focus.
-    ui::setDialogHandler({});
-    bool bestaetigt = false;
-    QTimer wache;
-    QObject::connect(&wache, &QTimer::timeout, [&] {
-        auto* farben = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        if (!farben || !farben->isActiveWindow() || bestaetigt)
-            return;
-        bestaetigt = true;
-        QTest::keyClick(farben->windowHandle(), Qt::Key_Return);
-    });
-    wache.start(10);
-    klick(f->cmdFARBEN[0]);
-    wache.stop();
-    Responder::get().hook();
-    ASSERT_TRUE(bestaetigt);
-    ASSERT_EQ(frmKONTEXT::geladen(), f);
+            // The real colour dialog, confirmed with Enter once it has the focus.
+            ui::setDialogHandler({});
+            bool bestaetigt = false;
+            QTimer wache;
+            QObject::connect(&wache, &QTimer::timeout, [&] {
+                auto* farben = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                if (!farben || !farben->isActiveWindow() || bestaetigt)
+                    return;
+                bestaetigt = true;
+                QTest::keyClick(farben->windowHandle(), Qt::Key_Return);
+            });
+            wache.start(10);
+            klick(f->cmdFARBEN[0]);
+            wache.stop();
+            Responder::get().hook();
+            ASSERT_TRUE(bestaetigt);
+            ASSERT_EQ(frmKONTEXT::geladen(), f);
 
-    f->windowHandle()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    EXPECT_EQ(f->chkBOKF->Value(), 0);
-    // Back from another window it takes the page's switches anew.
-    fenster->windowHandle()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster));
-    f->windowHandle()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    EXPECT_EQ(f->chkBOKF->Value(), 1);
-    klick(f->chkBOKF);
-    klick(f->cmdOK);
-    EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
-    EXPECT_FALSE(s.BOKF());
-    EXPECT_FALSE(texte(s.primitives()).contains(QStringLiteral("Datensatz GESAMT")));
+            if (ueberHauptfenster) {
+                fenster->windowHandle()->requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(fenster));
+            }
+            f->windowHandle()->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            EXPECT_EQ(f->chkBOKF->Value(), kopfVorher ? 0 : 1);
+            klick(f->cmdOK);
+            EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
+            EXPECT_EQ(s.BOKF(), !kopfVorher);
+            EXPECT_EQ(texte(s.primitives()).contains(QStringLiteral("Datensatz GESAMT")), !kopfVorher);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 } // namespace

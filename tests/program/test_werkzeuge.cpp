@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace {
 
@@ -95,6 +96,50 @@ TEST_F(Werkzeuge, TabMakesThePictureTheActiveControl)
         QTest::keyClick(main->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), plan->picBILD11);
     EXPECT_TRUE(werkzeugeAngeboten());
+}
+
+// A stored text looks the same after another text was placed with the tool:
+// the drag and the store draw the picture's stored annotations again, and
+// they must not land on themselves (antialiased text drawn twice darkens).
+TEST_F(Werkzeuge, AStoredTextLooksTheSameAfterAnotherIsPlaced)
+{
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, aufBild({200, 150}));
+    textWaehlen();
+    auto* t = dynamic_cast<frmTEXT*>(Werkzeug::geladen(QStringLiteral("TEXT")));
+    ASSERT_NE(t, nullptr);
+    const QString alt = QStringLiteral("Baufeld Nord"), neu = QStringLiteral("Schurf S2");
+    const auto anzahl = [this](const QString& text) {
+        int n = 0;
+        for (const ui::Primitive& p : plan->picBILD11->primitives())
+            n += p.kind == ui::Primitive::Kind::Text && p.text == text;
+        return n;
+    };
+    QRect feld;
+    for (const ui::Primitive& p : plan->picBILD11->primitives())
+        if (p.kind == ui::Primitive::Kind::Text && p.text == alt)
+            feld = QRect(int(p.x1) - 4, int(p.y1) - 4, 140, 30);
+    ASSERT_FALSE(feld.isNull());
+    const QImage vorher = plan->picBILD11->renderToImage().copy(feld);
+    // The new text goes well below the stored one.
+    const QPoint ziel = feld.bottomLeft() + QPoint(0, 120);
+    ASSERT_TRUE(plan->picBILD11->rect().contains(ziel));
+
+    QTest::mousePress(main->windowHandle(), Qt::LeftButton, {}, aufBild(ziel - QPoint(10, 10)));
+    QTest::mouseMove(main->windowHandle(), aufBild(ziel));
+    QTest::mouseRelease(main->windowHandle(), Qt::LeftButton, {}, aufBild(ziel));
+    QApplication::processEvents();
+    ASSERT_FALSE(t->txtXP->Text().isEmpty());
+    EXPECT_EQ(anzahl(alt), 1) << "after the drag";
+    EXPECT_TRUE(plan->picBILD11->renderToImage().copy(feld) == vorher) << "after the drag";
+
+    QTest::mouseClick(t->txtTXT, Qt::LeftButton);
+    QTest::keyClicks(t->txtTXT, neu);
+    QTest::mouseClick(t->cmdUEBERNEHMEN, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(t->LFDNR(), 2);
+    EXPECT_EQ(anzahl(neu), 1);
+    EXPECT_EQ(anzahl(alt), 1) << "after the store";
+    EXPECT_TRUE(plan->picBILD11->renderToImage().copy(feld) == vorher) << "after the store";
 }
 
 } // namespace

@@ -28,12 +28,11 @@ double zahl(const QString& t)
     return v;
 }
 
-// A line of the picture between page points a and b (either way round), among primitives from index ab.
-bool linie(const std::vector<ui::Primitive>& bild, QPointF a, QPointF b, size_t ab = 0)
+// A line of the picture between page points a and b (either way round).
+bool linie(const std::vector<ui::Primitive>& bild, QPointF a, QPointF b)
 {
     const auto bei = [](float x, float y, QPointF p) { return std::abs(x - p.x()) < 0.6 && std::abs(y - p.y()) < 0.6; };
-    for (size_t i = ab; i < bild.size(); ++i) {
-        const ui::Primitive& q = bild[i];
+    for (const ui::Primitive& q : bild) {
         if (q.kind == ui::Primitive::Kind::Line &&
             ((bei(q.ux1, q.uy1, a) && bei(q.ux2, q.uy2, b)) || (bei(q.ux1, q.uy1, b) && bei(q.ux2, q.uy2, a))))
             return true;
@@ -202,6 +201,7 @@ TEST_F(PolygonTest, StoreWritesOnePolylineRowAndOnePointRowPerGridRowAndDrawsIt)
     w.cboFB->setListIndex(12);
     w.txtLB->setText(QStringLiteral("0,35"));
     const size_t vorher = seite->picBILD->primitives().size();
+    ASSERT_FALSE(linie(seite->picBILD->primitives(), {40, 30}, {80, 60}));
     w.cmdUEBERNEHMEN->click();
 
     EXPECT_EQ(w.LFDNR(), 1);
@@ -237,11 +237,11 @@ TEST_F(PolygonTest, StoreWritesOnePolylineRowAndOnePointRowPerGridRowAndDrawsIt)
     }
     EXPECT_TRUE(pk.isEOF());
 
-    // The tool's surface drew the stored annotations over the picture: the
-    // new polyline's first side runs between the first two release points.
+    // The tool's surface drew the stored annotations again, the new one
+    // among them: its first side runs between the first two release points.
     const auto& bild = seite->picBILD->primitives();
     ASSERT_GT(bild.size(), vorher);
-    EXPECT_TRUE(linie(bild, {40, 30}, {80, 60}, vorher));
+    EXPECT_TRUE(linie(bild, {40, 30}, {80, 60}));
 
     // The grid keeps its rows; the unchanged grid stored again is polyline 2.
     EXPECT_EQ(w.msgFLX->Rows() - w.msgFLX->FixedRows(), 4);

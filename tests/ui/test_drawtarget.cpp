@@ -753,4 +753,41 @@ TEST_F(DrawTargetTest, ADrawingAsksForOneRepaintAndTheNextAsksAgain)
     EXPECT_FALSE(isInk(bild, 20, 20));
 }
 
+// A layer drawn again replaces its earlier drawing in that drawing's place:
+// what was drawn above it stays above, what is not in it stays as it was.
+TEST_F(DrawTargetTest, ALayerDrawnAgainReplacesItsEarlierDrawingInPlace)
+{
+    pic.setScaleMode(vbPixels);
+    const auto texts = [this] {
+        QStringList r;
+        for (const Primitive& p : pic.primitives())
+            r << (p.kind == Primitive::Kind::Text ? p.text : QStringLiteral("-"));
+        return r;
+    };
+    const auto layer = [this](const QStringList& items) {
+        pic.beginLayer(1);
+        pic.setCurrentX(0);
+        pic.setCurrentY(50);
+        for (const QString& t : items)
+            pic.Print(t);
+        pic.endLayer();
+    };
+    pic.Print(QStringLiteral("below"));
+    layer({QStringLiteral("a"), QStringLiteral("b")});
+    pic.Line(Pt{0, 0}, Pt{10, 10});
+    EXPECT_EQ(texts(), QStringList({"below", "a", "b", "-"}));
+    // Drawn again, with one item more: the earlier two go, the three sit where they were.
+    layer({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(texts(), QStringList({"below", "a", "b", "c", "-"}));
+    const QImage einmal = pic.renderToImage();
+    layer({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_TRUE(pic.renderToImage() == einmal);
+    // Drawn with nothing in it, it is gone; after a clear it starts anew.
+    layer({});
+    EXPECT_EQ(texts(), QStringList({"below", "-"}));
+    pic.Cls();
+    layer({QStringLiteral("x")});
+    EXPECT_EQ(texts(), QStringList({"x"}));
+}
+
 } // namespace

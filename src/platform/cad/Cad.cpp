@@ -757,9 +757,9 @@ Document* Application::ActiveDocument() { return active_ ? active_ : Documents_A
 
 void Application::Show(const QString& path)
 {
+    opened_ = false;
     ActiveDocument()->SaveAs(path);
-    if (Visible)
-        sys::openDocument(path);
+    opened_ = Visible && sys::openDocument(path);
 }
 
 } // namespace cad

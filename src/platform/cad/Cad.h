@@ -470,11 +470,14 @@ public:
     // program. Raises errFileWrite when the file cannot be written (then
     // nothing is opened).
     void Show(const QString& path);
+    // Whether the desktop took the shown file to open it.
+    bool documentOpened() const { return opened_; }
 
 private:
     std::vector<std::unique_ptr<Document>> docs_;
     Document* active_ = nullptr;
     bool zoomed_ = false;
+    bool opened_ = false;
 };
 
 } // namespace cad

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -287,6 +288,11 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
             return cancelAnswer(buttons);
         return resultOf(*box);
     }
+}
+
+void tellWhereSaved(const QString& title, const QString& notOpened, const QString& path)
+{
+    MsgBox(notOpened + QDir::toNativeSeparators(path), vbOKOnly | vbInformation, title);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled)

@@ -49,6 +49,11 @@ constexpr int vbHelpButton = 8;
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {}, const QString& helpFile = {},
            int helpContext = 0);
 
+// A file written for another program that no program of the desktop opened:
+// a box titled title (OK only) with notOpened, the text before the path, and
+// the path where the file was saved.
+void tellWhereSaved(const QString& title, const QString& notOpened, const QString& path);
+
 // The input box: the text entered, or "" on Cancel (cancelled tells which).
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                  bool* cancelled = nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -649,6 +650,34 @@ double DrawTarget::TextHeight(const QString& text) const
     const double h = fonts_->entries[std::size_t(fi)].height * double(lineCount(text));
     const double p = ppuY();
     return p != 0 ? h / p : 0.0;
+}
+
+void DrawTarget::beginLayer(std::uint8_t layer)
+{
+    layer_ = layer;
+    layerStart_ = list_.size();
+}
+
+void DrawTarget::endLayer()
+{
+    const std::uint8_t n = std::exchange(layer_, std::uint8_t(0));
+    if (n == 0)
+        return;
+    // A clear or a new printer page while drawing leaves only what came after.
+    const auto fresh = std::ptrdiff_t(std::min(layerStart_, list_.size()));
+    for (auto i = std::size_t(fresh); i < list_.size(); ++i)
+        list_[i].layer = n;
+    const auto earlier = [n](const Primitive& p) { return p.layer == n; };
+    const auto begin = list_.begin();
+    const auto first = std::find_if(begin, begin + fresh, earlier);
+    if (first == begin + fresh)
+        return;
+    const std::ptrdiff_t place = first - begin;
+    const auto kept = std::remove_if(first, begin + fresh, earlier);
+    const std::ptrdiff_t freshAt = kept - begin;
+    list_.erase(kept, begin + fresh);
+    std::rotate(list_.begin() + place, list_.begin() + freshAt, list_.end());
+    changed();
 }
 
 void DrawTarget::Cls()

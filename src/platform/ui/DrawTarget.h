@@ -70,6 +70,7 @@ struct Primitive {
     bool startRadius = false;   // Ellipse: radius line to the start point
     bool endRadius = false;     // Ellipse: radius line to the end point
     std::uint16_t width = 1;    // pen width, pixels
+    std::uint8_t layer = 0;     // the layer it was drawn in (0: none)
     Rgb color = 0;              // pen or text colour
     Rgb fillColor = 0;          // fill colour, or the back colour of opaque text
     // Line: ends; Box: corners; Ellipse: centre (x1, y1) and radii (x2, y2);
@@ -218,6 +219,13 @@ public:
     // The advance in device pixels of text written by textOut in that font.
     double textOutWidth(const QString& text, const LogFont& font) const;
 
+    // --- layers ---------------------------------------------------------
+    // What is drawn between beginLayer(n) and endLayer() is layer n (1..255).
+    // A layer drawn again replaces its earlier drawing, in the earlier
+    // drawing's place in the list: what lay above it stays above.
+    void beginLayer(std::uint8_t layer);
+    void endLayer();
+
     // --- what was drawn -------------------------------------------------
     const std::vector<Primitive>& primitives() const;
     const TextFont& textFont(int index) const;
@@ -259,6 +267,8 @@ private:
     bool fontTransparent_ = true;
     FontRef font_;
     std::vector<Primitive> list_;
+    std::uint8_t layer_ = 0;     // the layer being drawn
+    std::size_t layerStart_ = 0; // where its new drawing starts in the list
     std::unique_ptr<Fonts> fonts_;
     // Pixels per unit of a fixed scale mode, as last worked out for that mode
     // and resolution: every primitive asks for it.
