@@ -105,7 +105,7 @@ TEST_F(Werkzeuge, AStoredTextLooksTheSameAfterAnotherIsPlaced)
 {
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, aufBild({200, 150}));
     textWaehlen();
-    auto* t = dynamic_cast<frmTEXT*>(Werkzeug::geladen(QStringLiteral("TEXT")));
+    auto* t = dynamic_cast<frmTEXT*>(program::werkzeugkasten().geladen(tools::Art::TEXT));
     ASSERT_NE(t, nullptr);
     const QString alt = QStringLiteral("Baufeld Nord"), neu = QStringLiteral("Schurf S2");
     const auto anzahl = [this](const QString& text) {
