@@ -77,9 +77,40 @@ protected:
         return false;
     }
 
+    // Processor time the program has used so far, in clock ticks.
+    long long cpuTicks() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(proc.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        return f.value(11).toLongLong() + f.value(12).toLongLong(); // utime, stime
+    }
+
+    // Whether the program holds its run lock and has gone quiet, waiting for
+    // an answer: its processor time stands still over several looks.
+    bool waitsForAnswer()
+    {
+        if (!holdsOpen(L.workingCopy.left(L.workingCopy.size() - 4) + QStringLiteral(".lock")))
+            return false;
+        const long long t = cpuTicks();
+        for (int i = 0; i < 5; ++i) {
+            QThread::msleep(60);
+            if (cpuTicks() != t)
+                return false;
+        }
+        return t >= 0;
+    }
+
     // Starts the program and waits until it has taken over the project and
     // opened its working copy: the start-up has done its copying then.
     void startProcess()
+    {
+        startProcessUntil([&] { return holdsOpen(L.workingCopy); });
+    }
+
+    template <typename F>
+    void startProcessUntil(F&& ready)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
@@ -89,7 +120,7 @@ protected:
         proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
         proc.start();
         ASSERT_TRUE(proc.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return adminProg(L.user) == QLatin1String("VELDRANO") && holdsOpen(L.workingCopy); }))
+        ASSERT_TRUE(waitFor([&] { return adminProg(L.user) == QLatin1String("VELDRANO") && ready(); }))
             << proc.readAllStandardError().toStdString();
     }
 
@@ -139,7 +170,7 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
     const QByteArray copy = digest(L.workingCopy);
     const QByteArray project = digest(L.projectDb);
 
-    startProcess(); // the question is on screen now, waiting
+    startProcessUntil([&] { return waitsForAnswer(); }); // the question is on screen, waiting
     ::kill(pid_t(proc.processId()), SIGHUP);
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
