@@ -12,6 +12,7 @@
 // so the written files are the same from run to run. Not part of the tests:
 // run it by hand; a folder as argument keeps the files there.
 
+#include "acad/clsAGRAFIK.h"
 #include "acadexport/frmACAD.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -94,7 +95,7 @@ struct Ergebnis {
 };
 
 // Exports the page through the dialog, kLaeufe times after a warm-up run.
-Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
+Ergebnis messen(QWidget& seite, Seitenfenster& protokoll, const QString& datei)
 {
     ui::setDialogHandler([&datei](const ui::DialogRequest& r) {
         ui::DialogAnswer a;
@@ -121,6 +122,9 @@ Ergebnis messen(QWidget& seite, clsSEITE& protokoll, const QString& datei)
         cad::Application app;
         cad::Document* doc = app.ActiveDocument();
         const auto t2 = Uhr::now();
+        auto flaeche = std::make_unique<clsAGRAFIK>();
+        flaeche->EBOGRENZEN(protokoll.BOGR);
+        protokoll.cadFlaecheGeben(std::move(flaeche));
         protokoll.BILD(2, 0, 0, doc);
         const auto t3 = Uhr::now();
         const QString zweite = datei + QStringLiteral(".nur_zeichnung.dxf");

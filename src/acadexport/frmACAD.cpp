@@ -1,5 +1,6 @@
 #include "acadexport/frmACAD.h"
 
+#include "acad/clsAGRAFIK.h"
 #include "data/RunState.h"
 #include "graphics/clsSEITE.h"
 #include "pages/Seitenfenster.h"
@@ -286,8 +287,13 @@ bool frmACAD::ACADEXPORT(bool BOGR)
                 QStringLiteral("No page that can be exported to AutoCAD is open. No file was written."));
         return false;
     }
+    // The page draws on the CAD surface the export hands it, set to the choice.
     bool gezeichnet = false;
-    g([&] { gezeichnet = seite->SEITEA(doc, BOGR); });
+    g([&] {
+        auto flaeche = std::make_unique<clsAGRAFIK>();
+        flaeche->EBOGRENZEN(BOGR);
+        gezeichnet = seite->SEITEA(std::move(flaeche), doc, BOGR);
+    });
     if (!gezeichnet || g.cancelled()) {
         sanduhr.reset();
         hinweis(QStringLiteral("Die Seite konnte nicht nach AutoCAD gezeichnet werden. Der AutoCAD-Export wird "

@@ -3,8 +3,9 @@
 // The CAD export dialog "AutoCAD Export": asks whether the whole picture of
 // the active page or only its part visible on screen goes into the drawing,
 // then runs the export. The page draws itself into a fresh CAD document
-// through its SEITEA; the run turns the drawing right side up, asks where the
-// file goes and writes it (DXF), then opens it with the desktop's program.
+// through its SEITEA, on a CAD surface the export hands it; the run turns
+// the drawing right side up, asks where the file goes and writes it (DXF),
+// then opens it with the desktop's program.
 
 #include <QDialog>
 #include <QPointer>

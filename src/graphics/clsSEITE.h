@@ -3,6 +3,7 @@
 #include "graphics/clsBILD.h"
 
 #include <cstdint>
+#include <memory>
 
 // The page protocol: what every output page window offers, so that the main
 // window, the dialogs, the tools and the CAD export redraw, print, export and
@@ -17,15 +18,17 @@ public:
     // The page's redraw (BILD11 on the plan pages, BILD21 on the section
     // page). OBJ 0 the screen picture, cleared first; 1 the printer, the
     // picture shifted by XDL, YDO mm against its place on the screen page;
-    // 2 the CAD document AutoCADDatei.
+    // 2 the CAD document AutoCADDatei, on the CAD surface the export handed
+    // over (without one nothing is drawn).
     virtual void BILD(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {}) = 0;
     // Prints the page on one A4 landscape sheet.
     virtual void DRUCKEN() = 0;
-    // Draws the page picture into the CAD document DATEI; BOGR True: only
-    // the part visible on screen. False when the picture was not drawn whole
-    // into DATEI (a page that cannot export, an error, a cancelled step): the
-    // export then writes nothing.
-    virtual bool SEITEA(BildZiel DATEI, bool BOGR) = 0;
+    // Draws the page picture on the CAD surface flaeche into the CAD document
+    // DATEI; BOGR True: only the part visible on screen (the export has set
+    // the surface's switch to it). False when the picture was not drawn whole
+    // into DATEI (no surface, a page that cannot export, an error, a
+    // cancelled step): the export then writes nothing.
+    virtual bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR) = 0;
     // Applies a page layout: header/footer on or off, page numbering on or
     // off, page colour, picture colour.
     virtual void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) = 0;

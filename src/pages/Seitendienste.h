@@ -5,12 +5,9 @@
 // one interface, implemented once by the program and handed to every page
 // when it is made.
 
-#include "graphics/clsBILD.h"
-
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class Seitenfenster;
 namespace ui {
@@ -41,10 +38,6 @@ public:
     virtual void MAUSKOORD(int16_t bild, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY) = 0;
     virtual void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) = 0;
 
-    // The CAD surface for target 2 with its EBOGRENZEN set; the page then
-    // sets EID and EIDOBJEKT and binds the document (EOBJEKT). Null: target
-    // 2 draws nothing.
-    virtual std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) = 0;
     // frmACAD.EXPORTINFO.
     virtual void EXPORTINFO(const QString& text) = 0;
 

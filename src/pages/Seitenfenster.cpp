@@ -349,7 +349,7 @@ bool Seitenfenster::bildAktiv(long nummer)
     return fuehrendeZahl(ui::tag(steuerelement)) == nummer;
 }
 
-bool Seitenfenster::SEITEA(BildZiel DATEI, bool BOGR_)
+bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_)
 {
     BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI
@@ -361,10 +361,13 @@ bool Seitenfenster::SEITEA(BildZiel DATEI, bool BOGR_)
     bool gezeichnet = false;
     g([&] {
         cadZiel_ = nullptr;
+        cadFlaeche_ = std::move(flaeche);
         BILD(2, 0, 0, DATEI);
         gezeichnet = !DATEI.leer() && cadZiel_ == DATEI.roh;
         cadZiel_ = nullptr;
     });
+    // A surface the drawing did not take goes with this export.
+    cadFlaeche_.reset();
     // Whether the drawing went well is settled here: the screen's redraw
     // below does not take back an export that drew.
     gezeichnet = gezeichnet && !g.failed();

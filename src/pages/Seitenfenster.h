@@ -40,7 +40,7 @@ public:
 
     // ---- page protocol (what a page does not do itself) -------------------------------
     void DRUCKEN() override;
-    bool SEITEA(BildZiel DATEI, bool BOGR) override;
+    bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR) override;
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return art_.SEITE; }
@@ -81,6 +81,9 @@ public:
 
     // The surface of the latest drawing (null before the first one).
     virtual clsBILD* BILDOBJEKT() const { return bild_.get(); }
+    // The CAD surface that the next drawing into a CAD document (BILD's
+    // target 2) draws on; SEITEA hands over its own.
+    void cadFlaecheGeben(std::unique_ptr<clsBILD> flaeche) { cadFlaeche_ = std::move(flaeche); }
 
     // ---- for tests and the gallery ---------------------------------------------
     // Number of drawings of the picture run so far.
@@ -109,6 +112,9 @@ protected:
     virtual std::optional<pages::Seitentyp> blaettern(int16_t KeyCode) const = 0;
     // A redraw on the screen after a change of layout or scroll bar.
     virtual void neuZeichnen();
+    // The CAD surface handed over for target 2, taken by the drawing (null:
+    // none, and target 2 draws nothing).
+    std::unique_ptr<clsBILD> cadFlaecheNehmen() { return std::move(cadFlaeche_); }
 
     // Form_Load's start: the page maximised in its MDI window (whose
     // activation it watches), the picture placed, header and footer on,
@@ -156,4 +162,5 @@ private:
     long bildNummer_ = 0;
     std::vector<std::unique_ptr<clsDATEN>*> tabellen_;
     QPointer<ui::ProgressBar> pgb_;
+    std::unique_ptr<clsBILD> cadFlaeche_;
 };

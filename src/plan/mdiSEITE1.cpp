@@ -35,7 +35,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         return;
     // The CAD surface comes with the export; without it nothing is drawn.
     std::unique_ptr<clsBILD> cad;
-    if (OBJ == 2 && !(cad = dienste().cadFlaeche(BOGR)))
+    if (OBJ == 2 && !(cad = cadFlaecheNehmen()))
         return;
     zeichnetGerade_ = true;
     struct Ende {

@@ -1,6 +1,5 @@
 #include "program/Programm.h"
 
-#include "acad/clsAGRAFIK.h"
 #include "acadexport/frmACAD.h"
 #include "digitiser/mdiEGRAFIK.h"
 #include "pages/Seitenwahl.h"
@@ -149,12 +148,6 @@ public:
     void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
         werkzeuge_.KLICK(bild, X, Y, SKTX, SKTY);
-    }
-    std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
-    {
-        auto f = std::make_unique<clsAGRAFIK>();
-        f->EBOGRENZEN(BOGRENZEN);
-        return f;
     }
     void EXPORTINFO(const QString& info) override
     {

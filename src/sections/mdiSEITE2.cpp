@@ -75,7 +75,7 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
         bild_ = std::make_unique<clsGRAFIK>();
         break;
     case 1: bild_ = std::make_unique<clsGRAFIK>(); break;
-    case 2: bild_ = dienste().cadFlaeche(BOGR); break;
+    case 2: bild_ = cadFlaecheNehmen(); break;
     default: break;
     }
     if (!bild_) {

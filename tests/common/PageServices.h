@@ -23,8 +23,6 @@ public:
     // A tool's mouse position and the polygon tool's click; unset: none open.
     std::function<void(int16_t bild, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> mouse;
     std::function<void(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY)> click;
-    // The CAD surface; unset: there is none.
-    std::function<std::unique_ptr<clsBILD>(bool BOGRENZEN)> cadSurface;
     QStringList exportInfo;
     // The page's settings dialog, the section page's loading, the input graphics.
     std::function<void(Seitenfenster&)> settings;
@@ -46,10 +44,6 @@ public:
     {
         if (click)
             click(bild, X, Y, SKTX, SKTY);
-    }
-    std::unique_ptr<clsBILD> cadFlaeche(bool BOGRENZEN) override
-    {
-        return cadSurface ? cadSurface(BOGRENZEN) : nullptr;
     }
     void EXPORTINFO(const QString& text) override { exportInfo << text; }
     void einstellungen(Seitenfenster& seite) override

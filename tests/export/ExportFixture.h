@@ -31,11 +31,10 @@
 #include <cmath>
 #include <functional>
 
-// The program's page services but for what a test changes: the CAD surface
-// and the export's progress texts.
+// The program's page services but for what a test changes: the export's
+// progress texts.
 class GeaenderteDienste : public pages::Seitendienste {
 public:
-    std::function<std::unique_ptr<clsBILD>(bool)> flaeche = [](bool b) { return echt().cadFlaeche(b); };
     std::function<void(const QString&)> info = [](const QString& t) { echt().EXPORTINFO(t); };
 
     QString BEARBEITER() override { return echt().BEARBEITER(); }
@@ -49,7 +48,6 @@ public:
         echt().MAUSKOORD(b, w, X, Y, sx, sy);
     }
     void KLICK(int16_t b, float X, float Y, int16_t sx, int16_t sy) override { echt().KLICK(b, X, Y, sx, sy); }
-    std::unique_ptr<clsBILD> cadFlaeche(bool b) override { return flaeche ? flaeche(b) : nullptr; }
     void EXPORTINFO(const QString& t) override { info(t); }
     void einstellungen(Seitenfenster& s) override { echt().einstellungen(s); }
     void seite2Laden() override { echt().seite2Laden(); }

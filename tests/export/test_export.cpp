@@ -296,17 +296,6 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("alt");
     }
-    // The page's drawing into the document fails: no CAD surface.
-    GeaenderteDienste ohneFlaeche;
-    ohneFlaeche.flaeche = nullptr;
-    QMdiSubWindow* eigener = eigenerLageplan(ohneFlaeche);
-    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
-    exportieren(Wahl::Ja, {});
-    delete eigener;
-    aktivieren("mdiSEITE1");
-    EXPECT_EQ(inhalt(alt), QByteArray("alt"));
-    EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
-
     // A folder that cannot be made: the write fails and says why.
     {
         QFile f(datei("kein_ordner"));
@@ -326,6 +315,14 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
     EXPECT_EQ(Responder::get().shown().last().defaultText, alt);
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_TRUE(Responder::get().opened().isEmpty());
+
+    // The page's drawing into the document fails: its picture record is gone.
+    main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11");
+    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
+    exportieren(Wahl::Ja, {});
+    EXPECT_EQ(inhalt(alt), QByteArray("alt"));
+    EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
 }
 
 TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)

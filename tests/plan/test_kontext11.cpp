@@ -33,7 +33,7 @@ public:
     explicit Seite(const QString& name) { setObjectName(name); }
     void BILD(int16_t OBJ, float, float, BildZiel) override { zeichnungen.push_back(OBJ); }
     void DRUCKEN() override {}
-    bool SEITEA(BildZiel, bool) override { return false; }
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
     void KONTEXT(bool, bool, int32_t, int32_t) override {}
     void WERKZEUG() override {}
     int16_t SEITE() const override { return 1; }

@@ -325,7 +325,7 @@ TEST_F(Seite, ExportRunAndScrollBarsRedrawTheScreen)
     QStringList& info = dienste.exportInfo;
     laden();
     const int n = seite->zeichnungen();
-    seite->SEITEA(BildZiel(), false);
+    seite->SEITEA(nullptr, BildZiel(), false);
     EXPECT_FALSE(seite->BOGR);
     EXPECT_EQ(info, (QStringList{"Der Lageplan wird gezeichnet.....", "Die Bildschirmansicht wird aktualisiert....."}));
     EXPECT_EQ(seite->zeichnungen(), n + 1);

@@ -35,11 +35,9 @@ TEST_F(PlanTest, TheSitePlanIsDrawnWithoutAWindowAsThePageDrawsIt)
     mdiSEITE1& s = laden();
     const QStringList bildschirm = s.legende();
     ASSERT_FALSE(bildschirm.isEmpty());
-    dienste.cadSurface = [](bool BOGRENZEN) {
-        auto f = std::make_unique<clsAGRAFIK>();
-        f->EBOGRENZEN(BOGRENZEN);
-        return f;
-    };
+    auto flaeche = std::make_unique<clsAGRAFIK>();
+    flaeche->EBOGRENZEN(s.BOGR);
+    s.cadFlaecheGeben(std::move(flaeche));
     cad::Application appSeite;
     cad::Document* seitenDok = appSeite.ActiveDocument();
     s.BILD11(2, 0, 0, seitenDok);

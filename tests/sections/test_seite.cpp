@@ -484,27 +484,21 @@ struct CadAttrappe : clsGRAFIK, SymbolFlaeche {
 };
 
 // The CAD export: the picture drawn into the document through the surface the
-// export provides, the logs set up for it, the progress texts, then the window
-// drawn again.
+// export hands over, the logs set up for it, the progress texts, then the
+// window drawn again.
 TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
 {
     laden();
     ui::PictureBox dokument;
     dokument.resize(1000, 600);
     dokument.setScaleMode(ui::vbMillimeters);
-    bool grenzen = true;
     int symbole = 0;
     QStringList& infos = dienste.exportInfo;
-    dienste.cadSurface = [&](bool BOGRENZEN) {
-        grenzen = BOGRENZEN;
-        auto f = std::make_unique<CadAttrappe>();
-        f->symbole = &symbole;
-        return std::unique_ptr<clsBILD>(std::move(f));
-    };
+    auto flaeche = std::make_unique<CadAttrappe>();
+    flaeche->symbole = &symbole;
     const int vorher = seite->zeichnungen();
-    seite->SEITEA(&dokument, false);
+    EXPECT_TRUE(seite->SEITEA(std::move(flaeche), &dokument, false));
     EXPECT_FALSE(seite->BOGR);
-    EXPECT_FALSE(grenzen);
     EXPECT_EQ(infos, (QStringList{QStringLiteral("Der Schnitt wird gezeichnet....."),
                                   QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")}));
     EXPECT_EQ(seite->zeichnungen(), vorher + 2);
@@ -517,8 +511,7 @@ TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
     EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
 
     // Without a CAD surface the export draws nothing and the window stays.
-    dienste.cadSurface = nullptr;
-    seite->SEITEA(&dokument, true);
+    EXPECT_FALSE(seite->SEITEA(nullptr, &dokument, true));
     EXPECT_TRUE(seite->BOGR);
 }
 
