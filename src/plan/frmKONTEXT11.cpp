@@ -2,7 +2,7 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
-#include "graphics/clsSEITE.h"
+#include "pages/Seitenfenster.h"
 #include "plan/Planskalen.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CheckBox.h"
@@ -126,7 +126,7 @@ QFrame* rahmen(QWidget* parent, const QString& name, double punkte)
 
 // ---- construction -----------------------------------------------------------------
 
-frmKONTEXT11::frmKONTEXT11(QWidget& seite) : QDialog(seite.window()), seite_(&seite)
+frmKONTEXT11::frmKONTEXT11(Seitenfenster& seite) : QDialog(seite.window()), seite_(&seite)
 {
     setObjectName(QStringLiteral("frmKONTEXT11"));
     setWindowTitle(QStringLiteral("Kontextmenü Diagramm"));
@@ -292,7 +292,7 @@ void frmKONTEXT11::aufbauen()
 
 // ---- showing ------------------------------------------------------------------------
 
-void frmKONTEXT11::ZEIGEN(QWidget& seite)
+void frmKONTEXT11::ZEIGEN(Seitenfenster& seite)
 {
     frmKONTEXT11 dlg(seite);
     geschuetzt([&] { dlg.Form_Load(); });
@@ -304,7 +304,7 @@ void frmKONTEXT11::ZEIGEN(QWidget& seite)
 void frmKONTEXT11::Form_Load()
 {
     data::tabellenOeffnen({{&G0_, "G0"}, {&E2_, "E2"}, {&E9_5_, "E9_5"}});
-    lageplan_ = seite_ && seite_->objectName() == QLatin1String("mdiSEITE1");
+    lageplan_ = seite_ && seite_->typ() == pages::Seitentyp::mdiSEITE1;
     fraM->setVisible(lageplan_);
 
     lxmin_ = plan::xMinListe();
@@ -472,8 +472,8 @@ void frmKONTEXT11::cmdOK_Click()
             return;
         }
     }
-    if (auto* seite = dynamic_cast<clsSEITE*>(seite_.data()))
-        seite->BILD();
+    if (seite_)
+        seite_->BILD();
     Form_Unload();
     done(QDialog::Accepted);
 }

@@ -20,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QPushButton;
+class Seitenfenster;
 class clsDATEN;
 namespace ui {
 class CheckBox;
@@ -34,14 +35,14 @@ class frmKONTEXT11 : public QDialog {
 public:
     static constexpr int kElemente = 14;
 
-    // The dialog of the page seite (the site-plan page "mdiSEITE1" or the
-    // input page), owned by the page's top-level window.
-    explicit frmKONTEXT11(QWidget& seite);
+    // The dialog of the page seite (the site-plan page or the input page),
+    // owned by the page's top-level window.
+    explicit frmKONTEXT11(Seitenfenster& seite);
     ~frmKONTEXT11() override;
 
     // Loads, shows modal and returns when the dialog has closed: what a plan
     // page's right button on its picture runs.
-    static void ZEIGEN(QWidget& seite);
+    static void ZEIGEN(Seitenfenster& seite);
 
     // ---- events ------------------------------------------------------------
     void Form_Load();
@@ -102,7 +103,7 @@ private:
     // Writes everything; false when a write failed (the accessor has said why).
     bool speichern(float XMIN, float XMAX, float YMIN, float YMAX, float ZMIN, float ZMAX, bool mLeer, float M);
 
-    QPointer<QWidget> seite_;
+    QPointer<Seitenfenster> seite_;
     bool lageplan_ = false;
     std::unique_ptr<clsDATEN> G0_, E2_, E9_5_;
     std::vector<int32_t> lxmin_, lxdiff_, lymin_, lydiff_;

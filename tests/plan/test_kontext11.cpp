@@ -5,7 +5,7 @@
 #include "PlanFixture.h"
 
 #include "common/WindowInput.h"
-#include "graphics/clsSEITE.h"
+#include "pages/Seitenfenster.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiESEITE1.h"
 #include "platform/ui/CheckBox.h"
@@ -25,21 +25,23 @@
 
 namespace {
 
-// A plan page as the dialog sees it: a page window of the given name that
-// counts its redraws without drawing (the drawing's own boxes and its
-// write-back of worked-out scales stay out of the way).
-class Seite : public QWidget, public clsSEITE {
+// A plan page as the dialog sees it: a page of the given kind that counts
+// its redraws without drawing (the drawing's own boxes and its write-back of
+// worked-out scales stay out of the way).
+class Seite : public Seitenfenster {
 public:
-    explicit Seite(const QString& name) { setObjectName(name); }
+    Seite(pages::Seitentyp typ, pages::Seitendienste& d) : Seitenfenster(typ, d, nullptr) {}
     void BILD(int16_t OBJ, float, float, BildZiel) override { zeichnungen.push_back(OBJ); }
-    void DRUCKEN() override {}
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
-    void KONTEXT(bool, bool, int32_t, int32_t) override {}
-    void WERKZEUG() override {}
-    int16_t SEITE() const override { return 1; }
-    bool BOKF() const override { return true; }
-    bool BOKFS() const override { return true; }
+    void einstellungsdialog() override {}
+    const QStringList& legende() const override { return legende_; }
     std::vector<int16_t> zeichnungen;
+
+protected:
+    int16_t SEITENANZAHL() const override { return 1; }
+    std::optional<pages::Seitentyp> blaettern(int16_t) const override { return {}; }
+
+private:
+    QStringList legende_;
 };
 
 } // namespace
@@ -58,7 +60,7 @@ protected:
 
     // The dialog on the given page; by default on a site-plan page that
     // does not draw.
-    frmKONTEXT11& oeffnen(QWidget* page = nullptr)
+    frmKONTEXT11& oeffnen(Seitenfenster* page = nullptr)
     {
         dlg = std::make_unique<frmKONTEXT11>(page ? *page : attrappe);
         dlg->Form_Load();
@@ -103,7 +105,7 @@ protected:
     // The dialog is still open: OK neither closed it nor unloaded it.
     void nochOffen() const { EXPECT_EQ(dlg->result(), 0); }
 
-    Seite attrappe{QStringLiteral("mdiSEITE1")};
+    Seite attrappe{pages::Seitentyp::mdiSEITE1, dienste};
     std::unique_ptr<frmKONTEXT11> dlg;
 };
 
@@ -403,7 +405,7 @@ TEST_F(Kontext11Test, MessagesFollowTheLanguage)
 
 TEST_F(Kontext11Test, InputPageHidesTheScaleAndStoresZero)
 {
-    Seite page(QStringLiteral("mdiESEITE1"));
+    Seite page(pages::Seitentyp::mdiESEITE1, dienste);
     frmKONTEXT11& d = oeffnen(&page);
     EXPECT_FALSE(d.lageplan());
     EXPECT_TRUE(d.fraM->isHidden());
