@@ -200,6 +200,44 @@ inline void ohneTexteAmRand(Zeichnung& cad, const Zeichnung& bild, const ui::Dra
     });
 }
 
+// The polyline marks as the CAD surface draws them: circles of 0.5 mm in
+// place of the screen's 0.7 mm, and the triangle on its apex (base 0.33 mm
+// above the point, apex 0.67 mm below) where the screen's stands on its base.
+inline void cadMarken(Zeichnung& z)
+{
+    for (Bogen& b : z.boegen)
+        if (std::fabs(b.r - 0.7) < 1e-4)
+            b.r = 0.5;
+    for (QRectF& r : z.fuellungen)
+        if (std::fabs(r.width() - 1.4) < 1e-4 && std::fabs(r.height() - 1.4) < 1e-4)
+            r = QRectF(r.center() - QPointF(0.5, 0.5), QSizeF(1, 1));
+    auto gleich = [](QPointF a, QPointF b) { return abstand(a, b) < 1e-3; };
+    for (const Strecke& basis : QList<Strecke>(z.linien)) {
+        if (std::fabs(basis.a.y() - basis.b.y()) > 1e-4 || std::fabs(std::fabs(basis.a.x() - basis.b.x()) - 1.4) > 1e-3)
+            continue;
+        const QPointF spitze((basis.a.x() + basis.b.x()) / 2, basis.a.y() - 1);
+        const double y = basis.a.y() - 0.33; // the point's row
+        QList<int> seiten;
+        for (int i = 0; i < z.linien.size(); ++i) {
+            const Strecke& s = z.linien[i];
+            for (QPointF ende : {basis.a, basis.b})
+                if ((gleich(s.a, ende) && gleich(s.b, spitze)) || (gleich(s.b, ende) && gleich(s.a, spitze)) ||
+                    (gleich(s.a, basis.a) && gleich(s.b, basis.b)) || (gleich(s.a, basis.b) && gleich(s.b, basis.a)))
+                    if (!seiten.contains(i))
+                        seiten << i;
+        }
+        if (seiten.size() < 3)
+            continue;
+        for (int i : seiten) {
+            Strecke& s = z.linien[i];
+            if (s.a.y() > y - 1.5 && s.a.y() < y + 1.5) {
+                s.a.setY(2 * y - s.a.y());
+                s.b.setY(2 * y - s.b.y());
+            }
+        }
+    }
+}
+
 // ---- the CAD side --------------------------------------------------------
 
 inline QPointF seite(const QJsonValue& v)

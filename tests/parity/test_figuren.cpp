@@ -29,31 +29,6 @@ struct Fall {
     std::function<void(Zeichnung& bild)> soZeichnetCad = {};
 };
 
-// A mark's circles are 0.5 mm in CAD against the screen's 0.7 mm, and its
-// triangle stands on its apex there (mirrored about the point's row).
-void cadMarken(Zeichnung& z, const QList<QPointF>& punkte)
-{
-    for (Bogen& b : z.boegen)
-        if (std::fabs(b.r - 0.7) < 1e-4)
-            b.r = 0.5;
-    for (QRectF& r : z.fuellungen)
-        if (std::fabs(r.width() - 1.4) < 1e-4)
-            r = QRectF(r.center() - QPointF(0.5, 0.5), QSizeF(1, 1));
-    for (Strecke& s : z.linien)
-        for (QPointF p : punkte) {
-            auto dreieck = [&](QPointF q) {
-                return std::fabs(q.x() - p.x()) <= 0.7001 && q.y() - p.y() >= -0.6701 && q.y() - p.y() <= 0.3301;
-            };
-            // Only the triangle's sides: the base lies 0.33 mm below, the apex 0.67 mm above.
-            const bool basis = std::fabs(s.a.y() - p.y() - 0.33) < 1e-3 && std::fabs(s.b.y() - p.y() - 0.33) < 1e-3;
-            const bool seite = (std::fabs(s.a.y() - p.y() + 0.67) < 1e-3 || std::fabs(s.b.y() - p.y() + 0.67) < 1e-3);
-            if (dreieck(s.a) && dreieck(s.b) && (basis || seite)) {
-                s.a.setY(2 * p.y() - s.a.y());
-                s.b.setY(2 * p.y() - s.b.y());
-            }
-        }
-}
-
 // The screen draws a polyline's marks whole where the CAD surface draws
 // them through its clipped lines.
 void anBoxGekappt(Zeichnung& z)
@@ -221,7 +196,7 @@ TEST_F(ParitaetTest, SingleFiguresAreDrawnAlikeOnTheScreenAndInCad)
              b.POLYGON(xn, yn, 0, 0, 3, QStringLiteral("links"), 9);
          },
          {},
-         [markenPunkte](Zeichnung& z) { cadMarken(z, markenPunkte); }},
+         cadMarken},
         {"marks at points near the edge: the screen draws them whole, CAD cuts them",
          [](clsBILD& b, bool) {
              SingleFeld x = feld({0.3f, 159.8f}), y = feld({50, 109.7f});
