@@ -55,6 +55,9 @@ struct Text {
     QPointF anker;
     double winkel = 0;
     int arx = 0, ary = 0;
+    // Width and height of a screen text put together from runs of their own
+    // fonts; negative for a text written in one piece.
+    double breite = -1, hoehe = -1;
 };
 
 struct Zeichnung {
@@ -135,6 +138,34 @@ inline Zeichnung bildschirm(const ui::DrawTarget& t, int ebene = -1)
     return z;
 }
 
+// The width and height of a screen text, measured in the font it was
+// written in; a text put together from runs keeps its own.
+inline std::pair<double, double> textMass(ui::DrawTarget& t, const Text& s)
+{
+    if (s.breite >= 0)
+        return {s.breite, s.hoehe};
+    for (const ui::Primitive& p : t.primitives())
+        if (p.kind == ui::Primitive::Kind::Text && p.text == s.text && p.ux1 == float(s.anker.x()) &&
+            p.uy1 == float(s.anker.y())) {
+            const ui::TextFont& f = t.textFont(p.font);
+            const QString name = t.FontName();
+            const double groesse = t.FontSize();
+            const bool fett = t.FontBold(), kursiv = t.FontItalic();
+            t.setFontName(f.name);
+            // A turned text was measured upright in the size it is written in.
+            t.setFontSize(p.angle != 0 ? std::round(f.size) : f.size);
+            t.setFontBold(f.bold);
+            t.setFontItalic(f.italic);
+            const std::pair<double, double> m{t.TextWidth(s.text), t.TextHeight(s.text)};
+            t.setFontName(name);
+            t.setFontSize(groesse);
+            t.setFontBold(fett);
+            t.setFontItalic(kursiv);
+            return m;
+        }
+    return {0, 0};
+}
+
 // The screen's texts hung on the point the CAD surface puts them at: the
 // top-left corner moved by the text's width and height in the font it was
 // written in, by the alignment of the CAD text with the same string. Texts
@@ -150,33 +181,27 @@ inline void ankern(Zeichnung& bild, const Zeichnung& cad, ui::DrawTarget& t)
                 c = it;
         if (c == cad.texte.end())
             continue;
-        double W = 0, H = 0;
-        for (const ui::Primitive& p : t.primitives())
-            if (p.kind == ui::Primitive::Kind::Text && p.text == s.text && p.ux1 == float(s.anker.x()) &&
-                p.uy1 == float(s.anker.y())) {
-                const ui::TextFont& f = t.textFont(p.font);
-                const QString name = t.FontName();
-                const double groesse = t.FontSize();
-                const bool fett = t.FontBold(), kursiv = t.FontItalic();
-                t.setFontName(f.name);
-                // A turned text was measured upright in the size it is written in.
-                t.setFontSize(p.angle != 0 ? std::round(f.size) : f.size);
-                t.setFontBold(f.bold);
-                t.setFontItalic(f.italic);
-                W = t.TextWidth(s.text);
-                H = t.TextHeight(s.text);
-                t.setFontName(name);
-                t.setFontSize(groesse);
-                t.setFontBold(fett);
-                t.setFontItalic(kursiv);
-                break;
-            }
+        const auto [W, H] = textMass(t, s);
         const double w = s.winkel * M_PI / 180, cw = std::cos(w), sw = std::sin(w);
         const double fx = c->arx / 2.0, fy = c->ary / 2.0;
         s.anker += QPointF(fx * W * cw + fy * H * sw, -fx * W * sw + fy * H * cw);
         s.arx = c->arx;
         s.ary = c->ary;
     }
+}
+
+// Whether a CAD text, measured in the target's font, reaches out of `box`.
+inline bool ragtHeraus(const ui::DrawTarget& t, const Text& c, QRectF box)
+{
+    const double W = t.TextWidth(c.text), H = t.TextHeight(c.text);
+    const double w = c.winkel * M_PI / 180, cw = std::cos(w), sw = std::sin(w);
+    const double fx = c.arx / 2.0, fy = c.ary / 2.0;
+    const QPointF ecke = c.anker - QPointF(fx * W * cw + fy * H * sw, -fx * W * sw + fy * H * cw);
+    for (QPointF p : {ecke, ecke + QPointF(W * cw, -W * sw), ecke + QPointF(H * sw, H * cw),
+                      ecke + QPointF(W * cw + H * sw, -W * sw + H * cw)})
+        if (!box.contains(p))
+            return true;
+    return false;
 }
 
 // The CAD texts that the screen leaves out by design: it tests a text's
@@ -188,15 +213,7 @@ inline void ohneTexteAmRand(Zeichnung& cad, const Zeichnung& bild, const ui::Dra
     cad.texte.removeIf([&](const Text& c) {
         if (std::any_of(bild.texte.begin(), bild.texte.end(), [&](const Text& s) { return s.text == c.text; }))
             return false;
-        const double W = t.TextWidth(c.text), H = t.TextHeight(c.text);
-        const double w = c.winkel * M_PI / 180, cw = std::cos(w), sw = std::sin(w);
-        const double fx = c.arx / 2.0, fy = c.ary / 2.0;
-        const QPointF ecke = c.anker - QPointF(fx * W * cw + fy * H * sw, -fx * W * sw + fy * H * cw);
-        for (QPointF p : {ecke, ecke + QPointF(W * cw, -W * sw), ecke + QPointF(H * sw, H * cw),
-                          ecke + QPointF(W * cw + H * sw, -W * sw + H * cw)})
-            if (!box.contains(p))
-                return true;
-        return false;
+        return ragtHeraus(t, c, box);
     });
 }
 
