@@ -16,14 +16,12 @@ using namespace parity;
 
 namespace {
 
-// The CAD surface the export hands the pages.
-void cadFlaecheGeben(FakePageServices& dienste)
+// The CAD surface as the export hands it to the page.
+void cadFlaecheGeben(Seitenfenster& seite)
 {
-    dienste.cadSurface = [](bool BOGRENZEN) {
-        auto f = std::make_unique<clsAGRAFIK>();
-        f->EBOGRENZEN(BOGRENZEN);
-        return f;
-    };
+    auto f = std::make_unique<clsAGRAFIK>();
+    f->EBOGRENZEN(seite.BOGR);
+    seite.cadFlaecheGeben(std::move(f));
 }
 
 // Draws into a fresh document with the coordinate system "KELSTOR" active,
@@ -306,7 +304,7 @@ TEST_F(PlanParitaet, TheSitePlanIsDrawnAlikeOnTheScreenAndInCad)
 {
     aktiv(1);
     mdiSEITE1& s = laden();
-    cadFlaecheGeben(dienste);
+    cadFlaecheGeben(s);
     const Zeichnung cad = cadZeichnen([&](cad::Document* doc) { s.BILD11(2, 0, 0, doc); },
                                       dir->filePath(QStringLiteral("plan.dxf")), QStringLiteral("BILD11"));
     vergleichen(*s.picBILD11, cad);
@@ -318,7 +316,7 @@ TEST_F(SchnittParitaet, TheSectionPageIsDrawnAlikeOnTheScreenAndInCad)
     clsPROFIL::standardZufallsStart(11);
     const std::unique_ptr<void, void (*)(void*)> zurueck(this, [](void*) { clsPROFIL::standardZufallsStart({}); });
     mdiSEITE2& s = laden();
-    cadFlaecheGeben(dienste);
+    cadFlaecheGeben(s);
     const Zeichnung cad = cadZeichnen([&](cad::Document* doc) { s.BILD21(2, 0, 0, doc); },
                                       dir.filePath(QStringLiteral("schnitt.dxf")), QStringLiteral("BILD21"));
     // The plot box: the picture less its margins.
