@@ -15,6 +15,14 @@ QMdiArea* mdiBereich(QWidget* w)
     return nullptr;
 }
 
+QMdiSubWindow* seitenFensterAnlegen(QMdiArea& area)
+{
+    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.addSubWindow(sub);
+    return sub;
+}
+
 QMdiSubWindow* seitenFenster(const QMdiArea* area, Seitentyp typ)
 {
     if (!area)

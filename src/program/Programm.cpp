@@ -39,9 +39,7 @@ QMdiSubWindow* laden(frmMAIN& main, pages::Seitentyp typ)
     // The page is laid out on an A4 landscape sheet: an area smaller than
     // that scrolls.
     page->setMinimumSize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
-    auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    main.mdiArea()->addSubWindow(sub);
+    QMdiSubWindow* sub = pages::seitenFensterAnlegen(*main.mdiArea());
     // Its normal size is the whole area too: when another page is maximised
     // in front, this one keeps the size it draws its header and footer on.
     sub->setGeometry(main.mdiArea()->viewport()->rect());

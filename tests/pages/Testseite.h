@@ -15,6 +15,7 @@
 #include "graphics/clsGRAFIK.h"
 #include "pages/Datensatzzugriffe.h"
 #include "pages/Seitenfenster.h"
+#include "pages/Seitenwahl.h"
 #include "pages/Zeichenziel.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Printer.h"
@@ -168,7 +169,9 @@ protected:
                      std::optional<pages::Seitentyp> vorige = {})
     {
         auto* seite = new Testseite(typ, dienste, naechste, vorige);
-        QMdiSubWindow* sub = bereich.addSubWindow(seite);
+        // The child window as the program makes it for a page.
+        QMdiSubWindow* sub = pages::seitenFensterAnlegen(bereich);
+        sub->setWidget(seite);
         seite->Form_Load();
         bereich.setActiveSubWindow(sub);
         return *seite;

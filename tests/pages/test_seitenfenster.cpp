@@ -155,6 +155,7 @@ TEST_F(SeitenTest, ThePageKeysReachThePageFromItsWindow)
         {Qt::Key_C, Qt::ControlModifier, {12}, 0}, {Qt::Key_A, Qt::ControlModifier, {14}, 0},
         {Qt::Key_Q, Qt::AltModifier, {}, 1},       {Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, {}, 1},
         {Qt::Key_A, Qt::NoModifier, {}, 0},        {Qt::Key_X, Qt::ControlModifier, {}, 0},
+        {Qt::Key_W, Qt::ControlModifier, {13}, 0}, {Qt::Key_Escape, Qt::NoModifier, {15}, 0},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(QKeySequence(f.key | f.mod).toString().toStdString());
@@ -230,8 +231,8 @@ TEST_F(SeitenTest, ClosingThePageReleasesItsAccessorsAndItsSurface)
     QString danach;
     s.entladen = [&](const Testseite& t) { danach = offen(t); };
     QPointer<QMdiSubWindow> fenster = bereich.activeSubWindow();
-    clickWindowAt(s.bild(), {5, 5});
-    QTest::keyClick(bereich.windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    // The main window closes its pages (Esc, "Schließen") by closing their windows.
+    fenster->close();
     EXPECT_EQ(danach, QStringLiteral("zu zu zu zu zu zu zu zu zu zu zu keine"));
     EXPECT_TRUE(fenster.isNull() || fenster->isHidden());
 }
