@@ -23,7 +23,6 @@
 #include <QScreen>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -306,18 +305,8 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     if (entladen_)
         return false;
     // 10.-12. Right side up: every entity mirrored about the x axis, the
-    // originals deleted.
-    std::vector<cad::Entity*> liste;
-    g([&] {
-        cad::ModelSpace* ms = doc->getModelSpace();
-        for (int i = 0; i < ms->Count(); ++i)
-            liste.push_back(ms->Item(i));
-    });
-    for (cad::Entity* e : liste)
-        g([&] { e->Mirror(O, X)->Update(); });
-    for (cad::Entity* e : liste)
-        g([&] { e->Delete(); });
-    liste.clear();
+    // originals deleted; each turned where it stands, as no one holds them.
+    g([&] { doc->getModelSpace()->mirrorAll(O, X); });
     // 13., 14.
     g([&] { doc->setActiveUCS(vorher); });
     g([&] { doc->setLimits({0, 0, 297, -297}); });

@@ -186,11 +186,18 @@ void Entity::setLineweight(int code)
     lineweight_ = code;
 }
 
+namespace {
+void mirrorLineCheck(const Point& p1, const Point& p2)
+{
+    if (samePoint(p1, p2))
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
+}
+} // namespace
+
 Entity* Entity::Mirror(const Point& p1, const Point& p2)
 {
     checkAlive();
-    if (samePoint(p1, p2))
-        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
+    mirrorLineCheck(p1, p2);
     ModelSpace* ms = doc_->getModelSpace();
     Entity* copy = copyInto(*ms);
     copy->transform(Ortho::reflection(p1, p2));
@@ -475,6 +482,18 @@ T* ModelSpace::make(Args&&... args)
     }
     used_ = at + sizeof(T);
     return e;
+}
+
+void ModelSpace::mirrorAll(const Point& p1, const Point& p2)
+{
+    mirrorLineCheck(p1, p2);
+    const Ortho t = Ortho::reflection(p1, p2);
+    // The copies would take the next handles in the list's order and stand
+    // in it in the originals' order once these are gone.
+    for (Entity* e : lebende()) {
+        e->transform(t);
+        e->handle_ = doc_->nextHandle();
+    }
 }
 
 void ModelSpace::adopt(Entity* e)

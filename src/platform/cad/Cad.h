@@ -265,6 +265,10 @@ public:
     MTextEntity* AddMText(const Point& insertion, double width, const QString& text);
     HatchEntity* AddHatch(int patternType, const QString& patternName, bool associativity);
     const std::vector<Entity*>& items() const { return lebende(); }
+    // Every entity turned into its mirror image about the line through p1
+    // and p2 where it stands: the drawing Mirror of each entity in order and
+    // Delete of the originals leave, new handles and all, without a copy.
+    void mirrorAll(const Point& p1, const Point& p2);
 
 private:
     friend class Entity;
