@@ -168,13 +168,19 @@ void Entity::setColor(int aci)
 void Entity::setLinetype(const QString& name)
 {
     checkAlive();
-    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+    // A drawing names the line type of the entity before most of the time:
+    // that one is known by its very name (names are unique without regard
+    // to case, and it is neither ByLayer nor ByBlock).
+    if (const LinetypeRecord* last = doc_->lastLinetype_; last && last->Name == name)
+        linetype_ = &last->Name;
+    else if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
         linetype_ = &byLayer();
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
         linetype_ = &byBlock();
-    else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name))
+    else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name)) {
         linetype_ = &lt->Name;
-    else
+        doc_->lastLinetype_ = lt;
+    } else
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
 
@@ -303,7 +309,8 @@ void MTextEntity::transform(const Ortho& t)
 void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
 {
     checkAlive();
-    QList<HatchEdge> edges;
+    std::vector<HatchEdge> edges;
+    edges.reserve(size_t(boundary.size()));
     for (Entity* e : boundary) {
         if (!e || e->erased())
             fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
@@ -313,7 +320,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             auto* l = static_cast<LineEntity*>(e);
             h.p1 = l->StartPoint;
             h.p2 = l->EndPoint;
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case Arc: {
@@ -325,7 +332,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             h.span = a->TotalAngle();
             h.p1 = arcPoint(h.centre, h.radius, h.start);
             h.p2 = arcPoint(h.centre, h.radius, h.start + h.span);
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case Circle: {
@@ -336,7 +343,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             h.start = 0;
             h.span = kTwoPi;
             h.p1 = h.p2 = arcPoint(h.centre, h.radius, 0);
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case LWPolyline: {
@@ -367,41 +374,44 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
                     s.p1 = arcPoint(s.centre, r, s.start);
                     s.p2 = arcPoint(s.centre, r, s.start + s.span);
                 }
-                edges << s;
+                edges.push_back(s);
             }
             break;
         }
         default: fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         }
     }
-    if (edges.isEmpty())
+    if (edges.empty())
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
 
     // Chain the edges end to start; an edge may be taken in either direction
     // (an arc keeps its counter-clockwise form, only the chain order counts).
     QList<HatchEdge> chain;
-    chain << edges.takeFirst();
+    chain.reserve(qsizetype(edges.size()));
+    chain << edges.front();
+    edges.erase(edges.begin());
     auto endOf = [](const HatchEdge& e, bool reversed) { return reversed ? e.p1 : e.p2; };
-    QList<bool> rev{false};
-    while (!edges.isEmpty()) {
-        Point tail = endOf(chain.last(), rev.last());
-        int found = -1;
+    bool lastReversed = false;
+    while (!edges.empty()) {
+        Point tail = endOf(chain.last(), lastReversed);
+        size_t found = edges.size();
         bool reversed = false;
-        for (int i = 0; i < edges.size() && found < 0; ++i) {
+        for (size_t i = 0; i < edges.size() && found == edges.size(); ++i) {
             if (samePoint(edges[i].p1, tail))
                 found = i;
             else if (samePoint(edges[i].p2, tail))
                 found = i, reversed = true;
         }
-        if (found < 0)
+        if (found == edges.size())
             fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-        HatchEdge e = edges.takeAt(found);
+        HatchEdge e = edges[found];
+        edges.erase(edges.begin() + std::ptrdiff_t(found));
         if (reversed && !e.isArc)
             std::swap(e.p1, e.p2), reversed = false;
         chain << e;
-        rev << reversed;
+        lastReversed = reversed;
     }
-    if (!samePoint(endOf(chain.last(), rev.last()), chain.first().p1) &&
+    if (!samePoint(endOf(chain.last(), lastReversed), chain.first().p1) &&
         !(chain.size() == 1 && chain.first().isArc && chain.first().span >= kTwoPi - 1e-9))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     loops_ << chain;

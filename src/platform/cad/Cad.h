@@ -454,6 +454,8 @@ private:
     QMap<QString, vb::Variant> variables_;
     std::array<double, 4> limits_{0, 0, 420, 297};
     unsigned nextHandle_ = 0x100;
+    // The line type an entity was last given by name (Entity::setLinetype).
+    const LinetypeRecord* lastLinetype_ = nullptr;
 };
 
 class Application {
