@@ -23,6 +23,8 @@
 #include <QScreen>
 
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -44,6 +46,37 @@ QString sichererName(const QString& text)
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
     return out;
+}
+
+// A run's drawing is let go on a thread of its own: a large page's hundred
+// thousand entities take a while to free, and no one waits for that. The
+// thread before is joined first, and the last one when the program ends.
+class Entsorgung {
+public:
+    ~Entsorgung() { warten(); }
+    void uebergeben(std::unique_ptr<cad::Application> app)
+    {
+        warten();
+        try {
+            faden_ = std::thread([a = std::move(app)]() mutable { a.reset(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the drawing was freed here, with the task.
+        }
+    }
+
+private:
+    void warten()
+    {
+        if (faden_.joinable())
+            faden_.join();
+    }
+    std::thread faden_;
+};
+
+void entsorgen(std::unique_ptr<cad::Application> app)
+{
+    static Entsorgung e;
+    e.uebergeben(std::move(app));
 }
 
 } // namespace
@@ -256,6 +289,10 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     // earlier drawing is mirrored again.
     std::unique_ptr<ui::WaitCursor> sanduhr = std::make_unique<ui::WaitCursor>();
     auto app = std::make_unique<cad::Application>();
+    struct Freigabe {
+        std::unique_ptr<cad::Application>& app;
+        ~Freigabe() { entsorgen(std::move(app)); }
+    } freigabe{app};
     cad::Document* doc = nullptr;
     g([&] { doc = app->ActiveDocument(); });
     // 4.
