@@ -358,16 +358,18 @@ TEST_F(CadTest, AnEntityMirroredTwiceIsWrittenAsItWasDrawn)
 }
 
 // Turned where they stand, the entities are written as the copies that
-// mirroring each and deleting the originals leave, handles and all; one
-// deleted before stays out.
+// mirroring each and deleting the originals leave, handles and all; those
+// deleted before stay out. Enough entities to be turned in several slices.
 TEST_F(CadTest, MirroringAllInPlaceWritesWhatTheCopiesWould)
 {
     ExportDoc kopiert, vorOrt;
     for (ExportDoc* x : {&kopiert, &vorOrt})
-        zeichnen(*x)[1504]->Delete();
+        for (int k = 0; k < 12; ++k)
+            zeichnen(*x)[1504]->Delete();
     kopiert.finish();
     vorOrt.finish(true);
     ASSERT_EQ(vorOrt.ms()->Count(), kopiert.ms()->Count());
+    EXPECT_GT(vorOrt.ms()->Count(), 2 * 8192);
     const QByteArray a = kopiert.doc->dxf(), b = vorOrt.doc->dxf();
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(b.contains("MTEXT"));

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -498,12 +500,49 @@ void ModelSpace::mirrorAll(const Point& p1, const Point& p2)
 {
     mirrorLineCheck(p1, p2);
     const Ortho t = Ortho::reflection(p1, p2);
+    const std::vector<Entity*>& list = lebende();
     // The copies would take the next handles in the list's order and stand
     // in it in the originals' order once these are gone.
-    for (Entity* e : lebende()) {
-        e->transform(t);
+    for (Entity* e : list)
         e->handle_ = doc_->nextHandle();
+    // Each entity turns on its own: a large drawing in slices side by side.
+    constexpr std::size_t kScheibe = 8192;
+    const std::size_t n = list.size();
+    const std::size_t faeden =
+        std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), (n + kScheibe - 1) / kScheibe);
+    auto drehen = [&list, &t, n, faeden](std::size_t k) {
+        for (std::size_t i = n * k / faeden; i < n * (k + 1) / faeden; ++i)
+            list[i]->transform(t);
+    };
+    if (faeden <= 1) {
+        if (n)
+            drehen(0);
+        return;
     }
+    std::vector<std::exception_ptr> fehler(faeden);
+    std::vector<std::thread> arbeiter;
+    arbeiter.reserve(faeden - 1);
+    auto sicher = [&](std::size_t k) {
+        try {
+            drehen(k);
+        } catch (...) {
+            fehler[k] = std::current_exception();
+        }
+    };
+    try {
+        for (std::size_t k = 1; k < faeden; ++k)
+            arbeiter.emplace_back(sicher, k);
+    } catch (...) {
+        // Fewer threads than asked for: the slices left are turned here.
+        for (std::size_t k = arbeiter.size() + 1; k < faeden; ++k)
+            sicher(k);
+    }
+    sicher(0);
+    for (std::thread& a : arbeiter)
+        a.join();
+    for (const std::exception_ptr& f : fehler)
+        if (f)
+            std::rethrow_exception(f);
 }
 
 void ModelSpace::adopt(Entity* e)
