@@ -118,7 +118,14 @@ void clsAGRAFIK::stilSetzen(cad::Entity* e) const
 
 cad::Point clsAGRAFIK::punkt(double x, double y) { return cad::Point{x, y, 0}; }
 
-void clsAGRAFIK::nachrichten() { sys::doEventsIfDue(); }
+void clsAGRAFIK::nachrichten()
+{
+    // The clock is read every 64th time only: so many lines take a small
+    // part of the drain's interval, and reading it for each was a cost.
+    static unsigned aufrufe = 0;
+    if (++aufrufe % 64 == 0)
+        sys::doEventsIfDue();
+}
 
 float clsAGRAFIK::LININT(float X1, float X2, float X, float Y1, float Y2) const
 {

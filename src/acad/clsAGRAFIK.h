@@ -103,7 +103,7 @@ private:
     // Gives an entity the current colour, line type and lineweight.
     void stilSetzen(cad::Entity* e) const;
     static cad::Point punkt(double x, double y);
-    // Lets pending window messages run now and then (checked after each line,
+    // Lets pending window messages run now and then (called after each line,
     // mark, arc and set-up), so that the export dialog stays responsive.
     static void nachrichten();
     // Value at X on the line through (X1, Y1) and (X2, Y2).

@@ -24,7 +24,8 @@
 #include <QScreen>
 
 #include <memory>
-#include <vector>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -46,6 +47,37 @@ QString sichererName(const QString& text)
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
     return out;
+}
+
+// A run's drawing is let go on a thread of its own: a large page's hundred
+// thousand entities take a while to free, and no one waits for that. The
+// thread before is joined first, and the last one when the program ends.
+class Entsorgung {
+public:
+    ~Entsorgung() { warten(); }
+    void uebergeben(std::unique_ptr<cad::Application> app)
+    {
+        warten();
+        try {
+            faden_ = std::thread([a = std::move(app)]() mutable { a.reset(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the drawing was freed here, with the task.
+        }
+    }
+
+private:
+    void warten()
+    {
+        if (faden_.joinable())
+            faden_.join();
+    }
+    std::thread faden_;
+};
+
+void entsorgen(std::unique_ptr<cad::Application> app)
+{
+    static Entsorgung e;
+    e.uebergeben(std::move(app));
 }
 
 } // namespace
@@ -258,6 +290,10 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     // earlier drawing is mirrored again.
     std::unique_ptr<ui::WaitCursor> sanduhr = std::make_unique<ui::WaitCursor>();
     auto app = std::make_unique<cad::Application>();
+    struct Freigabe {
+        std::unique_ptr<cad::Application>& app;
+        ~Freigabe() { entsorgen(std::move(app)); }
+    } freigabe{app};
     cad::Document* doc = nullptr;
     g([&] { doc = app->ActiveDocument(); });
     // 4.
@@ -312,18 +348,8 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     if (entladen_)
         return false;
     // 10.-12. Right side up: every entity mirrored about the x axis, the
-    // originals deleted.
-    std::vector<cad::Entity*> liste;
-    g([&] {
-        cad::ModelSpace* ms = doc->getModelSpace();
-        for (int i = 0; i < ms->Count(); ++i)
-            liste.push_back(ms->Item(i));
-    });
-    for (cad::Entity* e : liste)
-        g([&] { e->Mirror(O, X)->Update(); });
-    for (cad::Entity* e : liste)
-        g([&] { e->Delete(); });
-    liste.clear();
+    // originals deleted; each turned where it stands, as no one holds them.
+    g([&] { doc->getModelSpace()->mirrorAll(O, X); });
     // 13., 14.
     g([&] { doc->setActiveUCS(vorher); });
     g([&] { doc->setLimits({0, 0, 297, -297}); });

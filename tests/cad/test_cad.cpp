@@ -87,18 +87,59 @@ struct ExportDoc {
     }
     // What the run does after the page has drawn: mirror about the x axis,
     // drop the originals, restore the UCS, set the limits.
-    void finish()
+    // With inPlace the entities are turned where they stand.
+    void finish(bool inPlace = false)
     {
-        std::vector<Entity*> list(ms()->items());
-        for (Entity* e : list)
-            e->Mirror({0, 0, 0}, {1, 0, 0})->Update();
-        for (Entity* e : list)
-            e->Delete();
+        if (inPlace) {
+            ms()->mirrorAll({0, 0, 0}, {1, 0, 0});
+        } else {
+            std::vector<Entity*> list(ms()->items());
+            for (Entity* e : list)
+                e->Mirror({0, 0, 0}, {1, 0, 0})->Update();
+            for (Entity* e : list)
+                e->Delete();
+        }
         doc->setActiveUCS(world);
         doc->setLimits({0, 0, 297, -297});
         app.ZoomAll();
     }
 };
+
+// A page of every entity kind, the lines enough to take many blocks of
+// storage; the entities in the order drawn.
+std::vector<Entity*> zeichnen(ExportDoc& x)
+{
+    ModelSpace* ms = x.ms();
+    std::vector<Entity*> neu;
+    for (int i = 0; i < 1500; ++i) {
+        LineEntity* l = ms->AddLine({double(i), 2, 0}, {i + 0.5, -3.25, 0});
+        l->setColor(1 + i % 255);
+        l->setLinetype(i % 3 ? "ACAD_ISO02W100" : "ByLayer");
+        l->setLineweight(i % 2 ? 30 : 211);
+        neu.push_back(l);
+    }
+    LWPolylineEntity* pl = ms->AddLightWeightPolyline({0, 0, 5, 0, 5, 5});
+    pl->Bulges[1] = 0.5;
+    pl->Closed = true;
+    pl->setColor(3);
+    ArcEntity* a = ms->AddArc({20, 20, 0}, 3, rad(30), rad(200));
+    a->setLineweight(50);
+    CircleEntity* c = ms->AddCircle({30, 30, 0}, 2);
+    c->setLinetype("ACAD_ISO07W100");
+    PointEntity* p = ms->AddPoint({7, 8, 0});
+    MTextEntity* t = x.text(40, 50, QStringLiteral("Hängt µ²° \\ {s}"), 30, 6);
+    t->setColor(5);
+    HatchEntity* h = ms->AddHatch(1, "SOLID", true);
+    LineEntity* r1 = ms->AddLine({0, 0, 0}, {4, 0, 0});
+    LineEntity* r2 = ms->AddLine({4, 0, 0}, {4, 4, 0});
+    LineEntity* r3 = ms->AddLine({4, 4, 0}, {0, 0, 0});
+    h->AppendOuterLoop({r1, r2, r3});
+    CircleEntity* rund = ms->AddCircle({50, 50, 0}, 1.5);
+    h->AppendOuterLoop({rund});
+    h->setColor(4);
+    neu.insert(neu.end(), {pl, a, c, p, t, h, r1, r2, r3, rund});
+    return neu;
+}
 
 class CadTest : public ::testing::Test {
 protected:
@@ -290,38 +331,6 @@ TEST_F(CadTest, MirrorAboutAnInclinedLine)
 // must be the same bytes. Enough entities to take many blocks of storage.
 TEST_F(CadTest, AnEntityMirroredTwiceIsWrittenAsItWasDrawn)
 {
-    auto zeichnen = [](ExportDoc& x) {
-        ModelSpace* ms = x.ms();
-        std::vector<Entity*> neu;
-        for (int i = 0; i < 1500; ++i) {
-            LineEntity* l = ms->AddLine({double(i), 2, 0}, {i + 0.5, -3.25, 0});
-            l->setColor(1 + i % 255);
-            l->setLinetype(i % 3 ? "ACAD_ISO02W100" : "ByLayer");
-            l->setLineweight(i % 2 ? 30 : 211);
-            neu.push_back(l);
-        }
-        LWPolylineEntity* pl = ms->AddLightWeightPolyline({0, 0, 5, 0, 5, 5});
-        pl->Bulges[1] = 0.5;
-        pl->Closed = true;
-        pl->setColor(3);
-        ArcEntity* a = ms->AddArc({20, 20, 0}, 3, rad(30), rad(200));
-        a->setLineweight(50);
-        CircleEntity* c = ms->AddCircle({30, 30, 0}, 2);
-        c->setLinetype("ACAD_ISO07W100");
-        PointEntity* p = ms->AddPoint({7, 8, 0});
-        MTextEntity* t = x.text(40, 50, QStringLiteral("Hängt µ²° \\ {s}"), 30, 6);
-        t->setColor(5);
-        HatchEntity* h = ms->AddHatch(1, "SOLID", true);
-        LineEntity* r1 = ms->AddLine({0, 0, 0}, {4, 0, 0});
-        LineEntity* r2 = ms->AddLine({4, 0, 0}, {4, 4, 0});
-        LineEntity* r3 = ms->AddLine({4, 4, 0}, {0, 0, 0});
-        h->AppendOuterLoop({r1, r2, r3});
-        CircleEntity* rund = ms->AddCircle({50, 50, 0}, 1.5);
-        h->AppendOuterLoop({rund});
-        h->setColor(4);
-        neu.insert(neu.end(), {pl, a, c, p, t, h, r1, r2, r3, rund});
-        return neu;
-    };
     ExportDoc gespiegelt, gezeichnet;
     std::vector<Entity*> original = zeichnen(gespiegelt);
     std::vector<Entity*> einmal;
@@ -346,6 +355,26 @@ TEST_F(CadTest, AnEntityMirroredTwiceIsWrittenAsItWasDrawn)
     // Deleted copies stay objects that refuse further calls.
     EXPECT_TRUE(einmal.front()->erased());
     EXPECT_THROW(einmal.back()->setColor(1), vb::RuntimeError);
+}
+
+// Turned where they stand, the entities are written as the copies that
+// mirroring each and deleting the originals leave, handles and all; those
+// deleted before stay out. Enough entities to be turned in several slices.
+TEST_F(CadTest, MirroringAllInPlaceWritesWhatTheCopiesWould)
+{
+    ExportDoc kopiert, vorOrt;
+    for (ExportDoc* x : {&kopiert, &vorOrt})
+        for (int k = 0; k < 12; ++k)
+            zeichnen(*x)[1504]->Delete();
+    kopiert.finish();
+    vorOrt.finish(true);
+    ASSERT_EQ(vorOrt.ms()->Count(), kopiert.ms()->Count());
+    EXPECT_GT(vorOrt.ms()->Count(), 2 * 8192);
+    const QByteArray a = kopiert.doc->dxf(), b = vorOrt.doc->dxf();
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(b.contains("MTEXT"));
+    EXPECT_TRUE(b.contains("HATCH"));
+    EXPECT_THROW(vorOrt.ms()->mirrorAll({1, 1, 0}, {1, 1, 0}), vb::RuntimeError);
 }
 
 TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)

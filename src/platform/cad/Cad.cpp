@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -168,13 +170,19 @@ void Entity::setColor(int aci)
 void Entity::setLinetype(const QString& name)
 {
     checkAlive();
-    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+    // A drawing names the line type of the entity before most of the time:
+    // that one is known by its very name (names are unique without regard
+    // to case, and it is neither ByLayer nor ByBlock).
+    if (const LinetypeRecord* last = doc_->lastLinetype_; last && last->Name == name)
+        linetype_ = &last->Name;
+    else if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
         linetype_ = &byLayer();
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
         linetype_ = &byBlock();
-    else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name))
+    else if (LinetypeRecord* lt = doc_->getLinetypes()->Item(name)) {
         linetype_ = &lt->Name;
-    else
+        doc_->lastLinetype_ = lt;
+    } else
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
 }
 
@@ -186,11 +194,18 @@ void Entity::setLineweight(int code)
     lineweight_ = code;
 }
 
+namespace {
+void mirrorLineCheck(const Point& p1, const Point& p2)
+{
+    if (samePoint(p1, p2))
+        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
+}
+} // namespace
+
 Entity* Entity::Mirror(const Point& p1, const Point& p2)
 {
     checkAlive();
-    if (samePoint(p1, p2))
-        fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
+    mirrorLineCheck(p1, p2);
     ModelSpace* ms = doc_->getModelSpace();
     Entity* copy = copyInto(*ms);
     copy->transform(Ortho::reflection(p1, p2));
@@ -296,7 +311,8 @@ void MTextEntity::transform(const Ortho& t)
 void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
 {
     checkAlive();
-    QList<HatchEdge> edges;
+    std::vector<HatchEdge> edges;
+    edges.reserve(size_t(boundary.size()));
     for (Entity* e : boundary) {
         if (!e || e->erased())
             fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
@@ -306,7 +322,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             auto* l = static_cast<LineEntity*>(e);
             h.p1 = l->StartPoint;
             h.p2 = l->EndPoint;
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case Arc: {
@@ -318,7 +334,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             h.span = a->TotalAngle();
             h.p1 = arcPoint(h.centre, h.radius, h.start);
             h.p2 = arcPoint(h.centre, h.radius, h.start + h.span);
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case Circle: {
@@ -329,7 +345,7 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
             h.start = 0;
             h.span = kTwoPi;
             h.p1 = h.p2 = arcPoint(h.centre, h.radius, 0);
-            edges << h;
+            edges.push_back(h);
             break;
         }
         case LWPolyline: {
@@ -360,41 +376,44 @@ void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
                     s.p1 = arcPoint(s.centre, r, s.start);
                     s.p2 = arcPoint(s.centre, r, s.start + s.span);
                 }
-                edges << s;
+                edges.push_back(s);
             }
             break;
         }
         default: fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
         }
     }
-    if (edges.isEmpty())
+    if (edges.empty())
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
 
     // Chain the edges end to start; an edge may be taken in either direction
     // (an arc keeps its counter-clockwise form, only the chain order counts).
     QList<HatchEdge> chain;
-    chain << edges.takeFirst();
+    chain.reserve(qsizetype(edges.size()));
+    chain << edges.front();
+    edges.erase(edges.begin());
     auto endOf = [](const HatchEdge& e, bool reversed) { return reversed ? e.p1 : e.p2; };
-    QList<bool> rev{false};
-    while (!edges.isEmpty()) {
-        Point tail = endOf(chain.last(), rev.last());
-        int found = -1;
+    bool lastReversed = false;
+    while (!edges.empty()) {
+        Point tail = endOf(chain.last(), lastReversed);
+        size_t found = edges.size();
         bool reversed = false;
-        for (int i = 0; i < edges.size() && found < 0; ++i) {
+        for (size_t i = 0; i < edges.size() && found == edges.size(); ++i) {
             if (samePoint(edges[i].p1, tail))
                 found = i;
             else if (samePoint(edges[i].p2, tail))
                 found = i, reversed = true;
         }
-        if (found < 0)
+        if (found == edges.size())
             fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
-        HatchEdge e = edges.takeAt(found);
+        HatchEdge e = edges[found];
+        edges.erase(edges.begin() + std::ptrdiff_t(found));
         if (reversed && !e.isArc)
             std::swap(e.p1, e.p2), reversed = false;
         chain << e;
-        rev << reversed;
+        lastReversed = reversed;
     }
-    if (!samePoint(endOf(chain.last(), rev.last()), chain.first().p1) &&
+    if (!samePoint(endOf(chain.last(), lastReversed), chain.first().p1) &&
         !(chain.size() == 1 && chain.first().isArc && chain.first().span >= kTwoPi - 1e-9))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     loops_ << chain;
@@ -475,6 +494,55 @@ T* ModelSpace::make(Args&&... args)
     }
     used_ = at + sizeof(T);
     return e;
+}
+
+void ModelSpace::mirrorAll(const Point& p1, const Point& p2)
+{
+    mirrorLineCheck(p1, p2);
+    const Ortho t = Ortho::reflection(p1, p2);
+    const std::vector<Entity*>& list = lebende();
+    // The copies would take the next handles in the list's order and stand
+    // in it in the originals' order once these are gone.
+    for (Entity* e : list)
+        e->handle_ = doc_->nextHandle();
+    // Each entity turns on its own: a large drawing in slices side by side.
+    constexpr std::size_t kScheibe = 8192;
+    const std::size_t n = list.size();
+    const std::size_t faeden =
+        std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), (n + kScheibe - 1) / kScheibe);
+    auto drehen = [&list, &t, n, faeden](std::size_t k) {
+        for (std::size_t i = n * k / faeden; i < n * (k + 1) / faeden; ++i)
+            list[i]->transform(t);
+    };
+    if (faeden <= 1) {
+        if (n)
+            drehen(0);
+        return;
+    }
+    std::vector<std::exception_ptr> fehler(faeden);
+    std::vector<std::thread> arbeiter;
+    arbeiter.reserve(faeden - 1);
+    auto sicher = [&](std::size_t k) {
+        try {
+            drehen(k);
+        } catch (...) {
+            fehler[k] = std::current_exception();
+        }
+    };
+    try {
+        for (std::size_t k = 1; k < faeden; ++k)
+            arbeiter.emplace_back(sicher, k);
+    } catch (...) {
+        // Fewer threads than asked for: the slices left are turned here.
+        for (std::size_t k = arbeiter.size() + 1; k < faeden; ++k)
+            sicher(k);
+    }
+    sicher(0);
+    for (std::thread& a : arbeiter)
+        a.join();
+    for (const std::exception_ptr& f : fehler)
+        if (f)
+            std::rethrow_exception(f);
 }
 
 void ModelSpace::adopt(Entity* e)

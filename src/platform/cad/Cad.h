@@ -265,6 +265,10 @@ public:
     MTextEntity* AddMText(const Point& insertion, double width, const QString& text);
     HatchEntity* AddHatch(int patternType, const QString& patternName, bool associativity);
     const std::vector<Entity*>& items() const { return lebende(); }
+    // Every entity turned into its mirror image about the line through p1
+    // and p2 where it stands: the drawing Mirror of each entity in order and
+    // Delete of the originals leave, new handles and all, without a copy.
+    void mirrorAll(const Point& p1, const Point& p2);
 
 private:
     friend class Entity;
@@ -450,6 +454,8 @@ private:
     QMap<QString, vb::Variant> variables_;
     std::array<double, 4> limits_{0, 0, 420, 297};
     unsigned nextHandle_ = 0x100;
+    // The line type an entity was last given by name (Entity::setLinetype).
+    const LinetypeRecord* lastLinetype_ = nullptr;
 };
 
 class Application {

@@ -937,13 +937,13 @@ QByteArray Document::dxf() const
 
 void Document::SaveAs(const QString& path) const
 {
-    constexpr qint64 kAnstoss = 8 << 20;
+    constexpr qint64 kAnstoss = 1 << 20;
     QSaveFile f(path);
     bool ok = f.open(QIODevice::WriteOnly);
     qint64 angestossen = 0;
     writeDxf([&](std::string_view part) {
         ok = ok && f.write(part.data(), qint64(part.size())) == qint64(part.size());
-        // Every few megabytes the system is asked to start writing them to
+        // Every megabyte the system is asked to start writing it to
         // disk, so that little is left for the sync when the file is complete.
         if (ok && f.pos() - angestossen >= kAnstoss && f.flush()) {
             sync_file_range(f.handle(), angestossen, f.pos() - angestossen, SYNC_FILE_RANGE_WRITE);
