@@ -43,9 +43,7 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
 
     const graphics::Box box = plotBox();
     const float rp = float(RP);
-    auto erreicht = [&](float x, float y) { return std::hypot(double(x) - XP, double(y) - YP) <= RP; };
-    if (ebogrenzen_ && box.enthaelt(XP, YP) && erreicht(box.links, box.oben) && erreicht(box.rechts, box.oben) &&
-        erreicht(box.links, box.unten) && erreicht(box.rechts, box.unten))
+    if (ebogrenzen_ && graphics::boxImKreis(box, XP, YP, RP))
         return; // the whole plot lies inside the circle
 
     // Only a world arc follows the axis directions; one in page millimetres

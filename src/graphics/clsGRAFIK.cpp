@@ -523,7 +523,7 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     });
     if (!koOk || g.cancelled())
         return;
-    if (plotImKreis(k.XP, k.YP, k.RP))
+    if (graphics::boxImKreis(plotBox(), k.XP, k.YP, k.RP))
         return; // nothing of the circle shows
     // Only a world arc follows the axis directions; one in page millimetres
     // keeps its angles whatever the picture's axes.
@@ -537,21 +537,6 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     if (LAGEPFEIL <= 0 || g.cancelled())
         return;
     bogenMarken(g, *t, sk, LAGEPFEIL, BOKREISP, A1, A2, k);
-}
-
-bool clsGRAFIK::plotImKreis(float xm, float ym, double rp) const
-{
-    const Box box = plotBox();
-    auto drin = [&](float x, float y) {
-        const double dx = double(x) - xm, dy = double(y) - ym;
-        // A corner well beyond the radius along one axis is outside: the
-        // distance is never shorter than that leg.
-        if (std::fabs(dx) > rp * 1.000001 || std::fabs(dy) > rp * 1.000001)
-            return false;
-        return std::hypot(dx, dy) <= rp;
-    };
-    return drin(box.links, box.oben) && drin(box.rechts, box.oben) && drin(box.links, box.unten) &&
-           drin(box.rechts, box.unten) && box.enthaelt(xm, ym);
 }
 
 void clsGRAFIK::sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2)
