@@ -43,9 +43,7 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
 
     const graphics::Box box = plotBox();
     const float rp = float(RP);
-    auto erreicht = [&](float x, float y) { return std::hypot(double(x) - XP, double(y) - YP) <= RP; };
-    if (ebogrenzen_ && box.enthaelt(XP, YP) && erreicht(box.links, box.oben) && erreicht(box.rechts, box.oben) &&
-        erreicht(box.links, box.unten) && erreicht(box.rechts, box.unten))
+    if (ebogrenzen_ && graphics::boxImKreis(box, XP, YP, RP))
         return; // the whole plot lies inside the circle
 
     // Only a world arc follows the axis directions; one in page millimetres
@@ -59,15 +57,13 @@ void clsAGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_
     float W1 = 0, W2 = 0;
 
     if (BOKREISP) {
-        const float A1 = einmalReduziert(seitenwinkel(AL1)), A2 = einmalReduziert(seitenwinkel(AL2));
-        const QVector<float> w = graphics::sehnenWinkel(A1, A2);
+        const graphics::Sehnenzug z = graphics::sehnenzug(OX, OY, AL1, AL2);
         g([&] {
-            for (int k = 0; k + 1 < w.size(); ++k)
-                LINIE(XP + rp * std::cos(w[k]), YP + rp * std::sin(w[k]), XP + rp * std::cos(w[k + 1]),
-                      YP + rp * std::sin(w[k + 1]));
+            graphics::sehnenZeichnen(XP, YP, rp, z.winkel,
+                                     [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
         });
-        W1 = A1;
-        W2 = w.last();
+        W1 = z.anfang;
+        W2 = z.winkel.last();
         richtung = W2 > W1 ? 1 : -1;
     } else {
         // The arc covers the page angles from AE up to AS.

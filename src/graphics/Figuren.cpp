@@ -248,6 +248,24 @@ QVector<float> sehnenWinkel(float W1, float W2)
     return w;
 }
 
+Sehnenzug sehnenzug(int16_t OX, int16_t OY, float AL1, float AL2)
+{
+    // One turn off at most: the page angle of an arc angle up to 2 pi.
+    auto seite = [&](float al) {
+        const float w = seitenWinkel(OX, OY, al);
+        return w > ZWEIPI ? w - ZWEIPI : w;
+    };
+    const float W1 = seite(AL1);
+    return {W1, sehnenWinkel(W1, seite(AL2))};
+}
+
+void sehnenZeichnen(float xm, float ym, float rp, const QVector<float>& winkel, const LinieZeichnen& linie)
+{
+    for (int i = 0; i + 1 < winkel.size(); ++i)
+        linie(xm + rp * std::cos(winkel[i]), ym + rp * std::sin(winkel[i]), xm + rp * std::cos(winkel[i + 1]),
+              ym + rp * std::sin(winkel[i + 1]));
+}
+
 void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen& linie)
 {
     vb::Guard g(QStringLiteral("Pfeil"), kPrefix);

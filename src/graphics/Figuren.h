@@ -48,6 +48,16 @@ float seitenWinkel(int16_t OX, int16_t OY, float al);
 // on W2); equal ends give one whole turn.
 QVector<float> sehnenWinkel(float W1, float W2);
 
+// The chord chain of the arc AL1 -> AL2 (arc angles) on axes OX, OY: the page
+// angle it starts at and the angles of its chords.
+struct Sehnenzug {
+    float anfang = 0;
+    QVector<float> winkel;
+};
+Sehnenzug sehnenzug(int16_t OX, int16_t OY, float AL1, float AL2);
+// Its chords on the circle (xm, ym, rp).
+void sehnenZeichnen(float xm, float ym, float rp, const QVector<float>& winkel, const LinieZeichnen& linie);
+
 // An arrowhead with its tip on (XP2, YP2), pointing away from (XP1, YP1):
 // three lines, with the box "Pfeil" on errors.
 void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen& linie);

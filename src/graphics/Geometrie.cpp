@@ -348,6 +348,20 @@ bool ordnenUndSichtbar(const Box& b, float& x1, float& y1, float& x2, float& y2)
 
 } // namespace
 
+bool boxImKreis(const Box& box, float xm, float ym, double r)
+{
+    auto drin = [&](float x, float y) {
+        const double dx = double(x) - xm, dy = double(y) - ym;
+        // A corner well beyond the radius along one axis is outside: the
+        // distance is never shorter than that leg.
+        if (std::fabs(dx) > r * 1.000001 || std::fabs(dy) > r * 1.000001)
+            return false;
+        return std::hypot(dx, dy) <= r;
+    };
+    return drin(box.links, box.oben) && drin(box.rechts, box.oben) && drin(box.links, box.unten) &&
+           drin(box.rechts, box.unten) && box.enthaelt(xm, ym);
+}
+
 bool linieKappen(const Box& b, float& x1, float& y1, float& x2, float& y2)
 {
     if (!ordnenUndSichtbar(b, x1, y1, x2, y2))

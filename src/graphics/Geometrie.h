@@ -101,6 +101,10 @@ struct Box {
     bool enthaelt(float x, float y) const { return x >= links && x <= rechts && y >= oben && y <= unten; }
 };
 
+// True when the whole box lies inside the circle (xm, ym, r): nothing of the
+// circle shows in it.
+bool boxImKreis(const Box& box, float xm, float ym, double r);
+
 // The part of a line inside the box. False: nothing to draw. The points come
 // back ordered from left to right.
 bool linieKappen(const Box& box, float& x1, float& y1, float& x2, float& y2);

@@ -523,7 +523,7 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     });
     if (!koOk || g.cancelled())
         return;
-    if (plotImKreis(k.XP, k.YP, k.RP))
+    if (graphics::boxImKreis(plotBox(), k.XP, k.YP, k.RP))
         return; // nothing of the circle shows
     // Only a world arc follows the axis directions; one in page millimetres
     // keeps its angles whatever the picture's axes.
@@ -539,37 +539,15 @@ void clsGRAFIK::KREIS(float XM, float YM, float R, float AL1, float AL2, int16_t
     bogenMarken(g, *t, sk, LAGEPFEIL, BOKREISP, A1, A2, k);
 }
 
-bool clsGRAFIK::plotImKreis(float xm, float ym, double rp) const
-{
-    const Box box = plotBox();
-    auto drin = [&](float x, float y) {
-        const double dx = double(x) - xm, dy = double(y) - ym;
-        // A corner well beyond the radius along one axis is outside: the
-        // distance is never shorter than that leg.
-        if (std::fabs(dx) > rp * 1.000001 || std::fabs(dy) > rp * 1.000001)
-            return false;
-        return std::hypot(dx, dy) <= rp;
-    };
-    return drin(box.links, box.oben) && drin(box.rechts, box.oben) && drin(box.links, box.unten) &&
-           drin(box.rechts, box.unten) && box.enthaelt(xm, ym);
-}
-
 void clsGRAFIK::sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2)
 {
-    float W1 = graphics::seitenWinkel(k.OX, k.OY, AL1), W2 = graphics::seitenWinkel(k.OX, k.OY, AL2);
-    if (W1 > ZWEIPI)
-        W1 -= ZWEIPI;
-    if (W2 > ZWEIPI)
-        W2 -= ZWEIPI;
-    const QVector<float> w = graphics::sehnenWinkel(W1, W2);
-    W2 = w.last();
+    const graphics::Sehnenzug z = graphics::sehnenzug(k.OX, k.OY, AL1, AL2);
     g([&] {
-        for (int i = 0; i + 1 < w.size(); ++i)
-            LINIE(k.xm + k.rp * std::cos(w[i]), k.ym + k.rp * std::sin(w[i]), k.xm + k.rp * std::cos(w[i + 1]),
-                  k.ym + k.rp * std::sin(w[i + 1]));
+        graphics::sehnenZeichnen(k.xm, k.ym, k.rp, z.winkel,
+                                 [this](float a, float b, float c, float d) { LINIE(a, b, c, d); });
     });
-    A1 = W1;
-    A2 = W2;
+    A1 = z.anfang;
+    A2 = z.winkel.last();
 }
 
 bool clsGRAFIK::bogenZeichnen(vb::Guard& g, const Seitenkreis& k, bool welt, float AL1, float AL2, float& A1, float& A2)

@@ -90,8 +90,6 @@ private:
         float xm = 0, ym = 0, rp = 0;
         int16_t OX = 1, OY = 1;
     };
-    // True when the whole plot lies inside the circle: nothing of it shows.
-    bool plotImKreis(float xm, float ym, double rp) const;
     // The arc as a chain of chords; A1, A2 the page angles it runs between.
     void sehnenZeichnen(vb::Guard& g, const Seitenkreis& k, float AL1, float AL2, float& A1, float& A2);
     // The arc, cut at the plot; false when the circle misses the plot.

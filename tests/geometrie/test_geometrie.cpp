@@ -326,6 +326,25 @@ TEST(LinieKappen, CasesOfThePlotBox)
     EXPECT_EQ(y2, 50);
 }
 
+TEST(Geometrie, BoxImKreis)
+{
+    // Corners 25 mm from the box's centre.
+    const Box b{0, 0, 30, 40};
+    struct C {
+        float xm, ym;
+        double r;
+        bool drin;
+    } cases[] = {
+        {15, 20, 25, true},     // the corners on the circle
+        {15, 20, 24.99, false}, // just short of them
+        {15, 20, 16, false},    // across the box only
+        {-1, 20, 100, false},   // the whole box inside, the centre outside it
+        {30, 40, 50.001, true}, // centre on a corner
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(boxImKreis(b, c.xm, c.ym, c.r), c.drin) << c.xm << "," << c.ym << " r " << c.r;
+}
+
 namespace {
 
 const Box kBox{10, 20, 100, 80};
