@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 
 #include <ostream>
 
@@ -533,8 +534,13 @@ TEST_F(Kontext21Test, PointerOverAColumnShowsItsTooltip)
     QCoreApplication::processEvents();
     // The shifts grid's columns are as wide as their values need: scrolled
     // to its VTH column, the pointer over the first column in view.
-    d.msgFLX[0]->setLeftCol(5);
-    ASSERT_TRUE(d.msgFLX[0]->ColIsVisible(5) && !d.msgFLX[0]->ColIsVisible(4));
+    // The widths settle on a later pass of the event loop: scroll once they have.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            d.msgFLX[0]->setLeftCol(5);
+            return d.msgFLX[0]->ColIsVisible(5) && !d.msgFLX[0]->ColIsVisible(4);
+        },
+        10000));
     d.msgFLX_MouseMove(0, float(d.msgFLX[0]->ColWidth(5) / 2), 100);
     EXPECT_EQ(d.msgFLX[0]->ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
     d.picFLX_MouseMove(1, float(3 * 56.7), 100);
