@@ -47,6 +47,22 @@ public:
         PlanSkalen skalen;
         // The progress of the drawing, in per cent (may be empty).
         std::function<void(float)> fortschritt;
+
+        // A plan page's record: its ID, BONEU, plan window and scales.
+        template <typename Seite>
+        static Einstellungen von(const Seite& s, bool eingabeseite)
+        {
+            Einstellungen e;
+            e.ID = s.ID;
+            e.BONEU = s.BONEU;
+            e.EINGABESEITE = eingabeseite;
+            e.RWMIN = s.RWMIN;
+            e.RWMAX = s.RWMAX;
+            e.HWMIN = s.HWMIN;
+            e.HWMAX = s.HWMAX;
+            e.skalen = s.skalen;
+            return e;
+        }
     };
 
     // Draws with the record's accessors d (E2 to E10 and G0 bound).

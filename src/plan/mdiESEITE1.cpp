@@ -45,15 +45,7 @@ void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
         ~Ende() { b = false; }
     } ende{zeichnetGerade_};
 
-    plan::Lageplan::Einstellungen e;
-    e.ID = ID;
-    e.BONEU = BONEU;
-    e.EINGABESEITE = true;
-    e.RWMIN = RWMIN;
-    e.RWMAX = RWMAX;
-    e.HWMIN = HWMIN;
-    e.HWMAX = HWMAX;
-    e.skalen = skalen;
+    const auto e = plan::Lageplan::Einstellungen::von(*this, true);
     if (!zeichnung_.beginnen(e)) {
         if (OBJ == 0) {
             picBILD11->Cls();

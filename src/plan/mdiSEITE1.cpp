@@ -43,14 +43,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         ~Ende() { b = false; }
     } ende{zeichnetGerade_};
 
-    plan::Lageplan::Einstellungen e;
-    e.ID = ID;
-    e.BONEU = BONEU;
-    e.RWMIN = RWMIN;
-    e.RWMAX = RWMAX;
-    e.HWMIN = HWMIN;
-    e.HWMAX = HWMAX;
-    e.skalen = skalen;
+    auto e = plan::Lageplan::Einstellungen::von(*this, false);
     e.fortschritt = [this](float wert) { fortschritt(wert); };
     if (!zeichnung_.beginnen(e)) {
         if (OBJ == 0) {
