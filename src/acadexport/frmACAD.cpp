@@ -323,12 +323,30 @@ bool frmACAD::ACADEXPORT(bool BOGR)
                 QStringLiteral("No page that can be exported to AutoCAD is open. No file was written."));
         return false;
     }
-    // The page draws on the CAD surface the export hands it, set to the choice.
+    // The page draws on the CAD surface the export hands it, set to the
+    // choice. While the page then redraws the screen, the drawing is turned
+    // right side up (10.-14.) and its file's text is made, so that only the
+    // writing is left once the user has named the file.
+    vb::Guard danach(kTitel, vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. "));
+    bool gedreht = false;
+    const auto aufrichten = [&] {
+        // Unloaded meanwhile (Esc, the close box): the export stops below.
+        if (entladen_)
+            return;
+        // 10.-12. Every entity mirrored about the x axis, the originals
+        // deleted; each turned where it stands, as no one holds them.
+        danach([&] { doc->getModelSpace()->mirrorAll(O, X); });
+        // 13., 14.
+        danach([&] { doc->setActiveUCS(vorher); });
+        danach([&] { doc->setLimits({0, 0, 297, -297}); });
+        danach([&] { doc->prepareDxf(); });
+        gedreht = !danach.cancelled();
+    };
     bool gezeichnet = false;
     g([&] {
         auto flaeche = std::make_unique<clsAGRAFIK>();
         flaeche->EBOGRENZEN(BOGR);
-        gezeichnet = seite->SEITEA(std::move(flaeche), doc, BOGR);
+        gezeichnet = seite->SEITEA(std::move(flaeche), doc, BOGR, aufrichten);
     });
     if (!gezeichnet || g.cancelled()) {
         sanduhr.reset();
@@ -345,15 +363,7 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         sys::doEvents();
     });
     // Unloaded meanwhile (Esc, the close box): the export stops, nothing is written.
-    if (entladen_)
-        return false;
-    // 10.-12. Right side up: every entity mirrored about the x axis, the
-    // originals deleted; each turned where it stands, as no one holds them.
-    g([&] { doc->getModelSpace()->mirrorAll(O, X); });
-    // 13., 14.
-    g([&] { doc->setActiveUCS(vorher); });
-    g([&] { doc->setLimits({0, 0, 297, -297}); });
-    if (g.cancelled())
+    if (entladen_ || !gedreht || g.cancelled())
         return false;
 
     // 15. Showing the drawing: the file the user chooses, opened with the

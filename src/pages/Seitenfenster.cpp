@@ -349,7 +349,8 @@ bool Seitenfenster::bildAktiv(long nummer)
     return fuehrendeZahl(ui::tag(steuerelement)) == nummer;
 }
 
-bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_)
+bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_,
+                          const std::function<void()>& gezeichnetDanach)
 {
     BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI
@@ -371,6 +372,8 @@ bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, boo
     // Whether the drawing went well is settled here: the screen's redraw
     // below does not take back an export that drew.
     gezeichnet = gezeichnet && !g.failed();
+    if (gezeichnet && gezeichnetDanach)
+        gezeichnetDanach();
     g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
     g([&] { kopfOderLeer(); });
     g([&] { BILD(0); });

@@ -31,7 +31,7 @@ public:
     void DRUCKEN() override;
     // Not offered by this page: no CAD export (always false), no redraw
     // after a tool.
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
     void WERKZEUG() override {}
 
     void einstellungsdialog() override;

@@ -141,6 +141,18 @@ std::vector<Entity*> zeichnen(ExportDoc& x)
     return neu;
 }
 
+// The error number a call raises, 0 when it raises none.
+template <class F>
+int raises(F&& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 class CadTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -377,6 +389,46 @@ TEST_F(CadTest, MirroringAllInPlaceWritesWhatTheCopiesWould)
     EXPECT_THROW(vorOrt.ms()->mirrorAll({1, 1, 0}, {1, 1, 0}), vb::RuntimeError);
 }
 
+// The text made ahead on its own thread while the caller goes on: the save
+// writes exactly what it would have made itself, once; the next save makes
+// its own again. A failed save reports as before. A document that goes
+// while its text is still being made waits for it. Enough entities that
+// model space and the text take their large room.
+TEST_F(CadTest, ATextMadeAheadIsWrittenAsTheSaveWouldMakeIt)
+{
+    ExportDoc x;
+    for (int k = 0; k < 30; ++k)
+        zeichnen(x);
+    x.finish(true);
+    const QByteArray erwartet = x.doc->dxf();
+    ASSERT_GT(erwartet.size(), qsizetype(Raum::kGross));
+    // Every line still where it was drawn: the last one drawn is the last written.
+    EXPECT_EQ(erwartet.count("\nLINE\n"), 30 * 1503);
+    EXPECT_TRUE(erwartet.contains("\n 10\n1499\n 20\n-2\n 30\n0\n 11\n1499.5\n 21\n3.25\n"));
+
+    const auto lesen = [](const QString& pfad) {
+        QFile f(pfad);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    x.doc->prepareDxf();
+    x.doc->SaveAs(file("voraus.dxf"));
+    EXPECT_TRUE(lesen(file("voraus.dxf")) == erwartet);
+    x.doc->SaveAs(file("danach.dxf"));
+    EXPECT_TRUE(lesen(file("danach.dxf")) == erwartet);
+
+    x.doc->prepareDxf();
+    EXPECT_EQ(raises([&] { x.doc->SaveAs(file("missing/folder/page.dxf")); }), errFileWrite);
+    x.doc->SaveAs(file("wieder.dxf"));
+    EXPECT_TRUE(lesen(file("wieder.dxf")) == erwartet);
+
+    auto weg = std::make_unique<Application>();
+    Document* d = weg->ActiveDocument();
+    for (int i = 0; i < 50000; ++i)
+        d->getModelSpace()->AddLine({double(i), 0, 0}, {double(i), 1, 0});
+    d->prepareDxf();
+    weg.reset();
+}
+
 TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)
 {
     ExportDoc x;
@@ -571,14 +623,6 @@ TEST_F(CadTest, FailingCallsRaiseAndTouchNothing)
     Document* doc = app.ActiveDocument();
     ModelSpace* ms = doc->getModelSpace();
     LineEntity* l = ms->AddLine({0, 0, 0}, {1, 0, 0});
-    auto raises = [](auto&& f) {
-        try {
-            f();
-        } catch (const vb::RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    };
     EXPECT_EQ(raises([&] { l->setLineweight(7); }), errInvalidInput);
     EXPECT_EQ(raises([&] { l->setColor(257); }), errInvalidInput);
     EXPECT_EQ(raises([&] { l->setLinetype("ACAD_ISO12W100"); }), errKeyNotFound);

@@ -369,38 +369,45 @@ TEST_F(ExportTest, AnExportThatDrewIsWrittenWhenTheScreenRedrawAfterItFails)
     EXPECT_GT(entitaeten(dxfLesen(ziel), "LINE").size(), 50);
 }
 
-// Esc pressed in the dialog while the page draws (the key waits in the queue
-// until the drawing lets messages through): the dialog goes and the export
-// stops without asking for a file, writing or opening anything; a later
-// export runs as usual.
+// Esc pressed in the dialog while the page draws, or while it redraws the
+// screen after drawing into the document (the drawing is then being turned
+// and its text made): the key waits in the queue until the page lets
+// messages through; the dialog goes and the export stops without asking for
+// a file, writing or opening anything; a later export runs as usual.
 TEST_F(ExportTest, EscapeWhileThePageDrawsStopsTheExport)
 {
     seitenZeigen();
-    QPointer<frmACAD> f;
-    GeaenderteDienste d;
-    QStringList infos;
-    d.info = [&](const QString& t) {
-        infos << t;
-        if (t.contains(QStringLiteral("wird gezeichnet")) && f)
-            QCoreApplication::postEvent(f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        program::seitendienste().EXPORTINFO(t);
-    };
-    QMdiSubWindow* eigener = eigenerLageplan(d);
-    f = dialogOeffnen();
-    ASSERT_NE(f, nullptr);
-    QTest::mouseClick(f->cmdJA, Qt::LeftButton);
-    ASSERT_EQ(infos.size(), 2);
-    EXPECT_TRUE(infos.front().contains(QStringLiteral("wird gezeichnet")));
-    EXPECT_EQ(frmACAD::geladen(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(f.isNull());
-    EXPECT_TRUE(dxfDateien().isEmpty());
-    EXPECT_TRUE(Responder::get().opened().isEmpty());
-    for (const Responder::Shown& s : Responder::get().shown())
-        EXPECT_NE(s.kind, ui::DialogKind::File);
+    for (const char* bei : {"wird gezeichnet", "Bildschirmansicht"}) {
+        SCOPED_TRACE(bei);
+        QPointer<frmACAD> f;
+        GeaenderteDienste d;
+        QStringList infos;
+        d.info = [&](const QString& t) {
+            infos << t;
+            if (t.contains(QLatin1String(bei)) && f)
+                QCoreApplication::postEvent(f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            program::seitendienste().EXPORTINFO(t);
+        };
+        QMdiSubWindow* eigener = eigenerLageplan(d);
+        f = dialogOeffnen();
+        ASSERT_NE(f, nullptr);
+        QTest::mouseClick(f->cmdJA, Qt::LeftButton);
+        ASSERT_EQ(infos.size(), 2);
+        EXPECT_TRUE(infos.front().contains(QStringLiteral("wird gezeichnet")));
+        EXPECT_EQ(frmACAD::geladen(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull());
+        EXPECT_TRUE(dxfDateien().isEmpty());
+        EXPECT_TRUE(Responder::get().opened().isEmpty());
+        for (const Responder::Shown& s : Responder::get().shown())
+            EXPECT_NE(s.kind, ui::DialogKind::File);
 
-    const QString ziel = datei("danach.dxf");
-    exportieren(Wahl::Ja, ziel);
-    delete eigener;
-    EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
+        const QString ziel = datei("danach.dxf");
+        exportieren(Wahl::Ja, ziel);
+        delete eigener;
+        EXPECT_EQ(Responder::get().opened(), QStringList{ziel});
+        QFile::remove(ziel);
+        Responder::get().verify();
+        Responder::get().reset();
+    }
 }

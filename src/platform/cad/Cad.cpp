@@ -473,11 +473,11 @@ T* ModelSpace::make(Args&&... args)
 {
     static_assert(sizeof(T) <= kBlock && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     std::size_t at = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
-    if (at + sizeof(T) > kBlock) {
-        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[kBlock]));
+    if (blocks_.empty() || at + sizeof(T) > blocks_.back().size()) {
+        blocks_.emplace_back(blocks_.size() < kKleineBloecke ? kBlock : Raum::kGross);
         at = 0;
     }
-    void* room = blocks_.back().get() + at;
+    void* room = blocks_.back().data() + at;
     T* e = nullptr;
     if constexpr (holdsValuesOnly<T>) {
         e = new (room) T(std::forward<Args>(args)...);

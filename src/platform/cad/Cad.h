@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cad/Raum.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
@@ -290,9 +291,11 @@ private:
     // Entities live in large blocks of storage, so that a page of a hundred
     // thousand entities does not make a heap allocation for each. Every
     // entity made stays a valid object until model space goes (deleted ones
-    // too); store_ lists those that hold something to release then.
+    // too); store_ lists those that hold something to release then. A
+    // large drawing goes on in large blocks (see Raum).
     static constexpr std::size_t kBlock = 64 * 1024;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    static constexpr std::size_t kKleineBloecke = 32;
+    std::vector<Raum> blocks_;
     std::size_t used_ = kBlock;
     std::vector<Entity*> store_;
     mutable std::vector<Entity*> items_;
@@ -396,6 +399,7 @@ public:
 class Document {
 public:
     Document();
+    ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -433,6 +437,10 @@ public:
     // file beside it and renames it, so that a failure leaves an existing
     // file alone. Raises errFileWrite on failure.
     void SaveAs(const QString& path) const;
+    // Starts making the file's text on a thread of its own, for the next
+    // SaveAs to write; meanwhile the caller goes on with other work. The
+    // drawing must not change until that SaveAs, or until the document goes.
+    void prepareDxf();
     QByteArray dxf() const;
     // The same text handed to sink part after part, in the file's order;
     // each part lives until sink returns.
@@ -456,6 +464,8 @@ private:
     unsigned nextHandle_ = 0x100;
     // The line type an entity was last given by name (Entity::setLinetype).
     const LinetypeRecord* lastLinetype_ = nullptr;
+    struct PreparedText;
+    mutable std::shared_ptr<PreparedText> prepared_;
 };
 
 class Application {

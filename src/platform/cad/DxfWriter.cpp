@@ -4,6 +4,7 @@
 // surrogate pair, above U+FFFF), which CAD programs read back as that
 // character.
 #include "platform/cad/Cad.h"
+#include "platform/cad/Raum.h"
 #include "platform/vb/Language.h"
 
 #include "platform/vb/Errors.h"
@@ -22,11 +23,14 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace cad {
 
@@ -222,34 +226,20 @@ QList<QByteArray> mtextChunks(const QString& text)
 // Room for text that is filled once from start to end.
 class Puffer {
 public:
-    explicit Puffer(size_t size = 0) { reservieren(size); }
-    Puffer(Puffer&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-    Puffer& operator=(Puffer&& o) noexcept
-    {
-        std::swap(data_, o.data_);
-        std::swap(size_, o.size_);
-        return *this;
-    }
-    ~Puffer() { std::free(data_); }
-    char* data() const { return data_; }
-    size_t size() const { return size_; }
+    explicit Puffer(size_t size = 0) : raum_(std::max<size_t>(size, 4096)) {}
+    char* data() const { return raum_.data(); }
+    size_t size() const { return raum_.size(); }
     // At least size bytes, the first used of them kept.
     void reservieren(size_t size, size_t used = 0)
     {
-        size = std::max<size_t>(size, 4096);
-        auto* neu = static_cast<char*>(std::malloc(size));
-        if (!neu)
-            throw std::bad_alloc();
+        Raum neu(std::max<size_t>(size, 4096));
         if (used)
-            std::memcpy(neu, data_, used);
-        std::free(data_);
-        data_ = neu;
-        size_ = size;
+            std::memcpy(neu.data(), raum_.data(), used);
+        raum_ = std::move(neu);
     }
 
 private:
-    char* data_ = nullptr;
-    size_t size_ = 0;
+    Raum raum_;
 };
 
 // The file's text, written through a pointer into a buffer that grows in
@@ -263,6 +253,13 @@ public:
         end_ = buf_.data() + buf_.size();
     }
     void g(int code, const QByteArray& value) { zeile(code, value.constData(), value.size()); }
+    // Text as it stands, without a group code.
+    void roh(std::string_view text)
+    {
+        platz(qsizetype(text.size()));
+        std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
+    }
     void g(int code, const char* value) { zeile(code, value, qsizetype(std::strlen(value))); }
     void s(int code, const QString& value)
     {
@@ -935,13 +932,60 @@ QByteArray Document::dxf() const
     return text;
 }
 
+// The text made ahead of the save, and the thread that makes it.
+struct Document::PreparedText {
+    explicit PreparedText(size_t capacity) : text(0, capacity) {}
+    Out text;
+    std::thread worker;
+    std::exception_ptr error;
+};
+
+Document::~Document()
+{
+    if (prepared_)
+        prepared_->worker.join();
+}
+
+void Document::prepareDxf()
+{
+    if (prepared_) {
+        prepared_->worker.join();
+        prepared_.reset();
+    }
+    // Without room or a thread for it, the save makes the text itself.
+    try {
+        auto p = std::make_shared<PreparedText>(modelSpace_.items().size() * 256 + 65536);
+        PreparedText* raw = p.get();
+        p->worker = std::thread([this, raw] {
+            // Behind the caller, who goes on with the screen meanwhile; the
+            // threads it starts for the text inherit this.
+            setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+            try {
+                writeDxf([raw](std::string_view part) { raw->text.roh(part); });
+            } catch (...) {
+                raw->error = std::current_exception();
+            }
+        });
+        prepared_ = std::move(p);
+    } catch (const std::exception&) {
+    }
+}
+
 void Document::SaveAs(const QString& path) const
 {
+    // A text made ahead is used once; one that could not be made is made
+    // again here, where its failure is reported.
+    std::shared_ptr<PreparedText> vorrat = std::move(prepared_);
+    if (vorrat) {
+        vorrat->worker.join();
+        if (vorrat->error)
+            vorrat.reset();
+    }
     constexpr qint64 kAnstoss = 1 << 20;
     QSaveFile f(path);
     bool ok = f.open(QIODevice::WriteOnly);
     qint64 angestossen = 0;
-    writeDxf([&](std::string_view part) {
+    const auto schreiben = [&](std::string_view part) {
         ok = ok && f.write(part.data(), qint64(part.size())) == qint64(part.size());
         // Every megabyte the system is asked to start writing it to
         // disk, so that little is left for the sync when the file is complete.
@@ -949,7 +993,14 @@ void Document::SaveAs(const QString& path) const
             sync_file_range(f.handle(), angestossen, f.pos() - angestossen, SYNC_FILE_RANGE_WRITE);
             angestossen = f.pos();
         }
-    });
+    };
+    if (vorrat) {
+        const std::string_view text = vorrat->text.text();
+        for (size_t at = 0; at < text.size(); at += size_t(kAnstoss))
+            schreiben(text.substr(at, size_t(kAnstoss)));
+    } else {
+        writeDxf(schreiben);
+    }
     if (!ok || !f.commit())
         vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "),
                                          QStringLiteral("The drawing could not be written to ")) +
