@@ -281,7 +281,8 @@ bool frmACAD::ACADEXPORT(bool BOGR)
 {
     geschrieben_.clear();
     const bool englisch = sprache_ == 1;
-    vb::Guard g(kTitel, vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. "));
+    const QString praefix = vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. ");
+    vb::Guard g(kTitel, praefix);
     const auto hinweis = [&](const QString& de, const QString& en) {
         ui::MsgBox(vb::text(de, en), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
     };
@@ -327,7 +328,7 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     // choice. While the page then redraws the screen, the drawing is turned
     // right side up (10.-14.) and its file's text is made, so that only the
     // writing is left once the user has named the file.
-    vb::Guard danach(kTitel, vb::errorPrefix(englisch, vb::PrefixForm::Colon) + QStringLiteral("\nFehlerNr. "));
+    vb::Guard danach(kTitel, praefix);
     bool gedreht = false;
     const auto aufrichten = [&] {
         // Unloaded meanwhile (Esc, the close box): the export stops below.

@@ -9,6 +9,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
+#include <QScopedValueRollback>
+
 mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(pages::Seitentyp::mdiESEITE1, dienste, parent)
 {
@@ -39,11 +41,7 @@ void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
 {
     if (OBJ == 2 || zeichnetGerade_ || !G0)
         return;
-    zeichnetGerade_ = true;
-    struct Ende {
-        bool& b;
-        ~Ende() { b = false; }
-    } ende{zeichnetGerade_};
+    const QScopedValueRollback<bool> zeichnet(zeichnetGerade_, true);
 
     const auto e = plan::Lageplan::Einstellungen::von(*this, true);
     if (!zeichnung_.beginnen(e)) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
@@ -37,11 +38,7 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     std::unique_ptr<clsBILD> cad;
     if (OBJ == 2 && !(cad = cadFlaecheNehmen()))
         return;
-    zeichnetGerade_ = true;
-    struct Ende {
-        bool& b;
-        ~Ende() { b = false; }
-    } ende{zeichnetGerade_};
+    const QScopedValueRollback<bool> zeichnet(zeichnetGerade_, true);
 
     auto e = plan::Lageplan::Einstellungen::von(*this, false);
     e.fortschritt = [this](float wert) { fortschritt(wert); };

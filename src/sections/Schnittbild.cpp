@@ -13,6 +13,7 @@
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace sections {
@@ -201,11 +202,7 @@ void Schnittbild::beginnen()
 bool Schnittbild::zeichnen(clsBILD& b, const pages::Zeichenziel& ziel, const Einstellungen& e)
 {
     bild_ = &b;
-    zeichnetGerade_ = true;
-    struct Ende {
-        bool& b;
-        ~Ende() { b = false; }
-    } ende{zeichnetGerade_};
+    const QScopedValueRollback<bool> zeichnet(zeichnetGerade_, true);
     // Each sibling database is opened once for the whole drawing.
     data::GeschwisterVerbindungen geschwister;
     teskaro_.reset();

@@ -296,7 +296,7 @@ private:
     static constexpr std::size_t kBlock = 64 * 1024;
     static constexpr std::size_t kKleineBloecke = 32;
     std::vector<Raum> blocks_;
-    std::size_t used_ = kBlock;
+    std::size_t used_ = 0;
     std::vector<Entity*> store_;
     mutable std::vector<Entity*> items_;
     mutable bool geloescht_ = false;
