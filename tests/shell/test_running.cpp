@@ -77,29 +77,12 @@ protected:
         return false;
     }
 
-    // Processor time the program has used so far, in clock ticks.
-    long long cpuTicks() const
+    // The texts of the message boxes the program has shown and waits on
+    // (one after the other), as it notes them for tests.
+    QString boxesShown() const
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(proc.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        return f.value(11).toLongLong() + f.value(12).toLongLong(); // utime, stime
-    }
-
-    // Whether the program holds its run lock and has gone quiet, waiting for
-    // an answer: its processor time stands still over several looks.
-    bool waitsForAnswer()
-    {
-        if (!holdsOpen(L.workingCopy.left(L.workingCopy.size() - 4) + QStringLiteral(".lock")))
-            return false;
-        const long long t = cpuTicks();
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(60);
-            if (cpuTicks() != t)
-                return false;
-        }
-        return t >= 0;
+        QFile f(tmp.filePath(QStringLiteral("boxes.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     // Starts the program and waits until it has taken over the project and
@@ -114,6 +97,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
+        env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         proc.setProcessEnvironment(env);
@@ -170,7 +154,9 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
     const QByteArray copy = digest(L.workingCopy);
     const QByteArray project = digest(L.projectDb);
 
-    startProcessUntil([&] { return waitsForAnswer(); }); // the question is on screen, waiting
+    // the question is on screen, waiting for its answer
+    startProcessUntil([&] { return boxesShown().contains(QStringLiteral("unterbrochen")); });
+    ASSERT_EQ(boxesShown().count('\n'), 1) << boxesShown().toStdString();
     ::kill(pid_t(proc.processId()), SIGHUP);
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);

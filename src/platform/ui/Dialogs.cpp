@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -32,6 +33,19 @@ DialogHandler& handler()
 }
 
 QString titleOrApp(const QString& title) { return title.isEmpty() ? QCoreApplication::applicationName() : title; }
+
+// For tests that run the program as a process of its own: with
+// VELDRANO_BOX_LOG naming a file, each message box on screen appends its
+// text there, on one line, once it waits for the answer.
+void noteBoxShown(QString prompt)
+{
+    const QString path = qEnvironmentVariable("VELDRANO_BOX_LOG");
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::Append))
+        f.write(prompt.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
+}
 
 QPointer<QWidget>& lastDialogParent()
 {
@@ -276,6 +290,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     // would put it behind whatever window the user has in front.
     if (!parent)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QTimer::singleShot(0, box.get(), [&] { noteBoxShown(prompt); });
     for (;;) {
         box->exec();
         QAbstractButton* clicked = box->clickedButton();
