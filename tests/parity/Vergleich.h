@@ -7,10 +7,13 @@
 // by the independent reader, after the export's mirror about the x axis.
 //
 // The comparison asks of each side that everything it drew lies on
-// something the other side drew, within a tolerance: lines and arcs are
-// followed in steps of at most 1 mm, so that a line drawn in two pieces on
-// one side and in one on the other counts as the same.
+// something the other side drew in the same colour (and, for lines and
+// arcs, line type), within a tolerance: lines and arcs are followed in
+// steps of at most 1 mm, so that a line drawn in two pieces on one side and
+// in one on the other counts as the same. Being coverage, it does not see
+// a figure drawn twice, nor line widths or text heights.
 
+#include "acad/clsAGRAFIK.h"
 #include "common/DxfLesen.h"
 #include "graphics/Geometrie.h"
 #include "platform/ui/DrawTarget.h"
@@ -39,14 +42,21 @@ constexpr double kToleranz = 0.01;
 // pixel of rounding and one of measuring stay below 0.4 mm.
 constexpr double kTextToleranz = 0.4;
 
+// Colours are the CAD's colour numbers and line types the CAD's names, the
+// screen's mapped as the CAD surface maps what it is given; -1 and an
+// empty name match any.
 struct Strecke {
     QPointF a, b;
+    int farbe = -1;
+    QString typ = {};
 };
 // An arc: centre, radius, start and span (radians, counter-clockwise as
 // seen; a whole circle has span 2 pi).
 struct Bogen {
     QPointF m;
     double r = 0, start = 0, span = 2 * M_PI;
+    int farbe = -1;
+    QString typ = {};
 };
 // A text as written: the plain text, the point it hangs on with its
 // alignment (0 left/top, 1 centre, 2 right/bottom) and its angle in degrees.
@@ -58,6 +68,7 @@ struct Text {
     // Width and height of a screen text put together from runs of their own
     // fonts; negative for a text written in one piece.
     double breite = -1, hoehe = -1;
+    int farbe = -1;
 };
 
 struct Zeichnung {
@@ -68,6 +79,13 @@ struct Zeichnung {
     QList<QRectF> fuellungen;
     QList<Text> texte;
 };
+
+inline bool gleicheFarbe(int f, int g) { return f < 0 || g < 0 || f == g; }
+template <class T>
+bool gleicherStil(const T& x, const T& y)
+{
+    return gleicheFarbe(x.farbe, y.farbe) && (x.typ.isEmpty() || y.typ.isEmpty() || x.typ == y.typ);
+}
 
 inline double abstand(QPointF p, QPointF q) { return std::hypot(p.x() - q.x(), p.y() - q.y()); }
 
@@ -109,17 +127,21 @@ inline Zeichnung bildschirm(const ui::DrawTarget& t, int ebene = -1)
         if (ebene >= 0 && p.layer != ebene)
             continue;
         const QPointF a(p.ux1, p.uy1), b(p.ux2, p.uy2);
+        const int f = clsAGRAFIK::farbNummer(int32_t(p.color));
+        const QString l = clsAGRAFIK::linientypName(p.drawStyle);
         switch (p.kind) {
-        case K::Line: z.linien << Strecke{a, b}; break;
+        case K::Line: z.linien << Strecke{a, b, f, l}; break;
         case K::Box: {
             const QPointF c(b.x(), a.y()), d(a.x(), b.y());
-            z.linien << Strecke{a, c} << Strecke{c, b} << Strecke{b, d} << Strecke{d, a};
+            z.linien << Strecke{a, c, f, l} << Strecke{c, b, f, l} << Strecke{b, d, f, l} << Strecke{d, a, f, l};
             if (p.filledBox || p.fillStyle == 0)
                 z.fuellungen << QRectF(a, b).normalized();
             break;
         }
         case K::Ellipse: {
             Bogen g{a, p.ux2};
+            g.farbe = f;
+            g.typ = l;
             if (!p.whole) {
                 g.start = imVollkreis(p.start);
                 g.span = imVollkreis(p.end - p.start);
@@ -132,7 +154,12 @@ inline Zeichnung bildschirm(const ui::DrawTarget& t, int ebene = -1)
             break;
         }
         case K::Point: z.punkte << a; break;
-        case K::Text: z.texte << Text{p.text, a, p.angle}; break;
+        case K::Text: {
+            Text t{p.text, a, p.angle};
+            t.farbe = f;
+            z.texte << t;
+            break;
+        }
         }
     }
     return z;
@@ -204,16 +231,20 @@ inline bool ragtHeraus(const ui::DrawTarget& t, const Text& c, QRectF box)
     return false;
 }
 
-// The CAD texts that the screen leaves out by design: it tests a text's
-// point against the box narrowed by the text's measured width and height,
-// the CAD surface the point alone. Those whose text, measured in the
-// target's font, reaches out of `box` go.
+// The CAD texts that the screen leaves out by design. Both surfaces test a
+// text's point against the same box (the plot or the picture, widened by
+// 1 mm), the screen against the box narrowed by the text's measured width
+// and height, the CAD surface against the box alone. So a CAD text the
+// screen did not write at its point goes only where that point lies in
+// `box` while the text, measured in the target's font, crosses its edge; a
+// CAD text whose point lies outside is a fault and stays to be found.
 inline void ohneTexteAmRand(Zeichnung& cad, const Zeichnung& bild, const ui::DrawTarget& t, QRectF box)
 {
     cad.texte.removeIf([&](const Text& c) {
-        if (std::any_of(bild.texte.begin(), bild.texte.end(), [&](const Text& s) { return s.text == c.text; }))
-            return false;
-        return ragtHeraus(t, c, box);
+        const bool gezeigt = std::any_of(bild.texte.begin(), bild.texte.end(), [&](const Text& s) {
+            return s.text == c.text && abstand(s.anker, c.anker) <= kTextToleranz;
+        });
+        return !gezeigt && box.contains(c.anker) && ragtHeraus(t, c, box);
     });
 }
 
@@ -267,29 +298,42 @@ inline QPointF seite(const QJsonValue& v)
 inline Zeichnung cadSeite(const QJsonObject& o, const QString& ebene = {})
 {
     Zeichnung z;
+    const QJsonObject ebenen = o.value("layers").toObject();
     for (const QJsonValue& v : o.value("entities").toArray()) {
         const QJsonObject e = v.toObject();
         if (!ebene.isEmpty() && e["layer"].toString() != ebene)
             continue;
         const QString typ = e["type"].toString();
+        // 256: the layer's colour.
+        const QJsonObject eb = ebenen[e["layer"].toString()].toObject();
+        const int f = e["color"].toInt() == 256 ? eb["color"].toInt() : e["color"].toInt();
+        const QString l = e["linetype"].toString().compare("BYLAYER", Qt::CaseInsensitive) == 0
+                              ? eb["linetype"].toString()
+                              : e["linetype"].toString();
         if (typ == "LINE")
-            z.linien << Strecke{seite(e["start"]), seite(e["end"])};
+            z.linien << Strecke{seite(e["start"]), seite(e["end"]), f, l};
         else if (typ == "ARC") {
             // The file's angles are the ones seen (its y axis points upwards).
             const double span = e["span"].toDouble() * M_PI / 180;
             const double start = imVollkreis(e["start_angle"].toDouble() * M_PI / 180);
-            z.boegen << Bogen{seite(e["center"]), e["radius"].toDouble(), start,
-                              span >= 2 * M_PI - 1e-9 ? 2 * M_PI : span};
+            z.boegen << Bogen{
+                seite(e["center"]), e["radius"].toDouble(), start, span >= 2 * M_PI - 1e-9 ? 2 * M_PI : span, f, l};
         } else if (typ == "CIRCLE")
-            z.boegen << Bogen{seite(e["center"]), e["radius"].toDouble()};
+            z.boegen << Bogen{seite(e["center"]), e["radius"].toDouble(), 0, 2 * M_PI, f, l};
         else if (typ == "POINT")
             z.punkte << seite(e["location"]);
         else if (typ == "MTEXT") {
             const int att = e["attachment"].toInt();
             double w = e["rotation"].toDouble();
             w = std::fmod(w + 360, 360);
-            z.texte << Text{e["plain"].toString(), seite(e["insert"]), w > 180 ? w - 360 : w, (att - 1) % 3,
-                            (att - 1) / 3};
+            z.texte << Text{e["plain"].toString(),
+                            seite(e["insert"]),
+                            w > 180 ? w - 360 : w,
+                            (att - 1) % 3,
+                            (att - 1) / 3,
+                            -1,
+                            -1,
+                            f};
         } else if (typ == "HATCH") {
             QRectF box;
             for (const QJsonValue& pfad : e["paths"].toArray())
@@ -345,14 +389,14 @@ public:
                     zellen_[{x, y}].push_back(i);
         }
     }
-    // Whether p lies within tol of one of them.
-    bool trifft(QPointF p, double tol) const
+    // Whether p lies within tol of one of them in the colour and line type of x.
+    bool trifft(QPointF p, double tol, const T& x) const
     {
         const auto it = zellen_.find({zelle(p.x()), zelle(p.y())});
         if (it == zellen_.end())
             return false;
         for (int i : it->second)
-            if (abstand(p, liste_[i]) <= tol)
+            if (gleicherStil(liste_[i], x) && abstand(p, liste_[i]) <= tol)
                 return true;
         return false;
     }
@@ -367,16 +411,24 @@ private:
 
 inline QString text(const Strecke& s)
 {
-    return QStringLiteral("line (%1, %2)-(%3, %4)").arg(s.a.x()).arg(s.a.y()).arg(s.b.x()).arg(s.b.y());
+    return QStringLiteral("line (%1, %2)-(%3, %4) colour %5 %6")
+        .arg(s.a.x())
+        .arg(s.a.y())
+        .arg(s.b.x())
+        .arg(s.b.y())
+        .arg(s.farbe)
+        .arg(s.typ);
 }
 inline QString text(const Bogen& b)
 {
-    return QStringLiteral("arc (%1, %2) r %3 from %4 over %5 deg")
+    return QStringLiteral("arc (%1, %2) r %3 from %4 over %5 deg colour %6 %7")
         .arg(b.m.x())
         .arg(b.m.y())
         .arg(b.r)
         .arg(b.start * 180 / M_PI)
-        .arg(b.span * 180 / M_PI);
+        .arg(b.span * 180 / M_PI)
+        .arg(b.farbe)
+        .arg(b.typ);
 }
 
 // What of `von` finds nothing of `auf` within tolerance, as readable lines.
@@ -387,7 +439,7 @@ QStringList fehlend(const QList<T>& von, const QList<T>& auf, double tol = kTole
     QStringList f;
     for (const T& x : von) {
         const QList<QPointF> p = proben(x);
-        if (!std::all_of(p.begin(), p.end(), [&](QPointF q) { return r.trifft(q, tol); }))
+        if (!std::all_of(p.begin(), p.end(), [&](QPointF q) { return r.trifft(q, tol, x); }))
             f << text(x);
     }
     return f;
@@ -419,14 +471,15 @@ inline QStringList fehlendeTexte(const QList<Text>& von, const QList<Text>& auf)
     QStringList f;
     for (const Text& t : von)
         if (std::none_of(auf.begin(), auf.end(), [&](const Text& u) {
-                return u.text == t.text && std::fabs(u.winkel - t.winkel) < 0.5 &&
+                return u.text == t.text && std::fabs(u.winkel - t.winkel) < 0.5 && gleicheFarbe(u.farbe, t.farbe) &&
                        abstand(u.anker, t.anker) <= kTextToleranz;
             }))
-            f << QStringLiteral("text \"%1\" at (%2, %3) %4 deg")
+            f << QStringLiteral("text \"%1\" at (%2, %3) %4 deg colour %5")
                      .arg(t.text)
                      .arg(t.anker.x())
                      .arg(t.anker.y())
-                     .arg(t.winkel);
+                     .arg(t.winkel)
+                     .arg(t.farbe);
     return f;
 }
 

@@ -135,6 +135,7 @@ protected:
         Zeichnung b = bildschirm(pic);
         ankern(b, c, pic);
         ohneTexteAmRand(c, b, pic, QRectF(-1, -1, 202, 132));
+        ohneTexteAmRand(c, b, pic, QRectF(QPointF(kLinks, kOben), QPointF(kRechts, kUnten)).adjusted(-1, -1, 1, 1));
         return {b, c};
     }
 };
@@ -145,7 +146,7 @@ TEST_F(ParitaetTest, SingleFiguresAreDrawnAlikeOnTheScreenAndInCad)
     const Fall faelle[] = {
         {"lines cut at the plot box, and lines beyond one edge left out",
          [](clsBILD& b, bool) {
-             b.LINIENEINSTELLUNGEN(0, 2, 4);
+             b.LINIENEINSTELLUNGEN(1, 2, 4);
              b.LINIE(10, 20, 190, 110);      // through two edges
              b.LINIE(100, 5, 100, 125);      // vertical, through top and bottom
              b.LINIE(5, 60, 100, 60);        // from the left into the box
@@ -169,7 +170,7 @@ TEST_F(ParitaetTest, SingleFiguresAreDrawnAlikeOnTheScreenAndInCad)
          }},
         {"world arcs inside and cut at the box, a page arc and a chord chain",
          [](clsBILD& b, bool) {
-             b.LINIENEINSTELLUNGEN(0, 1, 2);
+             b.LINIENEINSTELLUNGEN(3, 1, 2);
              b.KREIS(80, 55, 20);                                           // whole, inside
              b.KREIS(80, 55, 30, 0.5f, 2.5f);                               // arc, inside
              b.KREIS(5, 55, 20, 0, 0);                                      // cut at the left edge
@@ -218,6 +219,25 @@ TEST_F(ParitaetTest, SingleFiguresAreDrawnAlikeOnTheScreenAndInCad)
                  }
              b.TEXT(20, 20, QStringLiteral("welt"), 1, 0, 1, 1);
              b.TEXT(5, 5, QStringLiteral("ecke"), 2);
+         }},
+        {"texts at the edges: one whose point lies outside its box is left out on both surfaces, one whose point "
+         "lies inside while the text reaches over the edge on the screen alone",
+         [](clsBILD& b, bool) {
+             b.SCHRIFTEINSTELLUNGEN(QStringLiteral("Arial"), 10, false, false, false, graphics::palette(12));
+             b.TEXT(80, 55, QStringLiteral("mitte"), 1, 0, 1, 1);
+             // World texts against the plot box widened by 1 mm (x 19 to 181, y 9 to 121).
+             b.TEXT(-3, 50, QStringLiteral("links davor"), 1);        // point left of it, text reaching in
+             b.TEXT(80, 113, QStringLiteral("darueber"), 1, 0, 1, 1); // point above it, in the picture
+             b.TEXT(157, 30, QStringLiteral("am Rand"), 1);           // point in it, text reaching out
+             // Page texts against the picture widened by 1 mm.
+             b.TEXT(-4, 60, QStringLiteral("vor dem Bild"), 0); // point left of it, text reaching in
+             b.TEXT(192, 100, QStringLiteral("Bildrand"), 0);   // point in it, text reaching out
+         },
+         {},
+         [](Zeichnung& z) {
+             // What the screen writes: the text in the middle alone.
+             ASSERT_EQ(z.texte.size(), 1);
+             EXPECT_EQ(z.texte[0].text, QStringLiteral("mitte"));
          }},
         {"a marked-up text: CAD writes it plain in one piece, the screen in runs of their own fonts and heights",
          [](clsBILD& b, bool) {

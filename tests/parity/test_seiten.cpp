@@ -285,12 +285,7 @@ void vergleichen(ui::DrawTarget& pic, Zeichnung cad, QRectF plot = {})
     bild.texte.removeIf([](const Text& t) { return t.text.startsWith("x = x' + ") || t.text.startsWith("y = y' + "); });
     ohneTexteAmRand(cad, bild, pic, QRectF(-1, -1, pic.ScaleWidth() + 2, pic.ScaleHeight() + 2));
     if (!plot.isNull())
-        cad.texte.removeIf([&](const Text& c) {
-            const bool gezeigt = std::any_of(bild.texte.begin(), bild.texte.end(), [&](const Text& s) {
-                return s.text == c.text && abstand(s.anker, c.anker) <= kTextToleranz;
-            });
-            return !gezeigt && ragtHeraus(pic, c, plot.adjusted(-1, -1, 1, 1));
-        });
+        ohneTexteAmRand(cad, bild, pic, plot.adjusted(-1, -1, 1, 1));
     const QStringList u = unterschiede(bild, cad);
     EXPECT_TRUE(u.isEmpty()) << u.size() << " differences, the first:\n" << u.mid(0, 30).join('\n').toStdString();
 }
