@@ -9,6 +9,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
+#include "shell/Projektsperre.h"
 #include "shell/TestParts.h"
 #include "shell/frmMAIN.h"
 
@@ -16,6 +17,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A shorter wait for another run's hold on a project, for the test's time.
+class KurzeSperrWartezeit {
+public:
+    explicit KurzeSperrWartezeit(int ms) : vorher_(shell::projektsperrWartezeit())
+    {
+        shell::setProjektsperrWartezeit(ms);
+    }
+    ~KurzeSperrWartezeit() { shell::setProjektsperrWartezeit(vorher_); }
+
+private:
+    int vorher_;
+};
 
 // A sample installation in a temporary folder, the settings entry pointing
 // at its frame folder and the program folder set to its program folder.
