@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,6 +31,22 @@ public:
 
 private:
     int vorher_;
+};
+
+// Does something once after a while, as another run would, but only while
+// the object lives: what the program does meanwhile with the events running
+// (a wait for a lock) sees it done.
+class Nachher {
+public:
+    Nachher(int ms, std::function<void()> f)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(f));
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
 };
 
 // A sample installation in a temporary folder, the settings entry pointing

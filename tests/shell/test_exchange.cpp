@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QTreeView>
 
 class ExchangeTest : public ShellTest {
@@ -277,7 +276,7 @@ TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
     EXPECT_EQ(fileBytes(otherDb), before);
 
     // released while the export waits: it goes through
-    QTimer::singleShot(150, [&] { saving.release(); });
+    Nachher released(150, [&] { saving.release(); });
     d.cmdEXP_Click();
     EXPECT_FALSE(saving.held());
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -336,7 +335,7 @@ TEST_F(TwoUsers, ASaveWaitsForAnotherRunsSaveAndThenAsks)
     change(alice, 91, "ANORD");
     sys::FileLock bobSaving;
     ASSERT_TRUE(bobSaving.tryAcquire(L.projectDb + ".lock"));
-    QTimer::singleShot(200, [&] {
+    Nachher saved(200, [&] {
         db::replaceFileAtomically(L.projectDb, bobsCopy);
         bobSaving.release();
     });
@@ -378,7 +377,7 @@ TEST_F(TwoUsers, AStartCopiesTheProjectOnlyWhenNoOtherRunWritesIt)
 {
     sys::FileLock exchange;
     ASSERT_TRUE(exchange.tryAcquire(L.projectDb + ".lock"));
-    QTimer::singleShot(200, [&] {
+    Nachher written(200, [&] {
         db::Connection c;
         c.open(L.projectDb);
         c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (97,'UEBERTRAGEN',false)");
