@@ -2,6 +2,7 @@
 
 #include "shell/Look.h"
 #include "shell/Product.h"
+#include "shell/Projektsperre.h"
 
 #include "data/RunState.h"
 #include "platform/db/Connection.h"
@@ -10,8 +11,8 @@
 #include "platform/db/FileOps.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
-#include "platform/sys/RunLock.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
@@ -140,7 +141,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     // One run per user: the working copy is the user's, whatever the project.
     bool locked = false;
     g([&] {
-        runLock_ = std::make_unique<sys::RunLock>();
+        runLock_ = std::make_unique<sys::FileLock>();
         const QString copy = XMDBPFAD();
         locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
     });
@@ -262,7 +263,7 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             }
         }
         bogeaendert_ = false;
-        db::copyOverDatabase(source, copy);
+        projektKopieren();
         workingCopyReady_ = true;
         freshCopy = true;
     });
@@ -305,7 +306,7 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         if (!damagedKept)
             return;
         bogeaendert_ = false;
-        db::copyOverDatabase(projectDatabase(), XMDBPFAD());
+        projektKopieren();
         freshCopy = true;
         projectSeen_ = sys::fileDigest(XMDBPFAD());
         openWorkingCopy();
@@ -319,6 +320,24 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         rs.SPRACHE = sprache_;
         rs.DEZIMALPUNKT = dezimalpunkt_;
     });
+}
+
+void Programmlauf::projektKopieren()
+{
+    // Under the project's lock: a record exchange from another run writes
+    // into the project database in place, and a copy taken meanwhile would
+    // be half old, half new. A save's rename alone could not do that.
+    sys::FileLock sperre;
+    try {
+        if (!shell::projektSperren(sperre, projectDatabase()))
+            vb::raise(db::errDbFileOp, shell::projektBelegtText(projekt_));
+    } catch (const vb::RuntimeError& e) {
+        // A lock file that is not there and may not be made here: no run
+        // that writes into the project has come yet.
+        if (e.number() != 70 || sys::fileExists(shell::projektsperrDatei(projectDatabase())))
+            throw;
+    }
+    db::copyOverDatabase(projectDatabase(), XMDBPFAD());
 }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
@@ -397,20 +416,39 @@ void Programmlauf::speichern()
             komprimieren();
     });
     // Another run may have saved the project since this one took or saved it:
-    // its work is not overwritten unasked.
-    bool overwrite = true;
-    g([&] {
+    // its work is not overwritten unasked. The check and the replacement are
+    // one step for every run on the project, under the project's lock; the
+    // lock is let go while the user is asked, so that no run waits on a box.
+    sys::FileLock sperre;
+    QByteArray agreed; // a changed project the user chose to overwrite
+    for (;;) {
+        bool locked = false;
+        g([&] {
+            locked = shell::projektSperren(sperre, projectDatabase());
+            if (!locked)
+                shell::projektBelegt(projekt_, title, QStringLiteral("Es wurde nichts gespeichert."),
+                                     QStringLiteral("Nothing was saved."));
+        });
+        if (!locked || g.cancelled())
+            return;
         // A project database that is gone is reported by the copy below.
-        const QByteArray now = sys::fileDigest(projectDatabase());
-        if (!now.isEmpty() && now != projectSeen_)
+        QByteArray now;
+        g([&] { now = sys::fileDigest(projectDatabase()); });
+        if (now.isEmpty() || now == projectSeen_ || now == agreed)
+            break;
+        sperre.release();
+        bool overwrite = false;
+        g([&] {
             overwrite = ui::MsgBox(changedProjectText(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
                                    title) == ui::vbYes;
-    });
+        });
+        if (!overwrite || g.cancelled())
+            return;
+        agreed = now;
+    }
     WaitCursor wait;
     bool copied = false;
     g([&] {
-        if (!overwrite)
-            return;
         // A working copy that failed the start-up's check never reaches the project.
         if (!damagedCopy_.isEmpty())
             vb::raise(db::errDbNotDatabase, damagedCopy_);

@@ -12,7 +12,7 @@ class Connection;
 class Recordset;
 } // namespace db
 namespace sys {
-class RunLock;
+class FileLock;
 }
 namespace vb {
 class Guard;
@@ -104,6 +104,7 @@ public:
 private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
+    void projektKopieren();             // the project database over the working copy
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
     bool keinAndererLauf() const;       // known that no other run has this project open
@@ -119,7 +120,7 @@ private:
 
     bool bogeaendert_ = false;
     bool borahmen_ = false;
-    std::unique_ptr<sys::RunLock> runLock_; // one run per user's working copy
+    std::unique_ptr<sys::FileLock> runLock_; // one run per user's working copy
     bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy

@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
@@ -13,6 +14,7 @@
 #include "platform/vb/Language.h"
 #include "shell/Look.h"
 #include "shell/Product.h"
+#include "shell/Projektsperre.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
@@ -233,6 +235,8 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
     if (cnnEXP_)
         cnnEXP_->close();
     cnnEXP_ = std::move(next);
+    pfadEXP_ = candidate;
+    projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
     fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + QFileInfo(folder).fileName());
@@ -242,21 +246,39 @@ void frmEXPIMP::cmdEXP_Click()
 {
     if (!externalChosen() || lstIMP->SelCount() == 0)
         return;
-    UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_);
+    UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_, true);
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
-    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
+    g([&] {
+        if (cnnEXP_->isOpen())
+            DATENSATZLISTE(*cnnEXP_, lstEXP);
+    });
+}
+
+bool frmEXPIMP::externSperren(sys::FileLock& sperre)
+{
+    if (!shell::projektSperren(sperre, pfadEXP_)) {
+        shell::projektBelegt(projektEXP_, QStringLiteral("Export/Import"),
+                             QStringLiteral("Es wurde kein weiterer Datensatz übertragen."),
+                             QStringLiteral("No further record was copied."));
+        return false;
+    }
+    // A save of another run may have put a new file in the place of the one
+    // opened before: a connection to that one would write into nothing.
+    cnnEXP_->close();
+    cnnEXP_->open(pfadEXP_);
+    return true;
 }
 
 void frmEXPIMP::cmdIMP_Click()
 {
     if (!externalChosen() || lstEXP->SelCount() == 0)
         return;
-    UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX());
+    UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX(), false);
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*main_->cnnX(), lstIMP); });
 }
 
-void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target)
+void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_)
 {
     WaitCursor wait;
     const QStringList tables = data::recordTables();
@@ -282,6 +304,15 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             return;
         if (skip || g.failed())
             continue;
+        // Another project's database is written under its lock, which is
+        // let go while a box waits for the user.
+        sys::FileLock sperre;
+        if (extern_) {
+            bool locked = false;
+            g([&] { locked = externSperren(sperre); });
+            if (!locked)
+                return;
+        }
         bool exists = false;
         g([&] {
             db::Recordset rs;
@@ -291,6 +322,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
         if (g.cancelled())
             return;
         if (exists) {
+            sperre.release();
             if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
                            ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK)
                 continue;

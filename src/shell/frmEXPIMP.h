@@ -11,6 +11,9 @@ class frmMAIN;
 namespace db {
 class Connection;
 }
+namespace sys {
+class FileLock;
+}
 namespace ui {
 class ListBox;
 }
@@ -49,7 +52,11 @@ protected:
 
 private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
-    void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target);
+    // extern_: the target is the other project's database (cnnEXP_).
+    void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);
+    // Takes the other project's lock and opens its database anew; false
+    // (with a box) when another run held it the whole wait.
+    bool externSperren(sys::FileLock& sperre);
     // Keeps the projects folder open and at the top of the folder view while
     // the view fills in, until the user moves on.
     void showStartFolder();
@@ -59,6 +66,7 @@ private:
     frmMAIN* main_;
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
+    QString pfadEXP_, projektEXP_; // its database and the project's name
     QString startFolder_;
     bool open_ = false;
     bool unloaded_ = false;

@@ -9,13 +9,45 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
+#include "shell/Projektsperre.h"
 #include "shell/TestParts.h"
 #include "shell/frmMAIN.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A shorter wait for another run's hold on a project, for the test's time.
+class KurzeSperrWartezeit {
+public:
+    explicit KurzeSperrWartezeit(int ms) : vorher_(shell::projektsperrWartezeit())
+    {
+        shell::setProjektsperrWartezeit(ms);
+    }
+    ~KurzeSperrWartezeit() { shell::setProjektsperrWartezeit(vorher_); }
+
+private:
+    int vorher_;
+};
+
+// Does something once after a while, as another run would, but only while
+// the object lives: what the program does meanwhile with the events running
+// (a wait for a lock) sees it done.
+class Nachher {
+public:
+    Nachher(int ms, std::function<void()> f)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(f));
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
+};
 
 // A sample installation in a temporary folder, the settings entry pointing
 // at its frame folder and the program folder set to its program folder.

@@ -4,6 +4,8 @@
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
+#include "platform/db/FileOps.h"
+#include "platform/sys/FileLock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmEXPIMP.h"
@@ -229,6 +231,55 @@ TEST_F(ExchangeTest, ReadOnlyTargetIsReportedAndKeepsWholeRecordsOnly)
     d.cmdEXP_Click();
     QFile::setPermissions(otherDb, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
+// A run on the other project saves (a new file takes its database's place)
+// after the folder was chosen: the export writes into the file there now.
+TEST_F(ExchangeTest, ExportGoesIntoTheOtherProjectAsItIsNow)
+{
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    const QString saved = tmp.filePath("ALTSTADT-gespeichert.mdb");
+    ASSERT_TRUE(QFile::copy(otherDb, saved));
+    {
+        db::Connection c;
+        c.open(saved);
+        c.execute("UPDATE [E1] SET [KOM]='gespeichert' WHERE [KEN]='SUED'");
+    }
+    db::replaceFileAtomically(otherDb, saved);
+    select(d.lstIMP, {"NORD"});
+    d.cmdEXP_Click();
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_TRUE(entries(d.lstEXP).contains("SUED (gespeichert)"));
+    EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+}
+
+// The other project's lock held by a run saving it: the export waits for it,
+// and after a bounded wait says so and writes nothing.
+TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
+{
+    KurzeSperrWartezeit kurz(400);
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    select(d.lstIMP, {"NORD"});
+    sys::FileLock saving;
+    ASSERT_TRUE(saving.tryAcquire(otherDb + ".lock"));
+    const QByteArray before = fileBytes(otherDb);
+    Responder::get().message("Export/Import",
+                             "Das Projekt ALTSTADT wird gerade von einem anderen Programmlauf gespeichert.\n"
+                             "Es wurde kein weiterer Datensatz übertragen.",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    d.cmdEXP_Click();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(otherDb), before);
+
+    // released while the export waits: it goes through
+    Nachher released(150, [&] { saving.release(); });
+    d.cmdEXP_Click();
+    EXPECT_FALSE(saving.held());
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
 TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)

@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "common/RealBoxes.h"
-#include "platform/sys/RunLock.h"
+#include "platform/sys/FileLock.h"
 
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
@@ -396,7 +396,7 @@ TEST_F(ShellTest, RunScriptLaysOutTheSampleOnceAndKeepsTheUsersWork)
 TEST_F(ShellTest, SecondStartsRefusalComesUpInFrontAndAnswersEnter)
 {
     build();
-    sys::RunLock running; // the running program, in a process of its own
+    sys::FileLock running; // the running program, in a process of its own
     const QString copy = L.workingCopy;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
     ASSERT_TRUE(running.tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock")));

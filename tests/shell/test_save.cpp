@@ -1,12 +1,20 @@
 #include "ShellFixture.h"
 
+#include "platform/db/FileOps.h"
+#include "platform/sys/FileLock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Variant.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -313,4 +321,267 @@ TEST_F(TwoUsers, DeclinedOverwriteOnClosingKeepsTheWorkingCopy)
     ASSERT_TRUE(alice.ended());
     EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
     EXPECT_TRUE(labels(L.workingCopy).contains("ANORD")); // ALICE's copy, offered at her next start
+}
+
+// Another run's save under way (here the test's): the project's lock held
+// beside the project database, released when that save is done.
+TEST_F(TwoUsers, ASaveWaitsForAnotherRunsSaveAndThenAsks)
+{
+    frmMAIN& alice = run("ALICE");
+    frmMAIN& bob = run("BOB");
+    const QString bobsCopy = bob.XMDBPFAD();
+    change(bob, 92, "BPLAN");
+    as("ALICE");
+    change(alice, 91, "ANORD");
+    sys::FileLock bobSaving;
+    ASSERT_TRUE(bobSaving.tryAcquire(L.projectDb + ".lock"));
+    Nachher saved(200, [&] {
+        db::replaceFileAtomically(L.projectDb, bobsCopy);
+        bobSaving.release();
+    });
+    expectOverwriteQuestion("Das Projekt ist auch geöffnet von: BOB", ui::vbNo);
+    alice.mnuSPEICHERN_Click();
+    EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
+    EXPECT_FALSE(labels(L.projectDb).contains("ANORD"));
+    EXPECT_TRUE(alice.BOGEAENDERT());
+}
+
+TEST_F(TwoUsers, ASaveGivesUpAfterABoundedWaitWritingNothing)
+{
+    KurzeSperrWartezeit kurz(300);
+    frmMAIN& alice = run("ALICE");
+    change(alice, 91, "ANORD");
+    const QByteArray before = fileBytes(L.projectDb);
+    {
+        sys::FileLock otherRun;
+        ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
+        Responder::get().message("&Speichern",
+                                 "Das Projekt " + L.project +
+                                     " wird gerade von einem anderen Programmlauf gespeichert.\n"
+                                     "Es wurde nichts gespeichert.",
+                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        alice.mnuSPEICHERN_Click();
+        Responder::get().verify();
+        EXPECT_EQ(fileBytes(L.projectDb), before);
+        EXPECT_TRUE(alice.BOGEAENDERT());
+    }
+    // once the other run is done, the save goes through
+    alice.mnuSPEICHERN_Click();
+    EXPECT_TRUE(labels(L.projectDb).contains("ANORD"));
+    EXPECT_FALSE(alice.BOGEAENDERT());
+}
+
+// A run's start copies the project while another run writes into it in place
+// (a record exchange from another project): it waits, and takes the whole.
+TEST_F(TwoUsers, AStartCopiesTheProjectOnlyWhenNoOtherRunWritesIt)
+{
+    sys::FileLock exchange;
+    ASSERT_TRUE(exchange.tryAcquire(L.projectDb + ".lock"));
+    Nachher written(200, [&] {
+        db::Connection c;
+        c.open(L.projectDb);
+        c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (97,'UEBERTRAGEN',false)");
+        c.close();
+        exchange.release();
+    });
+    frmMAIN& alice = run("ALICE");
+    EXPECT_TRUE(labels(alice.XMDBPFAD()).contains("UEBERTRAGEN"));
+    // and what the run took is what it may overwrite unasked
+    change(alice, 91, "ANORD");
+    alice.mnuSPEICHERN_Click();
+    EXPECT_TRUE(labels(L.projectDb).contains("ANORD"));
+}
+
+namespace {
+
+const char* const kKind = "VELDRANO_SPEICHERN_KIND";
+
+const char* const kGeaendert = "wurde seit dem Laden bzw. letzten Speichern geändert!";
+
+// Each user changes the comment of a record of its own.
+QString datensatzVon(const QString& user) { return user == QLatin1String("ALICE") ? "GESAMT" : "NORD"; }
+
+QString kommentar(const QString& path, const QString& ken)
+{
+    db::Connection c;
+    c.open(path, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [KOM] FROM [E1] WHERE [KEN]=") + db::quote(ken), c);
+    return rs.isEOF() || rs.field(0).isNull() ? QString() : rs.field(0).toString();
+}
+
+void zeile(const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// The child: one user's run, started, changed and saved on the parent's word,
+// as often as the parent says.
+TEST(SpeichernKind, DISABLED_Lauf)
+{
+    const QString user = qEnvironmentVariable(kKind);
+    if (user.isEmpty())
+        GTEST_SKIP();
+    sys::setSettingsFile(qEnvironmentVariable("VELDRANO_SPEICHERN_EINSTELLUNGEN"));
+    sys::setUserNameOverride(user);
+    data::runState().programFolder = qEnvironmentVariable("VELDRANO_SPEICHERN_PROGRAMM");
+    sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+    // Every box is reported to the parent; the overwrite question and the
+    // question at the end are answered No, so that nothing is overwritten.
+    QList<QByteArray> boxen;
+    ui::setDialogHandler([&](const ui::DialogRequest& r) {
+        boxen << (r.title + QStringLiteral(": ") + r.text).toUtf8().replace('\n', ' ');
+        ui::DialogAnswer a;
+        a.button = ui::vbNo;
+        return a;
+    });
+    TestParts parts;
+    std::string befehl;
+    int runde = 0;
+    while (std::getline(std::cin, befehl) && befehl == "laden") {
+        ++runde;
+        boxen.clear();
+        frmMAIN w(parts);
+        ASSERT_TRUE(w.Form_Load());
+        w.cnnX()->execute(QStringLiteral("UPDATE [E1] SET [KOM]=") +
+                          db::quote(QStringLiteral("%1 %2").arg(user).arg(runde)) + QStringLiteral(" WHERE [KEN]=") +
+                          db::quote(datensatzVon(user)));
+        w.setBOGEAENDERT(true);
+        zeile("bereit");
+        ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "los");
+        w.mnuSPEICHERN_Click();
+        const bool offen = w.BOGEAENDERT();
+        for (const QByteArray& b : boxen)
+            zeile("box " + b);
+        zeile(offen ? "offen" : "gespeichert");
+        // the run ends once the other one has saved too, so that the
+        // other's question names this user
+        ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "beenden");
+        boxen.clear();
+        w.mnuBEENDEN_Click();
+        ASSERT_TRUE(w.ended());
+        for (const QByteArray& b : boxen)
+            if (!b.contains("gespeichert werden?"))
+                zeile("box " + b);
+        zeile("beendet");
+    }
+}
+
+// Two runs of two users on one project saving at the same moment: each run
+// is this test program started again as a child process, held at a barrier
+// until both have their change ready, then saving at once.
+class SaveRace : public TwoUsers {
+protected:
+    void starten(QProcess& kind, const QString& user)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKind), user);
+        env.insert(QStringLiteral("VELDRANO_SPEICHERN_EINSTELLUNGEN"), sys::settingsFile());
+        env.insert(QStringLiteral("VELDRANO_SPEICHERN_PROGRAMM"), L.programDir);
+        kind.setProcessEnvironment(env);
+        kind.setProcessChannelMode(QProcess::SeparateChannels);
+        kind.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=SpeichernKind.DISABLED_Lauf"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(kind.waitForStarted(10000));
+    }
+
+    // The child's lines up to and including the one that starts with last.
+    static QList<QByteArray> lesen(QProcess& kind, const QByteArray& last1, const QByteArray& last2 = {})
+    {
+        QList<QByteArray> lines;
+        for (;;) {
+            while (!kind.canReadLine())
+                if (!kind.waitForReadyRead(30000)) {
+                    ADD_FAILURE() << "the child said nothing more: " << kind.readAllStandardError().toStdString();
+                    return lines;
+                }
+            const QByteArray l = kind.readLine().trimmed();
+            lines << l;
+            if (l == last1 || (!last2.isEmpty() && l == last2))
+                return lines;
+        }
+    }
+};
+
+// Whatever the order the two saves come in: a change that is not in the
+// project was refused by its user when asked; none is lost unasked.
+TEST_F(SaveRace, TwoRunsSavingAtOnceLoseNoChangeUnasked)
+{
+    const QByteArray stand = fileBytes(L.projectDb);
+    ASSERT_FALSE(stand.isEmpty());
+    QProcess alice, bob;
+    starten(alice, QStringLiteral("ALICE"));
+    starten(bob, QStringLiteral("BOB"));
+    const QStringList users{QStringLiteral("ALICE"), QStringLiteral("BOB")};
+    QProcess* kinder[] = {&alice, &bob};
+    int gefragt = 0;
+    for (int runde = 1; runde <= 20; ++runde) {
+        SCOPED_TRACE(runde);
+        // each round starts from the same project
+        const QString neu = L.projectDb + QStringLiteral(".neu");
+        QFile f(neu);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stand);
+        f.close();
+        ASSERT_TRUE(std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(L.projectDb).constData()) == 0);
+
+        for (QProcess* k : kinder)
+            k->write("laden\n");
+        for (QProcess* k : kinder) {
+            const QList<QByteArray> lines = lesen(*k, "bereit");
+            ASSERT_EQ(lines.value(lines.size() - 1), "bereit");
+        }
+        // the barrier: both are ready, both are told at once
+        for (QProcess* k : kinder)
+            k->write("los\n");
+        for (QProcess* k : kinder)
+            ASSERT_TRUE(k->waitForBytesWritten(10000));
+        for (int i = 0; i < 2; ++i) {
+            const QString user = users[i];
+            const QList<QByteArray> lines = lesen(*kinder[i], "offen", "gespeichert");
+            ASSERT_FALSE(lines.isEmpty());
+            bool asked = false;
+            for (const QByteArray& l : lines) {
+                if (!l.startsWith("box "))
+                    continue;
+                const QString box = QString::fromUtf8(l.mid(4));
+                if (box.contains(QString::fromUtf8(kGeaendert))) {
+                    asked = true;
+                    // naming the other user
+                    EXPECT_TRUE(box.contains("Das Projekt ist auch geöffnet von: " + users[1 - i]))
+                        << box.toStdString();
+                } else {
+                    ADD_FAILURE() << user.toStdString() << ": " << box.toStdString();
+                }
+            }
+            gefragt += asked;
+            const bool offen = lines.last() == "offen";
+            const QString mine = QStringLiteral("%1 %2").arg(user).arg(runde);
+            const bool saved = kommentar(L.projectDb, datensatzVon(user)) == mine;
+            // saved, or asked and kept unsaved: never lost unasked
+            EXPECT_TRUE(saved || (asked && offen))
+                << user.toStdString() << "'s change is not in the project, and " << (asked ? "" : "not ") << "asked, "
+                << (offen ? "" : "not ") << "kept unsaved";
+            EXPECT_EQ(saved, !offen) << user.toStdString();
+        }
+        for (QProcess* k : kinder) {
+            k->write("beenden\n");
+            for (const QByteArray& l : lesen(*k, "beendet"))
+                EXPECT_FALSE(l.startsWith("box ")) << l.toStdString();
+        }
+    }
+    for (QProcess* k : kinder) {
+        k->write("ende\n");
+        k->closeWriteChannel();
+        EXPECT_TRUE(k->waitForFinished(30000));
+        EXPECT_EQ(k->exitCode(), 0) << k->readAllStandardOutput().toStdString()
+                                    << k->readAllStandardError().toStdString();
+    }
+    // One whole file replaces the other: the later of the two is asked, every round.
+    EXPECT_EQ(gefragt, 20);
 }

@@ -2,6 +2,7 @@
 #include "common/FifoWaker.h"
 #include "common/Responder.h"
 
+#include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
@@ -464,4 +465,32 @@ TEST_F(Folder, ReadRegularFileReadsOnlyRegularFilesUpToTheLimit)
         EXPECT_TRUE(bytes.contains("Name:"));
         EXPECT_EQ(sys::readRegularFile(QStringLiteral("/proc/self/status"), 10, &bytes), sys::ReadOutcome::TooLarge);
     }
+}
+
+// Another holder's lock: a try fails at once; a wait ends when the holder
+// lets go (here in the wait's own calls), or when its time is up.
+TEST(FileLock, WaitsForTheHolderForTheTimeGiven)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+    sys::FileLock holder, waiter;
+    ASSERT_TRUE(holder.tryAcquire(path));
+    EXPECT_FALSE(waiter.tryAcquire(path));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(waiter.acquire(path, 200));
+    EXPECT_GE(t.elapsed(), 200);
+    EXPECT_FALSE(waiter.held());
+
+    int calls = 0;
+    EXPECT_TRUE(waiter.acquire(path, 10000, [&] {
+        if (++calls == 3)
+            holder.release();
+    }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(waiter.held());
+    EXPECT_FALSE(holder.tryAcquire(path));
+    // a folder that is not there: the path not found
+    EXPECT_EQ(errorOf([&] { waiter.tryAcquire(dir.filePath(QStringLiteral("weg/VELDRANO.mdb.lock"))); }), 76);
+    EXPECT_FALSE(waiter.held());
 }

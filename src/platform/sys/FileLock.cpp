@@ -1,0 +1,104 @@
+#include "platform/sys/FileLock.h"
+
+#include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+[[noreturn]] void failed(const QString& path, int err)
+{
+    int number = 70;
+    QString reason;
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        number = 76;
+        reason = vb::standardDescription(number);
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        number = 61;
+        reason = vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
+        break;
+    case EROFS:
+        reason = vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
+        break;
+    default: reason = vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied")); break;
+    }
+    vb::raise(number, reason + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
+// A lock file in a folder shared by several users is created by one of them:
+// the others may only read it, which is enough for flock().
+int openLockFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            errno = EACCES; // not there, and not to be made here
+    }
+    if (fd < 0)
+        failed(path, errno);
+    return fd;
+}
+
+} // namespace
+
+FileLock::~FileLock() { release(); }
+
+bool FileLock::tryAcquire(const QString& path) { return acquire(path, 0); }
+
+bool FileLock::acquire(const QString& path, int timeoutMs, const std::function<void()>& whileWaiting)
+{
+    release();
+    // flock() belongs to the open file, so a second open in this process
+    // conflicts too, as another process would.
+    const int fd = openLockFile(path);
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            const int err = errno;
+            ::close(fd);
+            failed(path, err);
+        }
+        if (waited.elapsed() >= timeoutMs) {
+            ::close(fd);
+            return false;
+        }
+        if (whileWaiting)
+            whileWaiting();
+        QThread::msleep(5);
+    }
+    // Record who holds it, for a person looking at the folder.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+    fd_ = fd;
+    return true;
+}
+
+void FileLock::release()
+{
+    if (fd_ < 0)
+        return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace sys

@@ -1,0 +1,46 @@
+#include "shell/Projektsperre.h"
+
+#include "platform/sys/FileLock.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/vb/Language.h"
+
+#include <QCoreApplication>
+
+namespace shell {
+
+namespace {
+int g_wartezeit = 30000;
+}
+
+QString projektsperrDatei(const QString& datenbank) { return datenbank + QStringLiteral(".lock"); }
+
+int projektsperrWartezeit() { return g_wartezeit; }
+void setProjektsperrWartezeit(int ms) { g_wartezeit = ms; }
+
+bool projektSperren(sys::FileLock& sperre, const QString& datenbank)
+{
+    if (sperre.tryAcquire(projektsperrDatei(datenbank)))
+        return true;
+    ui::WaitCursor wait;
+    // Paint events only: no click re-enters the command, and a session end
+    // (a socket notifier) waits until the command is done.
+    return sperre.acquire(projektsperrDatei(datenbank), g_wartezeit, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    });
+}
+
+QString projektBelegtText(const QString& projekt)
+{
+    return vb::text(QStringLiteral("Das Projekt ") + projekt +
+                        QStringLiteral(" wird gerade von einem anderen Programmlauf gespeichert."),
+                    QStringLiteral("Project ") + projekt + QStringLiteral(" is being saved by another run."));
+}
+
+void projektBelegt(const QString& projekt, const QString& titel, const QString& folgeDe, const QString& folgeEn)
+{
+    ui::MsgBox(projektBelegtText(projekt) + QLatin1Char('\n') + vb::text(folgeDe, folgeEn),
+               ui::vbOKOnly | ui::vbExclamation, titel);
+}
+
+} // namespace shell
