@@ -310,6 +310,14 @@ void mdiEGRAFIK::keyPressEvent(QKeyEvent* e)
         ereignis([this] { Form_KeyDown(110, 0); });
         return;
     }
+    // Esc in an open cell editor is the editor's key, which leaves the edit
+    // as it is: it does not cancel the window with every unsaved edit.
+    if (e->key() == Qt::Key_Escape) {
+        QWidget* f = QApplication::focusWidget();
+        for (int i = 0; f && i < kGrids; ++i)
+            if (f == txtFLX[i] || f == cboFLX[i])
+                return;
+    }
     const int code = ui::keyCode(e);
     const int shift = ui::shiftState(int(e->modifiers()));
     ereignis([&] { Form_KeyDown(code, shift); });

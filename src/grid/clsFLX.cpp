@@ -74,6 +74,7 @@ clsFLX::clsFLX() = default;
 
 clsFLX::~clsFLX()
 {
+    QObject::disconnect(cboTasten_);
     beobachter_.reset();
     flx_ = nullptr;
     flxk_ = nullptr;
@@ -159,13 +160,27 @@ void clsFLX::setETXT(ui::TextBox* editor)
 void clsFLX::setECBO(ui::ComboBox* editor)
 {
     auto g = grid::guard(QStringLiteral("MSFlexGrid / CBO"));
-    g([&] { cbo_ = editor; });
+    g([&] {
+        QObject::disconnect(cboTasten_);
+        cbo_ = editor;
+    });
     g([&] {
         if (!cbo_)
             vb::raise(vb::errObjectNotSet);
         cbo_->setFrame(true);
         cbo_->setEditText({});
         cbo_->hide();
+    });
+    // A key typed into the list editor reaches the window's editor key
+    // handler as one typed into the text editor does, so Enter commits
+    // either editor and the window completes its rows after it.
+    g([&] {
+        cboTasten_ = QObject::connect(cbo_, &ui::ComboBox::KeyPress, cbo_, [this](int k) {
+            if (txt_)
+                emit txt_->KeyPress(k);
+            else
+                EINFUEGEN(k);
+        });
     });
 }
 

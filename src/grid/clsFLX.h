@@ -3,6 +3,7 @@
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Variant.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -165,6 +166,7 @@ private:
     ui::FlexGrid* flx_ = nullptr;
     ui::TextBox* txt_ = nullptr;
     ui::ComboBox* cbo_ = nullptr;
+    QMetaObject::Connection cboTasten_; // the list editor's keys, passed on
     ui::PictureBox* pic_ = nullptr;
     clsFLX* flxk_ = nullptr;
     std::unique_ptr<clsFLX> ownLinked_;

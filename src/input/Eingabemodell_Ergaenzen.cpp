@@ -108,12 +108,37 @@ void inklinometerErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN* e2, clsDAT
     engine.AKTUALISIEREN();
 }
 
+namespace {
+
+// The first row of a section without a label (a row inserted above it, a
+// label not typed yet) takes the label of the first labelled row of its
+// section; otherwise its empty label would be copied over the whole section.
+void kopfBeschriften(ui::FlexGrid& f, int kopf)
+{
+    if (!f.TextMatrix(kopf, 1).isEmpty())
+        return;
+    const QString nr = f.TextMatrix(kopf, 0);
+    for (int r = kopf + 1; r < f.Rows(); ++r) {
+        const QString n = f.TextMatrix(r, 0);
+        if (!n.isEmpty() && n != nr)
+            return;
+        const QString ken = f.TextMatrix(r, 1);
+        if (!ken.isEmpty()) {
+            f.setTextMatrix(kopf, 1, ken);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void schnitteNummerieren(ui::FlexGrid& f)
 {
     if (f.Rows() < 2)
         return;
     f.setTextMatrix(1, 0, QStringLiteral("0"));
     f.setTextMatrix(1, 2, QStringLiteral("0"));
+    kopfBeschriften(f, 1);
     // From the second data row on, also when there are only two.
     for (int r = 2; r < f.Rows(); ++r) {
         const QString nr = f.TextMatrix(r, 0);
@@ -128,6 +153,7 @@ void schnitteNummerieren(ui::FlexGrid& f)
             f.setTextMatrix(r, 2, naechster);
         } else {
             f.setTextMatrix(r, 2, QStringLiteral("0"));
+            kopfBeschriften(f, r);
         }
     }
 }

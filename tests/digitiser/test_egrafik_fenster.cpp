@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QTest>
 
 namespace {
 
@@ -445,6 +446,39 @@ TEST_F(EgrafikTest, KeysTurnTabsAndMapSaveAndEscapeToThisWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel, 0);
     EXPECT_FALSE(f.isVisible());
+}
+
+// Esc typed into a cell editor stays with the editor; Enter commits either
+// editor, the list editor as the text editor.
+TEST_F(EgrafikTest, EscInACellEditorKeepsTheWindowAndEnterCommits)
+{
+    mdiEGRAFIK& f = laden();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.SSTab->setTab(2);
+    QApplication::processEvents();
+    ui::FlexGrid& g = *f.msgFLX[1];
+    struct Fall {
+        int col;
+        QWidget* editor;
+        const char* typed;
+    };
+    for (const Fall& c : {Fall{2, f.txtFLX[1], "xy"}, Fall{1, f.cboFLX[1], "B9"}}) {
+        const QString vorher = g.TextMatrix(2, c.col);
+        QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {},
+                           g.viewport()->mapTo(&f, g.cellRect(2, c.col).center()));
+        ASSERT_FALSE(c.editor->isHidden()) << c.col;
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(f.windowHandle(), *k);
+        QTest::keyClick(f.windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.isVisible()) << c.col;
+        EXPECT_FALSE(c.editor->isHidden()) << c.col;
+        EXPECT_EQ(g.TextMatrix(2, c.col), vorher) << c.col;
+        QTest::keyClick(f.windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(c.editor->isHidden()) << c.col;
+        EXPECT_EQ(g.TextMatrix(2, c.col), QString::fromLatin1(c.typed)) << c.col;
+    }
 }
 
 TEST_F(EgrafikTest, WithoutZepInclinometersStandWithoutArrows)

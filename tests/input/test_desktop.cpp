@@ -64,6 +64,31 @@ protected:
         QTest::keyClick(win(w), Qt::Key_Return);
     }
 
+    static void click(mdiEINGABE& w, int grid, int row, int col)
+    {
+        QTest::mouseClick(win(w), Qt::LeftButton, {}, cell(w, grid, row, col));
+    }
+
+    // "Zeile einfügen" of a grid, clicked.
+    static void zeileEinfuegen(mdiEINGABE& w, int grid)
+    {
+        QWidget* b = w.cmdH[grid];
+        QTest::mouseClick(win(w), Qt::LeftButton, {}, inWindow(w, b, b->rect().center()));
+    }
+
+    // The sample's overview record, opened in a shown, active window.
+    mdiEINGABE& gesamt(int32_t& id)
+    {
+        const QStringList ids = rows("SELECT [ID] FROM [E1] WHERE [KEN]='GESAMT'");
+        EXPECT_EQ(ids.size(), 1);
+        id = ids.value(0).toInt();
+        mdiEINGABE& w = window();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.OEFFNEN(id);
+        return w;
+    }
+
     static QStringList titles(const ui::PictureBox* pic)
     {
         QStringList out;
@@ -249,6 +274,118 @@ TEST_F(DesktopTest, AnOpenedListInACellIsAsWideAsItsLongestEntry)
     EXPECT_GT(longest, cbo->width());
     EXPECT_GE(cbo->view()->viewport()->width(), longest);
     QTest::keyClick(popup->windowHandle() ? popup->windowHandle() : win(w), Qt::Key_Escape);
+}
+
+// A row inserted above a section's first point becomes that section's new
+// first point: the section keeps its label, on screen and in the database.
+TEST_F(DesktopTest, ARowInsertedAboveTheFirstSectionPointJoinsThatSection)
+{
+    int32_t id = 0;
+    mdiEINGABE& w = gesamt(id);
+    tab(w, 1);
+    ui::FlexGrid& g = *w.msgFLX[0];
+    click(w, 0, 1, 1);
+    zeileEinfuegen(w, 0);
+    EXPECT_EQ(column(g, 0), (QStringList{"0", "0", "0", "0", "1", "1"}));
+    EXPECT_EQ(column(g, 1), (QStringList{"A-A", "A-A", "A-A", "A-A", "B-B", "B-B"}));
+    EXPECT_EQ(column(g, 2), (QStringList{"0", "1", "2", "3", "0", "1"}));
+    type(w, 0, 1, 3, QStringLiteral("4512290"));
+    type(w, 0, 1, 4, QStringLiteral("5345855"));
+    ASSERT_TRUE(w.OK(id));
+    const QString sql =
+        QStringLiteral("SELECT [I1],[KEN],[I2],[RW] FROM [E3] WHERE [ID]=%1 ORDER BY [I1],[I2]").arg(id);
+    const QStringList stored{"0|A-A|0|4512290", "0|A-A|1|4512300", "0|A-A|2|4512375",
+                             "0|A-A|3|4512430", "1|B-B|0|4512300", "1|B-B|1|4512440"};
+    EXPECT_EQ(rows(sql), stored);
+    // Read back, the grid shows what was stored.
+    mdiEINGABE& w2 = window();
+    w2.OEFFNEN(id);
+    EXPECT_EQ(column(*w2.msgFLX[0], 1), (QStringList{"A-A", "A-A", "A-A", "A-A", "B-B", "B-B"}));
+    EXPECT_EQ(column(*w2.msgFLX[0], 2), (QStringList{"0", "1", "2", "3", "0", "1"}));
+
+    // A new record's only section: the row inserted above it takes its
+    // label, and the label typed into the old row stays.
+    mdiEINGABE& n = neu();
+    tab(n, 1);
+    type(n, 0, 1, 1, QStringLiteral("D-D"));
+    type(n, 0, 1, 3, QStringLiteral("4512300"));
+    click(n, 0, 1, 1);
+    zeileEinfuegen(n, 0);
+    EXPECT_EQ(column(*n.msgFLX[0], 1), (QStringList{"D-D", "D-D"}));
+    EXPECT_EQ(column(*n.msgFLX[0], 2), (QStringList{"0", "1"}));
+    type(n, 0, 2, 1, QStringLiteral("D-D"));
+    EXPECT_EQ(column(*n.msgFLX[0], 1), (QStringList{"D-D", "D-D"}));
+    type(n, 0, 1, 3, QStringLiteral("4512290"));
+    int32_t nid = 4;
+    ASSERT_TRUE(n.OK(nid));
+    EXPECT_EQ(rows(QStringLiteral("SELECT [I1],[KEN],[I2],[RW] FROM [E3] WHERE [ID]=%1 ORDER BY [I2]").arg(nid)),
+              (QStringList{"0|D-D|0|4512290", "0|D-D|1|4512300"}));
+}
+
+// Enter commits a choice in a list editor as it commits a text, and the
+// chosen record's place is filled in; Esc leaves the editor as it is.
+TEST_F(DesktopTest, EnterCommitsTheListEditorsChoice)
+{
+    mdiEINGABE& w = neu();
+    // TESKARO: the entry chosen in the open list, then Enter.
+    tab(w, 2);
+    QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 1, 1, 1));
+    ui::ComboBox* cbo = w.cboFLX[1];
+    ASSERT_FALSE(cbo->isHidden());
+    QTest::keyClick(win(w), Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = cbo->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const int b2 = cbo->findText(QStringLiteral("B2"));
+    ASSERT_GT(b2, 0);
+    for (int k = 0; k < cbo->count() && cbo->view()->currentIndex().row() != b2; ++k)
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(cbo->currentText(), QStringLiteral("B2"));
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 1), QString()) << "choosing alone does not commit";
+    QTest::keyClick(win(w), Qt::Key_Return);
+    EXPECT_TRUE(cbo->isHidden());
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 1), QStringLiteral("B2"));
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 3), QStringLiteral("4512352,000"));
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 4), QStringLiteral("5345836,500"));
+    EXPECT_EQ(w.msgFLX[1]->TextMatrix(1, 5), QStringLiteral("311,750"));
+
+    // ZEP: a label typed into the list editor; Esc first changes nothing.
+    tab(w, 4);
+    QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 3, 1, 1));
+    ASSERT_FALSE(w.cboFLX[3]->isHidden());
+    keys(w, QStringLiteral("INK1"));
+    QTest::keyClick(win(w), Qt::Key_Escape);
+    EXPECT_FALSE(w.cboFLX[3]->isHidden());
+    EXPECT_EQ(w.cboFLX[3]->currentText(), QStringLiteral("INK1"));
+    EXPECT_EQ(w.msgFLX[3]->TextMatrix(1, 1), QString());
+    QTest::keyClick(win(w), Qt::Key_Return);
+    EXPECT_TRUE(w.cboFLX[3]->isHidden());
+    EXPECT_EQ(w.msgFLX[3]->TextMatrix(1, 1), QStringLiteral("INK1"));
+    EXPECT_FALSE(w.msgFLX[3]->TextMatrix(1, 4).isEmpty());
+    EXPECT_FALSE(w.msgFLX[3]->TextMatrix(1, 2).isEmpty());
+
+    // MILVANE: the gauge and then its series, each committed with Enter.
+    tab(w, 6);
+    type(w, 5, 1, 1, QStringLiteral("GWM1"));
+    EXPECT_TRUE(w.cboFLX[5]->isHidden());
+    EXPECT_EQ(w.msgFLX[5]->TextMatrix(1, 1), QStringLiteral("GWM1"));
+    QTest::mouseDClick(win(w), Qt::LeftButton, {}, cell(w, 5, 1, 2));
+    ASSERT_FALSE(w.cboFLX[5]->isHidden());
+    ASSERT_GT(w.cboFLX[5]->count(), 0);
+    const QString reihe = w.cboFLX[5]->itemText(0);
+    ASSERT_FALSE(reihe.isEmpty());
+    keys(w, reihe);
+    QTest::keyClick(win(w), Qt::Key_Return);
+    EXPECT_TRUE(w.cboFLX[5]->isHidden());
+    EXPECT_EQ(w.msgFLX[5]->TextMatrix(1, 2), reihe);
+
+    // Stored as committed.
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [KEN],[RW] FROM [E4] WHERE [ID]=4"), QStringList{"B2|4512352"});
+    EXPECT_EQ(rows("SELECT [KEN] FROM [E6] WHERE [ID]=4"), QStringList{"INK1"});
+    EXPECT_EQ(rows("SELECT [KEN],[KENMG] FROM [E7] WHERE [ID]=4"), QStringList{"GWM1|" + reihe});
 }
 
 // Every record of the sample opened, each tab shown as the user shows it:

@@ -219,6 +219,11 @@ TEST_F(WindowTest, SectionsAreNumberedFromTwoRowsOnAndProjectionsFromZero)
          {"A", "A", "A", "B", "B"},
          {"0", "1", "2", "0", "1"}},
         {{"0\tA", "0\tX"}, {"0", "0"}, {"A", "A"}, {"0", "1"}},
+        // A section's first row without a label takes the section's label
+        // from its first labelled row, never the other way round.
+        {{"\t", "0\tA", "0\tA"}, {"0", "0", "0"}, {"A", "A", "A"}, {"0", "1", "2"}},
+        {{"0\tA", "1\t", "\tB", "1\tC"}, {"0", "1", "1", "1"}, {"A", "B", "B", "B"}, {"0", "0", "1", "2"}},
+        {{"0\tA", "1\t", "\t", "2\tC"}, {"0", "1", "1", "2"}, {"A", "", "", "C"}, {"0", "0", "1", "0"}},
     };
     for (const Case& c : cases) {
         QStringList rows;

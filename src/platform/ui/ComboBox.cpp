@@ -1,6 +1,7 @@
 #include "platform/ui/ComboBox.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -54,6 +55,14 @@ void ComboBox::showPopup()
             r.moveLeft(avail.left());
     }
     popup->setGeometry(r);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e)
+{
+    const int ascii = keyAscii(e);
+    if (ascii != 0)
+        emit KeyPress(ascii);
+    QComboBox::keyPressEvent(e);
 }
 
 int ComboBox::ListIndex() const

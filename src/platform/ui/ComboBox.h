@@ -12,6 +12,8 @@ namespace ui {
 // field holds other text than the chosen entry. Click follows every change of
 // the chosen entry, by the user or by code, but not the changes that adding
 // and removing entries make. Adding to an empty combo chooses nothing.
+// KeyPress carries the code of a key typed into the box (13 for Enter, 27
+// for Esc), as a text box's does; a key taken by the open list is not.
 class ComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -41,6 +43,10 @@ public:
 
 signals:
     void Click();
+    void KeyPress(int keyAscii);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void syncIndex(bool notify);
