@@ -222,7 +222,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    program::verbinden();
+    program::Programm programm;
     // Nothing is opened: the desktop's program is not started.
     sys::setOpenDocumentHook([](const QString&) { return true; });
     QTemporaryDir dir;
@@ -249,7 +249,7 @@ int main(int argc, char** argv)
         clsBERECHNEN b;
         if (!b.BERECHNUNG())
             std::fprintf(stderr, "evaluation failed\n");
-        mdiSEITE2 seite(program::seitendienste());
+        mdiSEITE2 seite(programm.seitendienste());
         seite.resize(1123, 794);
         seite.Form_Load();
         schirm = neuzeichnen(seite);
@@ -264,7 +264,7 @@ int main(int argc, char** argv)
         db::Connection cnn;
         anmelden(l, cnn);
         planbank::grossDatensatz(cnn);
-        mdiSEITE1 seite(program::seitendienste());
+        mdiSEITE1 seite(programm.seitendienste());
         seite.Form_Load();
         plan = messen(seite, seite, QDir(ausgabe).filePath(QStringLiteral("GROSS_Lageplan.dxf")));
         rs.cnnX = nullptr;

@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "error box: %s: %s\n", qPrintable(title), qPrintable(text));
         return true;
     });
-    frmMAIN main(program::verbinden());
+    program::Programm programm;
+    frmMAIN main(programm.verbinden());
     if (!main.Form_Load())
         return 1;
     main.cnnX()->execute(QStringLiteral("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1"));

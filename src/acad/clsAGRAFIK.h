@@ -1,8 +1,8 @@
 #pragma once
 
 #include "graphics/Geometrie.h"
+#include "graphics/SymbolFlaeche.h"
 #include "graphics/clsBILDZUSTAND.h"
-#include "logs/clsPROFIL.h"
 #include "platform/vb/Variant.h"
 
 #include <QPointer>

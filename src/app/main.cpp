@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(shell::productName());
     ui::installErrorBoxHook();
 
-    frmMAIN main(program::verbinden());
+    program::Programm programm;
+    frmMAIN main(programm.verbinden());
     if (!main.Form_Load() || main.ended())
         return main.exitCode();
     return app.exec();

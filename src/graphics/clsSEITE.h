@@ -6,6 +6,12 @@
 #include <functional>
 #include <memory>
 
+namespace graphics {
+// The drawn pages, named as their windows are: the site plan, the section
+// page, the input page.
+enum class Seitentyp { mdiSEITE1, mdiSEITE2, mdiESEITE1 };
+} // namespace graphics
+
 // The page protocol: what every output page window offers, so that the main
 // window, the dialogs, the tools and the CAD export redraw, print, export and
 // restyle the active page without knowing which page it is. A page window
@@ -43,6 +49,8 @@ public:
     // The page's number in the header and footer (site plan and input page
     // 1, section page 2).
     virtual int16_t SEITE() const = 0;
+    // Which page it is.
+    virtual graphics::Seitentyp typ() const = 0;
     // Header and footer drawn; page numbering in the footer.
     virtual bool BOKF() const = 0;
     virtual bool BOKFS() const = 0;

@@ -7,6 +7,7 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Statusfeld.h"
 #include "grid/clsFLX.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/ComboBox.h"
@@ -348,7 +349,7 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
             [self = QPointer<mdiEINGABE>(this)] {
                 if (self && self->saving())
                     return;
-                self->befehle().stbMAIN_PanelClick(8);
+                self->befehle().stbMAIN_PanelClick(graphics::Statusfeld::OK);
             },
             Qt::QueuedConnection);
     } else if (KeyCode == 86) {

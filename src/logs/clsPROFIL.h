@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/clsDATEN.h"
+#include "graphics/SymbolFlaeche.h"
 #include "graphics/clsBILD.h"
 #include "platform/vb/Variant.h"
 
@@ -38,16 +39,6 @@ public:
 private:
     T own_{};
     T* p_;
-};
-
-// The CAD surface's own member for filled soil symbols: PSTYP -1 a filled
-// disc of radius GROESSE, -2 a filled triangle of base and height GROESSE,
-// centred on the page point (XP, YP). The log asks the surface for it only
-// while EBOACAD is set.
-class SymbolFlaeche {
-public:
-    virtual ~SymbolFlaeche() = default;
-    virtual void SYMBOLE(float XP, float YP, int16_t PSTYP, float GROESSE = 0) = 0;
 };
 
 // The log of one borehole, drawn onto a drawing surface: the soil-layer

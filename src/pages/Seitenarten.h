@@ -3,14 +3,15 @@
 // What tells the drawn pages apart in what the page base does for them: one
 // row a page, found by the page's kind.
 
+#include "graphics/clsSEITE.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace pages {
 
-// The drawn pages, named as their windows are.
-enum class Seitentyp { mdiSEITE1, mdiSEITE2, mdiESEITE1 };
+using graphics::Seitentyp;
 
 struct Seitenart {
     Seitentyp typ;

@@ -5,9 +5,12 @@
 // one interface, implemented once by the program and handed to every page
 // when it is made.
 
+#include "graphics/Werkzeugart.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class Seitenfenster;
 namespace ui {
@@ -31,11 +34,12 @@ public:
     // The start screen's progress bar (null when there is none).
     virtual ui::ProgressBar* pgbBERECHNEN() = 0;
 
-    // The drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag): "TEXT", "POLYGON", "KREIS" or "".
-    virtual QString werkzeugTag() = 0;
-    // The open tool's MAUSKOORD (the tool named by the Tag) and the polygon
-    // tool's KLICK, on picture bild.
-    virtual void MAUSKOORD(int16_t bild, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY) = 0;
+    // The drawing tool the drawing tool Tag (frmMAIN.mnuWERKZEUGE.Tag)
+    // names; none while no tool is chosen.
+    virtual std::optional<graphics::Werkzeugart> werkzeug() = 0;
+    // That tool's MAUSKOORD and the polygon tool's KLICK, on picture bild.
+    virtual void MAUSKOORD(int16_t bild, graphics::Werkzeugart werkzeug, float X, float Y, int16_t SKTX,
+                           int16_t SKTY) = 0;
     virtual void KLICK(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY) = 0;
 
     // frmACAD.EXPORTINFO.

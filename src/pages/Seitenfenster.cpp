@@ -2,6 +2,8 @@
 
 #include "data/RunState.h"
 #include "graphics/Seitenkopf.h"
+#include "graphics/Statusfeld.h"
+#include "graphics/clsGRAFIK.h"
 #include "graphics/clsKOPFFUSS.h"
 #include "pages/Seitenwahl.h"
 #include "pages/frmKONTEXT.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Printer.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
@@ -21,6 +24,9 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScrollBar>
+
+using graphics::Statusfeld;
+using graphics::Werkzeugart;
 
 namespace {
 
@@ -64,6 +70,11 @@ Seitenfenster::~Seitenfenster()
 {
     // The surface refers to the picture box and its scroll bars: release it first.
     bild_.reset();
+}
+
+QSize Seitenfenster::blatt()
+{
+    return {int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel)};
 }
 
 void Seitenfenster::Form_Activate() { dienste_.aktiviert(); }
@@ -160,6 +171,32 @@ void Seitenfenster::closeEvent(QCloseEvent* e)
 {
     Form_Unload();
     ui::PictureBox::closeEvent(e);
+}
+
+std::unique_ptr<clsBILD> Seitenfenster::flaecheWaehlen(int16_t OBJ)
+{
+    if (OBJ == 2)
+        return cadFlaecheNehmen();
+    return std::make_unique<clsGRAFIK>();
+}
+
+pages::Zeichenziel Seitenfenster::zeichenziel(int16_t OBJ, float XDL, float YDO, BildZiel datei) const
+{
+    pages::Zeichenziel ziel;
+    ziel.xBalken = xLeiste_;
+    ziel.yBalken = yLeiste_;
+    if (OBJ == 0) {
+        ziel.objekt = bildBox_;
+        return ziel;
+    }
+    const auto mm = [](double twips) { return float(twips / ui::TwipsPerMm); };
+    ziel.objekt = OBJ == 2 ? datei : BildZiel(&ui::printer());
+    ziel.XDL = OBJ == 2 ? XDL : mm(bildBox_->Left()) + XDL;
+    ziel.YDO = OBJ == 2 ? YDO : mm(bildBox_->Top()) + YDO;
+    ziel.LX = mm(bildBox_->Width());
+    ziel.LY = mm(bildBox_->Height());
+    ziel.dokument = OBJ == 2;
+    return ziel;
 }
 
 void Seitenfenster::fortschritt(float wert)
@@ -270,18 +307,18 @@ void Seitenfenster::Form_KeyDown(int16_t KeyCode, int16_t Shift)
         pages::seiteZeigen(*this, *ziel);
     const auto panel = [this](int n) { dienste_.stbMAIN_PanelClick(n); };
     if (KeyCode == 27 && art_.escSchliesst)
-        panel(15);
+        panel(Statusfeld::SCHLIESSEN);
     const bool strg = (Shift & 2) != 0;
     const bool alt = (Shift & 4) != 0;
     if (alt && KeyCode == 81)
         dienste_.mnuBEENDEN_Click();
     if (strg) {
         switch (KeyCode) {
-        case 65: panel(14); break;
-        case 67: panel(12); break;
-        case 80: panel(11); break;
-        case 83: panel(10); break;
-        case 87: panel(13); break;
+        case 65: panel(Statusfeld::AUTOCAD); break;
+        case 67: panel(Statusfeld::KOPIE); break;
+        case 80: panel(Statusfeld::DRUCKEN); break;
+        case 83: panel(Statusfeld::ANZEIGEN); break;
+        case 87: panel(Statusfeld::WORD); break;
         default: break;
         }
     }
@@ -298,12 +335,12 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
                                  .arg(vb::Format(a, QStringLiteral("0.00")), vb::Format(b, QStringLiteral("0.00"))));
         return;
     }
-    const QString werkzeug = dienste_.werkzeugTag();
+    const std::optional<Werkzeugart> werkzeug = dienste_.werkzeug();
     const auto nummer = int16_t(bildNummer_);
-    if (werkzeug == QLatin1String("TEXT") || werkzeug == QLatin1String("POLYGON"))
-        dienste_.MAUSKOORD(nummer, werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
-    else if (werkzeug == QLatin1String("KREIS"))
-        dienste_.MAUSKOORD(nummer, werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
+    if (werkzeug == Werkzeugart::TEXT || werkzeug == Werkzeugart::POLYGON)
+        dienste_.MAUSKOORD(nummer, *werkzeug, X, Y, bild_->ESKTX(), bild_->ESKTY());
+    else if (werkzeug == Werkzeugart::KREIS)
+        dienste_.MAUSKOORD(nummer, *werkzeug, X, Y, art_.kreisMitSkalen ? bild_->ESKTX() : int16_t(0),
                            art_.kreisMitSkalen ? bild_->ESKTY() : int16_t(0));
 }
 
@@ -325,7 +362,7 @@ void Seitenfenster::picBILD_MouseUp(int Button, int Shift, float X, float Y)
 {
     if (Button != 1 || !bild_)
         return;
-    if (dienste_.werkzeugTag() == QLatin1String("POLYGON"))
+    if (dienste_.werkzeug() == Werkzeugart::POLYGON)
         dienste_.KLICK(int16_t(bildNummer_), X, Y, bild_->ESKTX(), bild_->ESKTY());
 }
 
@@ -350,7 +387,7 @@ bool Seitenfenster::bildAktiv(long nummer)
 }
 
 bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_,
-                          const std::function<void()>& gezeichnetDanach)
+                           const std::function<void()>& gezeichnetDanach)
 {
     BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI

@@ -12,10 +12,12 @@
 #include "pages/Datensatzzugriffe.h"
 #include "pages/Seitenarten.h"
 #include "pages/Seitendienste.h"
+#include "pages/Zeichenziel.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,9 @@ class Seitenfenster : public ui::PictureBox, public clsSEITE {
 public:
     ~Seitenfenster() override;
 
+    // An A4 landscape sheet in pixels: the size a page is laid out on.
+    static QSize blatt();
+
     // ---- page protocol (what a page does not do itself) -------------------------------
     void DRUCKEN() override;
     bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR,
@@ -47,7 +52,7 @@ public:
     int16_t SEITE() const override { return art_.SEITE; }
     bool BOKF() const override { return BOKF_; }
     bool BOKFS() const override { return BOKFS_; }
-    pages::Seitentyp typ() const { return art_.typ; }
+    pages::Seitentyp typ() const override { return art_.typ; }
     // The page's own settings dialog, modal (the right button on the
     // picture opens it through the services).
     virtual void einstellungsdialog() = 0;
@@ -116,6 +121,14 @@ protected:
     // The CAD surface handed over for target 2, taken by the drawing (null:
     // none, and target 2 draws nothing).
     std::unique_ptr<clsBILD> cadFlaecheNehmen() { return std::move(cadFlaeche_); }
+    // The surface of a drawing on target OBJ: the screen's surface for the
+    // picture box (0) and the printer (1), for the CAD document (2) the CAD
+    // surface handed over (null when there is none).
+    std::unique_ptr<clsBILD> flaecheWaehlen(int16_t OBJ);
+    // Where a drawing on target OBJ goes: 0 the picture box; 1 the printer,
+    // the picture placed as the picture box on the sheet and shifted by XDL,
+    // YDO mm; 2 the CAD document datei, the picture shifted by XDL, YDO mm.
+    pages::Zeichenziel zeichenziel(int16_t OBJ, float XDL, float YDO, BildZiel datei = {}) const;
 
     // Form_Load's start: the page maximised in its MDI window (whose
     // activation it watches), the picture placed, header and footer on,

@@ -2,11 +2,9 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
-#include "graphics/clsGRAFIK.h"
 #include "plan/frmKONTEXT11.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Printer.h"
-#include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
 #include <QScopedValueRollback>
@@ -15,7 +13,7 @@ mdiESEITE1::mdiESEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(pages::Seitentyp::mdiESEITE1, dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
-    resize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
+    resize(blatt());
     connect(picBILD11, &ui::PictureBox::DblClick, this, [this] { picBILD11_DblClick(); });
 }
 
@@ -57,22 +55,12 @@ void mdiESEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel)
     g([&] {
         if (OBJ == 0)
             picBILD11->Cls();
-        bild_ = std::make_unique<clsGRAFIK>();
+        bild_ = flaecheWaehlen(OBJ);
     });
     if (g.cancelled() || !bild_)
         return;
     // The screen, or the printer with the picture placed as on the screen page.
-    pages::Zeichenziel ziel;
-    if (OBJ == 0) {
-        ziel.objekt = picBILD11;
-    } else {
-        ziel.objekt = &ui::printer();
-        ziel.XDL = float(picBILD11->Left() / 56.7) + XDL;
-        ziel.YDO = float(picBILD11->Top() / 56.7) + YDO;
-        ziel.LX = float(picBILD11->Width() / 56.7);
-        ziel.LY = float(picBILD11->Height() / 56.7);
-    }
-    zeichnung_.zeichnen(*bild_, ziel, e);
+    zeichnung_.zeichnen(*bild_, zeichenziel(OBJ, XDL, YDO), e);
 }
 
 void mdiESEITE1::DRUCKEN()

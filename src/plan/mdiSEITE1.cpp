@@ -1,10 +1,8 @@
 #include "plan/mdiSEITE1.h"
 
 #include "data/clsDATEN.h"
-#include "graphics/clsGRAFIK.h"
 #include "plan/frmKONTEXT11.h"
 #include "platform/sys/Sys.h"
-#include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
 
 #include <QScopedValueRollback>
@@ -14,7 +12,7 @@ mdiSEITE1::mdiSEITE1(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(pages::Seitentyp::mdiSEITE1, dienste, parent)
 {
     // An A4 landscape sheet until the main window maximises the page.
-    resize(int(297 * 56.7 / 15), int(210 * 56.7 / 15));
+    resize(blatt());
     picBILD11->setMouseTracking(true);
 }
 
@@ -35,8 +33,8 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     if (zeichnetGerade_ || !G0)
         return;
     // The CAD surface comes with the export; without it nothing is drawn.
-    std::unique_ptr<clsBILD> cad;
-    if (OBJ == 2 && !(cad = cadFlaecheNehmen()))
+    std::unique_ptr<clsBILD> flaeche = flaecheWaehlen(OBJ);
+    if (!flaeche)
         return;
     const QScopedValueRollback<bool> zeichnet(zeichnetGerade_, true);
 
@@ -57,30 +55,12 @@ void mdiSEITE1::BILD11(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
     g([&] {
         if (OBJ == 0)
             picBILD11->Cls();
-        bild_.reset();
-        if (OBJ == 2)
-            bild_ = std::move(cad);
-        else
-            bild_ = std::make_unique<clsGRAFIK>();
+        bild_ = std::move(flaeche);
     });
     if (g.cancelled() || !bild_)
         return;
-    // Screen, printer (placed as the picture box, shifted XDL, YDO mm) or the CAD document.
-    pages::Zeichenziel ziel;
-    ziel.xBalken = hscBILD11;
-    ziel.yBalken = vscBILD11;
-    if (OBJ == 0) {
-        ziel.objekt = picBILD11;
-    } else {
-        ziel.objekt = OBJ == 2 ? AutoCADDatei : BildZiel(&ui::printer());
-        ziel.XDL = OBJ == 2 ? XDL : float(picBILD11->Left() / 56.7) + XDL;
-        ziel.YDO = OBJ == 2 ? YDO : float(picBILD11->Top() / 56.7) + YDO;
-        ziel.LX = float(picBILD11->Width() / 56.7);
-        ziel.LY = float(picBILD11->Height() / 56.7);
-        ziel.dokument = OBJ == 2;
-    }
     // The export asks whether its document got the whole picture.
-    if (zeichnung_.zeichnen(*bild_, ziel, e) && OBJ == 2 && !AutoCADDatei.leer() &&
+    if (zeichnung_.zeichnen(*bild_, zeichenziel(OBJ, XDL, YDO, AutoCADDatei), e) && OBJ == 2 && !AutoCADDatei.leer() &&
         bild_->EOBJEKT().roh == AutoCADDatei.roh)
         cadZiel_ = AutoCADDatei.roh;
 }

@@ -2,13 +2,13 @@
 
 #include "acadexport/frmACAD.h"
 #include "digitiser/mdiEGRAFIK.h"
+#include "graphics/Statusfeld.h"
 #include "pages/Seitenwahl.h"
 #include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/StatusBar.h"
-#include "platform/ui/Twips.h"
 #include "program/EingabeFenster.h"
 #include "sections/clsBERECHNEN.h"
 #include "sections/mdiSEITE2.h"
@@ -31,14 +31,14 @@ namespace {
 // A page as a hidden, maximised child window: it is shown by the command
 // that loaded it once every page is drawn.
 template <class Seite>
-QMdiSubWindow* laden(frmMAIN& main, pages::Seitentyp typ)
+QMdiSubWindow* laden(frmMAIN& main, pages::Seitendienste& dienste, pages::Seitentyp typ)
 {
     if (QMdiSubWindow* open = pages::seitenFenster(main.mdiArea(), typ))
         return open;
-    auto* page = new Seite(seitendienste());
+    auto* page = new Seite(dienste);
     // The page is laid out on an A4 landscape sheet: an area smaller than
     // that scrolls.
-    page->setMinimumSize(int(297 * ui::TwipsPerMm / ui::TwipsPerPixel), int(210 * ui::TwipsPerMm / ui::TwipsPerPixel));
+    page->setMinimumSize(Seitenfenster::blatt());
     QMdiSubWindow* sub = pages::seitenFensterAnlegen(*main.mdiArea());
     // Its normal size is the whole area too: when another page is maximised
     // in front, this one keeps the size it draws its header and footer on.
@@ -77,6 +77,8 @@ void cadExport(frmMAIN& main)
     f->show();
 }
 
+} // namespace
+
 // What the pages and the input windows need of the main window and of the
 // windows of the subsystems above them.
 class Dienste final : public pages::Seitendienste,
@@ -90,8 +92,8 @@ public:
     QMdiSubWindow* loadPage(frmMAIN& main, shell::Page page) override
     {
         switch (page) {
-        case shell::Page::mdiESEITE1: return laden<mdiESEITE1>(main, pages::Seitentyp::mdiESEITE1);
-        case shell::Page::mdiSEITE1: return laden<mdiSEITE1>(main, pages::Seitentyp::mdiSEITE1);
+        case shell::Page::mdiESEITE1: return laden<mdiESEITE1>(main, *this, pages::Seitentyp::mdiESEITE1);
+        case shell::Page::mdiSEITE1: return laden<mdiSEITE1>(main, *this, pages::Seitentyp::mdiSEITE1);
         }
         return nullptr;
     }
@@ -120,7 +122,7 @@ public:
     void aktiviert() override
     {
         if (main_)
-            main_->stbMAIN->Panels(14)->show();
+            main_->stbMAIN->Panels(graphics::Statusfeld::AUTOCAD)->show();
     }
     void stbMAIN_PanelClick(int panel) override
     {
@@ -138,8 +140,12 @@ public:
             main_->mnuHILFE_Click();
     }
     ui::ProgressBar* pgbBERECHNEN() override { return fortschritt(main_); }
-    QString werkzeugTag() override { return main_ ? main_->toolTag() : QString(); }
-    void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    // The drawing tool Tag is read into the tool here, once for each call.
+    std::optional<graphics::Werkzeugart> werkzeug() override
+    {
+        return main_ ? tools::art(main_->toolTag()) : std::nullopt;
+    }
+    void MAUSKOORD(int16_t bild, graphics::Werkzeugart w, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
         werkzeuge_.MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
     }
@@ -171,7 +177,7 @@ public:
     void seite2Laden() override
     {
         if (main_)
-            laden<mdiSEITE2>(*main_, pages::Seitentyp::mdiSEITE2);
+            laden<mdiSEITE2>(*main_, *this, pages::Seitentyp::mdiSEITE2);
     }
     // mdiEGRAFIK as a maximised child window, or the open one shown again as it is.
     void eingabeGrafik(Seitenfenster& seite) override
@@ -207,24 +213,16 @@ private:
     tools::Werkzeugkasten werkzeuge_;
 };
 
-} // namespace
+Programm::Programm() : dienste_(std::make_unique<Dienste>()) {}
 
-namespace {
+Programm::~Programm() = default;
 
-Dienste& dienste()
-{
-    static Dienste d;
-    return d;
-}
+pages::Seitendienste& Programm::seitendienste() { return *dienste_; }
 
-} // namespace
+input::Hauptbefehle& Programm::hauptbefehle() { return *dienste_; }
 
-pages::Seitendienste& seitendienste() { return dienste(); }
+tools::Werkzeugkasten& Programm::werkzeugkasten() { return dienste_->werkzeuge(); }
 
-input::Hauptbefehle& hauptbefehle() { return dienste(); }
-
-tools::Werkzeugkasten& werkzeugkasten() { return dienste().werkzeuge(); }
-
-shell::ProgramParts& verbinden() { return dienste(); }
+shell::ProgramParts& Programm::verbinden() { return *dienste_; }
 
 } // namespace program

@@ -1,11 +1,12 @@
 #pragma once
 
-class frmMAIN;
+#include <memory>
 
-// Joins the windows of the subsystems that do not know each other: one
-// object of the program implements what each of them needs of the others
-// (the main window's parts, the pages', the input windows' and the tools'
-// services) and is handed to each window when it is made.
+// Joins the windows of the subsystems that do not know each other: the
+// program object implements what each of them needs of the others (the main
+// window's parts, the pages', the input windows' and the tools' services) and
+// is handed to each window when it is made. main() owns the run's program
+// object; a test makes its own.
 namespace shell {
 class ProgramParts;
 }
@@ -21,15 +22,28 @@ class Werkzeugkasten;
 
 namespace program {
 
-// What the main window is made with (frmMAIN main(program::verbinden())).
-shell::ProgramParts& verbinden();
+class Dienste;
 
-// What the program hands every page it makes: the main window, the settings
-// dialogs, the drawing tools, the CAD export and the input graphics.
-pages::Seitendienste& seitendienste();
-// What the program hands the input windows: the main window's commands.
-input::Hauptbefehle& hauptbefehle();
-// The drawing tools' windows of the run, held by the program.
-tools::Werkzeugkasten& werkzeugkasten();
+class Programm {
+public:
+    Programm();
+    ~Programm();
+    Programm(const Programm&) = delete;
+    Programm& operator=(const Programm&) = delete;
+
+    // What the main window is made with (frmMAIN main(programm.verbinden())).
+    shell::ProgramParts& verbinden();
+
+    // What the program hands every page it makes: the main window, the
+    // settings dialogs, the drawing tools, the CAD export and the input graphics.
+    pages::Seitendienste& seitendienste();
+    // What the program hands the input windows: the main window's commands.
+    input::Hauptbefehle& hauptbefehle();
+    // The drawing tools' windows of the run, held by the program.
+    tools::Werkzeugkasten& werkzeugkasten();
+
+private:
+    std::unique_ptr<Dienste> dienste_;
+};
 
 } // namespace program

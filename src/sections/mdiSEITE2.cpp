@@ -2,12 +2,12 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
-#include "graphics/clsGRAFIK.h"
 #include "platform/sys/Sys.h"
-#include "platform/ui/Printer.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Errors.h"
 #include "sections/frmKONTEXT21.h"
+
+#include <QScopedValueRollback>
 
 mdiSEITE2::mdiSEITE2(pages::Seitendienste& dienste, QWidget* parent)
     : Seitenfenster(pages::Seitentyp::mdiSEITE2, dienste, parent)
@@ -50,14 +50,13 @@ void mdiSEITE2::BILD21(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
         nachholen_ = true;
         return;
     }
-    zeichnetGerade_ = true;
+    const QScopedValueRollback<bool> zeichnet(zeichnetGerade_, true);
     zeichnen(OBJ, XDL, YDO, AutoCADDatei);
     for (int runde = 0; nachholen_ && runde < 2; ++runde) {
         nachholen_ = false;
         zeichnen(0, 0, 0, {});
     }
     nachholen_ = false;
-    zeichnetGerade_ = false;
 }
 
 void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDatei)
@@ -69,33 +68,14 @@ void mdiSEITE2::zeichnen(int16_t OBJ, float XDL, float YDO, BildZiel AutoCADDate
     vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
     // The target: the screen, the printer, or the CAD surface that comes with
     // the export (without it nothing is drawn).
-    switch (OBJ) {
-    case 0:
+    if (OBJ == 0)
         g([&] { picBILD21->Cls(); });
-        bild_ = std::make_unique<clsGRAFIK>();
-        break;
-    case 1: bild_ = std::make_unique<clsGRAFIK>(); break;
-    case 2: bild_ = cadFlaecheNehmen(); break;
-    default: break;
-    }
+    bild_ = flaecheWaehlen(OBJ);
     if (!bild_) {
         zeichnung_.loesen();
         return;
     }
-    // The printer and the CAD document take the picture placed as the
-    // picture box, shifted by XDL, YDO mm.
-    pages::Zeichenziel ziel;
-    ziel.objekt = OBJ == 0 ? BildZiel(picBILD21) : OBJ == 1 ? BildZiel(&ui::printer()) : AutoCADDatei;
-    ziel.xBalken = hscBILD21;
-    ziel.yBalken = vscBILD21;
-    if (OBJ != 0) {
-        const float twipsProMm = 56.7f;
-        ziel.XDL = OBJ == 1 ? float(picBILD21->Left()) / twipsProMm + XDL : XDL;
-        ziel.YDO = OBJ == 1 ? float(picBILD21->Top()) / twipsProMm + YDO : YDO;
-        ziel.LX = float(picBILD21->Width()) / twipsProMm;
-        ziel.LY = float(picBILD21->Height()) / twipsProMm;
-        ziel.dokument = OBJ == 2;
-    }
+    const pages::Zeichenziel ziel = zeichenziel(OBJ, XDL, YDO, AutoCADDatei);
     sections::Schnittbild::Einstellungen e;
     e.ID = ID;
     e.BONEU = BONEU;

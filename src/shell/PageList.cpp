@@ -1,9 +1,21 @@
 #include "shell/PageList.h"
 
+#include "graphics/clsSEITE.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace shell {
+
+namespace {
+
+// The page a child window holds; null when it holds none.
+const clsSEITE* seite(const QMdiSubWindow* window)
+{
+    return window ? dynamic_cast<const clsSEITE*>(window->widget()) : nullptr;
+}
+
+} // namespace
 
 QString windowName(const QMdiSubWindow* window)
 {
@@ -20,23 +32,22 @@ QList<QMdiSubWindow*> pageList(const QMdiArea* area)
     if (!area)
         return pages;
     const QList<QMdiSubWindow*> open = area->subWindowList(QMdiArea::CreationOrder);
-    for (const char* word : {"mdiESEITE", "mdiSEITE", "mdiPSEITE", "mdiMSEITE"}) {
+    // The input page first, then the drawn pages in the order they were loaded.
+    for (const bool eingabe : {true, false})
         for (QMdiSubWindow* w : open)
-            if (windowName(w).contains(QLatin1String(word), Qt::CaseInsensitive))
+            if (const clsSEITE* s = seite(w); s && (s->typ() == graphics::Seitentyp::mdiESEITE1) == eingabe)
                 pages.append(w);
-    }
     return pages;
 }
 
 int activePageNumber(const QList<QMdiSubWindow*>& pages, const QMdiArea* area)
 {
-    const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    const clsSEITE* active = seite(area ? area->activeSubWindow() : nullptr);
     if (!active)
         return 0;
-    const QString name = windowName(active);
     int number = 0;
     for (int i = 0; i < pages.size(); ++i)
-        if (windowName(pages[i]) == name)
+        if (const clsSEITE* s = seite(pages[i]); s && s->typ() == active->typ())
             number = i + 1;
     return number;
 }

@@ -399,7 +399,7 @@ void Programmlauf::endProgram(int code)
 
 void Programmlauf::speichern()
 {
-    const QString title = fenster_.titel(QStringLiteral("mnuSPEICHERN"));
+    const QString title = fenster_.titel(shell::Menuepunkt::mnuSPEICHERN);
     vb::Guard g(title, shell::errorPrefix());
     float size = 0;
     g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
@@ -519,7 +519,7 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    const QString title = ui::withoutAccessKey(fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN")));
+    const QString title = ui::withoutAccessKey(fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN));
     vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;
@@ -595,7 +595,7 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
                 QStringLiteral("Sollen die Änderungen in Projekt ") + projekt_ + QStringLiteral(" gespeichert werden?"),
                 QStringLiteral("Do you want to save changes to project ") + projekt_ + QStringLiteral("?"));
             switch (
-                ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(QStringLiteral("mnuBEENDEN")))) {
+                ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(shell::Menuepunkt::mnuBEENDEN))) {
             case ui::vbYes:
                 speichern();
                 cancel = 0;

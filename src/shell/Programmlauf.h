@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Menuepunkt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ public:
     public:
         virtual ~Fenster() = default;
         // A menu item's caption: the title of the boxes of its command.
-        virtual QString titel(const QString& menuepunkt) const = 0;
+        virtual QString titel(shell::Menuepunkt menuepunkt) const = 0;
         // The desktop session ends: open boxes go without a choice, then the
         // window closes with the session-end reason.
         virtual void sitzungBeenden() = 0;

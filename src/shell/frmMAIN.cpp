@@ -8,6 +8,7 @@
 #include "shell/frmINFO.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include "graphics/Statusfeld.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Controls.h"
@@ -31,56 +32,81 @@
 #include <QThread>
 #include <QTimer>
 
+#include <iterator>
+#include <optional>
+
+using graphics::Statusfeld;
+using shell::Menuepunkt;
+
 using shell::joinPath;
 using shell::WaitCursor;
 
 namespace {
 
-// Menu items: name, parent, German caption, English caption, enabled at design.
+// Menu items in the order of shell::Menuepunkt: the item, its object name,
+// its menu (none: the menu bar), German caption, English caption, enabled at
+// design, a menu of its own.
 struct MenuDef {
+    Menuepunkt id;
     const char* name;
-    const char* parent; // nullptr: the menu bar
+    std::optional<Menuepunkt> parent;
     const char* german;
     const char* english;
     bool enabled;
     bool submenu;
 };
 
-const MenuDef kMenus[] = {
-    {"mnuDATEI", nullptr, "&Datei", "&File", true, true},
-    {"mnuNEU", "mnuDATEI", "&Neu", "&New", true, false},
-    {"mnuOEFFNEN", "mnuDATEI", "&Öffnen", "&Open", true, false},
-    {"mnuAUSWAHL", "mnuDATEI", "&Auswahl", "&Select", true, false},
-    {"mnuTRENN0", "mnuDATEI", "-", "-", true, false},
-    {"mnuEXPIMP", "mnuDATEI", "&Export-Import", "&Export-Import", true, false},
-    {"mnuEXPINF", "mnuDATEI", "Export-&Inf.system", "Export-&Inf.system", false, false},
-    {"mnuLOESCHEN", "mnuDATEI", "&Löschen", "&Delete", true, false},
-    {"mnuSCHLIESSEN", "mnuDATEI", "&Schließen", "&Done", true, false},
-    {"mnuTRENN1", "mnuDATEI", "-", "-", true, false},
-    {"mnuSPEICHERN", "mnuDATEI", "&Speichern", "&Save", true, false},
-    {"mnuBEENDEN", "mnuDATEI", "&Beenden", "&Quit", true, false},
-    {"mnuAUSWERTEN", nullptr, "&Auswerten", "&Evaluate", true, true},
-    {"mnuEINGABEGRAFIK", "mnuAUSWERTEN", "&Eingabegrafik", "&Graphics of Input Data", false, false},
-    {"mnuBERECHNEN", "mnuAUSWERTEN", "&Berechnen", "&Calculate", true, false},
-    {"mnuMBERECHNEN", "mnuAUSWERTEN", "&MBerechnen", "Calculate &Multiple", false, false},
-    {"mnuFBERECHNEN", "mnuAUSWERTEN", "&FBerechnen", "Calculate &Next", false, false},
-    {"mnuNEUBERECHNEN", "mnuAUSWERTEN", "&Neuberechnen", "Calculate &First", true, false},
-    {"mnuEXTRAS", nullptr, "E&xtras", "Tools", true, true},
-    {"mnuVVORGABEN", "mnuEXTRAS", "&Vorgaben", "Preset Data", false, false},
-    {"mnuVEVORGABEN", "mnuEXTRAS", "&Elektronikvorgaben", "Preset Electronic Data", false, false},
-    {"mnuTRENN2", "mnuEXTRAS", "-", "-", true, false},
-    {"mnuWERKZEUGE", "mnuEXTRAS", "&Werkzeuge", "Grafic Tools", false, true},
-    {"mnuTEXT", "mnuWERKZEUGE", "&Text", "Text", true, false},
-    {"mnuPOLYGON", "mnuWERKZEUGE", "&Polygon", "Polygon", true, false},
-    {"mnuKREIS", "mnuWERKZEUGE", "&Kreisbogen", "Circle", true, false},
-    {"mnuKOMPRIMIEREN", "mnuEXTRAS", "&Komprimieren", "Compact Database", true, false},
-    {"mnuFRAGEZEICHEN", nullptr, "&?", "&?", true, true},
-    {"mnuHILFE", "mnuFRAGEZEICHEN", "&Hilfe", "Help", true, false},
-    {"mnuREADME", "mnuFRAGEZEICHEN", "&ReadMe", "&ReadMe", true, false},
-    {"mnuHINWEISE", "mnuFRAGEZEICHEN", "Hin&weise", "Hin&weise", true, false},
-    {"mnuTRENN4", "mnuFRAGEZEICHEN", "-", "-", true, false},
-    {"mnuINFO", "mnuFRAGEZEICHEN", "&Info", "&Info", true, false},
+constexpr MenuDef kMenus[] = {
+    {Menuepunkt::mnuDATEI, "mnuDATEI", std::nullopt, "&Datei", "&File", true, true},
+    {Menuepunkt::mnuNEU, "mnuNEU", Menuepunkt::mnuDATEI, "&Neu", "&New", true, false},
+    {Menuepunkt::mnuOEFFNEN, "mnuOEFFNEN", Menuepunkt::mnuDATEI, "&Öffnen", "&Open", true, false},
+    {Menuepunkt::mnuAUSWAHL, "mnuAUSWAHL", Menuepunkt::mnuDATEI, "&Auswahl", "&Select", true, false},
+    {Menuepunkt::mnuTRENN0, "mnuTRENN0", Menuepunkt::mnuDATEI, "-", "-", true, false},
+    {Menuepunkt::mnuEXPIMP, "mnuEXPIMP", Menuepunkt::mnuDATEI, "&Export-Import", "&Export-Import", true, false},
+    {Menuepunkt::mnuEXPINF, "mnuEXPINF", Menuepunkt::mnuDATEI, "Export-&Inf.system", "Export-&Inf.system", false,
+     false},
+    {Menuepunkt::mnuLOESCHEN, "mnuLOESCHEN", Menuepunkt::mnuDATEI, "&Löschen", "&Delete", true, false},
+    {Menuepunkt::mnuSCHLIESSEN, "mnuSCHLIESSEN", Menuepunkt::mnuDATEI, "&Schließen", "&Done", true, false},
+    {Menuepunkt::mnuTRENN1, "mnuTRENN1", Menuepunkt::mnuDATEI, "-", "-", true, false},
+    {Menuepunkt::mnuSPEICHERN, "mnuSPEICHERN", Menuepunkt::mnuDATEI, "&Speichern", "&Save", true, false},
+    {Menuepunkt::mnuBEENDEN, "mnuBEENDEN", Menuepunkt::mnuDATEI, "&Beenden", "&Quit", true, false},
+    {Menuepunkt::mnuAUSWERTEN, "mnuAUSWERTEN", std::nullopt, "&Auswerten", "&Evaluate", true, true},
+    {Menuepunkt::mnuEINGABEGRAFIK, "mnuEINGABEGRAFIK", Menuepunkt::mnuAUSWERTEN, "&Eingabegrafik",
+     "&Graphics of Input Data", false, false},
+    {Menuepunkt::mnuBERECHNEN, "mnuBERECHNEN", Menuepunkt::mnuAUSWERTEN, "&Berechnen", "&Calculate", true, false},
+    {Menuepunkt::mnuMBERECHNEN, "mnuMBERECHNEN", Menuepunkt::mnuAUSWERTEN, "&MBerechnen", "Calculate &Multiple", false,
+     false},
+    {Menuepunkt::mnuFBERECHNEN, "mnuFBERECHNEN", Menuepunkt::mnuAUSWERTEN, "&FBerechnen", "Calculate &Next", false,
+     false},
+    {Menuepunkt::mnuNEUBERECHNEN, "mnuNEUBERECHNEN", Menuepunkt::mnuAUSWERTEN, "&Neuberechnen", "Calculate &First",
+     true, false},
+    {Menuepunkt::mnuEXTRAS, "mnuEXTRAS", std::nullopt, "E&xtras", "Tools", true, true},
+    {Menuepunkt::mnuVVORGABEN, "mnuVVORGABEN", Menuepunkt::mnuEXTRAS, "&Vorgaben", "Preset Data", false, false},
+    {Menuepunkt::mnuVEVORGABEN, "mnuVEVORGABEN", Menuepunkt::mnuEXTRAS, "&Elektronikvorgaben", "Preset Electronic Data",
+     false, false},
+    {Menuepunkt::mnuTRENN2, "mnuTRENN2", Menuepunkt::mnuEXTRAS, "-", "-", true, false},
+    {Menuepunkt::mnuWERKZEUGE, "mnuWERKZEUGE", Menuepunkt::mnuEXTRAS, "&Werkzeuge", "Grafic Tools", false, true},
+    {Menuepunkt::mnuTEXT, "mnuTEXT", Menuepunkt::mnuWERKZEUGE, "&Text", "Text", true, false},
+    {Menuepunkt::mnuPOLYGON, "mnuPOLYGON", Menuepunkt::mnuWERKZEUGE, "&Polygon", "Polygon", true, false},
+    {Menuepunkt::mnuKREIS, "mnuKREIS", Menuepunkt::mnuWERKZEUGE, "&Kreisbogen", "Circle", true, false},
+    {Menuepunkt::mnuKOMPRIMIEREN, "mnuKOMPRIMIEREN", Menuepunkt::mnuEXTRAS, "&Komprimieren", "Compact Database", true,
+     false},
+    {Menuepunkt::mnuFRAGEZEICHEN, "mnuFRAGEZEICHEN", std::nullopt, "&?", "&?", true, true},
+    {Menuepunkt::mnuHILFE, "mnuHILFE", Menuepunkt::mnuFRAGEZEICHEN, "&Hilfe", "Help", true, false},
+    {Menuepunkt::mnuREADME, "mnuREADME", Menuepunkt::mnuFRAGEZEICHEN, "&ReadMe", "&ReadMe", true, false},
+    {Menuepunkt::mnuHINWEISE, "mnuHINWEISE", Menuepunkt::mnuFRAGEZEICHEN, "Hin&weise", "Hin&weise", true, false},
+    {Menuepunkt::mnuTRENN4, "mnuTRENN4", Menuepunkt::mnuFRAGEZEICHEN, "-", "-", true, false},
+    {Menuepunkt::mnuINFO, "mnuINFO", Menuepunkt::mnuFRAGEZEICHEN, "&Info", "&Info", true, false},
 };
+
+constexpr bool inMenueReihenfolge()
+{
+    for (std::size_t i = 0; i < std::size(kMenus); ++i)
+        if (kMenus[i].id != Menuepunkt(i))
+            return false;
+    return std::size(kMenus) == shell::kMenuepunkte;
+}
+static_assert(inMenueReihenfolge(), "one row per menu item, in the order of Menuepunkt");
 
 // Status bar panels 1..15: German text and tooltip, English text and tooltip.
 struct PanelDef {
@@ -151,7 +177,7 @@ void frmMAIN::buildMenus()
     for (const MenuDef& d : kMenus) {
         const QString name = QString::fromLatin1(d.name);
         const QString caption = QString::fromUtf8(d.german);
-        QMenu* parentMenu = d.parent ? menu(QString::fromLatin1(d.parent)) : nullptr;
+        QMenu* parentMenu = d.parent ? menu(*d.parent) : nullptr;
         QAction* action = nullptr;
         if (d.submenu) {
             auto* m = new QMenu(caption, this);
@@ -168,32 +194,33 @@ void frmMAIN::buildMenus()
         }
         action->setObjectName(name);
         action->setEnabled(d.enabled);
+        menuItems_[size_t(d.id)] = action;
     }
-    auto on = [this](const char* name, void (frmMAIN::*slot)()) {
-        connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    auto on = [this](Menuepunkt item, void (frmMAIN::*slot)()) {
+        connect(menuItem(item), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     };
-    on("mnuNEU", &frmMAIN::mnuNEU_Click);
-    on("mnuOEFFNEN", &frmMAIN::mnuOEFFNEN_Click);
-    on("mnuAUSWAHL", &frmMAIN::mnuAUSWAHL_Click);
-    on("mnuEXPIMP", &frmMAIN::mnuEXPIMP_Click);
-    on("mnuLOESCHEN", &frmMAIN::mnuLOESCHEN_Click);
-    on("mnuSPEICHERN", &frmMAIN::mnuSPEICHERN_Click);
-    on("mnuSCHLIESSEN", &frmMAIN::mnuSCHLIESSEN_Click);
-    on("mnuBEENDEN", &frmMAIN::mnuBEENDEN_Click);
-    on("mnuTEXT", &frmMAIN::mnuTEXT_Click);
-    on("mnuPOLYGON", &frmMAIN::mnuPOLYGON_Click);
-    on("mnuKREIS", &frmMAIN::mnuKREIS_Click);
-    on("mnuKOMPRIMIEREN", &frmMAIN::mnuKOMPRIMIEREN_Click);
-    on("mnuHILFE", &frmMAIN::mnuHILFE_Click);
-    on("mnuREADME", &frmMAIN::mnuREADME_Click);
-    on("mnuHINWEISE", &frmMAIN::mnuHINWEISE_Click);
-    on("mnuINFO", &frmMAIN::mnuINFO_Click);
-    on("mnuEINGABEGRAFIK", &frmMAIN::mnuEINGABEGRAFIK_Click);
-    on("mnuBERECHNEN", &frmMAIN::mnuBERECHNEN_Click);
-    on("mnuNEUBERECHNEN", &frmMAIN::mnuNEUBERECHNEN_Click);
-    connect(menu(QStringLiteral("mnuAUSWERTEN")), &QMenu::aboutToShow, this, &frmMAIN::mnuAUSWERTEN_Click);
-    connect(menu(QStringLiteral("mnuEXTRAS")), &QMenu::aboutToShow, this, &frmMAIN::mnuEXTRAS_Click);
-    connect(menu(QStringLiteral("mnuFRAGEZEICHEN")), &QMenu::aboutToShow, this, &frmMAIN::mnuFRAGEZEICHEN_Click);
+    on(Menuepunkt::mnuNEU, &frmMAIN::mnuNEU_Click);
+    on(Menuepunkt::mnuOEFFNEN, &frmMAIN::mnuOEFFNEN_Click);
+    on(Menuepunkt::mnuAUSWAHL, &frmMAIN::mnuAUSWAHL_Click);
+    on(Menuepunkt::mnuEXPIMP, &frmMAIN::mnuEXPIMP_Click);
+    on(Menuepunkt::mnuLOESCHEN, &frmMAIN::mnuLOESCHEN_Click);
+    on(Menuepunkt::mnuSPEICHERN, &frmMAIN::mnuSPEICHERN_Click);
+    on(Menuepunkt::mnuSCHLIESSEN, &frmMAIN::mnuSCHLIESSEN_Click);
+    on(Menuepunkt::mnuBEENDEN, &frmMAIN::mnuBEENDEN_Click);
+    on(Menuepunkt::mnuTEXT, &frmMAIN::mnuTEXT_Click);
+    on(Menuepunkt::mnuPOLYGON, &frmMAIN::mnuPOLYGON_Click);
+    on(Menuepunkt::mnuKREIS, &frmMAIN::mnuKREIS_Click);
+    on(Menuepunkt::mnuKOMPRIMIEREN, &frmMAIN::mnuKOMPRIMIEREN_Click);
+    on(Menuepunkt::mnuHILFE, &frmMAIN::mnuHILFE_Click);
+    on(Menuepunkt::mnuREADME, &frmMAIN::mnuREADME_Click);
+    on(Menuepunkt::mnuHINWEISE, &frmMAIN::mnuHINWEISE_Click);
+    on(Menuepunkt::mnuINFO, &frmMAIN::mnuINFO_Click);
+    on(Menuepunkt::mnuEINGABEGRAFIK, &frmMAIN::mnuEINGABEGRAFIK_Click);
+    on(Menuepunkt::mnuBERECHNEN, &frmMAIN::mnuBERECHNEN_Click);
+    on(Menuepunkt::mnuNEUBERECHNEN, &frmMAIN::mnuNEUBERECHNEN_Click);
+    connect(menu(Menuepunkt::mnuAUSWERTEN), &QMenu::aboutToShow, this, &frmMAIN::mnuAUSWERTEN_Click);
+    connect(menu(Menuepunkt::mnuEXTRAS), &QMenu::aboutToShow, this, &frmMAIN::mnuEXTRAS_Click);
+    connect(menu(Menuepunkt::mnuFRAGEZEICHEN), &QMenu::aboutToShow, this, &frmMAIN::mnuFRAGEZEICHEN_Click);
 }
 
 void frmMAIN::buildStatusBar()
@@ -210,7 +237,7 @@ void frmMAIN::buildStatusBar()
             p->setWidth(separatorWidth);
         } else if (i == 7) {
             p->setAutoSize(ui::StatusPanel::sbrSpring);
-        } else if (i >= 8) {
+        } else if (i >= Statusfeld::OK) {
             p->setWidth(buttonWidth);
             p->setBevel(ui::StatusPanel::sbrRaised);
             p->setAlignment(Qt::AlignCenter);
@@ -226,32 +253,21 @@ void frmMAIN::buildStatusBar()
 void frmMAIN::setEnglishCaptions()
 {
     for (const MenuDef& d : kMenus)
-        if (QAction* a = menuItem(QString::fromLatin1(d.name)); a && !a->isSeparator())
+        if (QAction* a = menuItem(d.id); !a->isSeparator())
             a->setText(QString::fromUtf8(d.english));
-    for (int i = 8; i <= 15; ++i) {
+    for (int i = Statusfeld::OK; i <= Statusfeld::SCHLIESSEN; ++i) {
         stbMAIN->Panels(i)->setText(QString::fromUtf8(kPanels[i - 1].textEn));
         stbMAIN->Panels(i)->setToolTipText(QString::fromUtf8(kPanels[i - 1].tipEn));
     }
     setWindowTitle(shell::kFamilyName);
 }
 
-QAction* frmMAIN::menuItem(const QString& name) const
-{
-    for (QAction* a : findChildren<QAction*>(name))
-        return a;
-    return nullptr;
-}
+QMenu* frmMAIN::menu(Menuepunkt item) const { return menuItem(item)->menu(); }
 
-QMenu* frmMAIN::menu(const QString& name) const { return findChild<QMenu*>(name); }
+QString frmMAIN::caption(Menuepunkt item) const { return menuItem(item)->text(); }
 
-QString frmMAIN::caption(const QString& item) const
-{
-    const QAction* a = menuItem(item);
-    return a ? a->text() : QString();
-}
-
-QString frmMAIN::toolTag() const { return ui::tag(menuItem(QStringLiteral("mnuWERKZEUGE"))); }
-void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(QStringLiteral("mnuWERKZEUGE")), tool); }
+QString frmMAIN::toolTag() const { return ui::tag(menuItem(Menuepunkt::mnuWERKZEUGE)); }
+void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(Menuepunkt::mnuWERKZEUGE), tool); }
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -397,7 +413,7 @@ void frmMAIN::mnuEXTRAS_Click()
             enable = tag == QLatin1String("11") || tag == QLatin1String("21");
         }
     }
-    menuItem(QStringLiteral("mnuWERKZEUGE"))->setEnabled(enable);
+    menuItem(Menuepunkt::mnuWERKZEUGE)->setEnabled(enable);
 }
 
 void frmMAIN::showWindow(shell::Window window) { parts_.showWindow(*this, window); }
@@ -428,11 +444,10 @@ void frmMAIN::mnuFRAGEZEICHEN_Click()
 {
     const QString folder = programFolder();
     const QString t = shell::kProgramTitle;
-    menuItem(QStringLiteral("mnuHILFE"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".hlp"))));
-    menuItem(QStringLiteral("mnuREADME"))->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".doc"))));
-    menuItem(QStringLiteral("mnuHINWEISE"))
-        ->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
-    menuItem(QStringLiteral("mnuINFO"))->setEnabled(true);
+    menuItem(Menuepunkt::mnuHILFE)->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".hlp"))));
+    menuItem(Menuepunkt::mnuREADME)->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral(".doc"))));
+    menuItem(Menuepunkt::mnuHINWEISE)->setEnabled(sys::fileExists(joinPath(folder, t + QStringLiteral("_H.doc"))));
+    menuItem(Menuepunkt::mnuINFO)->setEnabled(true);
 }
 
 void frmMAIN::mnuHILFE_Click()
@@ -478,7 +493,7 @@ void frmMAIN::mnuINFO_Click()
 
 void frmMAIN::stbMAIN_MouseDown(int, int, double x, double)
 {
-    for (int i = 8; i <= 15; ++i) {
+    for (int i = Statusfeld::OK; i <= Statusfeld::SCHLIESSEN; ++i) {
         ui::StatusPanel* p = stbMAIN->Panels(i);
         if (x >= p->Left() && x <= p->Left() + p->Width())
             p->setBevel(ui::StatusPanel::sbrInset);
@@ -493,14 +508,14 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
     vb::Guard g(title, shell::errorPrefix());
     g.silent({380, vb::errCancel});
     switch (panel) {
-    case 8: saveRecord(title); break;
-    case 9:
+    case Statusfeld::OK: saveRecord(title); break;
+    case Statusfeld::ABBRECHEN:
         g([&] {
             WaitCursor wait;
             endInput();
         });
         break;
-    case 10:
+    case Statusfeld::ANZEIGEN:
         g([&] {
             if (!switcher_)
                 switcher_ = new frmANZEIGEN(this);
@@ -509,16 +524,16 @@ void frmMAIN::stbMAIN_PanelClick(int panel)
             switcher_->activateWindow();
         });
         break;
-    case 11: g([&] { printPages(); }); break;
-    case 12: g([&] { saveScreenshot(); }); break;
-    case 13: g([&] { sendToDocument(); }); break;
-    case 14:
+    case Statusfeld::DRUCKEN: g([&] { printPages(); }); break;
+    case Statusfeld::KOPIE: g([&] { saveScreenshot(); }); break;
+    case Statusfeld::WORD: g([&] { sendToDocument(); }); break;
+    case Statusfeld::AUTOCAD:
         // The CAD export dialog over the active page (registered by the program).
         g([&] { showWindow(shell::Window::frmACAD); });
         break;
-    case 15: g([&] { closePages(); }); break;
+    case Statusfeld::SCHLIESSEN: g([&] { closePages(); }); break;
     default: break;
     }
-    if (panel >= 8 && panel <= 15)
+    if (panel >= Statusfeld::OK && panel <= Statusfeld::SCHLIESSEN)
         stbMAIN->Panels(panel)->setBevel(ui::StatusPanel::sbrRaised);
 }

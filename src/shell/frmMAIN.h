@@ -1,11 +1,13 @@
 #pragma once
 
+#include "shell/Menuepunkt.h"
 #include "shell/ProgramParts.h"
 #include "shell/Programmlauf.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,8 +66,11 @@ public:
     ui::CommonDialog* cdlHILFE = nullptr;
     mdiAUTOSTART* startScreen() const;
     QMdiSubWindow* startScreenWindow() const;
-    QAction* menuItem(const QString& name) const; // mnuDATEI ... mnuINFO
-    QMenu* menu(const QString& name) const;       // mnuDATEI, mnuAUSWERTEN, mnuEXTRAS, mnuWERKZEUGE, mnuFRAGEZEICHEN
+    // The menu item (never null); a menu's item is the one on its parent menu.
+    QAction* menuItem(shell::Menuepunkt item) const { return menuItems_[size_t(item)]; }
+    // The menu of mnuDATEI, mnuAUSWERTEN, mnuEXTRAS, mnuWERKZEUGE,
+    // mnuFRAGEZEICHEN (null for an item that opens no menu).
+    QMenu* menu(shell::Menuepunkt item) const;
 
     // The drawing tool Tag (mnuWERKZEUGE): "TEXT", "POLYGON", "KREIS" or "".
     QString toolTag() const;
@@ -126,7 +131,7 @@ protected:
 
 private:
     // Programmlauf::Fenster
-    QString titel(const QString& menuepunkt) const override { return caption(menuepunkt); }
+    QString titel(shell::Menuepunkt menuepunkt) const override { return caption(menuepunkt); }
     void sitzungBeenden() override;
 
     bool showInputWindow();
@@ -146,9 +151,10 @@ private:
     void setEnglishCaptions();
     void showWindow(shell::Window window);
     void openDocument(const QString& file, const QString& title);
-    QString caption(const QString& item) const;
+    QString caption(shell::Menuepunkt item) const;
 
     QMdiArea* mdiArea_ = nullptr;
+    std::array<QAction*, shell::kMenuepunkte> menuItems_{};
     QPointer<mdiAUTOSTART> startScreen_;
     QPointer<QMdiSubWindow> startWindow_;
     QPointer<frmANZEIGEN> switcher_;

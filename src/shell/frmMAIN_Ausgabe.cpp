@@ -7,6 +7,7 @@
 #include "shell/RecordInput.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include "graphics/Statusfeld.h"
 #include "graphics/clsSEITE.h"
 #include "platform/office/Word.h"
 #include "platform/sys/Files.h"
@@ -26,6 +27,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+using graphics::Statusfeld;
+using shell::Menuepunkt;
+
 using shell::joinPath;
 using shell::WaitCursor;
 
@@ -39,10 +43,10 @@ void frmMAIN::closePages()
             continue;
         sub->close();
     }
-    for (int i = 10; i <= 15; ++i)
+    for (int i = Statusfeld::ANZEIGEN; i <= Statusfeld::SCHLIESSEN; ++i)
         stbMAIN->Panels(i)->hide();
-    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(true);
-    menuItem(QStringLiteral("mnuEXTRAS"))->setEnabled(true);
+    menuItem(Menuepunkt::mnuDATEI)->setEnabled(true);
+    menuItem(Menuepunkt::mnuEXTRAS)->setEnabled(true);
 }
 
 void frmMAIN::printPages()

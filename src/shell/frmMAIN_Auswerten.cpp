@@ -6,6 +6,7 @@
 #include "shell/Product.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include "graphics/Statusfeld.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -19,13 +20,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+using graphics::Statusfeld;
+using shell::Menuepunkt;
+
 using shell::WaitCursor;
 
 // ---- evaluation commands -----------------------------------------------------
 
 void frmMAIN::mnuAUSWERTEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuAUSWERTEN")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuAUSWERTEN), shell::errorPrefix());
     WaitCursor wait;
     int n = 0;
     int32_t id = 0;
@@ -42,15 +46,16 @@ void frmMAIN::mnuAUSWERTEN_Click()
     });
     if (g.cancelled())
         return;
-    auto enable = [this](const char* name, bool on) { menuItem(QString::fromLatin1(name))->setEnabled(on); };
+    auto enable = [this](Menuepunkt item, bool on) { menuItem(item)->setEnabled(on); };
     if (n != 1) {
-        for (const char* m : {"mnuEINGABEGRAFIK", "mnuBERECHNEN", "mnuFBERECHNEN", "mnuNEUBERECHNEN"})
+        for (Menuepunkt m : {Menuepunkt::mnuEINGABEGRAFIK, Menuepunkt::mnuBERECHNEN, Menuepunkt::mnuFBERECHNEN,
+                             Menuepunkt::mnuNEUBERECHNEN})
             enable(m, false);
         if (n == 0)
-            enable("mnuMBERECHNEN", false);
+            enable(Menuepunkt::mnuMBERECHNEN, false);
         return;
     }
-    enable("mnuEINGABEGRAFIK", true);
+    enable(Menuepunkt::mnuEINGABEGRAFIK, true);
     g([&] {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT [ID],[BONEU] FROM [A1] WHERE [ID]=") + QString::number(id), *cnnX());
@@ -61,12 +66,12 @@ void frmMAIN::mnuAUSWERTEN_Click()
             rs.Update();
         }
         const bool pending = rs.field(QStringLiteral("BONEU")).toBool();
-        enable("mnuBERECHNEN", !pending);
+        enable(Menuepunkt::mnuBERECHNEN, !pending);
         if (pending)
-            enable("mnuFBERECHNEN", false);
+            enable(Menuepunkt::mnuFBERECHNEN, false);
         rs.close();
-        enable("mnuMBERECHNEN", false);
-        enable("mnuNEUBERECHNEN", true);
+        enable(Menuepunkt::mnuMBERECHNEN, false);
+        enable(Menuepunkt::mnuNEUBERECHNEN, true);
     });
 }
 
@@ -90,7 +95,7 @@ void frmMAIN::showPage(QMdiSubWindow* page)
 
 void frmMAIN::showPagePanels()
 {
-    for (int i = 10; i <= 15; ++i) {
+    for (int i = Statusfeld::ANZEIGEN; i <= Statusfeld::SCHLIESSEN; ++i) {
         stbMAIN->Panels(i)->show();
         stbMAIN->Panels(i)->setBevel(ui::StatusPanel::sbrRaised);
     }
@@ -106,7 +111,7 @@ void frmMAIN::progress(bool visible, float value)
 
 void frmMAIN::mnuEINGABEGRAFIK_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuEINGABEGRAFIK")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuEINGABEGRAFIK), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
     g([&] { progress(true); });
@@ -123,12 +128,12 @@ void frmMAIN::mnuEINGABEGRAFIK_Click()
     if (g.cancelled() || !page)
         return;
     lauf_.setBOGEAENDERT(true);
-    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+    menuItem(Menuepunkt::mnuDATEI)->setEnabled(false);
 }
 
 void frmMAIN::mnuBERECHNEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuBERECHNEN")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuBERECHNEN), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
     g([&] {
@@ -148,12 +153,12 @@ void frmMAIN::mnuBERECHNEN_Click()
     if (g.cancelled() || !page)
         return;
     lauf_.setBOGEAENDERT(true);
-    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+    menuItem(Menuepunkt::mnuDATEI)->setEnabled(false);
 }
 
 void frmMAIN::mnuNEUBERECHNEN_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuNEUBERECHNEN")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuNEUBERECHNEN), shell::errorPrefix());
     int32_t id = 0;
     g([&] { progress(true); });
     g([&] {
@@ -203,5 +208,5 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
         progress(false, 0);
     });
     lauf_.setBOGEAENDERT(true);
-    menuItem(QStringLiteral("mnuDATEI"))->setEnabled(false);
+    menuItem(Menuepunkt::mnuDATEI)->setEnabled(false);
 }

@@ -10,6 +10,7 @@
 #include "shell/frmEXPIMP.h"
 
 #include "data/Schema.h"
+#include "graphics/Statusfeld.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
@@ -25,6 +26,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+
+using graphics::Statusfeld;
+using shell::Menuepunkt;
 
 using shell::WaitCursor;
 
@@ -60,8 +64,8 @@ void frmMAIN::DATENSATZANZEIGE()
 
 void frmMAIN::setRecordMenus(bool enabled)
 {
-    for (const char* m : {"mnuDATEI", "mnuAUSWERTEN", "mnuEXTRAS"})
-        menuItem(QString::fromLatin1(m))->setEnabled(enabled);
+    for (Menuepunkt m : {Menuepunkt::mnuDATEI, Menuepunkt::mnuAUSWERTEN, Menuepunkt::mnuEXTRAS})
+        menuItem(m)->setEnabled(enabled);
 }
 
 bool frmMAIN::showInputWindow()
@@ -101,8 +105,8 @@ void frmMAIN::endInput()
             }
         }
     }
-    stbMAIN->Panels(8)->hide();
-    stbMAIN->Panels(9)->hide();
+    stbMAIN->Panels(Statusfeld::OK)->hide();
+    stbMAIN->Panels(Statusfeld::ABBRECHEN)->hide();
     setRecordMenus(true);
 }
 
@@ -178,7 +182,7 @@ void frmMAIN::saveRecord(const QString& title)
 
 void frmMAIN::mnuNEU_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuNEU")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuNEU), shell::errorPrefix());
     bool shown = false;
     g([&] { shown = showInputWindow(); });
     if (!shown)
@@ -188,15 +192,15 @@ void frmMAIN::mnuNEU_Click()
         stbMAIN->Panels(6)->setToolTipText(QString());
     });
     g([&] {
-        stbMAIN->Panels(8)->show();
-        stbMAIN->Panels(9)->show();
+        stbMAIN->Panels(Statusfeld::OK)->show();
+        stbMAIN->Panels(Statusfeld::ABBRECHEN)->show();
     });
     g([&] { setRecordMenus(false); });
 }
 
 void frmMAIN::mnuOEFFNEN_Click()
 {
-    const QString title = caption(QStringLiteral("mnuOEFFNEN"));
+    const QString title = caption(Menuepunkt::mnuOEFFNEN);
     vb::Guard g(title, shell::errorPrefix());
     int32_t aktId = 0;
     for (;;) {
@@ -239,15 +243,15 @@ void frmMAIN::mnuOEFFNEN_Click()
     g([&] { input_->OEFFNEN(aktId); });
     g([&] { sys::doEvents(); });
     g([&] {
-        stbMAIN->Panels(8)->show();
-        stbMAIN->Panels(9)->show();
+        stbMAIN->Panels(Statusfeld::OK)->show();
+        stbMAIN->Panels(Statusfeld::ABBRECHEN)->show();
         setRecordMenus(false);
     });
 }
 
 void frmMAIN::mnuAUSWAHL_Click()
 {
-    vb::Guard g(caption(QStringLiteral("mnuAUSWAHL")), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuAUSWAHL), shell::errorPrefix());
     Tag = QStringLiteral("A");
     {
         frmAUSWAHL dlg(this);
@@ -262,7 +266,7 @@ void frmMAIN::mnuAUSWAHL_Click()
 
 void frmMAIN::mnuLOESCHEN_Click()
 {
-    const QString title = caption(QStringLiteral("mnuLOESCHEN"));
+    const QString title = caption(Menuepunkt::mnuLOESCHEN);
     vb::Guard g(title, shell::errorPrefix());
     Tag = QStringLiteral("L");
     {

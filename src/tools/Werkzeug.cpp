@@ -1,6 +1,7 @@
 #include "tools/Werkzeug.h"
 
 #include "data/clsDATEN.h"
+#include "graphics/Statusfeld.h"
 #include "graphics/VersionInfo.h"
 #include "graphics/clsGRAFIK.h"
 #include "graphics/clsSEITE.h"
@@ -25,6 +26,8 @@
 
 #include <cmath>
 #include <limits>
+
+using graphics::Statusfeld;
 
 namespace {
 
@@ -194,9 +197,9 @@ void Werkzeug::Form_KeyDown(int16_t KeyCode, int16_t Shift)
     if (strg && KeyCode == 81) {
         dienste_.mnuBEENDEN_Click();
     } else if (strg && KeyCode == 83) {
-        panel(10);
+        panel(Statusfeld::ANZEIGEN);
     } else if (KeyCode == 27) {
-        panel(13);
+        panel(Statusfeld::WORD);
     } else if (KeyCode == 112) {
         dienste_.mnuHILFE_Click();
     }
@@ -481,12 +484,10 @@ void Werkzeugkasten::alleEntfernen()
     }
 }
 
-void Werkzeugkasten::MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX,
-                               int16_t SKTY)
+void Werkzeugkasten::MAUSKOORD(int16_t bildnummer, Art werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)
 {
-    if (const std::optional<Art> a = art(werkzeug))
-        if (Werkzeug* w = geladen(*a))
-            w->MAUSKOORD(bildnummer, X, Y, SKTX, SKTY);
+    if (Werkzeug* w = geladen(werkzeug))
+        w->MAUSKOORD(bildnummer, X, Y, SKTX, SKTY);
 }
 
 void Werkzeugkasten::KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX, int16_t SKTY)

@@ -6,6 +6,7 @@
 // annotations and the store, undo and close cycle. Each tool derives from
 // Werkzeug and adds its fields, its checks and its rows.
 
+#include "graphics/Werkzeugart.h"
 #include "platform/ui/PictureBox.h"
 #include "tools/Werkzeugdienste.h"
 
@@ -164,9 +165,9 @@ namespace tools {
 // not passed on.
 void geschuetzt(const QString& titel, const std::function<void()>& f);
 
-// The three tools, as the drawing tool Tag names them.
-enum class Art { TEXT, POLYGON, KREIS };
-// The tool of a Tag; none for any other text (no tool chosen).
+// The three tools.
+using Art = graphics::Werkzeugart;
+// The tool the drawing tool Tag names; none for any other text (no tool chosen).
 std::optional<Art> art(const QString& tag);
 
 // The tool windows of a run, held by whoever owns the tools (the program;
@@ -193,9 +194,9 @@ public:
     void alleEntfernen();
 
     // ---- the pages' calls -------------------------------------------------------
-    // A mouse position of picture bildnummer for the tool named by the Tag
-    // werkzeug: only a loaded tool of that name takes it.
-    void MAUSKOORD(int16_t bildnummer, const QString& werkzeug, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
+    // A mouse position of picture bildnummer for the tool werkzeug: only
+    // that tool takes it, and only while it is loaded.
+    void MAUSKOORD(int16_t bildnummer, Art werkzeug, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
     // The left button released over picture bildnummer (the polyline tool).
     void KLICK(int16_t bildnummer, float X, float Y, int16_t SKTX = 0, int16_t SKTY = 0);
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class FakePageServices : public pages::Seitendienste {
@@ -19,9 +20,10 @@ public:
     std::vector<int> panels; // status-bar commands, in order
     int quits = 0;           // File/Beenden
     ui::ProgressBar* progress = nullptr;
-    QString toolTag;
+    std::optional<graphics::Werkzeugart> tool; // the chosen drawing tool
     // A tool's mouse position and the polygon tool's click; unset: none open.
-    std::function<void(int16_t bild, const QString& werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)> mouse;
+    std::function<void(int16_t bild, graphics::Werkzeugart werkzeug, float X, float Y, int16_t SKTX, int16_t SKTY)>
+        mouse;
     std::function<void(int16_t bild, float X, float Y, int16_t SKTX, int16_t SKTY)> click;
     QStringList exportInfo;
     // The page's settings dialog, the section page's loading, the input graphics.
@@ -34,8 +36,8 @@ public:
     void stbMAIN_PanelClick(int panel) override { panels.push_back(panel); }
     void mnuBEENDEN_Click() override { ++quits; }
     ui::ProgressBar* pgbBERECHNEN() override { return progress; }
-    QString werkzeugTag() override { return toolTag; }
-    void MAUSKOORD(int16_t bild, const QString& w, float X, float Y, int16_t SKTX, int16_t SKTY) override
+    std::optional<graphics::Werkzeugart> werkzeug() override { return tool; }
+    void MAUSKOORD(int16_t bild, graphics::Werkzeugart w, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
         if (mouse)
             mouse(bild, w, X, Y, SKTX, SKTY);

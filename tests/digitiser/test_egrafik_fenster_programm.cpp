@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        parts = &program::verbinden();
+        parts = &programm.verbinden();
         sys::setSleepHook([](int) {});
         build();
         start();
@@ -76,6 +76,8 @@ protected:
         sys::setSleepHook({});
         ShellTest::TearDown();
     }
+
+    program::Programm programm;
 
     mdiESEITE1* eingabeseite()
     {
@@ -203,7 +205,7 @@ TEST_F(EgrafikProgrammTest, NoticeOfAnUnreadablePictureLeavesTheWindowInFront)
     ASSERT_TRUE(f->cboGRAFIK->isVisible());
     // an edit not saved yet, and the menus as they stand
     f->txtXMIN->setText(QStringLiteral("4512291"));
-    const bool datei = main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled();
+    const bool datei = main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled();
     // the notice closed by OK, Enter or Esc
     for (const RealBoxes::Action& antwort :
          {RealBoxes::click(QStringLiteral("OK")), RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Escape)}) {
@@ -232,7 +234,7 @@ TEST_F(EgrafikProgrammTest, NoticeOfAnUnreadablePictureLeavesTheWindowInFront)
         EXPECT_TRUE(focus && f->isAncestorOf(focus))
             << (focus ? focus->objectName().toStdString() : std::string("no focus"));
         EXPECT_EQ(f->txtXMIN->Text(), QStringLiteral("4512291"));
-        EXPECT_EQ(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled(), datei);
+        EXPECT_EQ(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled(), datei);
     }
     EXPECT_TRUE(f->picEGRAFIK->Picture().isNull());
 }

@@ -35,15 +35,17 @@
 // progress texts.
 class GeaenderteDienste : public pages::Seitendienste {
 public:
-    std::function<void(const QString&)> info = [](const QString& t) { echt().EXPORTINFO(t); };
+    explicit GeaenderteDienste(pages::Seitendienste& echt) : echt_(echt) {}
+
+    std::function<void(const QString&)> info = [this](const QString& t) { echt().EXPORTINFO(t); };
 
     QString BEARBEITER() override { return echt().BEARBEITER(); }
     void aktiviert() override { echt().aktiviert(); }
     void stbMAIN_PanelClick(int panel) override { echt().stbMAIN_PanelClick(panel); }
     void mnuBEENDEN_Click() override { echt().mnuBEENDEN_Click(); }
     ui::ProgressBar* pgbBERECHNEN() override { return echt().pgbBERECHNEN(); }
-    QString werkzeugTag() override { return echt().werkzeugTag(); }
-    void MAUSKOORD(int16_t b, const QString& w, float X, float Y, int16_t sx, int16_t sy) override
+    std::optional<graphics::Werkzeugart> werkzeug() override { return echt().werkzeug(); }
+    void MAUSKOORD(int16_t b, graphics::Werkzeugart w, float X, float Y, int16_t sx, int16_t sy) override
     {
         echt().MAUSKOORD(b, w, X, Y, sx, sy);
     }
@@ -54,7 +56,8 @@ public:
     void eingabeGrafik(Seitenfenster& s) override { echt().eingabeGrafik(s); }
 
 private:
-    static pages::Seitendienste& echt() { return program::seitendienste(); }
+    pages::Seitendienste& echt() const { return echt_; }
+    pages::Seitendienste& echt_;
 };
 
 class ExportTest : public ShellTest {
@@ -64,7 +67,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        parts = &program::verbinden();
+        parts = &programm.verbinden();
         sys::setSleepHook([](int) {});
         build();
     }
@@ -84,7 +87,7 @@ protected:
         if (vorher)
             vorher(*main->cnnX());
         main->mnuAUSWERTEN_Click();
-        ASSERT_TRUE(main->menuItem("mnuBERECHNEN")->isEnabled());
+        ASSERT_TRUE(main->menuItem(shell::Menuepunkt::mnuBERECHNEN)->isEnabled());
         main->mnuBERECHNEN_Click();
         ASSERT_NE(seite<mdiSEITE1>("mdiSEITE1"), nullptr);
         ASSERT_NE(seite<mdiSEITE2>("mdiSEITE2"), nullptr);
@@ -160,6 +163,9 @@ protected:
     }
 
     QString datei(const QString& name) const { return QDir(L.projectDir).filePath(name); }
+
+    // The program's wiring of this test (it outlives the main window).
+    program::Programm programm;
 
 public:
     static QList<QJsonObject> entitaeten(const QJsonObject& o, const QString& typ = {})

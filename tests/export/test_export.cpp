@@ -243,7 +243,7 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
     EXPECT_NEAR(f->frameGeometry().bottom() + 1, s.center().y(), 2);
     EXPECT_NEAR(f->frameGeometry().center().x(), s.center().x(), 2);
     // The pages' progress texts reach the loaded dialog.
-    program::seitendienste().EXPORTINFO(QStringLiteral("Der Schnitt wird gezeichnet....."));
+    programm.seitendienste().EXPORTINFO(QStringLiteral("Der Schnitt wird gezeichnet....."));
     EXPECT_EQ(f->lblEXPORTINFO->text(), "Der Schnitt wird gezeichnet.....");
     QPointer<frmACAD> p(f);
     f->cmdABBRECHEN->click();
@@ -354,11 +354,11 @@ TEST_F(ExportTest, AnExportThatDrewIsWrittenWhenTheScreenRedrawAfterItFails)
 {
     seitenZeigen();
     // The progress text of the screen's redraw cannot be shown.
-    GeaenderteDienste stoerung;
-    stoerung.info = [](const QString& t) {
+    GeaenderteDienste stoerung(programm.seitendienste());
+    stoerung.info = [this](const QString& t) {
         if (t.contains(QStringLiteral("Bildschirmansicht")))
             vb::raise(vb::errInvalidCall);
-        program::seitendienste().EXPORTINFO(t);
+        programm.seitendienste().EXPORTINFO(t);
     };
     QMdiSubWindow* eigener = eigenerLageplan(stoerung);
     Responder::get().errorBox("Sub SEITEA, mdiSEITE1", "5");
@@ -380,13 +380,13 @@ TEST_F(ExportTest, EscapeWhileThePageDrawsStopsTheExport)
     for (const char* bei : {"wird gezeichnet", "Bildschirmansicht"}) {
         SCOPED_TRACE(bei);
         QPointer<frmACAD> f;
-        GeaenderteDienste d;
+        GeaenderteDienste d(programm.seitendienste());
         QStringList infos;
         d.info = [&](const QString& t) {
             infos << t;
             if (t.contains(QLatin1String(bei)) && f)
                 QCoreApplication::postEvent(f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            program::seitendienste().EXPORTINFO(t);
+            programm.seitendienste().EXPORTINFO(t);
         };
         QMdiSubWindow* eigener = eigenerLageplan(d);
         f = dialogOeffnen();

@@ -261,23 +261,22 @@ TEST_F(Seite, LayoutDialogAndToolRedraw)
 // The drawing tools get the picture positions; the right button opens the settings dialog.
 TEST_F(Seite, MouseRoutesToTheToolsAndTheSettingsDialog)
 {
-    QStringList maus;
+    using graphics::Werkzeugart;
+    std::vector<std::tuple<Werkzeugart, float, float>> maus;
     int klicks = 0, dialoge = 0;
-    QString& tag = dienste.toolTag;
-    dienste.mouse = [&](int16_t, const QString& w, float x, float y, int16_t, int16_t) {
-        maus << QStringLiteral("%1 %2 %3").arg(w).arg(double(x)).arg(double(y));
-    };
+    dienste.mouse = [&](int16_t, Werkzeugart w, float x, float y, int16_t, int16_t) { maus.emplace_back(w, x, y); };
     dienste.click = [&](int16_t, float, float, int16_t, int16_t) { ++klicks; };
     dienste.settings = [&](Seitenfenster&) { ++dialoge; };
     laden();
     seite->picBILD_MouseMove(1, 0, 50, 60); // no tool: nothing
-    EXPECT_TRUE(maus.isEmpty());
-    for (const char* t : {"TEXT", "POLYGON", "KREIS"}) {
-        tag = QString::fromLatin1(t);
+    EXPECT_TRUE(maus.empty());
+    for (Werkzeugart t : {Werkzeugart::TEXT, Werkzeugart::POLYGON, Werkzeugart::KREIS}) {
+        dienste.tool = t;
         seite->picBILD_MouseMove(1, 0, 50, 60);
         seite->picBILD_MouseUp(1, 0, 50, 60);
     }
-    EXPECT_EQ(maus, (QStringList{"TEXT 50 60", "POLYGON 50 60", "KREIS 50 60"}));
+    EXPECT_EQ(maus, (std::vector<std::tuple<Werkzeugart, float, float>>{
+                        {Werkzeugart::TEXT, 50, 60}, {Werkzeugart::POLYGON, 50, 60}, {Werkzeugart::KREIS, 50, 60}}));
     EXPECT_EQ(klicks, 1);
     seite->show();
     clickWindowAt(seite->picBILD11, {50, 60}, Qt::RightButton);

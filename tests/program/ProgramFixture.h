@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        parts = &program::verbinden();
+        parts = &programm.verbinden();
         sys::setSleepHook([](int) {});
         build();
         start();
@@ -33,4 +33,7 @@ protected:
             out << shell::windowName(sub);
         return out;
     }
+
+    // The program's wiring of this test (it outlives the main window).
+    program::Programm programm;
 };

@@ -6,7 +6,6 @@
 #include "ProgramFixture.h"
 
 #include "plan/mdiSEITE1.h"
-#include "program/Programm.h"
 #include "tools/Werkzeug.h"
 
 #include <QApplication>
@@ -14,11 +13,6 @@
 
 class SeitenTest : public ProgramTest {
 protected:
-    void TearDown() override
-    {
-        program::werkzeugkasten().alleEntfernen();
-        ProgramTest::TearDown();
-    }
     // The main window at size w x h with the site plan in front.
     void lageplanZeigen(int w, int h)
     {

@@ -39,7 +39,8 @@ TEST(AbgebrochenerLaufKind, DISABLED_Lauf)
     data::runState().programFolder = qEnvironmentVariable("VELDRANO_ABBRUCH_PROGRAMM");
     sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
     sys::setSleepHook([](int) {});
-    frmMAIN w(program::verbinden());
+    program::Programm programm;
+    frmMAIN w(programm.verbinden());
     ASSERT_TRUE(w.Form_Load());
     if (art == QLatin1String("komprimieren")) {
         // enough rows that the compaction takes a while

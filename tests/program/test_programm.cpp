@@ -25,7 +25,7 @@ TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsB
 {
     main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
     main->mnuAUSWERTEN_Click();
-    ASSERT_TRUE(main->menuItem("mnuNEUBERECHNEN")->isEnabled());
+    ASSERT_TRUE(main->menuItem(shell::Menuepunkt::mnuNEUBERECHNEN)->isEnabled());
     main->mnuNEUBERECHNEN_Click();
     EXPECT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
     ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
@@ -40,7 +40,7 @@ TEST_F(ProgramTest, NeuberechnenShowsTheSitePlanWithTheSectionBehindItAndPrintsB
     // the evaluation is stored: Berechnen is offered now
     main->stbMAIN_PanelClick(15);
     main->mnuAUSWERTEN_Click();
-    EXPECT_TRUE(main->menuItem("mnuBERECHNEN")->isEnabled());
+    EXPECT_TRUE(main->menuItem(shell::Menuepunkt::mnuBERECHNEN)->isEnabled());
     main->mnuBERECHNEN_Click();
     EXPECT_EQ(pages().size(), 2);
 
@@ -111,13 +111,13 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
 TEST_F(ProgramTest, EingabegrafikShowsTheInputPage)
 {
     main->mnuAUSWERTEN_Click();
-    ASSERT_TRUE(main->menuItem("mnuEINGABEGRAFIK")->isEnabled());
+    ASSERT_TRUE(main->menuItem(shell::Menuepunkt::mnuEINGABEGRAFIK)->isEnabled());
     main->mnuEINGABEGRAFIK_Click();
     EXPECT_EQ(pages(), QStringList({"mdiESEITE1"}));
     ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
     EXPECT_EQ(shell::windowName(main->mdiArea()->activeSubWindow()), "mdiESEITE1");
-    EXPECT_FALSE(main->menuItem("mnuDATEI")->isEnabled());
+    EXPECT_FALSE(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
     main->stbMAIN_PanelClick(15);
     EXPECT_TRUE(pages().isEmpty());
-    EXPECT_TRUE(main->menuItem("mnuDATEI")->isEnabled());
+    EXPECT_TRUE(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
 }

@@ -38,7 +38,7 @@ protected:
     }
 
     // A menu item chosen with the mouse: its title on the menu bar, then the item.
-    void menue(const QString& titel, const QString& eintrag)
+    void menue(shell::Menuepunkt titel, shell::Menuepunkt eintrag)
     {
         QMenuBar* leiste = main->menuBar();
         QAction* kopf = main->menuItem(titel);
@@ -48,7 +48,7 @@ protected:
         QMenu* liste = kopf->menu();
         ASSERT_TRUE(QTest::qWaitFor([&] { return liste->isVisible(); }));
         QAction* punkt = main->menuItem(eintrag);
-        ASSERT_TRUE(punkt->isEnabled()) << eintrag.toStdString();
+        ASSERT_TRUE(punkt->isEnabled()) << punkt->objectName().toStdString();
         QTest::mouseClick(liste->windowHandle(), Qt::LeftButton, {}, liste->actionGeometry(punkt).center());
         QCoreApplication::processEvents();
     }
@@ -80,7 +80,7 @@ protected:
 TEST_F(SeitenAnzeigeTest, PagesAreLaidOutForTheSizeTheyAreShownAtFromTheirFirstDrawing)
 {
     main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
-    menue(QStringLiteral("mnuAUSWERTEN"), QStringLiteral("mnuNEUBERECHNEN"));
+    menue(shell::Menuepunkt::mnuAUSWERTEN, shell::Menuepunkt::mnuNEUBERECHNEN);
     auto* plan = seite<mdiSEITE1>(QStringLiteral("mdiSEITE1"));
     auto* schnitt = seite<mdiSEITE2>(QStringLiteral("mdiSEITE2"));
     ASSERT_NE(plan, nullptr);

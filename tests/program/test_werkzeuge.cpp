@@ -27,7 +27,7 @@ protected:
     // Extras opened with a click on the menu bar.
     QMenu* extrasOeffnen()
     {
-        QMenu* extras = main->menu(QStringLiteral("mnuEXTRAS"));
+        QMenu* extras = main->menu(shell::Menuepunkt::mnuEXTRAS);
         const QRect r = main->menuBar()->actionGeometry(extras->menuAction());
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, main->menuBar()->mapTo(main.get(), r.center()));
         QApplication::processEvents();
@@ -38,7 +38,7 @@ protected:
     bool werkzeugeAngeboten()
     {
         QMenu* extras = extrasOeffnen();
-        const bool an = main->menuItem(QStringLiteral("mnuWERKZEUGE"))->isEnabled();
+        const bool an = main->menuItem(shell::Menuepunkt::mnuWERKZEUGE)->isEnabled();
         extras->hide();
         return an;
     }
@@ -46,13 +46,13 @@ protected:
     void textWaehlen()
     {
         QMenu* extras = extrasOeffnen();
-        QMenu* werkzeuge = main->menu(QStringLiteral("mnuWERKZEUGE"));
+        QMenu* werkzeuge = main->menu(shell::Menuepunkt::mnuWERKZEUGE);
         QTest::mouseClick(extras->windowHandle(), Qt::LeftButton, {},
                           extras->actionGeometry(werkzeuge->menuAction()).center());
         QApplication::processEvents();
         ASSERT_TRUE(werkzeuge->isVisible());
         QTest::mouseClick(werkzeuge->windowHandle(), Qt::LeftButton, {},
-                          werkzeuge->actionGeometry(main->menuItem(QStringLiteral("mnuTEXT"))).center());
+                          werkzeuge->actionGeometry(main->menuItem(shell::Menuepunkt::mnuTEXT)).center());
         QApplication::processEvents();
     }
 };
@@ -68,7 +68,7 @@ TEST_F(Werkzeuge, AClickOnThePictureOpensTheToolsAndTheToolTakesItsDrags)
     EXPECT_TRUE(werkzeugeAngeboten());
 
     textWaehlen();
-    auto* t = dynamic_cast<frmTEXT*>(program::werkzeugkasten().geladen(tools::Art::TEXT));
+    auto* t = dynamic_cast<frmTEXT*>(programm.werkzeugkasten().geladen(tools::Art::TEXT));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isVisible());
     EXPECT_EQ(t->BILDNUMMER(), 11);
@@ -105,7 +105,7 @@ TEST_F(Werkzeuge, AStoredTextLooksTheSameAfterAnotherIsPlaced)
 {
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, aufBild({200, 150}));
     textWaehlen();
-    auto* t = dynamic_cast<frmTEXT*>(program::werkzeugkasten().geladen(tools::Art::TEXT));
+    auto* t = dynamic_cast<frmTEXT*>(programm.werkzeugkasten().geladen(tools::Art::TEXT));
     ASSERT_NE(t, nullptr);
     const QString alt = QStringLiteral("Baufeld Nord"), neu = QStringLiteral("Schurf S2");
     const auto anzahl = [this](const QString& text) {

@@ -254,14 +254,14 @@ TEST_F(SeiteTest, TooltipGivesStationAndHeightInTheRunsNumberFormat)
     seite->picBILD_MouseMove(1, 0, 10, 10);
     EXPECT_EQ(seite->picBILD21->toolTip(), vorher);
     // With a tool open the position goes to it instead.
-    QString werkzeug;
-    dienste.toolTag = QStringLiteral("POLYGON");
-    dienste.mouse = [&](int16_t, const QString& w, float, float, int16_t, int16_t) { werkzeug = w; };
+    std::optional<graphics::Werkzeugart> werkzeug;
+    dienste.tool = graphics::Werkzeugart::POLYGON;
+    dienste.mouse = [&](int16_t, graphics::Werkzeugart w, float, float, int16_t, int16_t) { werkzeug = w; };
     int klicks = 0;
     dienste.click = [&](int16_t, float, float, int16_t, int16_t) { ++klicks; };
     seite->picBILD_MouseMove(1, 0, 10, 10);
     seite->picBILD_MouseUp(1, 0, 10, 10);
-    EXPECT_EQ(werkzeug, QStringLiteral("POLYGON"));
+    EXPECT_EQ(werkzeug, graphics::Werkzeugart::POLYGON);
     EXPECT_EQ(klicks, 1);
     EXPECT_EQ(seite->picBILD21->toolTip(), vorher);
     vb::setDecimalSeparator(u'.');

@@ -1,10 +1,10 @@
 // The Auswerten menu and the page output panels 11 to 13, with pages that
 // answer the page protocol.
 
+#include "PageUnderTest.h"
 #include "ShellFixture.h"
 #include "common/WindowInput.h"
 
-#include "graphics/clsSEITE.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
@@ -22,30 +22,6 @@ namespace {
 
 QStringList g_printed;
 
-// A page as the shell sees it: a picture box and the page protocol; its
-// printing is recorded.
-class PageUnderTest : public QWidget, public clsSEITE {
-public:
-    explicit PageUnderTest(const QString& name, const QString& picture)
-    {
-        setObjectName(name);
-        pic = new ui::PictureBox(this);
-        pic->setObjectName(picture);
-        pic->resize(200, 120);
-        pic->setScaleMode(6);
-        pic->Line(10, 10, 40, 20, ui::Rgb(0xFF), ui::LineKind::FilledBox);
-    }
-    void BILD(int16_t, float, float, BildZiel) override {}
-    void DRUCKEN() override { g_printed << objectName(); }
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
-    void KONTEXT(bool, bool, int32_t, int32_t) override {}
-    void WERKZEUG() override {}
-    int16_t SEITE() const override { return 1; }
-    bool BOKF() const override { return true; }
-    bool BOKFS() const override { return true; }
-    ui::PictureBox* pic;
-};
-
 } // namespace
 
 class EvaluateTest : public ShellTest {
@@ -56,13 +32,13 @@ protected:
         g_printed.clear();
         loads.clear();
         sys::setSleepHook([this](int ms) { sleeps << ms; });
-        const std::pair<shell::Page, const char*> kinds[] = {{shell::Page::mdiESEITE1, "mdiESEITE1"},
-                                                             {shell::Page::mdiSEITE1, "mdiSEITE1"}};
-        for (const auto& [kind, n] : kinds) {
-            const QString name = QString::fromLatin1(n);
-            teile.pages[kind] = [this, name](frmMAIN& m) {
-                loads << name;
-                auto* page = new PageUnderTest(name, name == "mdiSEITE2" ? "picBILD21" : "picBILD11");
+        const std::pair<shell::Page, graphics::Seitentyp> kinds[] = {
+            {shell::Page::mdiESEITE1, graphics::Seitentyp::mdiESEITE1},
+            {shell::Page::mdiSEITE1, graphics::Seitentyp::mdiSEITE1}};
+        for (const auto& [kind, typ] : kinds) {
+            teile.pages[kind] = [this, typ](frmMAIN& m) {
+                auto* page = new PageUnderTest(typ, &g_printed);
+                loads << page->objectName();
                 QMdiSubWindow* sub = m.mdiArea()->addSubWindow(page);
                 sub->hide();
                 return sub;
@@ -81,7 +57,7 @@ protected:
         sys::setSleepHook({});
         ShellTest::TearDown();
     }
-    bool enabled(const char* item) const { return main->menuItem(QString::fromLatin1(item))->isEnabled(); }
+    bool enabled(shell::Menuepunkt item) const { return main->menuItem(item)->isEnabled(); }
     void select(const QString& where)
     {
         main->cnnX()->execute("UPDATE [E1] SET [AKT]=false");
@@ -100,8 +76,9 @@ protected:
     }
     void openThreePages()
     {
-        for (const char* n : {"mdiESEITE1", "mdiSEITE1", "mdiSEITE2"}) {
-            auto* page = new PageUnderTest(QString::fromLatin1(n), "picBILD11");
+        for (graphics::Seitentyp typ :
+             {graphics::Seitentyp::mdiESEITE1, graphics::Seitentyp::mdiSEITE1, graphics::Seitentyp::mdiSEITE2}) {
+            auto* page = new PageUnderTest(typ, &g_printed);
             main->mdiArea()->addSubWindow(page)->show();
         }
         for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
@@ -138,10 +115,10 @@ TEST_F(EvaluateTest, MenuFollowsTheSelectionAndTheEvaluationState)
         if (*c.a1Before)
             main->cnnX()->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (1,%1)").arg(c.a1Before));
         main->mnuAUSWERTEN_Click();
-        EXPECT_EQ(enabled("mnuEINGABEGRAFIK"), c.grafik);
-        EXPECT_EQ(enabled("mnuBERECHNEN"), c.berechnen);
-        EXPECT_EQ(enabled("mnuNEUBERECHNEN"), c.neu);
-        EXPECT_FALSE(enabled("mnuMBERECHNEN"));
+        EXPECT_EQ(enabled(shell::Menuepunkt::mnuEINGABEGRAFIK), c.grafik);
+        EXPECT_EQ(enabled(shell::Menuepunkt::mnuBERECHNEN), c.berechnen);
+        EXPECT_EQ(enabled(shell::Menuepunkt::mnuNEUBERECHNEN), c.neu);
+        EXPECT_FALSE(enabled(shell::Menuepunkt::mnuMBERECHNEN));
         EXPECT_EQ(a1(1), c.a1After);
     }
 }
@@ -157,14 +134,14 @@ TEST_F(EvaluateTest, BerechnenShowsTheSitePlanWithThePagePanels)
     EXPECT_TRUE(sleeps.contains(1500));
     EXPECT_FALSE(main->startScreen()->pgbBERECHNEN->isVisible());
     EXPECT_TRUE(main->BOGEAENDERT());
-    EXPECT_FALSE(enabled("mnuDATEI"));
+    EXPECT_FALSE(enabled(shell::Menuepunkt::mnuDATEI));
 
     // a loaded page is not loaded again
     main->mnuBERECHNEN_Click();
     EXPECT_EQ(loads.size(), 1);
 
     main->stbMAIN_PanelClick(15);
-    EXPECT_TRUE(enabled("mnuDATEI"));
+    EXPECT_TRUE(enabled(shell::Menuepunkt::mnuDATEI));
 }
 
 TEST_F(EvaluateTest, NeuberechnenReplacesTheEvaluationStateAndOpensThePages)
@@ -191,7 +168,7 @@ TEST_F(EvaluateTest, FailedEvaluationLeavesTheWorkingCopyAsItWas)
     rs.open("SELECT [ID] FROM [A2]", *main->cnnX());
     EXPECT_EQ(rs.RecordCount(), 0); // the evaluation's writes rolled back
     EXPECT_FALSE(main->BOGEAENDERT());
-    EXPECT_TRUE(enabled("mnuDATEI"));
+    EXPECT_TRUE(enabled(shell::Menuepunkt::mnuDATEI));
     EXPECT_FALSE(main->startScreen()->pgbBERECHNEN->isVisible());
 }
 

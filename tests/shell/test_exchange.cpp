@@ -141,7 +141,7 @@ TEST_F(ExchangeTest, ImportWritesTheWorkingCopyAndMarksTheProjectChanged)
     ui::setModalHook({});
     EXPECT_TRUE(main->BOGEAENDERT());
     EXPECT_EQ(rowsOf(L.workingCopy, "SUED"), rowsOf(otherDb, "SUED"));
-    EXPECT_TRUE(main->menuItem("mnuDATEI")->isEnabled());
+    EXPECT_TRUE(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
 }
 
 TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)

@@ -11,7 +11,7 @@ namespace {
 
 // What the run sees of a window: the titles of its boxes and the session end.
 struct OhneFenster : Programmlauf::Fenster {
-    QString titel(const QString& menuepunkt) const override { return menuepunkt; }
+    QString titel(shell::Menuepunkt) const override { return QString(); }
     void sitzungBeenden() override { ++sitzungsenden; }
     int sitzungsenden = 0;
 };

@@ -106,7 +106,7 @@ protected:
     }
     InputUnderTest& input() { return static_cast<InputUnderTest&>(*main->recordInput()); }
     bool panelShown(int i) const { return !main->stbMAIN->Panels(i)->isHidden(); }
-    bool menuEnabled(const char* name) const { return main->menuItem(QString::fromLatin1(name))->isEnabled(); }
+    bool menuEnabled(shell::Menuepunkt item) const { return main->menuItem(item)->isEnabled(); }
 
     // (ID, KEN, AKT) of every E1 row of the working copy, in ID order.
     QStringList records() const
@@ -135,9 +135,9 @@ TEST_F(RecordsTest, NewRecordIsSavedUnderTheNextIdAndBecomesTheOnlyCurrentOne)
     ASSERT_NE(main->recordInput(), nullptr);
     EXPECT_TRUE(panelShown(8));
     EXPECT_TRUE(panelShown(9));
-    EXPECT_FALSE(menuEnabled("mnuDATEI"));
-    EXPECT_FALSE(menuEnabled("mnuAUSWERTEN"));
-    EXPECT_FALSE(menuEnabled("mnuEXTRAS"));
+    EXPECT_FALSE(menuEnabled(shell::Menuepunkt::mnuDATEI));
+    EXPECT_FALSE(menuEnabled(shell::Menuepunkt::mnuAUSWERTEN));
+    EXPECT_FALSE(menuEnabled(shell::Menuepunkt::mnuEXTRAS));
     EXPECT_EQ(main->stbMAIN->Panels(6)->text(), "-");
 
     input().txtKEN->setText("SUED");
@@ -146,7 +146,7 @@ TEST_F(RecordsTest, NewRecordIsSavedUnderTheNextIdAndBecomesTheOnlyCurrentOne)
     EXPECT_EQ(records(), QStringList({"1 GESAMT", "2 NORD", "3 LAGEPLAN", "4 SUED*"}));
     EXPECT_EQ(main->recordInput(), nullptr);
     EXPECT_FALSE(panelShown(8));
-    EXPECT_TRUE(menuEnabled("mnuDATEI"));
+    EXPECT_TRUE(menuEnabled(shell::Menuepunkt::mnuDATEI));
     EXPECT_EQ(main->stbMAIN->Panels(6)->text(), "SUED");
     EXPECT_TRUE(main->BOGEAENDERT());
     EXPECT_EQ(main->stbMAIN->Panels(8)->Bevel(), ui::StatusPanel::sbrRaised);
@@ -194,7 +194,7 @@ TEST_F(RecordsTest, DiscardDropsTheInput)
     main->stbMAIN_PanelClick(9);
     EXPECT_EQ(main->recordInput(), nullptr);
     EXPECT_FALSE(panelShown(9));
-    EXPECT_TRUE(menuEnabled("mnuAUSWERTEN"));
+    EXPECT_TRUE(menuEnabled(shell::Menuepunkt::mnuAUSWERTEN));
     EXPECT_EQ(records().size(), 3);
 }
 
@@ -347,7 +347,7 @@ TEST_F(RecordsTest, PanelFifteenClosesThePagesButNotTheStartScreen)
     page->show();
     for (int i = 10; i <= 15; ++i)
         main->stbMAIN->Panels(i)->show();
-    main->menuItem("mnuDATEI")->setEnabled(false);
+    main->menuItem(shell::Menuepunkt::mnuDATEI)->setEnabled(false);
     const int before = main->mdiArea()->subWindowList().size();
     main->stbMAIN_PanelClick(15);
     QCoreApplication::processEvents();
@@ -355,7 +355,7 @@ TEST_F(RecordsTest, PanelFifteenClosesThePagesButNotTheStartScreen)
     EXPECT_NE(main->startScreenWindow(), nullptr);
     for (int i = 10; i <= 15; ++i)
         EXPECT_FALSE(panelShown(i)) << i;
-    EXPECT_TRUE(menuEnabled("mnuDATEI"));
+    EXPECT_TRUE(menuEnabled(shell::Menuepunkt::mnuDATEI));
 }
 
 TEST_F(RecordsTest, PressedLookOnlyOverAButtonPanelAndAlwaysThePause)

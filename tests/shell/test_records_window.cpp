@@ -110,8 +110,9 @@ protected:
         EXPECT_TRUE(window()->isVisible());
         EXPECT_FALSE(main->stbMAIN->Panels(8)->isHidden());
         EXPECT_FALSE(main->stbMAIN->Panels(9)->isHidden());
-        for (const char* m : {"mnuDATEI", "mnuAUSWERTEN", "mnuEXTRAS"})
-            EXPECT_FALSE(main->menuItem(QString::fromLatin1(m))->isEnabled()) << m;
+        for (shell::Menuepunkt m :
+             {shell::Menuepunkt::mnuDATEI, shell::Menuepunkt::mnuAUSWERTEN, shell::Menuepunkt::mnuEXTRAS})
+            EXPECT_FALSE(main->menuItem(m)->isEnabled()) << main->menuItem(m)->objectName().toStdString();
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && window()->isAncestorOf(focus))
             << (focus ? focus->objectName().toStdString() : std::string("no focus"));
@@ -237,7 +238,7 @@ TEST_F(RecordsWindowTest, NoToTheOverwriteQuestionKeepsTheInputInFrontAndTheMenu
         EXPECT_TRUE(boxes.allUsed());
     }
     EXPECT_EQ(main->recordInput(), nullptr);
-    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
 }
 
 // After a save with OK the start screen is there again, as after Abbrechen.
@@ -260,7 +261,7 @@ TEST_F(RecordsWindowTest, StartScreenStaysAfterASaveWithOk)
         EXPECT_TRUE(start->isMaximized());
         EXPECT_EQ(start->size(), main->mdiArea()->viewport()->size());
         EXPECT_EQ(main->mdiArea()->subWindowList(), QList<QMdiSubWindow*>({start}));
-        EXPECT_TRUE(main->menuItem(QStringLiteral("mnuDATEI"))->isEnabled());
+        EXPECT_TRUE(main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
     }
 }
 

@@ -36,42 +36,43 @@ TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
 namespace {
 
 struct Caption {
-    const char* item;
+    shell::Menuepunkt item;
+    const char* name; // its object name
     const char* german;
     const char* english;
     bool enabled;
 };
 
 const Caption kCaptions[] = {
-    {"mnuDATEI", "&Datei", "&File", true},
-    {"mnuNEU", "&Neu", "&New", true},
-    {"mnuOEFFNEN", "&Öffnen", "&Open", true},
-    {"mnuAUSWAHL", "&Auswahl", "&Select", true},
-    {"mnuEXPIMP", "&Export-Import", "&Export-Import", true},
-    {"mnuEXPINF", "Export-&Inf.system", "Export-&Inf.system", false},
-    {"mnuLOESCHEN", "&Löschen", "&Delete", true},
-    {"mnuSCHLIESSEN", "&Schließen", "&Done", true},
-    {"mnuSPEICHERN", "&Speichern", "&Save", true},
-    {"mnuBEENDEN", "&Beenden", "&Quit", true},
-    {"mnuAUSWERTEN", "&Auswerten", "&Evaluate", true},
-    {"mnuEINGABEGRAFIK", "&Eingabegrafik", "&Graphics of Input Data", false},
-    {"mnuBERECHNEN", "&Berechnen", "&Calculate", true},
-    {"mnuMBERECHNEN", "&MBerechnen", "Calculate &Multiple", false},
-    {"mnuFBERECHNEN", "&FBerechnen", "Calculate &Next", false},
-    {"mnuNEUBERECHNEN", "&Neuberechnen", "Calculate &First", true},
-    {"mnuEXTRAS", "E&xtras", "Tools", true},
-    {"mnuVVORGABEN", "&Vorgaben", "Preset Data", false},
-    {"mnuVEVORGABEN", "&Elektronikvorgaben", "Preset Electronic Data", false},
-    {"mnuWERKZEUGE", "&Werkzeuge", "Grafic Tools", false},
-    {"mnuTEXT", "&Text", "Text", true},
-    {"mnuPOLYGON", "&Polygon", "Polygon", true},
-    {"mnuKREIS", "&Kreisbogen", "Circle", true},
-    {"mnuKOMPRIMIEREN", "&Komprimieren", "Compact Database", true},
-    {"mnuFRAGEZEICHEN", "&?", "&?", true},
-    {"mnuHILFE", "&Hilfe", "Help", true},
-    {"mnuREADME", "&ReadMe", "&ReadMe", true},
-    {"mnuHINWEISE", "Hin&weise", "Hin&weise", true},
-    {"mnuINFO", "&Info", "&Info", true},
+    {shell::Menuepunkt::mnuDATEI, "mnuDATEI", "&Datei", "&File", true},
+    {shell::Menuepunkt::mnuNEU, "mnuNEU", "&Neu", "&New", true},
+    {shell::Menuepunkt::mnuOEFFNEN, "mnuOEFFNEN", "&Öffnen", "&Open", true},
+    {shell::Menuepunkt::mnuAUSWAHL, "mnuAUSWAHL", "&Auswahl", "&Select", true},
+    {shell::Menuepunkt::mnuEXPIMP, "mnuEXPIMP", "&Export-Import", "&Export-Import", true},
+    {shell::Menuepunkt::mnuEXPINF, "mnuEXPINF", "Export-&Inf.system", "Export-&Inf.system", false},
+    {shell::Menuepunkt::mnuLOESCHEN, "mnuLOESCHEN", "&Löschen", "&Delete", true},
+    {shell::Menuepunkt::mnuSCHLIESSEN, "mnuSCHLIESSEN", "&Schließen", "&Done", true},
+    {shell::Menuepunkt::mnuSPEICHERN, "mnuSPEICHERN", "&Speichern", "&Save", true},
+    {shell::Menuepunkt::mnuBEENDEN, "mnuBEENDEN", "&Beenden", "&Quit", true},
+    {shell::Menuepunkt::mnuAUSWERTEN, "mnuAUSWERTEN", "&Auswerten", "&Evaluate", true},
+    {shell::Menuepunkt::mnuEINGABEGRAFIK, "mnuEINGABEGRAFIK", "&Eingabegrafik", "&Graphics of Input Data", false},
+    {shell::Menuepunkt::mnuBERECHNEN, "mnuBERECHNEN", "&Berechnen", "&Calculate", true},
+    {shell::Menuepunkt::mnuMBERECHNEN, "mnuMBERECHNEN", "&MBerechnen", "Calculate &Multiple", false},
+    {shell::Menuepunkt::mnuFBERECHNEN, "mnuFBERECHNEN", "&FBerechnen", "Calculate &Next", false},
+    {shell::Menuepunkt::mnuNEUBERECHNEN, "mnuNEUBERECHNEN", "&Neuberechnen", "Calculate &First", true},
+    {shell::Menuepunkt::mnuEXTRAS, "mnuEXTRAS", "E&xtras", "Tools", true},
+    {shell::Menuepunkt::mnuVVORGABEN, "mnuVVORGABEN", "&Vorgaben", "Preset Data", false},
+    {shell::Menuepunkt::mnuVEVORGABEN, "mnuVEVORGABEN", "&Elektronikvorgaben", "Preset Electronic Data", false},
+    {shell::Menuepunkt::mnuWERKZEUGE, "mnuWERKZEUGE", "&Werkzeuge", "Grafic Tools", false},
+    {shell::Menuepunkt::mnuTEXT, "mnuTEXT", "&Text", "Text", true},
+    {shell::Menuepunkt::mnuPOLYGON, "mnuPOLYGON", "&Polygon", "Polygon", true},
+    {shell::Menuepunkt::mnuKREIS, "mnuKREIS", "&Kreisbogen", "Circle", true},
+    {shell::Menuepunkt::mnuKOMPRIMIEREN, "mnuKOMPRIMIEREN", "&Komprimieren", "Compact Database", true},
+    {shell::Menuepunkt::mnuFRAGEZEICHEN, "mnuFRAGEZEICHEN", "&?", "&?", true},
+    {shell::Menuepunkt::mnuHILFE, "mnuHILFE", "&Hilfe", "Help", true},
+    {shell::Menuepunkt::mnuREADME, "mnuREADME", "&ReadMe", "&ReadMe", true},
+    {shell::Menuepunkt::mnuHINWEISE, "mnuHINWEISE", "Hin&weise", "Hin&weise", true},
+    {shell::Menuepunkt::mnuINFO, "mnuINFO", "&Info", "&Info", true},
 };
 
 const char* kPanelTexts[][4] = {
@@ -99,10 +100,11 @@ TEST_F(ShellTest, CaptionsFollowTheLocaleLanguage)
         EXPECT_EQ(w.DEZIMALPUNKT(), ".");
         EXPECT_EQ(w.windowTitle(), "Kestrova");
         for (const Caption& c : kCaptions) {
-            QAction* a = w.menuItem(QString::fromLatin1(c.item));
-            ASSERT_NE(a, nullptr) << c.item;
-            EXPECT_EQ(a->text(), QString::fromUtf8(english ? c.english : c.german)) << c.item;
-            EXPECT_EQ(a->isEnabled(), c.enabled) << c.item;
+            QAction* a = w.menuItem(c.item);
+            ASSERT_NE(a, nullptr) << c.name;
+            EXPECT_EQ(a->objectName(), c.name);
+            EXPECT_EQ(a->text(), QString::fromUtf8(english ? c.english : c.german)) << c.name;
+            EXPECT_EQ(a->isEnabled(), c.enabled) << c.name;
         }
         for (int i = 8; i <= 15; ++i) {
             const ui::StatusPanel* p = w.stbMAIN->Panels(i);

@@ -1,3 +1,4 @@
+#include "PageUnderTest.h"
 #include "ShellFixture.h"
 
 #include "platform/ui/Label.h"
@@ -62,16 +63,12 @@ TEST_F(ShellTest, PanelSixShowsTheSelectedRecords)
     }
 }
 
-// Output pages as the page windows name themselves.
+// Output pages that answer the page protocol, each with a scroll bar beside its picture.
 class PagesTest : public ShellTest {
 protected:
-    QMdiSubWindow* page(const QString& name)
+    QMdiSubWindow* page(graphics::Seitentyp typ)
     {
-        auto* form = new QWidget;
-        form->setObjectName(name);
-        auto* pic = new ui::PictureBox(form);
-        pic->setObjectName(name.contains("SEITE2") ? "picBILD21" : "picBILD11");
-        pic->setTag(name.contains("SEITE2") ? "21" : "11");
+        auto* form = new PageUnderTest(typ);
         auto* scroll = new QLineEdit(form);
         scroll->setObjectName("hscBILD");
         QMdiSubWindow* w = main->mdiArea()->addSubWindow(form);
@@ -80,24 +77,29 @@ protected:
     }
 };
 
-TEST_F(PagesTest, PageListOrdersByKindThenByLoading)
+TEST_F(PagesTest, PageListTakesTheInputPageFirstThenThePagesAsLoaded)
 {
+    using graphics::Seitentyp;
     build();
     frmMAIN& w = start();
     QMdiArea* area = w.mdiArea();
     area->setActiveSubWindow(w.startScreenWindow());
-    QMdiSubWindow* plan = page("mdiSEITE1");
-    EXPECT_EQ(shell::pageList(area), (QList<QMdiSubWindow*>{plan}));
-    QMdiSubWindow* measured = page("mdiMSEITE1");
-    page("mdiEINGABE"); // no page
-    QMdiSubWindow* section = page("mdiSEITE2");
-    QMdiSubWindow* projected = page("mdipseite1"); // case does not matter
-    QMdiSubWindow* input = page("mdiESEITE1");
+    QMdiSubWindow* section = page(Seitentyp::mdiSEITE2);
+    EXPECT_EQ(shell::pageList(area), (QList<QMdiSubWindow*>{section}));
+    // A window that only bears a page's name is no page.
+    auto* named = new QWidget;
+    named->setObjectName("mdiSEITE1");
+    QMdiSubWindow* impostor = area->addSubWindow(named);
+    impostor->show();
+    QMdiSubWindow* plan = page(Seitentyp::mdiSEITE1);
+    QMdiSubWindow* input = page(Seitentyp::mdiESEITE1);
     input->hide(); // hidden pages stay in the list
     const QList<QMdiSubWindow*> pages = shell::pageList(area);
-    EXPECT_EQ(pages, (QList<QMdiSubWindow*>{input, plan, section, projected, measured}));
+    EXPECT_EQ(pages, (QList<QMdiSubWindow*>{input, section, plan}));
     area->setActiveSubWindow(plan);
-    EXPECT_EQ(shell::activePageNumber(pages, area), 2);
+    EXPECT_EQ(shell::activePageNumber(pages, area), 3);
+    area->setActiveSubWindow(impostor);
+    EXPECT_EQ(shell::activePageNumber(pages, area), 0);
     area->setActiveSubWindow(w.startScreenWindow());
     EXPECT_EQ(shell::activePageNumber(pages, area), 0);
 }
@@ -106,8 +108,8 @@ TEST_F(PagesTest, SwitcherShowsTheChosenPageAndHidesTheOthers)
 {
     build();
     frmMAIN& w = start();
-    QMdiSubWindow* plan = page("mdiSEITE1");
-    QMdiSubWindow* section = page("mdiSEITE2");
+    QMdiSubWindow* plan = page(graphics::Seitentyp::mdiSEITE1);
+    QMdiSubWindow* section = page(graphics::Seitentyp::mdiSEITE2);
     w.mdiArea()->setActiveSubWindow(plan);
     w.stbMAIN_PanelClick(10);
     frmANZEIGEN* s = w.pageSwitcher();
@@ -143,8 +145,8 @@ TEST_F(PagesTest, SwitcherEnterWithANumberNamingNoPageStillShowsAPage)
 {
     build();
     frmMAIN& w = start();
-    QMdiSubWindow* plan = page("mdiSEITE1");
-    QMdiSubWindow* section = page("mdiSEITE2");
+    QMdiSubWindow* plan = page(graphics::Seitentyp::mdiSEITE1);
+    QMdiSubWindow* section = page(graphics::Seitentyp::mdiSEITE2);
     w.stbMAIN_PanelClick(10);
     w.pageSwitcher()->txtSEITE->setText("9");
     w.pageSwitcher()->cmdOK_Click(); // Enter: the box was not left
@@ -157,7 +159,7 @@ TEST_F(PagesTest, SwitcherInEnglishWithTheStartScreenInFrontAndCancel)
     build();
     sys::setLocaleOverride("en", '.');
     frmMAIN& w = start();
-    QMdiSubWindow* plan = page("mdiSEITE1");
+    QMdiSubWindow* plan = page(graphics::Seitentyp::mdiSEITE1);
     w.mdiArea()->setActiveSubWindow(w.startScreenWindow());
     w.stbMAIN_PanelClick(10);
     frmANZEIGEN* s = w.pageSwitcher();
@@ -188,8 +190,8 @@ TEST_F(PagesTest, SwitcherSurvivesAPageClosedWhileItIsOpen)
 {
     build();
     frmMAIN& w = start();
-    QMdiSubWindow* plan = page("mdiSEITE1");
-    QMdiSubWindow* section = page("mdiSEITE2");
+    QMdiSubWindow* plan = page(graphics::Seitentyp::mdiSEITE1);
+    QMdiSubWindow* section = page(graphics::Seitentyp::mdiSEITE2);
     w.stbMAIN_PanelClick(10);
     section->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -202,12 +204,12 @@ TEST_F(PagesTest, WerkzeugeFollowsTheActiveControl)
 {
     build();
     frmMAIN& w = start();
-    QAction* tools = w.menuItem("mnuWERKZEUGE");
+    QAction* tools = w.menuItem(shell::Menuepunkt::mnuWERKZEUGE);
     w.mdiArea()->setActiveSubWindow(w.startScreenWindow());
     w.mnuEXTRAS_Click();
     EXPECT_FALSE(tools->isEnabled()); // start screen: no active control
 
-    QMdiSubWindow* plan = page("mdiSEITE1");
+    QMdiSubWindow* plan = page(graphics::Seitentyp::mdiSEITE1);
     w.mdiArea()->setActiveSubWindow(plan);
     auto* pic = plan->findChild<ui::PictureBox*>("picBILD11");
     pic->setFocus();
@@ -245,9 +247,9 @@ TEST_F(ShellTest, ToolItemsSetTheDrawingToolTag)
     for (const auto& [window, name] : tools)
         teile.windows[window] = [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); };
     EXPECT_EQ(w.toolTag(), "");
-    w.menuItem("mnuTEXT")->trigger();
-    w.menuItem("mnuPOLYGON")->trigger();
-    w.menuItem("mnuKREIS")->trigger();
+    w.menuItem(shell::Menuepunkt::mnuTEXT)->trigger();
+    w.menuItem(shell::Menuepunkt::mnuPOLYGON)->trigger();
+    w.menuItem(shell::Menuepunkt::mnuKREIS)->trigger();
     EXPECT_EQ(shown, (QStringList{"frmTEXT:TEXT", "frmPOLYGON:POLYGON", "frmKREIS:KREIS"}));
     EXPECT_EQ(w.toolTag(), "KREIS");
 }
@@ -261,19 +263,19 @@ TEST_F(ShellTest, HelpItemsFollowTheFilesPresent)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     };
     w.mnuFRAGEZEICHEN_Click();
-    EXPECT_FALSE(w.menuItem("mnuHILFE")->isEnabled());
-    EXPECT_FALSE(w.menuItem("mnuREADME")->isEnabled());
-    EXPECT_FALSE(w.menuItem("mnuHINWEISE")->isEnabled());
-    EXPECT_TRUE(w.menuItem("mnuINFO")->isEnabled());
+    EXPECT_FALSE(w.menuItem(shell::Menuepunkt::mnuHILFE)->isEnabled());
+    EXPECT_FALSE(w.menuItem(shell::Menuepunkt::mnuREADME)->isEnabled());
+    EXPECT_FALSE(w.menuItem(shell::Menuepunkt::mnuHINWEISE)->isEnabled());
+    EXPECT_TRUE(w.menuItem(shell::Menuepunkt::mnuINFO)->isEnabled());
     touch("VELDRANO.hlp");
     touch("VELDRANO_H.doc");
     w.mnuFRAGEZEICHEN_Click();
-    EXPECT_TRUE(w.menuItem("mnuHILFE")->isEnabled());
-    EXPECT_FALSE(w.menuItem("mnuREADME")->isEnabled());
-    EXPECT_TRUE(w.menuItem("mnuHINWEISE")->isEnabled());
+    EXPECT_TRUE(w.menuItem(shell::Menuepunkt::mnuHILFE)->isEnabled());
+    EXPECT_FALSE(w.menuItem(shell::Menuepunkt::mnuREADME)->isEnabled());
+    EXPECT_TRUE(w.menuItem(shell::Menuepunkt::mnuHINWEISE)->isEnabled());
     touch("VELDRANO.doc");
     w.mnuFRAGEZEICHEN_Click();
-    EXPECT_TRUE(w.menuItem("mnuREADME")->isEnabled());
+    EXPECT_TRUE(w.menuItem(shell::Menuepunkt::mnuREADME)->isEnabled());
 
     w.mnuHILFE_Click();
     w.mnuREADME_Click();

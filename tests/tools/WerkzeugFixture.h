@@ -64,6 +64,7 @@ public:
         BILD();
     }
     int16_t SEITE() const override { return 1; }
+    graphics::Seitentyp typ() const override { return graphics::Seitentyp::mdiSEITE1; }
     int32_t id() const { return id_; }
     bool BOKF() const override { return false; }
     bool BOKFS() const override { return false; }

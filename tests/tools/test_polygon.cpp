@@ -119,9 +119,9 @@ TEST_F(PolygonTest, GesturesAppendARowPerReleaseAndTheLastRowFollowsThePointer)
     EXPECT_EQ(gridfit::titlesOutside(*g, *w.picFLX), QStringList{});
 
     // A move keeps writing the last row; positions of the other picture are ignored.
-    werkzeuge.MAUSKOORD(21, QStringLiteral("POLYGON"), 50, 50);
+    werkzeuge.MAUSKOORD(21, tools::Art::POLYGON, 50, 50);
     EXPECT_NEAR(zahl(g->TextMatrix(4, 1)), welt(50, 50).x(), 0.0015);
-    werkzeuge.MAUSKOORD(11, QStringLiteral("POLYGON"), 90, 90);
+    werkzeuge.MAUSKOORD(11, tools::Art::POLYGON, 90, 90);
     werkzeuge.KLICK(11, 90, 90);
     EXPECT_EQ(g->Rows() - g->FixedRows(), 4);
     EXPECT_NEAR(zahl(g->TextMatrix(4, 1)), welt(50, 50).x(), 0.0015);

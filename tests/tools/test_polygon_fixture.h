@@ -52,7 +52,7 @@ protected:
     void geste(float X, float Y)
     {
         const int16_t ido = int16_t(seite->picBILD->Tag().toInt());
-        werkzeuge.MAUSKOORD(ido, QStringLiteral("POLYGON"), X, Y);
+        werkzeuge.MAUSKOORD(ido, tools::Art::POLYGON, X, Y);
         werkzeuge.KLICK(ido, X, Y);
     }
 
@@ -62,8 +62,8 @@ protected:
     // that the tool and the page share one picture record.
     std::unique_ptr<mdiSEITE1> lageplan()
     {
-        seitendienste.toolTag = QStringLiteral("POLYGON");
-        seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+        seitendienste.tool = tools::Art::POLYGON;
+        seitendienste.mouse = [this](int16_t bild, tools::Art w, float x, float y, int16_t sx, int16_t sy) {
             werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
         };
         seitendienste.click = [this](int16_t bild, float x, float y, int16_t sx, int16_t sy) {

@@ -15,8 +15,8 @@ class Schnitt : public WerkzeugTest {};
 TEST_F(Schnitt, ArcOnTheSectionPage)
 {
     data::runState().SPRACHE = 3;
-    seitendienste.toolTag = QStringLiteral("KREIS");
-    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+    seitendienste.tool = tools::Art::KREIS;
+    seitendienste.mouse = [this](int16_t bild, tools::Art w, float x, float y, int16_t sx, int16_t sy) {
         werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);

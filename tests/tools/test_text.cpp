@@ -175,7 +175,7 @@ TEST_F(Text, InputIsBlockedWhileStoring)
     ui::setDialogHandler([&](const ui::DialogRequest&) {
         gesperrt = w.speichertGerade();
         aktiv = w.isEnabled();
-        werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 100, 100);
+        werkzeuge.MAUSKOORD(11, tools::Art::TEXT, 100, 100);
         xWaehrend = w.txtXP->Text();
         w.txtTXT->setText(QStringLiteral("kurz")); // would store if a second store ran
         w.cmdUEBERNEHMEN_Click();

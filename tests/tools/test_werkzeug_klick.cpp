@@ -58,8 +58,8 @@ protected:
 
 TEST_F(Klick, OnTheSitePlanTheBoxesHoldTheBoreholeClickedOn)
 {
-    seitendienste.toolTag = QStringLiteral("TEXT");
-    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+    seitendienste.tool = tools::Art::TEXT;
+    seitendienste.mouse = [this](int16_t bild, tools::Art w, float x, float y, int16_t sx, int16_t sy) {
         werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto plan = std::make_unique<mdiSEITE1>(seitendienste);
@@ -101,8 +101,8 @@ TEST_F(Klick, OnTheSectionTheBoxesHoldTheBoreholesStationAndHead)
 {
     // Heights 285..318: a range of 33 m, which the page widens.
     cnn->execute(QStringLiteral("UPDATE [G0] SET [YMAX]=318 WHERE [ID]=1 AND [IDOBJEKT]=21"));
-    seitendienste.toolTag = QStringLiteral("TEXT");
-    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+    seitendienste.tool = tools::Art::TEXT;
+    seitendienste.mouse = [this](int16_t bild, tools::Art w, float x, float y, int16_t sx, int16_t sy) {
         werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto seite2 = std::make_unique<mdiSEITE2>(seitendienste);

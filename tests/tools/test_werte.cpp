@@ -54,7 +54,7 @@ TEST_F(Werte, TheArcToolStoresTheCentreAsShownAndNothingElse)
     const QStringList vorher = tablerows::everyRow(*cnn);
 
     // a held move on the page gives the centre; the user types X over it
-    werkzeuge.MAUSKOORD(11, QStringLiteral("KREIS"), 83.7f, 61.3f);
+    werkzeuge.MAUSKOORD(11, tools::Art::KREIS, 83.7f, 61.3f);
     ASSERT_FALSE(w->txtMPY->Text().isEmpty());
     const QString y = w->txtMPY->Text();
     klicken(w->txtMPX, w->txtMPX->rect().center());

@@ -91,7 +91,7 @@ TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
     frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     frmKREIS* k = frmKREIS::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_TRUE(t && k);
-    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), 80.3f, 62.7f);
+    werkzeuge.MAUSKOORD(21, tools::Art::TEXT, 80.3f, 62.7f);
     const double x = zahl(t->txtXP->Text()), y = zahl(t->txtYP->Text());
     EXPECT_EQ(std::round(x * 1000) / 1000, x);
     float xp = 0, yp = 0;
@@ -103,8 +103,8 @@ TEST_F(Zyklus, MousePositionsBecomeWorldCoordinates)
     // world x = 1 on the section: with a logarithmic x axis the text tool
     // writes 10, the circle tool stays at the logarithm 1
     t->GRAFIK()->KOORDTRANS(1.0f, 300.0f, xp, yp);
-    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), xp, yp, 1, 0);
-    werkzeuge.MAUSKOORD(21, QStringLiteral("KREIS"), xp, yp, 1, 0);
+    werkzeuge.MAUSKOORD(21, tools::Art::TEXT, xp, yp, 1, 0);
+    werkzeuge.MAUSKOORD(21, tools::Art::KREIS, xp, yp, 1, 0);
     EXPECT_NEAR(zahl(t->txtXP->Text()), 10.0, 0.01);
     EXPECT_NEAR(zahl(k->txtMPX->Text()), 1.0, 0.001);
     EXPECT_NEAR(zahl(k->txtMPY->Text()), 300.0, 0.001);
@@ -117,12 +117,12 @@ TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
     seiteZeigen(11);
     frmTEXT* t = frmTEXT::zeigen(werkzeuge, werkzeugdienste);
     ASSERT_NE(t, nullptr);
-    werkzeuge.MAUSKOORD(21, QStringLiteral("TEXT"), 50, 50);
+    werkzeuge.MAUSKOORD(21, tools::Art::TEXT, 50, 50);
     EXPECT_EQ(t->txtXP->Text(), QString());
-    werkzeuge.MAUSKOORD(11, QStringLiteral("KREIS"), 50, 50); // not open: nothing
+    werkzeuge.MAUSKOORD(11, tools::Art::KREIS, 50, 50); // not open: nothing
     werkzeuge.KLICK(11, 50, 50);
     EXPECT_EQ(t->txtXP->Text(), QString());
-    werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 50, 50);
+    werkzeuge.MAUSKOORD(11, tools::Art::TEXT, 50, 50);
     EXPECT_FALSE(t->txtXP->Text().isEmpty());
 
     t->txtXP->setText(QStringLiteral("7"));
@@ -131,7 +131,7 @@ TEST_F(Zyklus, PositionsReachOnlyTheNamedToolOfThatPicture)
     EXPECT_EQ(tagGeleert, vorher + 1);
     EXPECT_FALSE(t->istGeladen());
     EXPECT_EQ(werkzeuge.geladen(tools::Art::TEXT), nullptr);
-    werkzeuge.MAUSKOORD(11, QStringLiteral("TEXT"), 60, 60);
+    werkzeuge.MAUSKOORD(11, tools::Art::TEXT, 60, 60);
     EXPECT_EQ(t->txtXP->Text(), QStringLiteral("7"));
 }
 
@@ -190,9 +190,8 @@ TEST_F(Zyklus, KeysWhileTheWindowHasTheFocus)
 // the undo the page's own redraw no longer shows it.
 TEST_F(Zyklus, TextOnTheSitePlanPage)
 {
-    QString& tag = seitendienste.toolTag;
-    tag = QStringLiteral("TEXT");
-    seitendienste.mouse = [this](int16_t bild, const QString& w, float x, float y, int16_t sx, int16_t sy) {
+    seitendienste.tool = tools::Art::TEXT;
+    seitendienste.mouse = [this](int16_t bild, tools::Art w, float x, float y, int16_t sx, int16_t sy) {
         werkzeuge.MAUSKOORD(bild, w, x, y, sx, sy);
     };
     auto plan = std::make_unique<mdiSEITE1>(seitendienste);
