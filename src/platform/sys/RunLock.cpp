@@ -1,7 +1,8 @@
 #include "platform/sys/RunLock.h"
 
+#include "platform/sys/Files.h"
+
 #include "platform/vb/Errors.h"
-#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,7 @@ bool RunLock::tryAcquire(const QString& path)
     // conflicts too, as a second run would.
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        vb::raise(70, vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied")) +
-                          QStringLiteral(": ") + QDir::toNativeSeparators(path));
+        raiseOsError(errno, path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
