@@ -10,7 +10,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <cstdio>
 #include <functional>
 #include <sys/mount.h>
 
@@ -313,13 +312,17 @@ const NoWorkingCopy kNoWorkingCopy[] = {
 // then the run ends as at the other fatal checks, the project as it was.
 TEST_F(ShellTest, AWorkingCopyThatCannotBeMadeEndsTheStartWithOneBox)
 {
+    QStringList leftOut;
     for (const NoWorkingCopy& c : kNoWorkingCopy) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
         build();
         std::unique_ptr<Mount> mount;
         if (!c.spoil(L, mount)) {
-            std::printf("%s: no mount allowed here, left out\n", c.name);
+            if (mount && !mount->mounted())
+                leftOut << c.name;
+            else
+                ADD_FAILURE() << "could not be laid out";
             continue;
         }
         const QByteArray project = fileBytes(L.projectDb);
@@ -340,6 +343,8 @@ TEST_F(ShellTest, AWorkingCopyThatCannotBeMadeEndsTheStartWithOneBox)
         Responder::get().verify();
         Responder::get().reset();
     }
+    if (!leftOut.isEmpty())
+        GTEST_SKIP() << "no mount allowed here: " << leftOut.join(", ").toStdString() << " left out";
 }
 
 // An interrupted run's work is kept when a fresh copy cannot take its place.
