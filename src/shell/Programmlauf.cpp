@@ -89,11 +89,15 @@ QString Programmlauf::programFolder()
 
 bool Programmlauf::isDeveloperRun() { return data::isDeveloperRun(); }
 
+QString Programmlauf::benutzerordner() const
+{
+    return joinPath(joinPath(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER")), BENUTZER());
+}
+
 QString Programmlauf::XMDBPFAD() const
 {
-    const QString users = joinPath(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"));
-    const QString mine = joinPath(users, BENUTZER());
-    for (const QString& folder : {users, mine})
+    const QString mine = benutzerordner();
+    for (const QString& folder : {sys::parentFolder(mine), mine})
         if (!sys::folderExists(folder))
             sys::createFolder(folder);
     return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
@@ -140,13 +144,23 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     const QString title = shell::kProgramTitle;
     // One run per user: the working copy is the user's, whatever the project.
     bool locked = false;
+    QString ordnerFehler;
     g([&] {
         runLock_ = std::make_unique<sys::FileLock>();
-        const QString copy = XMDBPFAD();
-        locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
+        // A folder that cannot take the lock file cannot take the working copy.
+        try {
+            const QString copy = XMDBPFAD();
+            locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
+        } catch (const vb::RuntimeError& e) {
+            ordnerFehler = e.description();
+        }
     });
     if (g.cancelled())
         return Start::Beendet;
+    if (!ordnerFehler.isEmpty()) {
+        runLock_.reset();
+        return startBeenden(arbeitskopieText(ordnerFehler), false);
+    }
     if (!locked) {
         runLock_.reset();
         fatal(vb::text(QStringLiteral("Das Projekt ist im Programm ") + title + QStringLiteral(" für Benutzer ") +
@@ -211,7 +225,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     return Start::Weiter;
 }
 
-void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
+Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
 {
     const QString title = shell::kProgramTitle;
     // A compaction that did not end leaves its file beside the working copy;
@@ -236,9 +250,32 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             sys::removeCopyLeftovers(projectDatabase());
     });
 
+    // Without a working copy the run has nothing to work on: a copy that
+    // cannot be made or opened ends the start with one box saying why.
+    QString fehler;
     bool freshCopy = false, damagedKept = false, unanswered = false;
-    g([&] {
+    const auto frischKopieren = [&] {
         const QString source = projectDatabase();
+        if (!sys::fileExists(source)) {
+            fehler =
+                vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+                             QStringLiteral(" existiert nicht:\n"),
+                         QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
+                QDir::toNativeSeparators(source);
+            return false;
+        }
+        try {
+            projektKopieren();
+        } catch (const vb::RuntimeError& e) {
+            fehler = arbeitskopieText(e.description());
+            return false;
+        }
+        bogeaendert_ = false;
+        workingCopyReady_ = true;
+        freshCopy = true;
+        return true;
+    };
+    g([&] {
         const QString copy = XMDBPFAD();
         if (sys::fileExists(copy)) {
             const QString question =
@@ -263,12 +300,12 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             }
         }
         bogeaendert_ = false;
-        projektKopieren();
-        workingCopyReady_ = true;
-        freshCopy = true;
+        frischKopieren();
     });
     if (unanswered)
         g.cancel();
+    if (!fehler.isEmpty())
+        return startBeenden(fehler, freshCopy);
     // The project as this run took it: what the first save may overwrite
     // without asking. A kept copy's run took it earlier; now is the nearest.
     g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
@@ -277,17 +314,24 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // leaves tables and their indexes apart, which only the full check sees.
     const auto openWorkingCopy = [&] {
         try {
+            // An empty file would open as an empty database: a project
+            // database cut off to nothing.
+            if (sys::fileSize(XMDBPFAD()) == 0) {
+                const db::Problem p = db::damagedDatabase(XMDBPFAD());
+                vb::raise(p.number, p.text);
+            }
             cnnX_->open(XMDBPFAD());
             cnnX_->checkIntegrity();
         } catch (const vb::RuntimeError& e) {
             cnnX_->close();
-            if (e.number() != db::errDbNotDatabase)
-                throw;
-            // A fresh copy is damaged because the project database is: the
-            // user knows that file, not the copy.
-            damagedCopy_ = freshCopy ? db::damagedDatabase(projectDatabase()).text : e.description();
-            if (freshCopy)
-                vb::raise(e.number(), damagedCopy_);
+            if (freshCopy || e.number() != db::errDbNotDatabase) {
+                // A fresh copy is damaged because the project database is:
+                // the user knows that file, not the copy.
+                fehler =
+                    e.number() == db::errDbNotDatabase ? db::damagedDatabase(projectDatabase()).text : e.description();
+                return;
+            }
+            damagedCopy_ = e.description();
             damagedKept = true;
             vb::raise(e.number(),
                       e.description() + QLatin1Char('\n') +
@@ -302,15 +346,15 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     g(openWorkingCopy);
     // Damaged work of the interrupted run is never saved into the project:
     // the run goes on as after No.
-    g([&] {
-        if (!damagedKept)
-            return;
-        bogeaendert_ = false;
-        projektKopieren();
-        freshCopy = true;
-        projectSeen_ = sys::fileDigest(XMDBPFAD());
-        openWorkingCopy();
-    });
+    if (fehler.isEmpty())
+        g([&] {
+            if (!damagedKept || !frischKopieren())
+                return;
+            projectSeen_ = sys::fileDigest(XMDBPFAD());
+            openWorkingCopy();
+        });
+    if (!fehler.isEmpty())
+        return startBeenden(fehler, freshCopy);
     g([&] {
         data::RunState& rs = data::runState();
         rs.cnnX = cnnX_.get();
@@ -320,6 +364,29 @@ void Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         rs.SPRACHE = sprache_;
         rs.DEZIMALPUNKT = dezimalpunkt_;
     });
+    return Start::Weiter;
+}
+
+QString Programmlauf::arbeitskopieText(const QString& grund) const
+{
+    const QString ordner = QDir::toNativeSeparators(benutzerordner());
+    return vb::text(QStringLiteral("Die Arbeitskopie kann im Ordner ") + ordner +
+                        QStringLiteral(" nicht angelegt werden:\n"),
+                    QStringLiteral("The working copy cannot be made in the folder ") + ordner + QStringLiteral(":\n")) +
+           grund;
+}
+
+Programmlauf::Start Programmlauf::startBeenden(const QString& fehler, bool freshCopy)
+{
+    // A copy this run made is of no use to the next start; a kept one stays.
+    if (freshCopy) {
+        QFile::remove(joinPath(benutzerordner(), shell::kProgramTitle + QStringLiteral(".mdb")));
+        workingCopyReady_ = false;
+    }
+    fatal(fehler + QLatin1Char('\n') +
+          vb::text(QStringLiteral("Dieser Programmstart wird beendet."),
+                   QStringLiteral("This start of the program ends.")));
+    return Start::Beendet;
 }
 
 void Programmlauf::projektKopieren()

@@ -82,8 +82,9 @@ public:
     // project folder and the template.
     Start uebernehmen(vb::Guard& g);
     // The working copy (kept from an interrupted run or fresh from the
-    // project), checked and opened, and handed to the run state.
-    void arbeitskopieOeffnen(vb::Guard& g);
+    // project), checked and opened, and handed to the run state. Without one
+    // the run ends (Beendet).
+    Start arbeitskopieOeffnen(vb::Guard& g);
 
     // ---- commands --------------------------------------------------------
     void speichern();    // File/Speichern: the working copy back into the project
@@ -110,6 +111,9 @@ private:
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
     bool keinAndererLauf() const;       // known that no other run has this project open
+    QString benutzerordner() const;     // the working copy's folder
+    QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
+    Start startBeenden(const QString& fehler, bool freshCopy);
     void fatal(const QString& text);
     void endProgram(int code);
     void freigeben(); // the run lock and the termination hook

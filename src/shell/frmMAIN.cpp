@@ -293,7 +293,8 @@ bool frmMAIN::Form_Load()
         stbMAIN->Panels(4)->setText(shell::kProgramTitle);
         stbMAIN->Panels(4)->setToolTipText(shell::productName());
     });
-    lauf_.arbeitskopieOeffnen(g);
+    if (lauf_.arbeitskopieOeffnen(g) == Programmlauf::Start::Beendet)
+        return false;
     g([&] { DATENSATZANZEIGE(); });
 
     g([&] { showMaximized(); });

@@ -303,10 +303,10 @@ TEST_F(ShellTest, DamagedProjectDatabaseIsNamedNotItsWorkingCopy)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
-    Responder::get().errorBox("VELDRANO",
-                              QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt");
-    Responder::get().errorBox("VELDRANO", "");
-    start();
+    Responder::get().message("VELDRANO",
+                             QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt",
+                             ui::vbOK);
+    start(false);
     for (const auto& s : Responder::get().shown())
         EXPECT_FALSE(s.text.contains(L.workingCopy)) << s.text.toStdString();
 }

@@ -10,6 +10,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <functional>
+#include <sys/mount.h>
+
 TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
 {
     build();
@@ -223,38 +226,152 @@ TEST_F(ShellTest, FatalChecksInTheOtherLanguage)
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
-TEST_F(ShellTest, MissingProjectDatabaseComesUpWithoutWorkingCopy)
+namespace {
+
+// A small file system mounted over a folder for the length of a test.
+class Mount {
+public:
+    Mount(const QString& folder, const char* options, unsigned long flags = 0) : folder_(QFile::encodeName(folder))
+    {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", flags, options) == 0;
+    }
+    ~Mount()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
+// Writes into folder until the disk is full.
+void fillUp(const QString& folder)
 {
-    build();
-    ASSERT_TRUE(QFile::remove(L.projectDb));
-    Responder::get().errorBox("VELDRANO", "53");   // the copy
-    Responder::get().errorBox("VELDRANO", "3024"); // the connection
-    Responder::get().errorBox("VELDRANO", "");     // panel 6
-    frmMAIN& w = start();
-    EXPECT_FALSE(w.ended());
-    EXPECT_FALSE(sys::fileExists(L.workingCopy));
-    EXPECT_FALSE(sys::fileExists(L.projectDb));
-    w.mnuBEENDEN_Click();
-    EXPECT_TRUE(w.ended());
-    EXPECT_FALSE(sys::fileExists(L.projectDb)); // nothing written in its place
+    QFile f(folder + "/voll");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'v');
+    while (f.write(block) == block.size() && f.flush()) {}
 }
 
-TEST_F(ShellTest, BrokenProjectDatabaseIsReportedAndNotOverwritten)
+struct NoWorkingCopy {
+    const char* name;
+    // spoils the start; false: the machine does not allow it
+    std::function<bool(const fixtures::SampleLayout&, std::unique_ptr<Mount>&)> spoil;
+    QStringList box; // parts of the one box's text; "%project", "%folder" stand for the paths
+};
+
+const NoWorkingCopy kNoWorkingCopy[] = {
+    {"MissingProjectDatabase",
+     [](const fixtures::SampleLayout& L, auto&) { return QFile::remove(L.projectDb); },
+     {"Die Datenbank von Projekt MUSTERSTADT existiert nicht:\n%project\n"}},
+    {"GarbageProjectDatabase",
+     [](const fixtures::SampleLayout& L, auto&) {
+         QFile f(L.projectDb);
+         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray(4096, 'x')) == 4096;
+     },
+     {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
+    {"TruncatedProjectDatabase",
+     [](const fixtures::SampleLayout& L, auto&) { return QFile::resize(L.projectDb, sys::fileSize(L.projectDb) / 2); },
+     {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
+    {"EmptyProjectDatabase",
+     [](const fixtures::SampleLayout& L, auto&) { return QFile::resize(L.projectDb, 0); },
+     {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
+    {"FileWhereTheUsersFolderBelongs",
+     [](const fixtures::SampleLayout& L, auto&) {
+         QDir().mkpath(sys::parentFolder(sys::parentFolder(L.workingCopy)));
+         QFile f(sys::parentFolder(L.workingCopy));
+         return f.open(QIODevice::WriteOnly) && f.write("kein Ordner") > 0;
+     },
+     {"Die Arbeitskopie kann im Ordner %folder nicht angelegt werden:\nDatei existiert bereits: %folder\n"}},
+    {"FullDisk",
+     [](const fixtures::SampleLayout& L, auto& mount) {
+         const QString folder = sys::parentFolder(L.workingCopy);
+         QDir().mkpath(folder);
+         mount = std::make_unique<Mount>(folder, "size=256k");
+         if (!mount->mounted())
+             return false;
+         fillUp(folder);
+         return true;
+     },
+     {"Die Arbeitskopie kann im Ordner %folder nicht angelegt werden:\nDatenträger voll: %folder/VELDRANO.mdb\n"}},
+    {"ReadOnlyDisk",
+     [](const fixtures::SampleLayout& L, auto& mount) {
+         const QString folder = sys::parentFolder(L.workingCopy);
+         QDir().mkpath(folder);
+         mount = std::make_unique<Mount>(folder, "size=256k", MS_RDONLY);
+         return mount->mounted();
+     },
+     {"Die Arbeitskopie kann im Ordner %folder nicht angelegt werden:\nDatenträger ist schreibgeschützt: "
+      "%folder/VELDRANO.lock\n"}},
+};
+
+} // namespace
+
+// Without a working copy the run has nothing to work on: one box says why,
+// then the run ends as at the other fatal checks, the project as it was.
+TEST_F(ShellTest, AWorkingCopyThatCannotBeMadeEndsTheStartWithOneBox)
+{
+    QStringList leftOut;
+    for (const NoWorkingCopy& c : kNoWorkingCopy) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        std::unique_ptr<Mount> mount;
+        if (!c.spoil(L, mount)) {
+            if (mount && !mount->mounted())
+                leftOut << c.name;
+            else
+                ADD_FAILURE() << "could not be laid out";
+            continue;
+        }
+        const QByteArray project = fileBytes(L.projectDb);
+        const QString folder = QDir::toNativeSeparators(sys::parentFolder(L.workingCopy));
+        QString text = c.box.join(QString());
+        text.replace("%project", QDir::toNativeSeparators(L.projectDb)).replace("%folder", folder);
+        Responder::get().message("VELDRANO", text + "Dieser Programmstart wird beendet.", ui::vbOK,
+                                 ui::vbOKOnly | ui::vbExclamation);
+        frmMAIN& w = start(false);
+        EXPECT_TRUE(w.ended());
+        EXPECT_NE(w.exitCode(), 0);
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_FALSE(sys::fileExists(L.workingCopy)); // the next start asks about no interrupted run
+        EXPECT_TRUE(Responder::get().started().isEmpty());
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+    }
+    if (!leftOut.isEmpty())
+        GTEST_SKIP() << "no mount allowed here: " << leftOut.join(", ").toStdString() << " left out";
+}
+
+// An interrupted run's work is kept when a fresh copy cannot take its place.
+TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
 {
     build();
-    {
-        QFile f(L.projectDb);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(4096, 'x'));
-    }
-    Responder::get().errorBox("VELDRANO", "");
-    Responder::get().errorBox("VELDRANO", "");
-    frmMAIN& w = start();
-    w.mnuBEENDEN_Click();
+    const QString folder = sys::parentFolder(L.workingCopy);
+    QDir().mkpath(folder);
+    Mount mount(folder, "size=1m");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no mount allowed here";
+    ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
+    const QByteArray kept = fileBytes(L.workingCopy);
+    fillUp(folder);
+    sys::setLocaleOverride("en", '.');
+    Responder::get().message("VELDRANO", "Program was interuped", ui::vbNo);
+    Responder::get().message("VELDRANO",
+                             "The working copy cannot be made in the folder " + QDir::toNativeSeparators(folder) +
+                                 ":\nDisk full: ",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
-    QFile f(L.projectDb);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+    EXPECT_TRUE(Responder::get().shown().last().text.endsWith("\nThis start of the program ends."));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_EQ(fileBytes(L.workingCopy), kept);
 }
 
 TEST_F(ShellTest, UnreadableDatabasePathEndsWithTheHandOffMessage)

@@ -1,6 +1,7 @@
 #include "platform/db/DbMessages.h"
 
 #include "platform/db/DbErrors.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -68,18 +69,6 @@ QString fileNotFoundText(const QString& path)
         .arg(native(path));
 }
 
-QString osErrorText(int err)
-{
-    switch (err) {
-    case ENOENT: return vb::text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
-    case EACCES:
-    case EPERM: return vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
-    case EROFS:
-        return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
-    case ENOSPC:
-    case EDQUOT: return vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
-    default: return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
+QString osErrorText(int err) { return sys::osErrorText(err); }
 
 } // namespace db

@@ -1,7 +1,7 @@
 #include "platform/sys/FileLock.h"
 
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
-#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,25 +19,9 @@ namespace {
 
 [[noreturn]] void failed(const QString& path, int err)
 {
-    int number = 70;
-    QString reason;
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        number = 76;
-        reason = vb::standardDescription(number);
-        break;
-    case ENOSPC:
-    case EDQUOT:
-        number = 61;
-        reason = vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
-        break;
-    case EROFS:
-        reason = vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
-        break;
-    default: reason = vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied")); break;
-    }
-    vb::raise(number, reason + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    if (err == ENOENT || err == ENOTDIR)
+        vb::raise(76, vb::standardDescription(76) + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    raiseOsError(err, path);
 }
 
 // A lock file in a folder shared by several users is created by one of them:

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,13 +39,6 @@ constexpr int errPermission = 70;
     default: text = vb::standardDescription(number); break; // 53, 76
     }
     vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));
-}
-
-// A failed write: a full disk says so, anything else is a refused access.
-[[noreturn]] void failWrite(const QString& path)
-{
-    const int err = errno;
-    fail(err == ENOSPC || err == EDQUOT ? errDiskFull : errPermission, path);
 }
 
 // The read-only attribute: the owner's write bit (what the user sees),
@@ -77,6 +71,28 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
+QString osErrorText(int err)
+{
+    switch (err) {
+    case ENOENT: return vb::text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
+    case EACCES:
+    case EPERM: return vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
+    case EROFS:
+        return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
+    case ENOSPC:
+    case EDQUOT: return vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
+    default: return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+void raiseOsError(int err, const QString& path)
+{
+    if (err == 0)
+        fail(errPermission, path);
+    vb::raise(err == ENOSPC || err == EDQUOT ? errDiskFull : errPermission,
+              osErrorText(err) + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
 bool fileExists(const QString& path)
 {
     const QFileInfo fi(path);
@@ -100,19 +116,20 @@ void copyFile(const QString& source, const QString& destination, const std::func
         fail(errPermission, source);
     QTemporaryFile out(folder + QLatin1Char('/') + QFileInfo(destination).fileName() + kCopyMark +
                        QString(kCopyRandom, QLatin1Char('X')));
+    errno = 0;
     if (!out.open())
-        fail(errPermission, destination);
+        raiseOsError(errno, destination);
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
         errno = 0;
         if (out.write(buffer) != buffer.size() || !out.flush())
-            failWrite(destination);
+            raiseOsError(errno, destination);
     }
     if (in.error() != QFileDevice::NoError)
         fail(errPermission, source);
     errno = 0;
     if (::fsync(out.handle()) != 0)
-        failWrite(destination);
+        raiseOsError(errno, destination);
     out.setPermissions(in.permissions());
     // Where the file system allows, the copy has had no name so far (nothing
     // is left of it when the process dies); asking for it gives it one.
@@ -171,8 +188,9 @@ void createFolder(const QString& path)
         fail(errFileExists, path);
     if (!folderExists(QFileInfo(trimmed(path)).absolutePath()))
         fail(vb::errPathNotFound, path);
+    errno = 0;
     if (!QDir().mkdir(path))
-        fail(errPermission, path);
+        raiseOsError(errno, path);
 }
 
 QByteArray fileDigest(const QString& path)

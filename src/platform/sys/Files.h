@@ -8,8 +8,15 @@
 
 // File operations as the program uses them. Failures throw vb::RuntimeError
 // with the platform's numbers: 53 file not found, 58 file already exists,
-// 70 permission denied, 76 path not found.
+// 61 disk full, 70 permission denied (also a read-only disk), 76 path not
+// found; where the system gave a reason, the description says it.
 namespace sys {
+
+// An operating-system error number as the user reads it.
+QString osErrorText(int err);
+// Throws the failure of a system call on path with the system's reason err:
+// 61 for a full disk, 70 for anything else (0: no reason known).
+[[noreturn]] void raiseOsError(int err, const QString& path);
 
 bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file
