@@ -15,7 +15,6 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -481,7 +480,7 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    const QString title = ui::withoutAccessKey(fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN")));
+    const QString title = fenster_.titel(QStringLiteral("mnuKOMPRIMIEREN"));
     vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;

@@ -246,8 +246,9 @@ QMenu* frmMAIN::menu(const QString& name) const { return findChild<QMenu*>(name)
 
 QString frmMAIN::caption(const QString& item) const
 {
+    // A title reads as the menu shows it: without the access-key marker.
     const QAction* a = menuItem(item);
-    return a ? a->text() : QString();
+    return a ? ui::withoutAccessKey(a->text()) : QString();
 }
 
 QString frmMAIN::toolTag() const { return ui::tag(menuItem(QStringLiteral("mnuWERKZEUGE"))); }
