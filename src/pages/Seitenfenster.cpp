@@ -292,6 +292,8 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
     if (!bild_)
         return;
     if (Button != 1) {
+        if (!*art_.tooltip)
+            return; // the input page shows no position
         float a = 0, b = 0;
         bild_->KOORDTRANSINV(X, Y, a, b);
         bildBox_->setToolTip(QString::fromUtf8(art_.tooltip)
@@ -350,7 +352,7 @@ bool Seitenfenster::bildAktiv(long nummer)
 }
 
 bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_,
-                          const std::function<void()>& gezeichnetDanach)
+                           const std::function<void()>& gezeichnetDanach)
 {
     BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI
