@@ -95,15 +95,7 @@ class Listener : public ::testing::EmptyTestEventListener {
         std::lock_guard lock(mutex);
         expected.clear();
     }
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        std::lock_guard lock(mutex);
-        for (const Expected& e : expected)
-            if (e.seen == 0)
-                ADD_FAILURE_AT(e.file.c_str(), e.line) << "The Qt warning \"" << e.part.toStdString()
-                                                       << "\" was expected (" << e.reason << ") but never came";
-        expected.clear();
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { verify(); }
 };
 
 } // namespace
@@ -118,6 +110,16 @@ QStringList outsideTests()
 {
     std::lock_guard lock(mutex);
     return outside;
+}
+
+void verify()
+{
+    std::lock_guard lock(mutex);
+    for (const Expected& e : expected)
+        if (e.seen == 0)
+            ADD_FAILURE_AT(e.file.c_str(), e.line)
+                << "The Qt warning \"" << e.part.toStdString() << "\" was expected (" << e.reason << ") but never came";
+    expected.clear();
 }
 
 void expect(const QString& part, const char* reason, std::source_location at)

@@ -25,6 +25,10 @@ QStringList outsideTests();
 
 void expect(const QString& part, const char* reason, std::source_location at);
 
+// Fails for every expected warning that never came and forgets them (at the
+// end of each test).
+void verify();
+
 } // namespace qtwarnings
 
 // The running test expects a Qt warning whose text contains part.
