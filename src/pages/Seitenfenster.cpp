@@ -329,6 +329,8 @@ void Seitenfenster::picBILD_MouseMove(int Button, int Shift, float X, float Y)
     if (!bild_)
         return;
     if (Button != 1) {
+        if (!*art_.tooltip)
+            return; // the input page shows no position
         float a = 0, b = 0;
         bild_->KOORDTRANSINV(X, Y, a, b);
         bildBox_->setToolTip(QString::fromUtf8(art_.tooltip)

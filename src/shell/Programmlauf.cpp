@@ -16,7 +16,6 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -586,7 +585,7 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    const QString title = ui::withoutAccessKey(fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN));
+    const QString title = fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN);
     vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;

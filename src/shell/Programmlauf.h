@@ -29,7 +29,8 @@ public:
     class Fenster {
     public:
         virtual ~Fenster() = default;
-        // A menu item's caption: the title of the boxes of its command.
+        // A menu item's caption as it reads, without its access-key marker:
+        // the title of the boxes of its command.
         virtual QString titel(shell::Menuepunkt menuepunkt) const = 0;
         // The desktop session ends: open boxes go without a choice, then the
         // window closes with the session-end reason.

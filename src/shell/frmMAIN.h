@@ -151,6 +151,7 @@ private:
     void setEnglishCaptions();
     void showWindow(shell::Window window);
     void openDocument(const QString& file, const QString& title);
+    // A box title: the menu item's caption without its access-key marker.
     QString caption(shell::Menuepunkt item) const;
 
     QMdiArea* mdiArea_ = nullptr;

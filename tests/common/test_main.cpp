@@ -1,3 +1,4 @@
+#include "common/QtWarnings.h"
 #include "common/Responder.h"
 
 #include "platform/sys/Settings.h"
@@ -5,8 +6,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -31,17 +35,31 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VELDRANO"));
-    ::testing::InitGoogleTest(&argc, argv);
+    // Qt wants a private runtime folder; a test run started without a login
+    // session (as root, in a container) gets one of its own.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qtwarnings::install();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("VELDRANO"));
+        ::testing::InitGoogleTest(&argc, argv);
 
-    // Tests never touch the user's real settings store.
-    QTemporaryDir scratch;
-    sys::setSettingsFile(scratch.filePath(QStringLiteral("KELSTOR.ini")));
-    ::testing::UnitTest::GetInstance()->listeners().Append(new SysReset(scratch.path()));
+        // Tests never touch the user's real settings store.
+        QTemporaryDir scratch;
+        sys::setSettingsFile(scratch.filePath(QStringLiteral("KELSTOR.ini")));
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SysReset(scratch.path()));
 
-    ui::installErrorBoxHook();
-    Responder::install();
-    Responder::get().reset();
-    return RUN_ALL_TESTS();
+        ui::installErrorBoxHook();
+        Responder::install();
+        Responder::get().reset();
+        result = RUN_ALL_TESTS();
+    }
+    // Warnings outside every test (start-up, shut-down) fail the run as well.
+    const QStringList outside = qtwarnings::outsideTests();
+    for (const QString& w : outside)
+        std::fprintf(stderr, "Failure outside any test: %s\n", qPrintable(w));
+    return outside.isEmpty() ? result : 1;
 }

@@ -1,5 +1,6 @@
 #include "test_eseite_fixture.h"
 
+#include "common/QtWarnings.h"
 #include "graphics/PdfWoerter.h"
 #include "graphics/clsBILD.h"
 #include "plan/mdiSEITE1.h"
@@ -157,6 +158,8 @@ TEST_F(ESeiteTest, CancelInThePrintErrorBoxDiscardsTheJob)
     const QTemporaryDir pdfDir;
     const QString pdf = pdfDir.filePath(QStringLiteral("kein/ordner/da.pdf"));
     ui::printer().setOutputFileName(pdf);
+    expectQtWarning("QPainter::begin(): Returned false",
+                    "the printer's file cannot be opened on purpose: Qt says so when the painter cannot begin");
     Responder::get().errorBox(QStringLiteral("Drucken von Eingabeseite 1"), QString(), false);
     s.DRUCKEN();
     ui::printer().setOutputFileName({});

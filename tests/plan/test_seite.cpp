@@ -1,6 +1,7 @@
 #include "PlanFixture.h"
 
 #include "common/DbDamage.h"
+#include "common/QtWarnings.h"
 #include "common/WindowInput.h"
 #include "graphics/PdfWoerter.h"
 #include "pages/frmKONTEXT.h"
@@ -107,6 +108,8 @@ TEST_F(Seite, CancelInThePrintErrorBoxLeavesNoSheet)
     laden();
     const QString pdf = dir->filePath(QStringLiteral("fehlt/abbruch.pdf"));
     ui::printer().setOutputFileName(pdf);
+    expectQtWarning("QPainter::begin(): Returned false",
+                    "the printer's file cannot be opened on purpose: Qt says so when the painter cannot begin");
     Responder::get().errorBox(QStringLiteral("Drucken von Seite 1"), QStringLiteral("482"), false);
     seite->DRUCKEN();
     Responder::get().verify();

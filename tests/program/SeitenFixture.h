@@ -16,8 +16,8 @@ protected:
     // The main window at size w x h with the site plan in front.
     void lageplanZeigen(int w, int h)
     {
+        main->showNormal(); // the start-up maximised it
         main->resize(w, h);
-        main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         main->mnuAUSWERTEN_Click();
         main->mnuNEUBERECHNEN_Click();

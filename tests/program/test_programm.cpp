@@ -5,6 +5,7 @@
 
 #include "common/ProgramOutput.h"
 
+#include "platform/ui/PictureBox.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/StatusBar.h"
 #include "program/Programm.h"
@@ -106,6 +107,48 @@ TEST_F(ProgramTest, DruckenPrintsBothPagesIntoTheOneFileChosenInThePrintDialog)
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(ui::printer().pageCount(), 0);
     ui::printer().setOutputFileName({});
+}
+
+// The mouse moved over the pictures as the user moves it: the site plan shows
+// the position as a tooltip; the input page has none and says nothing (no Qt
+// warning either, which the tests' main would report).
+TEST_F(ProgramTest, MouseOverThePicturesShowsThePositionWhereThePageHasOne)
+{
+    main->showNormal();
+    main->resize(1400, 950);
+    const auto picture = [&] {
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        return sub ? sub->widget()->findChild<ui::PictureBox*>(QStringLiteral("picBILD11")) : nullptr;
+    };
+    const auto moveOver = [](ui::PictureBox* bild) {
+        int moves = 0;
+        const auto c = QObject::connect(bild, &ui::PictureBox::MouseMove, [&] { ++moves; });
+        for (const QPoint at : {QPoint(40, 40), bild->rect().center(), QPoint(bild->width() - 40, 60)})
+            QTest::mouseMove(bild, at);
+        QObject::disconnect(c);
+        return moves;
+    };
+
+    main->mnuAUSWERTEN_Click();
+    main->mnuEINGABEGRAFIK_Click();
+    ASSERT_EQ(pages(), QStringList({"mdiESEITE1"}));
+    QCoreApplication::processEvents();
+    ui::PictureBox* bild = picture();
+    ASSERT_NE(bild, nullptr);
+    EXPECT_GT(moveOver(bild), 0);
+    EXPECT_EQ(bild->toolTip(), QString());
+    main->stbMAIN_PanelClick(15);
+
+    main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
+    main->mnuAUSWERTEN_Click();
+    main->mnuNEUBERECHNEN_Click();
+    ASSERT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
+    QCoreApplication::processEvents();
+    bild = picture();
+    ASSERT_NE(bild, nullptr);
+    EXPECT_GT(moveOver(bild), 0);
+    EXPECT_TRUE(bild->toolTip().contains(QRegularExpression("^RW = -?\\d+,\\d\\d m, HW = -?\\d+,\\d\\d m$")))
+        << bild->toolTip().toStdString();
 }
 
 TEST_F(ProgramTest, EingabegrafikShowsTheInputPage)

@@ -1,5 +1,6 @@
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
+#include "common/QtWarnings.h"
 #include "common/Responder.h"
 
 #include "platform/sys/FileLock.h"
@@ -427,6 +428,9 @@ TEST_F(Folder, OpenDocumentTellsWhetherAProgramTookTheFile)
         }
         // the fake opener and the shell's tools; without it nothing at all
         qputenv("PATH", QFile::encodeName(bin) + (c.body.isEmpty() ? "" : ":/usr/bin:/bin"));
+        if (c.body.isEmpty())
+            expectQtWarning("does not support QPlatformServices::openDocument()",
+                            "without xdg-open Qt's own opener is asked, which the offscreen platform lacks");
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(sys::openDocument(doc), c.opened);

@@ -1,5 +1,6 @@
 #include "common/ErrorOf.h"
 #include "common/ProgramOutput.h"
+#include "common/QtWarnings.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Printer.h"
 #include "platform/vb/Errors.h"
@@ -179,6 +180,8 @@ TEST_F(PrinterTest, JobsOfOnePrintGoIntoTheOneFile)
 TEST_F(PrinterTest, PrinterErrorInTheRunsLanguage)
 {
     printer.setOutputFileName(dir.filePath("fehlt/seite.pdf"));
+    expectQtWarning("QPainter::begin(): Returned false",
+                    "the printer's file cannot be opened on purpose: Qt says so when the painter cannot begin");
     for (bool english : {false, true}) {
         vb::setEnglish(english);
         printer.setScaleMode(vbMillimeters);
