@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -585,7 +586,8 @@ TEST(Launcher, OneStillRunningNeitherHoldsUpNorDisturbsTheProgramsEnd)
     const QString call = TestDesktop::calls(folder).value(0);
     EXPECT_EQ(call.section(QLatin1Char(' '), 1), doc);
     EXPECT_TRUE(TestDesktop::running(call));
-    TestDesktop::write(folder + QStringLiteral("/weiter"), "");
+    // no longer the program's child: ended here
+    ::kill(call.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
 }
 
 // A FIFO, a device and a folder are never read; a file over the limit is
