@@ -376,23 +376,22 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         return false;
     sanduhr = std::make_unique<ui::WaitCursor>();
     bool ok = false;
+    // No program for it: the user is told where the file went, also when
+    // the desktop says so long after this window has gone.
+    const QString nichtGeoeffnet =
+        vb::text(QStringLiteral("Kein Programm hat die Zeichnung geöffnet. Sie wurde gespeichert als\n"),
+                 QStringLiteral("No program opened the drawing. It was saved as\n"));
     g([&] {
         app->Visible = true;
         app->WindowState = 3;
         app->ZoomAll();
-        app->Show(datei);
+        app->Show(datei, [datei, nichtGeoeffnet] { ui::tellWhereSaved(kTitel, nichtGeoeffnet, datei); });
         ok = true;
     });
     // 16., 17.
     g([&] { doc->Regen(0); });
     sanduhr.reset();
     sys::doEvents();
-    if (ok && !app->documentOpened())
-        ui::tellWhereSaved(
-            kTitel,
-            vb::text(QStringLiteral("Kein Programm hat die Zeichnung geöffnet. Sie wurde gespeichert als\n"),
-                     QStringLiteral("No program opened the drawing. It was saved as\n")),
-            datei);
     if (ok)
         geschrieben_ = datei;
     return ok;

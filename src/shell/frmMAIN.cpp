@@ -466,14 +466,14 @@ void frmMAIN::mnuHILFE_Click()
 
 void frmMAIN::openDocument(const QString& file, const QString& title)
 {
-    vb::Guard g(title, shell::errorPrefix());
-    WaitCursor wait;
-    g([&] {
-        const QString path = joinPath(programFolder(), file);
-        if (!sys::openDocument(path))
+    const QString path = joinPath(programFolder(), file);
+    // The error box comes when the desktop says that no program took it.
+    sys::openDocument(path, [title, path] {
+        vb::Guard(title, shell::errorPrefix())([&] {
             vb::raise(vb::errFileNotFound, vb::text(QStringLiteral("Das Dokument kann nicht geöffnet werden: "),
                                                     QStringLiteral("The document cannot be opened: ")) +
                                                QDir::toNativeSeparators(path));
+        });
     });
 }
 

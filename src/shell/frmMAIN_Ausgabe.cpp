@@ -133,12 +133,10 @@ void frmMAIN::sendToDocument()
         }
     }
     // What the release does, done here so that a document no program took
-    // is not lost without a word.
-    const QString path = word.writeDocument();
-    if (!word.documentOpened())
-        ui::tellWhereSaved(
-            QStringLiteral("Word"),
-            vb::text(QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n"),
-                     QStringLiteral("No program opened the document. It was saved as\n")),
-            path);
+    // is not lost without a word, however late the desktop says so.
+    const QString notOpened =
+        vb::text(QStringLiteral("Kein Programm hat das Dokument geöffnet. Es wurde gespeichert als\n"),
+                 QStringLiteral("No program opened the document. It was saved as\n"));
+    word.writeDocument(
+        [notOpened](const QString& path) { ui::tellWhereSaved(QStringLiteral("Word"), notOpened, path); });
 }

@@ -11,6 +11,7 @@
 #include "shell/PageList.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -265,6 +266,7 @@ TEST_F(EvaluateTest, DocumentNoProgramOpensSaysWhereItWasWritten)
                              ui::vbOKOnly | ui::vbInformation);
     ui::StatusPanel* panel = main->stbMAIN->Panels(13);
     clickWindowAt(panel, panel->rect().center());
+    QCoreApplication::processEvents(); // the box comes from the event loop
     sys::setOpenDocumentHook({});
     ASSERT_EQ(handed.size(), 1);
     ASSERT_EQ(Responder::get().shown().size(), 1);

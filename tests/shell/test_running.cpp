@@ -325,6 +325,7 @@ TEST_F(ShellTest, ReadMeMessageFollowsTheLanguage)
         sys::setOpenDocumentHook([](const QString&) { return false; });
         Responder::get().errorBox("?/ReadMe", QString::fromUtf8(c.text));
         w.mnuREADME_Click();
+        QCoreApplication::processEvents(); // the box comes from the event loop
         sys::setOpenDocumentHook({});
         w.mnuBEENDEN_Click();
         main.reset();

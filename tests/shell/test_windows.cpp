@@ -292,6 +292,7 @@ TEST_F(ShellTest, DocumentThatCannotBeOpenedGivesTheErrorBox)
     sys::setOpenDocumentHook([](const QString&) { return false; });
     Responder::get().errorBox("?/ReadMe", "VELDRANO.doc");
     w.mnuREADME_Click();
+    QCoreApplication::processEvents(); // the box comes from the event loop
 }
 
 TEST_F(ShellTest, StartScreenLayoutAndTexts)

@@ -2,6 +2,7 @@
 #include "common/FifoWaker.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
+#include "common/TestDesktop.h"
 
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
@@ -18,10 +19,17 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -358,7 +366,7 @@ TEST(Sleep, BlocksUnlessATestRecordsIt)
 TEST(Start, TestsRecordStartsAndOpens)
 {
     EXPECT_TRUE(sys::startProgram(QStringLiteral("/frame/KELSTOR"), {QStringLiteral("-x")}));
-    EXPECT_TRUE(sys::openDocument(QStringLiteral("/frame/prog/VELDRANO.hlp")));
+    sys::openDocument(QStringLiteral("/frame/prog/VELDRANO.hlp"));
     ASSERT_EQ(Responder::get().started().size(), 1);
     EXPECT_EQ(Responder::get().started()[0].program, QStringLiteral("/frame/KELSTOR"));
     EXPECT_EQ(Responder::get().started()[0].arguments, QStringList{QStringLiteral("-x")});
@@ -391,56 +399,197 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
     EXPECT_FALSE(sys::startProgram(at(QStringLiteral("fehlt"))));
 }
 
-// The desktop's opener as this platform has it: an xdg-open that fails (no
-// program for the file), one that hands the file over, one that keeps the
-// program in its foreground. None at all: Qt's own search, which finds none.
-TEST_F(Folder, OpenDocumentTellsWhetherAProgramTookTheFile)
+// Whether the desktop has an application for a file's type, as its desktop
+// files and mimeapps.list files say: for an RTF document (a kind of text)
+// and a DXF drawing.
+TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    const QString bin = at(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    const QString xdg = bin + QStringLiteral("/xdg-open");
-    const QString got = at(QStringLiteral("got"));
-    const QString doc = at(QStringLiteral("Dokument 'A' \"1\".rtf"));
-    writeFile(doc, "{\\rtf1}");
+    using Setup = std::function<void(TestDesktop&)>;
+    const auto app = [](const char* id, QStringList types) {
+        return Setup([=](TestDesktop& d) { d.application(QString::fromLatin1(id), types); });
+    };
+    const auto file = [](const char* id, const char* entry) {
+        return Setup([=](TestDesktop& d) { d.desktopFile(QString::fromLatin1(id), entry); });
+    };
+    const auto list = [](const char* text) { return Setup([=](TestDesktop& d) { d.mimeApps(text); }); };
     struct Case {
         const char* name;
-        QByteArray body; // after recording the argument; empty: no xdg-open
-        bool opened;
-        int atMostMs;
+        std::vector<Setup> setup;
+        bool rtf, dxf;
     };
     const Case cases[] = {
-        {"no program for it", "exit 3\n", false, 2000},
-        {"handed over", "exit 0\n", true, 2000},
-        {"program in the foreground", "sleep 10\n", true, 5000},
-        {"no opener at all", "", false, 2000},
+        {"no application at all", {}, false, false},
+        {"an application for the type", {app("cad.desktop", {"image/vnd.dxf"})}, false, true},
+        {"named by the type's alias", {app("word.desktop", {"text/rtf"})}, true, false},
+        {"an application for text: RTF is text, a drawing is not", {app("edit.desktop", {"text/plain"})}, true, false},
+        {"an application for any data is none", {app("hex.desktop", {"application/octet-stream"})}, false, false},
+        {"a hidden desktop file",
+         {file("word.desktop", "Type=Application\nExec=w\nHidden=true\nMimeType=application/rtf;\n")},
+         false,
+         false},
+        {"a desktop file that is no application",
+         {file("word.desktop", "Type=Link\nURL=x\nMimeType=application/rtf;\n")},
+         false,
+         false},
+        {"an association removed by the user",
+         {app("word.desktop", {"application/rtf"}), list("[Removed Associations]\ntext/rtf=word.desktop;\n")},
+         false,
+         false},
+        {"a default of the user's",
+         {file("sub/word.desktop", "Type=Application\nExec=w\n"),
+          list("[Default Applications]\napplication/rtf=nix.desktop;sub-word.desktop\n")},
+         true,
+         false},
+        {"a default that is not installed",
+         {list("[Default Applications]\napplication/rtf=nix.desktop\n")},
+         false,
+         false},
+        {"an association added by the user",
+         {file("cad.desktop", "Type=Application\nExec=c\n"),
+          list("[Added Associations]\nimage/vnd.dxf=cad.desktop;\n")},
+         false,
+         true},
+        {"the system's application hidden by the user's desktop file of that id",
+         {[](TestDesktop& d) {
+              QDir().mkpath(d.at("system/applications"));
+              TestDesktop::write(d.at("system/applications/word.desktop"),
+                                 "[Desktop Entry]\nType=Application\nExec=w\nMimeType=application/rtf;\n");
+          },
+          file("word.desktop", "Type=Application\nExec=w\nHidden=true\n")},
+         false,
+         false},
+        {"the system's application",
+         {[](TestDesktop& d) {
+             QDir().mkpath(d.at("system/applications"));
+             TestDesktop::write(d.at("system/applications/word.desktop"),
+                                "[Desktop Entry]\nType=Application\nExec=w\nMimeType=application/rtf;\n");
+         }},
+         true,
+         false},
+        {"a default of the running desktop's own list",
+         {file("cad.desktop", "Type=Application\nExec=c\n"),
+          [](TestDesktop& d) {
+              qputenv("XDG_CURRENT_DESKTOP", "X-Test:KDE");
+              TestDesktop::write(d.at("config/kde-mimeapps.list"),
+                                 "[Default Applications]\nimage/vnd.dxf=cad.desktop\n");
+          }},
+         false,
+         true},
     };
-    sys::setOpenDocumentHook({});
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
+    QTemporaryDir files;
+    const QString rtf = files.filePath(QStringLiteral("Dokument.rtf")),
+                  dxf = files.filePath(QStringLiteral("Plan.dxf"));
+    writeFile(rtf, "{\\rtf1 x}");
+    writeFile(dxf, "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(xdg);
-        QFile::remove(got);
-        if (!c.body.isEmpty()) {
-            writeFile(xdg, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(got) + "\"\n" + c.body);
-            QFile::setPermissions(xdg, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-        // the fake opener and the shell's tools; without it nothing at all
-        qputenv("PATH", QFile::encodeName(bin) + (c.body.isEmpty() ? "" : ":/usr/bin:/bin"));
-        if (c.body.isEmpty())
-            expectQtWarning("does not support QPlatformServices::openDocument()",
-                            "without xdg-open Qt's own opener is asked, which the offscreen platform lacks");
-        QElapsedTimer t;
-        t.start();
-        EXPECT_EQ(sys::openDocument(doc), c.opened);
-        EXPECT_LT(t.elapsed(), c.atMostMs);
-        if (!c.body.isEmpty()) {
-            EXPECT_EQ(QString::fromUtf8(readFile(got)), doc);
-        }
+        TestDesktop desk;
+        for (const Setup& s : c.setup)
+            s(desk);
+        EXPECT_EQ(sys::desktopHasApplicationFor(rtf), c.rtf);
+        EXPECT_EQ(sys::desktopHasApplicationFor(dxf), c.dxf);
     }
-    qputenv("PATH", oldPath);
+}
+
+// The launcher as this platform has it, watched from the event loop: one
+// that fails or is killed says so when it ends, one that hands the file over
+// says nothing; without a launcher or an application for the type nothing is
+// started and it is said at once. Never within the call itself.
+TEST(Launcher, TellsWhenNoProgramTookTheFileOnceTheLauncherHasEnded)
+{
+    QTemporaryDir files;
+    const QString doc = files.filePath(QStringLiteral("Dokument 'A' \"1\".rtf"));
+    writeFile(doc, "{\\rtf1}");
+    TestDesktop desk;
+    sys::setOpenDocumentHook({});
+    struct Case {
+        const char* name;
+        QByteArray launcher; // empty: none
+        bool application;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no program for it", "exit 3\n", true, true},
+        {"killed", "kill -9 $$\n", true, true},
+        {"handed over", "exit 0\n", true, false},
+        {"no launcher", "", true, true},
+        {"no application for the type", "exit 0\n", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            c.launcher.isEmpty() ? desk.noLauncher() : desk.launcher(QString::number(++n), c.launcher);
+        TestDesktop::usePath(folder);
+        if (c.application)
+            desk.application(QStringLiteral("word.desktop"), {QStringLiteral("application/rtf")});
+        else
+            desk.removeApplication(QStringLiteral("word.desktop"));
+        int told = 0;
+        sys::openDocument(doc, [&] { ++told; });
+        EXPECT_EQ(told, 0);
+        const QStringList calls = TestDesktop::calls(folder);
+        if (c.launcher.isEmpty() || !c.application) {
+            EXPECT_TRUE(calls.isEmpty());
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !TestDesktop::calls(folder).isEmpty(); }, 10000));
+            EXPECT_EQ(TestDesktop::calls(folder).value(0).section(QLatin1Char(' '), 1), doc);
+            const QString call = TestDesktop::calls(folder).value(0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !TestDesktop::running(call); }, 10000));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(told, c.told ? 1 : 0);
+    }
     Responder::get().hook();
+}
+
+// The child: opens a file with a launcher that keeps running and ends.
+TEST(LauncherChild, DISABLED_EndsWhileTheLauncherRuns)
+{
+    const QString doc = qEnvironmentVariable("VELDRANO_LAUNCHER_DOC");
+    if (doc.isEmpty())
+        GTEST_SKIP();
+    sys::setOpenDocumentHook({});
+    sys::openDocument(doc, [] { std::printf("not opened\n"); });
+    QTest::qWait(500);
+    std::printf("ending\n");
+    std::fflush(stdout);
+}
+
+// A launcher still running when the program ends is left running: the
+// program ends at once, without a word about it.
+TEST(Launcher, OneStillRunningNeitherHoldsUpNorDisturbsTheProgramsEnd)
+{
+    QTemporaryDir files;
+    const QString doc = files.filePath(QStringLiteral("Plan.dxf"));
+    writeFile(doc, "  0\nEOF\n");
+    TestDesktop desk;
+    desk.application(QStringLiteral("cad.desktop"), {QStringLiteral("image/vnd.dxf")});
+    const QString folder = desk.launcher(QStringLiteral("nie"), "while [ ! -e DIR/weiter ]; do SLEEP 0.1; done\n");
+    TestDesktop::usePath(folder);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELDRANO_LAUNCHER_DOC"), doc);
+    child.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LauncherChild.DISABLED_EndsWhileTheLauncherRuns"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    const QByteArray out = child.readAllStandardOutput(), err = child.readAllStandardError();
+    EXPECT_TRUE(out.contains("ending\n")) << out.constData();
+    EXPECT_FALSE(out.contains("not opened")) << out.constData();
+    EXPECT_FALSE(err.contains("QProcess")) << err.constData();
+    const QString call = TestDesktop::calls(folder).value(0);
+    EXPECT_EQ(call.section(QLatin1Char(' '), 1), doc);
+    EXPECT_TRUE(TestDesktop::running(call));
+    // no longer the program's child: ended here
+    ::kill(call.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
 }
 
 // A FIFO, a device and a folder are never read; a file over the limit is

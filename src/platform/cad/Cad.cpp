@@ -823,11 +823,11 @@ Document* Application::Documents_Add()
 
 Document* Application::ActiveDocument() { return active_ ? active_ : Documents_Add(); }
 
-void Application::Show(const QString& path)
+void Application::Show(const QString& path, std::function<void()> notOpened)
 {
-    opened_ = false;
     ActiveDocument()->SaveAs(path);
-    opened_ = Visible && sys::openDocument(path);
+    if (Visible)
+        sys::openDocument(path, std::move(notOpened));
 }
 
 } // namespace cad

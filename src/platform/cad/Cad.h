@@ -483,17 +483,15 @@ public:
     bool zoomed() const { return zoomed_; }
     // Showing the drawing: writes the active document to path and, while
     // the application is visible, opens the file with the desktop's default
-    // program. Raises errFileWrite when the file cannot be written (then
-    // nothing is opened).
-    void Show(const QString& path);
-    // Whether the desktop took the shown file to open it.
-    bool documentOpened() const { return opened_; }
+    // program; notOpened runs when no program takes it, however late that
+    // is known (sys::openDocument). Raises errFileWrite when the file cannot
+    // be written (then nothing is opened).
+    void Show(const QString& path, std::function<void()> notOpened = {});
 
 private:
     std::vector<std::unique_ptr<Document>> docs_;
     Document* active_ = nullptr;
     bool zoomed_ = false;
-    bool opened_ = false;
 };
 
 } // namespace cad

@@ -141,7 +141,7 @@ Selection* Application::getSelection()
     return sel_.get();
 }
 
-QString Application::writeDocument()
+QString Application::writeDocument(std::function<void(const QString& path)> notOpened)
 {
     if (!doc_)
         vb::raise(vb::errObjectNotSet);
@@ -154,7 +154,10 @@ QString Application::writeDocument()
     if (!f.open(QIODevice::WriteOnly) || f.write(doc_->rtf()) < 0 || !f.commit())
         vb::raise(70, QStringLiteral("%1: %2").arg(path_, f.errorString()));
     written_ = true;
-    opened_ = sys::openDocument(path_);
+    std::function<void()> told;
+    if (notOpened)
+        told = [notOpened, path = path_] { notOpened(path); };
+    sys::openDocument(path_, std::move(told));
     return path_;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // In place of word-processor automation: the calls the program makes
@@ -57,18 +58,17 @@ public:
     Selection* getSelection();
 
     // Writes the document now (what the release does) and hands it to the
-    // desktop; returns its path.
-    QString writeDocument();
+    // desktop; returns its path. notOpened runs with the path when no
+    // program of the desktop takes it, however late that is known
+    // (sys::openDocument).
+    QString writeDocument(std::function<void(const QString& path)> notOpened = {});
     QString documentPath() const { return path_; }
-    // Whether the desktop took the written document to open it.
-    bool documentOpened() const { return opened_; }
 
 private:
     std::unique_ptr<Document> doc_;
     std::unique_ptr<Selection> sel_;
     QString path_;
     bool written_ = false;
-    bool opened_ = false;
 };
 
 } // namespace office

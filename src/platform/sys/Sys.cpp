@@ -3,18 +3,16 @@
 #include "platform/vb/Variant.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaObject>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
-#include <QUrl>
 
 #include <memory>
 
@@ -162,45 +160,70 @@ bool startProgram(const QString& program, const QStringList& arguments)
 
 namespace {
 
-// xdg-open returns only once it has failed (no program for the file: exit
-// 3 or 4) or handed the file over, and it runs some programs in its own
-// foreground. So it is started detached with its exit code written to a
-// file, which is waited for a while: a code is the answer, no code yet
-// means a program is running with the file.
-bool openWithXdgOpen(const QString& xdgOpen, const QString& path)
+// From the event loop, so that a box it shows never comes within the caller's step.
+void later(std::function<void()> f)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return QProcess::startDetached(xdgOpen, {path});
-    const QString status = dir.filePath(QStringLiteral("rc"));
-    const QString script = QStringLiteral("\"$1\" \"$2\" >/dev/null 2>&1; rc=$?; "
-                                          "{ echo $rc >\"$3.tmp\" && mv \"$3.tmp\" \"$3\"; } 2>/dev/null");
-    if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                 {QStringLiteral("-c"), script, QStringLiteral("sh"), xdgOpen, path, status}))
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 3000) {
-        QFile f(status);
-        if (f.open(QIODevice::ReadOnly))
-            return f.readAll().trimmed() == "0";
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(20);
-    }
-    return true;
+    if (!f)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    else
+        f();
+}
+
+// The launchers still running. Each QProcess lives until its launcher ends;
+// one still running when the program ends is never deleted, as deleting it
+// would kill the launcher (and wait for it).
+QSet<QProcess*>& launchers()
+{
+    static auto* running = new QSet<QProcess*>;
+    return *running;
+}
+
+// xdg-open ends once it has failed (no program for the file: exit 3 or 4)
+// or handed the file over, and runs some programs in its own foreground
+// until they close: only its end tells, whenever it comes.
+void watchLauncher(const QString& launcher, const QString& path, std::function<void()> notOpened)
+{
+    auto* p = new QProcess;
+    p->setProgram(launcher);
+    p->setArguments({path});
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    launchers().insert(p);
+    const auto ended = [p, notOpened](bool failed) {
+        launchers().remove(p);
+        p->deleteLater();
+        if (failed)
+            later(notOpened);
+    };
+    QObject::connect(p, &QProcess::finished, p, [ended](int code, QProcess::ExitStatus status) {
+        ended(status != QProcess::NormalExit || code != 0);
+    });
+    // a launcher that cannot start never finishes
+    QObject::connect(p, &QProcess::errorOccurred, p, [ended](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            ended(true);
+    });
+    p->start();
 }
 
 } // namespace
 
-bool openDocument(const QString& path)
+void openDocument(const QString& path, std::function<void()> notOpened)
 {
-    if (state().openHook)
-        return state().openHook(path);
+    if (state().openHook) {
+        if (!state().openHook(path))
+            later(std::move(notOpened));
+        return;
+    }
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty())
-        return openWithXdgOpen(xdgOpen, path);
-    // Qt's own search for a launcher; false when it finds none.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (xdgOpen.isEmpty() || !desktopHasApplicationFor(path)) {
+        later(std::move(notOpened));
+        return;
+    }
+    watchLauncher(xdgOpen, path, std::move(notOpened));
 }
 
 void setStartProgramHook(StartProgramHook hook) { state().startHook = std::move(hook); }

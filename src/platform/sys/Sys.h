@@ -52,11 +52,23 @@ void setBeepEnabled(bool on);
 // Starts a program as a separate process without waiting for it.
 // Returns whether it could be started.
 bool startProgram(const QString& program, const QStringList& arguments = {});
-// Opens a file with the desktop's default program for it. False when the
-// desktop has no program for it (or no way to start one).
-bool openDocument(const QString& path);
+// Opens a file with the desktop's default program for it and returns without
+// waiting for that program. notOpened runs from the event loop, never within
+// the call, when no program takes the file: soon when the desktop's MIME
+// database has no application for its type or there is no launcher, else
+// once the launcher (xdg-open) has ended with a failure, however late that
+// is. A launcher that is still running has not failed; one still running
+// when the program ends is left running.
+void openDocument(const QString& path, std::function<void()> notOpened = {});
+// Whether the desktop has an application for the file's type: its MIME type
+// (or a type it is a kind of) associated with an installed application by
+// the desktop files and mimeapps.list files of the XDG folders. True when
+// the desktop has no MIME database to tell the type, so that the launcher
+// decides.
+bool desktopHasApplicationFor(const QString& path);
 
-// Tests: intercept both (an empty hook restores the real behaviour).
+// Tests: intercept both (an empty hook restores the real behaviour); an
+// open hook that returns false makes notOpened run.
 using StartProgramHook = std::function<bool(const QString& program, const QStringList& arguments)>;
 using OpenDocumentHook = std::function<bool(const QString& path)>;
 void setStartProgramHook(StartProgramHook hook);

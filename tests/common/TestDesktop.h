@@ -1,0 +1,131 @@
+#pragma once
+
+// A desktop of the test's own for opening written files: the XDG folders in
+// a temporary folder, holding the system's MIME database but none of its
+// applications, desktop files and a mimeapps.list as the test writes them,
+// and stand-in launchers (xdg-open) that the test puts on PATH. The
+// environment is put back when it goes.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <utility>
+#include <vector>
+
+class TestDesktop {
+public:
+    TestDesktop()
+    {
+        for (const char* name : kVariables)
+            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        sleep_ = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        const QString mime = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                                    QStandardPaths::LocateDirectory);
+        EXPECT_FALSE(mime.isEmpty()) << "the system has no MIME database";
+        EXPECT_FALSE(sleep_.isEmpty());
+        QDir().mkpath(at("data/applications"));
+        QDir().mkpath(at("system"));
+        QDir().mkpath(at("config"));
+        QDir().mkpath(at("config-system"));
+        QDir().mkpath(at("no-launcher"));
+        QFile::link(mime, at("system/mime"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(at("data")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(at("system")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(at("config")));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(at("config-system")));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        usePath(at("no-launcher"));
+    }
+    ~TestDesktop()
+    {
+        for (const Saved& s : saved_) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+    QString at(const QString& relative) const { return dir_.filePath(relative); }
+
+    // A desktop file below the user's applications folder (id "a-b.desktop"
+    // may be given as "a/b.desktop"); entry holds the lines after the group.
+    void desktopFile(const QString& relativePath, const QByteArray& entry) const
+    {
+        const QString path = at(QStringLiteral("data/applications/") + relativePath);
+        QDir().mkpath(QFileInfo(path).path());
+        write(path, "[Desktop Entry]\n" + entry);
+    }
+    // An application that opens files of the types.
+    void application(const QString& id, const QStringList& types) const
+    {
+        desktopFile(id, "Type=Application\nName=Viewer\nExec=viewer %f\nMimeType=" +
+                            types.join(QLatin1Char(';')).toUtf8() + ";\n");
+    }
+    void removeApplication(const QString& id) const { QFile::remove(at(QStringLiteral("data/applications/") + id)); }
+    // The user's mimeapps.list.
+    void mimeApps(const QByteArray& text) const { write(at(QStringLiteral("config/mimeapps.list")), text); }
+
+    // A stand-in xdg-open in a folder of its own (name): it notes its process
+    // id and its argument in the folder's "calls", then runs body, where
+    // SLEEP stands for the sleep program and DIR for the folder. Returns the
+    // folder.
+    QString launcher(const QString& name, QByteArray body) const
+    {
+        const QString folder = at(QStringLiteral("bin/") + name);
+        QDir().mkpath(folder);
+        body.replace("SLEEP", QFile::encodeName(sleep_));
+        body.replace("DIR", QFile::encodeName(folder));
+        const QString script = folder + QStringLiteral("/xdg-open");
+        write(script, "#!/bin/sh\necho \"$$ $1\" >> \"" + QFile::encodeName(folder) + "/calls\"\n" + body);
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
+    }
+    // PATH holds only folder, so that no launcher of the system is found.
+    static void usePath(const QString& folder) { qputenv("PATH", QFile::encodeName(folder)); }
+    QString noLauncher() const { return at(QStringLiteral("no-launcher")); }
+
+    // What the launcher in folder was called with, one line a call ("pid file").
+    static QStringList calls(const QString& folder)
+    {
+        QFile f(folder + QStringLiteral("/calls"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Whether the process of a call still exists (a zombie counts).
+    static bool running(const QString& call)
+    {
+        const pid_t pid = call.section(QLatin1Char(' '), 0, 0).toInt();
+        return pid > 0 && ::kill(pid, 0) == 0;
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    static constexpr const char* kVariables[] = {
+        "PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
+    QTemporaryDir dir_;
+    QString sleep_;
+    std::vector<Saved> saved_;
+};
