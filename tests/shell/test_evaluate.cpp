@@ -37,7 +37,8 @@ public:
     }
     void BILD(int16_t, float, float, BildZiel) override {}
     void DRUCKEN() override { g_printed << objectName(); }
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
+    void bildschirmNachExport() override {}
     void KONTEXT(bool, bool, int32_t, int32_t) override {}
     void WERKZEUG() override {}
     int16_t SEITE() const override { return 1; }

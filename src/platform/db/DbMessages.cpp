@@ -4,8 +4,6 @@
 #include "platform/vb/Language.h"
 
 #include <QDir>
-#include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -66,20 +64,6 @@ QString fileNotFoundText(const QString& path)
 {
     return vb::text(QStringLiteral("Die Datei '%1' wurde nicht gefunden."), QStringLiteral("Could not find file '%1'."))
         .arg(native(path));
-}
-
-QString osErrorText(int err)
-{
-    switch (err) {
-    case ENOENT: return vb::text(QStringLiteral("Datei nicht gefunden"), QStringLiteral("File not found"));
-    case EACCES:
-    case EPERM: return vb::text(QStringLiteral("Zugriff verweigert"), QStringLiteral("Permission denied"));
-    case EROFS:
-        return vb::text(QStringLiteral("Datenträger ist schreibgeschützt"), QStringLiteral("Read-only file system"));
-    case ENOSPC:
-    case EDQUOT: return vb::text(QStringLiteral("Datenträger voll"), QStringLiteral("Disk full"));
-    default: return QString::fromLocal8Bit(std::strerror(err));
-    }
 }
 
 } // namespace db
