@@ -18,5 +18,7 @@ cmake -S . -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$BUILD" -j "$JOBS" --target test_cad test_export
 cd "$BUILD"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# The tests start the DXF reader as a child process of a process with threads;
+# Qt's own libraries are not instrumented (scripts/tsan.supp).
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/../scripts/tsan.supp"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 900 -LE gallery -R '^(CadTest|ExportTest)\.'
