@@ -120,8 +120,8 @@ cad::Point clsAGRAFIK::punkt(double x, double y) { return cad::Point{x, y, 0}; }
 
 void clsAGRAFIK::nachrichten()
 {
-    // The clock is read every 64th time only: so many lines take a small
-    // part of the drain's interval, and reading it for each was a cost.
+    // The clock is read every 64th call only: reading it costs more than a
+    // line, and 64 lines take a small part of the drain's interval.
     static unsigned aufrufe = 0;
     if (++aufrufe % 64 == 0)
         sys::doEventsIfDue();

@@ -24,8 +24,6 @@
 #include <QScreen>
 
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -47,37 +45,6 @@ QString sichererName(const QString& text)
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
     return out;
-}
-
-// A run's drawing is let go on a thread of its own: a large page's hundred
-// thousand entities take a while to free, and no one waits for that. The
-// thread before is joined first, and the last one when the program ends.
-class Entsorgung {
-public:
-    ~Entsorgung() { warten(); }
-    void uebergeben(std::unique_ptr<cad::Application> app)
-    {
-        warten();
-        try {
-            faden_ = std::thread([a = std::move(app)]() mutable { a.reset(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the drawing was freed here, with the task.
-        }
-    }
-
-private:
-    void warten()
-    {
-        if (faden_.joinable())
-            faden_.join();
-    }
-    std::thread faden_;
-};
-
-void entsorgen(std::unique_ptr<cad::Application> app)
-{
-    static Entsorgung e;
-    e.uebergeben(std::move(app));
 }
 
 } // namespace
@@ -287,23 +254,19 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         ui::MsgBox(vb::text(de, en), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
     };
 
-    // 1.-3. A fresh application and document for every export, so that no
-    // earlier drawing is mirrored again.
+    // A fresh application and document for every export, so that no earlier
+    // drawing is mirrored again.
     std::unique_ptr<ui::WaitCursor> sanduhr = std::make_unique<ui::WaitCursor>();
     auto app = std::make_unique<cad::Application>();
-    struct Freigabe {
-        std::unique_ptr<cad::Application>& app;
-        ~Freigabe() { entsorgen(std::move(app)); }
-    } freigabe{app};
     cad::Document* doc = nullptr;
     g([&] { doc = app->ActiveDocument(); });
-    // 4.
+    // The point style and size, and the line type scale of the entities to come.
     g([&] {
         doc->SetVariable(QStringLiteral("PDMODE"), vb::Variant(int16_t(0)));
         doc->SetVariable(QStringLiteral("PDSIZE"), vb::Variant(int16_t(1)));
         doc->SetVariable(QStringLiteral("CELTSCALE"), vb::Variant(0.35));
     });
-    // 5.-7. y down while the page draws: the coordinate system "KELSTOR".
+    // y down while the page draws: the coordinate system "KELSTOR".
     cad::UCS* vorher = nullptr;
     g([&] { vorher = doc->ActiveUCS(); });
     const cad::Point O{0, 0, 0}, X{1, 0, 0}, Y{0, -1, 0};
@@ -314,8 +277,8 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     if (g.cancelled())
         return false;
 
-    // 8. The page draws itself. Without a page that exports, or when its
-    // drawing failed, the run stops here and writes nothing.
+    // The page draws itself. Without a page that exports, or when its
+    // drawing failed, the run stops and writes nothing.
     auto* seite = dynamic_cast<clsSEITE*>(seite_.data());
     if (!seite) {
         sanduhr.reset();
@@ -324,31 +287,30 @@ bool frmACAD::ACADEXPORT(bool BOGR)
                 QStringLiteral("No page that can be exported to AutoCAD is open. No file was written."));
         return false;
     }
-    // The page draws on the CAD surface the export hands it, set to the
-    // choice. While the page then redraws the screen, the drawing is turned
-    // right side up (10.-14.) and its file's text is made, so that only the
-    // writing is left once the user has named the file.
-    vb::Guard danach(kTitel, praefix);
-    bool gedreht = false;
-    const auto aufrichten = [&] {
-        // Unloaded meanwhile (Esc, the close box): the export stops below.
-        if (entladen_)
-            return;
-        // 10.-12. Every entity mirrored about the x axis, the originals
-        // deleted; each turned where it stands, as no one holds them.
-        danach([&] { doc->getModelSpace()->mirrorAll(O, X); });
-        // 13., 14.
-        danach([&] { doc->setActiveUCS(vorher); });
-        danach([&] { doc->setLimits({0, 0, 297, -297}); });
-        danach([&] { doc->prepareDxf(); });
-        gedreht = !danach.cancelled();
-    };
+    // The page draws on the CAD surface the export hands it, set to the choice.
     bool gezeichnet = false;
     g([&] {
         auto flaeche = std::make_unique<clsAGRAFIK>();
         flaeche->EBOGRENZEN(BOGR);
-        gezeichnet = seite->SEITEA(std::move(flaeche), doc, BOGR, aufrichten);
+        gezeichnet = seite->SEITEA(std::move(flaeche), doc, BOGR);
     });
+    // The drawing right side up, and its file's text started on a thread of
+    // its own while the page redraws the screen, so that only the writing is
+    // left once the user has named the file. Unloaded meanwhile (Esc, the
+    // close box): the export stops below.
+    bool aufgerichtet = false;
+    if (gezeichnet && !g.cancelled() && !entladen_) {
+        vb::Guard aufrichten(kTitel, praefix);
+        // Every entity mirrored about the x axis where it stands, as the
+        // copies and the originals' deletion would leave it.
+        aufrichten([&] { doc->getModelSpace()->mirrorAll(O, X); });
+        // The world coordinate system again, and the A4 sheet below the x axis.
+        aufrichten([&] { doc->setActiveUCS(vorher); });
+        aufrichten([&] { doc->setLimits({0, 0, 297, -297}); });
+        aufrichten([&] { doc->prepareDxf(); });
+        aufgerichtet = !aufrichten.cancelled();
+    }
+    g([&] { seite->bildschirmNachExport(); });
     if (!gezeichnet || g.cancelled()) {
         sanduhr.reset();
         hinweis(QStringLiteral("Die Seite konnte nicht nach AutoCAD gezeichnet werden. Der AutoCAD-Export wird "
@@ -358,16 +320,16 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         return false;
     }
 
-    // 9.
+    // The progress line: the drawing is about to be shown.
     g([&] {
         EXPORTINFO(vb::text(QStringLiteral("AutoCAD wird geöffnet....."), QStringLiteral("Open AutoCAD.....")));
         sys::doEvents();
     });
     // Unloaded meanwhile (Esc, the close box): the export stops, nothing is written.
-    if (entladen_ || !gedreht || g.cancelled())
+    if (entladen_ || !aufgerichtet || g.cancelled())
         return false;
 
-    // 15. Showing the drawing: the file the user chooses, opened with the
+    // Showing the drawing: the file the user chooses, opened with the
     // desktop's program for it.
     sanduhr.reset();
     QString datei;
@@ -388,7 +350,7 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         app->Show(datei, [datei, nichtGeoeffnet] { ui::tellWhereSaved(kTitel, nichtGeoeffnet, datei); });
         ok = true;
     });
-    // 16., 17.
+    // The drawing regenerated in its view.
     g([&] { doc->Regen(0); });
     sanduhr.reset();
     sys::doEvents();

@@ -4,8 +4,9 @@
 // the active page or only its part visible on screen goes into the drawing,
 // then runs the export. The page draws itself into a fresh CAD document
 // through its SEITEA, on a CAD surface the export hands it; the run turns
-// the drawing right side up, asks where the file goes and writes it (DXF),
-// then opens it with the desktop's program.
+// the drawing right side up and starts its file's text while the page
+// redraws the screen, asks where the file goes and writes it (DXF), then
+// opens it with the desktop's program.
 
 #include <QDialog>
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "graphics/clsBILD.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace graphics {
@@ -34,11 +33,13 @@ public:
     // DATEI; BOGR True: only the part visible on screen (the export has set
     // the surface's switch to it). False when the picture was not drawn whole
     // into DATEI (no surface, a page that cannot export, an error, a
-    // cancelled step): the export then writes nothing. gezeichnet runs once
-    // the picture is drawn whole into DATEI, before the screen is redrawn,
-    // so that the export can go on with the drawing meanwhile.
-    virtual bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR,
-                        const std::function<void()>& gezeichnet = {}) = 0;
+    // cancelled step): the export then writes nothing. The screen is not
+    // touched: the export asks for that next (bildschirmNachExport).
+    virtual bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR) = 0;
+    // The screen's redraw that ends an export, whether SEITEA drew or not:
+    // its progress text, header and footer, the picture. The export goes on
+    // with the drawing it got meanwhile.
+    virtual void bildschirmNachExport() = 0;
     // Applies a page layout: header/footer on or off, page numbering on or
     // off, page colour, picture colour.
     virtual void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) = 0;

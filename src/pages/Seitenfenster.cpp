@@ -388,8 +388,7 @@ bool Seitenfenster::bildAktiv(long nummer)
     return fuehrendeZahl(ui::tag(steuerelement)) == nummer;
 }
 
-bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_,
-                           const std::function<void()>& gezeichnetDanach)
+bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR_)
 {
     BOGR = BOGR_;
     // Drawn only when this drawing itself ran on a surface bound to DATEI
@@ -408,16 +407,18 @@ bool Seitenfenster::SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, boo
     });
     // A surface the drawing did not take goes with this export.
     cadFlaeche_.reset();
-    // Whether the drawing went well is settled here: the screen's redraw
-    // below does not take back an export that drew.
-    gezeichnet = gezeichnet && !g.failed();
-    if (gezeichnet && gezeichnetDanach)
-        gezeichnetDanach();
-    g([&] { info(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
+    return gezeichnet && !g.failed();
+}
+
+void Seitenfenster::bildschirmNachExport()
+{
+    // Still the export's step as the user sees it, under its title; a
+    // failure here does not take back an export that drew.
+    vb::Guard g(QStringLiteral("Sub SEITEA, ") + QString::fromLatin1(art_.name), prefix());
+    g([&] { dienste_.EXPORTINFO(QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")); });
     g([&] { kopfOderLeer(); });
     g([&] { BILD(0); });
     g([&] { sys::doEvents(); });
-    return gezeichnet;
 }
 
 bool Seitenfenster::eventFilter(QObject* o, QEvent* e)

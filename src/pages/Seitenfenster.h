@@ -45,8 +45,8 @@ public:
 
     // ---- page protocol (what a page does not do itself) -------------------------------
     void DRUCKEN() override;
-    bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR,
-                const std::function<void()>& gezeichnet = {}) override;
+    bool SEITEA(std::unique_ptr<clsBILD> flaeche, BildZiel DATEI, bool BOGR) override;
+    void bildschirmNachExport() override;
     void KONTEXT(bool HBOKF, bool HBOKFS, int32_t FARBEMDI, int32_t FARBEPIC) override;
     void WERKZEUG() override;
     int16_t SEITE() const override { return art_.SEITE; }

@@ -29,9 +29,10 @@ public:
     // against the screen picture). The CAD document is not a target here.
     void BILD11(int16_t OBJ = 0, float XDL = 0, float YDO = 0, BildZiel AutoCADDatei = {});
     void DRUCKEN() override;
-    // Not offered by this page: no CAD export (always false), no redraw
-    // after a tool.
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
+    // Not offered by this page: no CAD export (always false, and nothing
+    // redrawn after it), no redraw after a tool.
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
+    void bildschirmNachExport() override {}
     void WERKZEUG() override {}
 
     void einstellungsdialog() override;

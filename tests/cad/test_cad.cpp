@@ -1,6 +1,8 @@
 // The CAD object model, written as DXF and read back with ezdxf.
 #include "common/DxfLesen.h"
+#include "common/OwnFileSystem.h"
 #include "platform/cad/Cad.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -13,12 +15,18 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace cad;
@@ -151,6 +159,12 @@ int raises(F&& f)
         return e.number();
     }
     return 0;
+}
+
+QByteArray lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class CadTest : public ::testing::Test {
@@ -391,9 +405,7 @@ TEST_F(CadTest, MirroringAllInPlaceWritesWhatTheCopiesWould)
 
 // The text made ahead on its own thread while the caller goes on: the save
 // writes exactly what it would have made itself, once; the next save makes
-// its own again. A failed save reports as before. A document that goes
-// while its text is still being made waits for it. Enough entities that
-// model space and the text take their large room.
+// its own again. A failed save reports as before.
 TEST_F(CadTest, ATextMadeAheadIsWrittenAsTheSaveWouldMakeIt)
 {
     ExportDoc x;
@@ -401,15 +413,10 @@ TEST_F(CadTest, ATextMadeAheadIsWrittenAsTheSaveWouldMakeIt)
         zeichnen(x);
     x.finish(true);
     const QByteArray erwartet = x.doc->dxf();
-    ASSERT_GT(erwartet.size(), qsizetype(Raum::kGross));
     // Every line still where it was drawn: the last one drawn is the last written.
     EXPECT_EQ(erwartet.count("\nLINE\n"), 30 * 1503);
     EXPECT_TRUE(erwartet.contains("\n 10\n1499\n 20\n-2\n 30\n0\n 11\n1499.5\n 21\n3.25\n"));
 
-    const auto lesen = [](const QString& pfad) {
-        QFile f(pfad);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     x.doc->prepareDxf();
     x.doc->SaveAs(file("voraus.dxf"));
     EXPECT_TRUE(lesen(file("voraus.dxf")) == erwartet);
@@ -420,13 +427,193 @@ TEST_F(CadTest, ATextMadeAheadIsWrittenAsTheSaveWouldMakeIt)
     EXPECT_EQ(raises([&] { x.doc->SaveAs(file("missing/folder/page.dxf")); }), errFileWrite);
     x.doc->SaveAs(file("wieder.dxf"));
     EXPECT_TRUE(lesen(file("wieder.dxf")) == erwartet);
+}
 
-    auto weg = std::make_unique<Application>();
-    Document* d = weg->ActiveDocument();
-    for (int i = 0; i < 50000; ++i)
-        d->getModelSpace()->AddLine({double(i), 0, 0}, {double(i), 1, 0});
-    d->prepareDxf();
-    weg.reset();
+// A drawing changed through the document's calls after its text was
+// started is written as it then is, never as the text made before; the
+// change waits for that text, which reads the drawing meanwhile.
+TEST_F(CadTest, AChangeAfterTheTextWasStartedIsWritten)
+{
+    const struct {
+        const char* was;
+        std::function<void(ExportDoc&, const std::vector<Entity*>&)> aendern;
+    } faelle[] = {
+        {"line added",
+         [](ExportDoc& x, auto&) {
+             x.ms()->AddLine({-7, -7, 0}, {-8, -8, 0});
+         }},
+        {"colour set", [](ExportDoc&, auto& e) { e[0]->setColor(77); }},
+        {"entity deleted", [](ExportDoc&, auto& e) { e[1]->Delete(); }},
+        {"text turned",
+         [](ExportDoc&, auto& e) {
+             e[1504]->Rotate({0, 0, 0}, 1);
+         }},
+        {"mirrored again",
+         [](ExportDoc& x, auto&) {
+             x.ms()->mirrorAll({0, 0, 0}, {0, 1, 0});
+         }},
+        {"variable set", [](ExportDoc& x, auto&) { x.doc->SetVariable("PDSIZE", vb::Variant(int16_t(3))); }},
+        {"layer added", [](ExportDoc& x, auto&) { x.doc->getLayers()->Add("NEU"); }},
+        {"limits set",
+         [](ExportDoc& x, auto&) {
+             x.doc->setLimits({0, 0, 100, -100});
+         }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        ExportDoc x;
+        std::vector<Entity*> e;
+        for (int k = 0; k < 10; ++k)
+            e = zeichnen(x);
+        x.finish(true);
+        const QByteArray vorher = x.doc->dxf();
+        x.doc->prepareDxf();
+        fall.aendern(x, e);
+        x.doc->SaveAs(file("geaendert.dxf"));
+        const QByteArray geschrieben = lesen(file("geaendert.dxf"));
+        EXPECT_FALSE(geschrieben == vorher);
+        EXPECT_TRUE(geschrieben == x.doc->dxf());
+    }
+}
+
+// A document that goes while its text is still being made waits for it
+// (run under ThreadSanitizer by scripts/tsan.sh, where a race fails it too).
+TEST_F(CadTest, ADocumentThatGoesWhileItsTextIsMadeWaitsForIt)
+{
+    for (int runde = 0; runde < 3; ++runde) {
+        auto weg = std::make_unique<Application>();
+        Document* d = weg->ActiveDocument();
+        for (int i = 0; i < 50000; ++i)
+            d->getModelSpace()->AddLine({double(i), 0, 0}, {double(i), 1, 0});
+        d->getModelSpace()->Item(7)->Delete();
+        d->prepareDxf();
+        weg.reset();
+    }
+}
+
+// The save writes beside its file under the name the database's save gives
+// its copy (the file's name, ".tmp-" and six letters or digits), which is
+// what a process killed at the rename leaves. Such a leftover of this file
+// goes with its next save; nothing else does.
+TEST_F(CadTest, TheSavesTemporaryFileIsNamedAsTheCopysAndItsLeftoverGoes)
+{
+    Application app;
+    Document* doc = app.ActiveDocument();
+    doc->getModelSpace()->AddLine({0, 0, 0}, {1, 0, 0});
+    const QString ziel = file("GESAMT_Schnitt.dxf");
+    const QStringList fremde = {"GESAMT_Schnitt.dxf.lcexEe",      "GESAMT_Schnitt.dxf.tmp-abc12",
+                                "GESAMT_Schnitt.dxf.tmp-abc1234", "GESAMT_Schnitt.dxf.tmp-ab_cde",
+                                "GESAMT_Lageplan.dxf.tmp-abcdef", "GESAMT_Schnitt.dxf"};
+    for (const QString& n : fremde + QStringList{"GESAMT_Schnitt.dxf.tmp-Xy09aB"}) {
+        QFile f(file(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("eigen");
+    }
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+    doc->SaveAs(ziel);
+    QStringList von, nach;
+    alignas(inotify_event) char puffer[8192];
+    for (ssize_t n; (n = ::read(watch, puffer, sizeof puffer)) > 0;)
+        for (char* p = puffer; p < puffer + n;) {
+            const auto* ev = reinterpret_cast<const inotify_event*>(p);
+            (ev->mask & IN_MOVED_FROM ? von : nach) << QFile::decodeName(ev->name);
+            p += sizeof(inotify_event) + ev->len;
+        }
+    ::close(watch);
+    ASSERT_EQ(von.size(), 1);
+    EXPECT_TRUE(sys::isCopyLeftover(von[0], ziel)) << von[0].toStdString();
+    EXPECT_EQ(nach, QStringList{"GESAMT_Schnitt.dxf"});
+
+    EXPECT_FALSE(QFile::exists(file("GESAMT_Schnitt.dxf.tmp-Xy09aB")));
+    for (const QString& n : fremde)
+        EXPECT_TRUE(QFile::exists(file(n))) << n.toStdString();
+    EXPECT_EQ(entitiesOf(readBack(ziel), "LINE").size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), fremde.size());
+}
+
+// A save that fails says why, as the system says it (a disk full, a folder
+// that is a file, a file larger than the process may write, a read-only
+// folder or file system), in the run's language; the file there stays as it
+// was and nothing is left beside it. A full or read-only file system is
+// made where this process may mount one.
+TEST_F(CadTest, AFailedSaveSaysWhy)
+{
+    Application app;
+    Document* doc = app.ActiveDocument();
+    for (int i = 0; i < 5000; ++i)
+        doc->getModelSpace()->AddLine({double(i), 0, 0}, {double(i), 1, 0});
+    const auto grund = [&](const QString& ziel) {
+        try {
+            doc->SaveAs(ziel);
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number(), errFileWrite);
+            return e.description();
+        }
+        return QString();
+    };
+    const auto alteDatei = [](const QString& pfad) {
+        QFile f(pfad);
+        return f.open(QIODevice::WriteOnly) && f.write("alt") == 3;
+    };
+    QFile plain(file("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (bool english : {false, true}) {
+        vb::setEnglish(english);
+        const QString text = grund(file("plain/page.dxf"));
+        EXPECT_TRUE(text.startsWith(english ? QStringLiteral("The drawing could not be written to ")
+                                            : QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(sys::osErrorText(ENOTDIR))) << text.toStdString();
+    }
+    vb::setEnglish(false);
+
+    // Larger than the process may write.
+    {
+        ASSERT_TRUE(alteDatei(file("gross.dxf")));
+        rlimit vorher{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &vorher), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit klein = vorher;
+        klein.rlim_cur = 100000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &klein), 0);
+        const QString text = grund(file("gross.dxf"));
+        ::setrlimit(RLIMIT_FSIZE, &vorher);
+        std::signal(SIGXFSZ, signal);
+        EXPECT_TRUE(text.contains(sys::osErrorText(EFBIG))) << text.toStdString();
+        EXPECT_EQ(lesen(file("gross.dxf")), QByteArray("alt"));
+    }
+
+    // A read-only folder: by its permissions for a user, and for root, who
+    // writes into such folders, a file system mounted read-only.
+    {
+        const QString ro = file("ro");
+        OwnFileSystem fs(ro);
+        ASSERT_TRUE(QDir().exists(ro));
+        ASSERT_TRUE(alteDatei(ro + "/page.dxf"));
+        const bool root = ::getuid() == 0;
+        if (root ? fs.makeReadOnly() : QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+            const QString text = grund(ro + "/page.dxf");
+            EXPECT_TRUE(text.contains(sys::osErrorText(root ? EROFS : EACCES))) << text.toStdString();
+            EXPECT_EQ(lesen(ro + "/page.dxf"), QByteArray("alt"));
+            EXPECT_EQ(QDir(ro).entryList(QDir::Files | QDir::Hidden).size(), 1);
+            QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+
+    // A full disk.
+    const QString voll = file("voll");
+    OwnFileSystem fs(voll, "size=64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no file system of its own to fill";
+    ASSERT_TRUE(alteDatei(voll + "/page.dxf"));
+    const QString text = grund(voll + "/page.dxf");
+    EXPECT_TRUE(text.contains(sys::osErrorText(ENOSPC))) << text.toStdString();
+    EXPECT_EQ(lesen(voll + "/page.dxf"), QByteArray("alt"));
+    EXPECT_EQ(QDir(voll).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(CadTest, EachEntityKindSurvivesTheRoundTrip)

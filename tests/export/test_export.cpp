@@ -4,6 +4,7 @@
 
 #include "ExportFixture.h"
 
+#include "common/OwnFileSystem.h"
 #include "common/WindowInput.h"
 #include "plan/mdiESEITE1.h"
 #include "platform/ui/Label.h"
@@ -323,6 +324,57 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
     exportieren(Wahl::Ja, {});
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
     EXPECT_EQ(dxfDateien(), QStringList{"GE_S_A__Lageplan.dxf"});
+}
+
+// An export killed at its rename left its complete temporary file beside the
+// drawing (the file's name, ".tmp-", six letters or digits): the next export
+// to that file removes it and nothing else.
+TEST_F(ExportTest, TheNextExportRemovesWhatAKilledOneLeftBesideItsFile)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE2");
+    const QString ziel = datei("GESAMT_Schnitt.dxf");
+    const QString rest = datei("GESAMT_Schnitt.dxf.tmp-lc9xEe");
+    const QStringList fremde = {datei("GESAMT_Schnitt.dxf.lcexEe"), datei("GESAMT_Schnitt.dxf.tmp-abcde"),
+                                datei("GESAMT_Lageplan.dxf.tmp-abcdef"), datei("GESAMT_Schnitt.dxf.tmp-abcdef.dxf")};
+    for (const QString& p : fremde + QStringList{ziel, rest}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    exportieren(Wahl::Ja, ziel);
+    EXPECT_FALSE(QFile::exists(rest));
+    for (const QString& p : fremde)
+        EXPECT_EQ(inhalt(p), QByteArray("alt")) << p.toStdString();
+    EXPECT_GT(entitaeten(dxfLesen(ziel)).size(), 100);
+}
+
+// A drawing that cannot be written says why in its box, as the system says
+// it: a full disk (a small file system of its own where the test may mount
+// one). The file there stays as it was.
+TEST_F(ExportTest, AFullDiskIsNamedInTheBox)
+{
+    seitenZeigen();
+    aktivieren("mdiSEITE2");
+    const QString voll = datei("voll");
+    OwnFileSystem fs(voll, "size=64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "no file system of its own to fill";
+    const QString ziel = voll + QStringLiteral("/GESAMT_Schnitt.dxf");
+    {
+        QFile f(ziel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    Responder::get().file("AutoCAD-Export", ziel);
+    Responder::get().errorBox("AutoCAD-Export", "FehlerNr. 75");
+    exportieren(Wahl::Ja, {});
+    const QString text = Responder::get().shown().last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Datenträger voll"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(ziel))) << text.toStdString();
+    EXPECT_EQ(inhalt(ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(voll).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(Responder::get().opened().isEmpty());
 }
 
 TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)

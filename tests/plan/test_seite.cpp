@@ -327,7 +327,8 @@ TEST_F(Seite, ExportRunAndScrollBarsRedrawTheScreen)
     QStringList& info = dienste.exportInfo;
     laden();
     const int n = seite->zeichnungen();
-    seite->SEITEA(nullptr, BildZiel(), false);
+    EXPECT_FALSE(seite->SEITEA(nullptr, BildZiel(), false));
+    seite->bildschirmNachExport();
     EXPECT_FALSE(seite->BOGR);
     EXPECT_EQ(info, (QStringList{"Der Lageplan wird gezeichnet.....", "Die Bildschirmansicht wird aktualisiert....."}));
     EXPECT_EQ(seite->zeichnungen(), n + 1);

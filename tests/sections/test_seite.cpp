@@ -484,8 +484,8 @@ struct CadAttrappe : clsGRAFIK, SymbolFlaeche {
 };
 
 // The CAD export: the picture drawn into the document through the surface the
-// export hands over, the logs set up for it, the progress texts, then the
-// window drawn again.
+// export hands over, the logs set up for it, its progress text; the window is
+// drawn again when the export asks for it.
 TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
 {
     laden();
@@ -499,14 +499,19 @@ TEST_F(SeiteTest, ExportDrawsIntoTheDocumentAndRedrawsTheWindow)
     const int vorher = seite->zeichnungen();
     EXPECT_TRUE(seite->SEITEA(std::move(flaeche), &dokument, false));
     EXPECT_FALSE(seite->BOGR);
-    EXPECT_EQ(infos, (QStringList{QStringLiteral("Der Schnitt wird gezeichnet....."),
-                                  QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")}));
-    EXPECT_EQ(seite->zeichnungen(), vorher + 2);
+    EXPECT_EQ(infos, QStringList{QStringLiteral("Der Schnitt wird gezeichnet.....")});
+    EXPECT_EQ(seite->zeichnungen(), vorher + 1);
     bool ken = false;
     for (const ui::Primitive& p : dokument.primitives())
         ken = ken || (p.kind == ui::Primitive::Kind::Text && p.text == QLatin1String("A-A"));
     EXPECT_TRUE(ken);
     EXPECT_GT(symbole, 0); // the logs were drawn for the CAD surface
+    EXPECT_NE(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD21);
+
+    seite->bildschirmNachExport();
+    EXPECT_EQ(infos, (QStringList{QStringLiteral("Der Schnitt wird gezeichnet....."),
+                                  QStringLiteral("Die Bildschirmansicht wird aktualisiert.....")}));
+    EXPECT_EQ(seite->zeichnungen(), vorher + 2);
     EXPECT_EQ(seite->BILDOBJEKT()->EOBJEKT().ziel, seite->picBILD21);
     EXPECT_TRUE(fensterTexte().contains(QStringLiteral("Veldrano")));
 

@@ -28,7 +28,8 @@ public:
         if (printed_)
             *printed_ << objectName();
     }
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
+    void bildschirmNachExport() override {}
     void KONTEXT(bool, bool, int32_t, int32_t) override {}
     void WERKZEUG() override {}
     int16_t SEITE() const override { return typ_ == graphics::Seitentyp::mdiSEITE2 ? 2 : 1; }

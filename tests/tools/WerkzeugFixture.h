@@ -56,7 +56,8 @@ public:
         ++zeichnungen;
     }
     void DRUCKEN() override {}
-    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool, const std::function<void()>&) override { return false; }
+    bool SEITEA(std::unique_ptr<clsBILD>, BildZiel, bool) override { return false; }
+    void bildschirmNachExport() override {}
     void KONTEXT(bool, bool, int32_t, int32_t) override {}
     void WERKZEUG() override
     {

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <new>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -150,9 +148,15 @@ void Entity::checkAlive() const
              vb::text(QStringLiteral("Das Objekt wurde gelöscht"), QStringLiteral("Object was erased")));
 }
 
-void Entity::setLayer(const QString& name)
+void Entity::changing()
 {
     checkAlive();
+    doc_->changing();
+}
+
+void Entity::setLayer(const QString& name)
+{
+    changing();
     LayerRecord* l = doc_->getLayers()->Item(name);
     if (!l)
         fail(errKeyNotFound, vb::text(QStringLiteral("Schlüssel nicht gefunden"), QStringLiteral("Key not found")));
@@ -161,7 +165,7 @@ void Entity::setLayer(const QString& name)
 
 void Entity::setColor(int aci)
 {
-    checkAlive();
+    changing();
     if (aci < 0 || aci > 256)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     color_ = aci;
@@ -169,7 +173,7 @@ void Entity::setColor(int aci)
 
 void Entity::setLinetype(const QString& name)
 {
-    checkAlive();
+    changing();
     // A drawing names the line type of the entity before most of the time:
     // that one is known by its very name (names are unique without regard
     // to case, and it is neither ByLayer nor ByBlock).
@@ -188,7 +192,7 @@ void Entity::setLinetype(const QString& name)
 
 void Entity::setLineweight(int code)
 {
-    checkAlive();
+    changing();
     if (!isLineweight(code))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     lineweight_ = code;
@@ -215,7 +219,7 @@ Entity* Entity::Mirror(const Point& p1, const Point& p2)
 
 void Entity::Rotate(const Point& base, double angle)
 {
-    checkAlive();
+    changing();
     UCS* ucs = doc_->ActiveUCS();
     transform(Ortho::rotation(base, ucs && ucs->zDown() ? -angle : angle));
 }
@@ -286,7 +290,7 @@ void PointEntity::transform(const Ortho& t) { Coordinates = t.map(Coordinates); 
 
 void MTextEntity::setHeight(double h)
 {
-    checkAlive();
+    changing();
     if (!(h > 0))
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     height_ = h;
@@ -294,7 +298,7 @@ void MTextEntity::setHeight(double h)
 
 void MTextEntity::setAttachmentPoint(int p)
 {
-    checkAlive();
+    changing();
     if (p < 1 || p > 9)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     attachment_ = p;
@@ -310,7 +314,7 @@ void MTextEntity::transform(const Ortho& t)
 
 void HatchEntity::AppendOuterLoop(const QList<Entity*>& boundary)
 {
-    checkAlive();
+    changing();
     std::vector<HatchEdge> edges;
     edges.reserve(size_t(boundary.size()));
     for (Entity* e : boundary) {
@@ -440,18 +444,20 @@ Entity* ModelSpace::Item(int index) const
     if (index < 0 || index >= Count())
         fail(errInvalidInput,
              vb::text(QStringLiteral("Ungültiger Argumentindex"), QStringLiteral("Invalid argument index")));
-    return lebende()[size_t(index)];
+    return living()[size_t(index)];
 }
 
-const std::vector<Entity*>& ModelSpace::lebende() const
+const std::vector<Entity*>& ModelSpace::living() const
 {
-    if (geloescht_) {
+    if (erasedPending_) {
         items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Entity* e) { return e->erased(); }),
                      items_.end());
-        geloescht_ = false;
+        erasedPending_ = false;
     }
     return items_;
 }
+
+void ModelSpace::compact() { living(); }
 
 ModelSpace::~ModelSpace()
 {
@@ -473,11 +479,11 @@ T* ModelSpace::make(Args&&... args)
 {
     static_assert(sizeof(T) <= kBlock && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     std::size_t at = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
-    if (blocks_.empty() || at + sizeof(T) > blocks_.back().size()) {
-        blocks_.emplace_back(blocks_.size() < kKleineBloecke ? kBlock : Raum::kGross);
+    if (at + sizeof(T) > kBlock) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlock));
         at = 0;
     }
-    void* room = blocks_.back().data() + at;
+    void* room = blocks_.back().get() + at;
     T* e = nullptr;
     if constexpr (holdsValuesOnly<T>) {
         e = new (room) T(std::forward<Args>(args)...);
@@ -499,54 +505,19 @@ T* ModelSpace::make(Args&&... args)
 void ModelSpace::mirrorAll(const Point& p1, const Point& p2)
 {
     mirrorLineCheck(p1, p2);
+    doc_->changing();
     const Ortho t = Ortho::reflection(p1, p2);
-    const std::vector<Entity*>& list = lebende();
     // The copies would take the next handles in the list's order and stand
     // in it in the originals' order once these are gone.
-    for (Entity* e : list)
+    for (Entity* e : living()) {
+        e->transform(t);
         e->handle_ = doc_->nextHandle();
-    // Each entity turns on its own: a large drawing in slices side by side.
-    constexpr std::size_t kScheibe = 8192;
-    const std::size_t n = list.size();
-    const std::size_t faeden =
-        std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), (n + kScheibe - 1) / kScheibe);
-    auto drehen = [&list, &t, n, faeden](std::size_t k) {
-        for (std::size_t i = n * k / faeden; i < n * (k + 1) / faeden; ++i)
-            list[i]->transform(t);
-    };
-    if (faeden <= 1) {
-        if (n)
-            drehen(0);
-        return;
     }
-    std::vector<std::exception_ptr> fehler(faeden);
-    std::vector<std::thread> arbeiter;
-    arbeiter.reserve(faeden - 1);
-    auto sicher = [&](std::size_t k) {
-        try {
-            drehen(k);
-        } catch (...) {
-            fehler[k] = std::current_exception();
-        }
-    };
-    try {
-        for (std::size_t k = 1; k < faeden; ++k)
-            arbeiter.emplace_back(sicher, k);
-    } catch (...) {
-        // Fewer threads than asked for: the slices left are turned here.
-        for (std::size_t k = arbeiter.size() + 1; k < faeden; ++k)
-            sicher(k);
-    }
-    sicher(0);
-    for (std::thread& a : arbeiter)
-        a.join();
-    for (const std::exception_ptr& f : fehler)
-        if (f)
-            std::rethrow_exception(f);
 }
 
 void ModelSpace::adopt(Entity* e)
 {
+    doc_->changing();
     e->handle_ = doc_->nextHandle();
     e->erased_ = false;
     items_.push_back(e);
@@ -555,7 +526,8 @@ void ModelSpace::adopt(Entity* e)
 void ModelSpace::remove(Entity*)
 {
     // The caller marks the entity deleted; the list drops it on its next read.
-    geloescht_ = true;
+    doc_->changing();
+    erasedPending_ = true;
 }
 
 LineEntity* ModelSpace::AddLine(const Point& start, const Point& end)
@@ -726,6 +698,7 @@ Document::Document()
 
 void Document::setActiveLayer(LayerRecord* layer)
 {
+    changing();
     if (!layer || layers_.Item(layer->Name) != layer)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     activeLayer_ = layer;
@@ -733,6 +706,7 @@ void Document::setActiveLayer(LayerRecord* layer)
 
 void Document::setActiveTextStyle(TextStyle* style)
 {
+    changing();
     if (!style || textStyles_.Item(style->Name) != style)
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     activeStyle_ = style;
@@ -740,6 +714,7 @@ void Document::setActiveTextStyle(TextStyle* style)
 
 void Document::setActiveUCS(UCS* ucs)
 {
+    changing();
     if (!ucs)
         ucs = &world_;
     if (ucs != &world_ && ucss_.Item(ucs->Name) != ucs)
@@ -749,6 +724,7 @@ void Document::setActiveUCS(UCS* ucs)
 
 void Document::SetVariable(const QString& name, const vb::Variant& value)
 {
+    changing();
     if (name.trimmed().isEmpty() || value.isArray() || value.isEmpty() || value.isNull())
         fail(errInvalidInput, vb::text(QStringLiteral("Ungültige Eingabe"), QStringLiteral("Invalid input")));
     variables_[name.toUpper()] = value;
@@ -764,6 +740,7 @@ vb::Variant Document::GetVariable(const QString& name) const
 
 void Document::setLimits(const std::array<double, 4>& v)
 {
+    changing();
     limits_ = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
 }
 

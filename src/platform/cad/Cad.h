@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/cad/Raum.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
 
@@ -11,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,9 @@ protected:
     static Entity* copyOf(ModelSpace& ms, const T& e);
     virtual void transform(const Ortho& t) = 0;
     void checkAlive() const;
+    // Before the entity changes: it must not be deleted, and the document
+    // learns of the change.
+    void changing();
     Document* doc_;
 
 private:
@@ -256,7 +260,7 @@ public:
     ~ModelSpace();
     ModelSpace(const ModelSpace&) = delete;
     ModelSpace& operator=(const ModelSpace&) = delete;
-    int Count() const { return int(lebende().size()); }
+    int Count() const { return int(living().size()); }
     Entity* Item(int index) const; // from 0
     LineEntity* AddLine(const Point& start, const Point& end);
     LWPolylineEntity* AddLightWeightPolyline(const QVector<double>& xy);
@@ -265,11 +269,15 @@ public:
     PointEntity* AddPoint(const Point& p);
     MTextEntity* AddMText(const Point& insertion, double width, const QString& text);
     HatchEntity* AddHatch(int patternType, const QString& patternName, bool associativity);
-    const std::vector<Entity*>& items() const { return lebende(); }
+    const std::vector<Entity*>& items() const { return living(); }
     // Every entity turned into its mirror image about the line through p1
     // and p2 where it stands: the drawing Mirror of each entity in order and
     // Delete of the originals leave, new handles and all, without a copy.
     void mirrorAll(const Point& p1, const Point& p2);
+    // Deleted entities leave the list now. The readers above do it on their
+    // first read after a deletion; a reader on another thread must find it
+    // done, as it may not change the list.
+    void compact();
 
 private:
     friend class Entity;
@@ -285,21 +293,20 @@ private:
     void adopt(Entity* e);
     void remove(Entity* e);
     // The entities not deleted, in order. Deleted ones leave the list on the
-    // next read, so that deleting many one after the other stays linear.
-    const std::vector<Entity*>& lebende() const;
+    // next read (or compact), so that deleting many one after the other
+    // stays linear.
+    const std::vector<Entity*>& living() const;
     Document* doc_;
     // Entities live in large blocks of storage, so that a page of a hundred
     // thousand entities does not make a heap allocation for each. Every
     // entity made stays a valid object until model space goes (deleted ones
-    // too); store_ lists those that hold something to release then. A
-    // large drawing goes on in large blocks (see Raum).
+    // too); store_ lists those that hold something to release then.
     static constexpr std::size_t kBlock = 64 * 1024;
-    static constexpr std::size_t kKleineBloecke = 32;
-    std::vector<Raum> blocks_;
-    std::size_t used_ = 0;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t used_ = kBlock;
     std::vector<Entity*> store_;
     mutable std::vector<Entity*> items_;
-    mutable bool geloescht_ = false;
+    mutable bool erasedPending_ = false;
 };
 
 // A symbol table: entries by index from 0 or by name (without regard to case).
@@ -404,10 +411,27 @@ public:
     Document& operator=(const Document&) = delete;
 
     ModelSpace* getModelSpace() { return &modelSpace_; }
-    Layers* getLayers() { return &layers_; }
-    Linetypes* getLinetypes() { return &linetypes_; }
-    TextStyles* getTextStyles() { return &textStyles_; }
-    UserCoordinateSystems* getUserCoordinateSystems() { return &ucss_; }
+    // The tables are changed through these: each call counts as a change.
+    Layers* getLayers()
+    {
+        changing();
+        return &layers_;
+    }
+    Linetypes* getLinetypes()
+    {
+        changing();
+        return &linetypes_;
+    }
+    TextStyles* getTextStyles()
+    {
+        changing();
+        return &textStyles_;
+    }
+    UserCoordinateSystems* getUserCoordinateSystems()
+    {
+        changing();
+        return &ucss_;
+    }
     const Layers& getLayersConst() const { return layers_; }
     const Linetypes& getLinetypesConst() const { return linetypes_; }
     const TextStyles& getTextStylesConst() const { return textStyles_; }
@@ -438,8 +462,11 @@ public:
     // file alone. Raises errFileWrite on failure.
     void SaveAs(const QString& path) const;
     // Starts making the file's text on a thread of its own, for the next
-    // SaveAs to write; meanwhile the caller goes on with other work. The
-    // drawing must not change until that SaveAs, or until the document goes.
+    // SaveAs to write; meanwhile the caller goes on with other work. A change
+    // through the document's calls waits for that text and makes the save
+    // write the drawing as it then is; a value written straight into an
+    // entity's or a table entry's field is not seen, so the drawing must be
+    // finished before.
     void prepareDxf();
     QByteArray dxf() const;
     // The same text handed to sink part after part, in the file's order;
@@ -447,6 +474,9 @@ public:
     void writeDxf(const std::function<void(std::string_view)>& sink) const;
 
     unsigned nextHandle() { return nextHandle_++; }
+    // Before the drawing changes: a text being made of it is finished first,
+    // and it is made again for the save.
+    void changing();
 
 private:
     friend class Entity;
@@ -464,8 +494,11 @@ private:
     unsigned nextHandle_ = 0x100;
     // The line type an entity was last given by name (Entity::setLinetype).
     const LinetypeRecord* lastLinetype_ = nullptr;
-    struct PreparedText;
-    mutable std::shared_ptr<PreparedText> prepared_;
+    // Counts the changes, so that a text made ahead is written only for the
+    // drawing it was made of.
+    unsigned long long revision_ = 0;
+    unsigned long long preparedRevision_ = 0;
+    mutable std::future<std::string> prepared_;
 };
 
 class Application {

@@ -4,15 +4,14 @@
 // surrogate pair, above U+FFFF), which CAD programs read back as that
 // character.
 #include "platform/cad/Cad.h"
-#include "platform/cad/Raum.h"
 #include "platform/vb/Language.h"
 
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -20,16 +19,21 @@
 #include <cmath>
 #include <cstring>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
+#include <future>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace cad {
@@ -226,20 +230,34 @@ QList<QByteArray> mtextChunks(const QString& text)
 // Room for text that is filled once from start to end.
 class Puffer {
 public:
-    explicit Puffer(size_t size = 0) : raum_(std::max<size_t>(size, 4096)) {}
-    char* data() const { return raum_.data(); }
-    size_t size() const { return raum_.size(); }
+    explicit Puffer(size_t size = 0) { reservieren(size); }
+    Puffer(Puffer&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    Puffer& operator=(Puffer&& o) noexcept
+    {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~Puffer() { std::free(data_); }
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
     // At least size bytes, the first used of them kept.
     void reservieren(size_t size, size_t used = 0)
     {
-        Raum neu(std::max<size_t>(size, 4096));
+        size = std::max<size_t>(size, 4096);
+        auto* neu = static_cast<char*>(std::malloc(size));
+        if (!neu)
+            throw std::bad_alloc();
         if (used)
-            std::memcpy(neu.data(), raum_.data(), used);
-        raum_ = std::move(neu);
+            std::memcpy(neu, data_, used);
+        std::free(data_);
+        data_ = neu;
+        size_ = size;
     }
 
 private:
-    Raum raum_;
+    char* data_ = nullptr;
+    size_t size_ = 0;
 };
 
 // The file's text, written through a pointer into a buffer that grows in
@@ -253,13 +271,6 @@ public:
         end_ = buf_.data() + buf_.size();
     }
     void g(int code, const QByteArray& value) { zeile(code, value.constData(), value.size()); }
-    // Text as it stands, without a group code.
-    void roh(std::string_view text)
-    {
-        platz(qsizetype(text.size()));
-        std::memcpy(p_, text.data(), text.size());
-        p_ += text.size();
-    }
     void g(int code, const char* value) { zeile(code, value, qsizetype(std::strlen(value))); }
     void s(int code, const QString& value)
     {
@@ -932,79 +943,101 @@ QByteArray Document::dxf() const
     return text;
 }
 
-// The text made ahead of the save, and the thread that makes it.
-struct Document::PreparedText {
-    explicit PreparedText(size_t capacity) : text(0, capacity) {}
-    Out text;
-    std::thread worker;
-    std::exception_ptr error;
-};
-
 Document::~Document()
 {
-    if (prepared_)
-        prepared_->worker.join();
+    // A text still being made reads the drawing.
+    if (prepared_.valid())
+        prepared_.wait();
+}
+
+void Document::changing()
+{
+    if (prepared_.valid())
+        prepared_.wait();
+    ++revision_;
 }
 
 void Document::prepareDxf()
 {
-    if (prepared_) {
-        prepared_->worker.join();
-        prepared_.reset();
-    }
-    // Without room or a thread for it, the save makes the text itself.
+    if (prepared_.valid())
+        prepared_.wait();
+    // The text is made of the entity list as it stands, which that thread
+    // must not change: deleted entities leave it here.
+    modelSpace_.compact();
+    preparedRevision_ = revision_;
     try {
-        auto p = std::make_shared<PreparedText>(modelSpace_.items().size() * 256 + 65536);
-        PreparedText* raw = p.get();
-        p->worker = std::thread([this, raw] {
-            // Behind the caller, who goes on with the screen meanwhile; the
-            // threads it starts for the text inherit this.
-            setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-            try {
-                writeDxf([raw](std::string_view part) { raw->text.roh(part); });
-            } catch (...) {
-                raw->error = std::current_exception();
-            }
+        prepared_ = std::async(std::launch::async, [this] {
+            std::string text;
+            text.reserve(modelSpace_.items().size() * 256 + 65536);
+            writeDxf([&text](std::string_view part) { text.append(part); });
+            return text;
         });
-        prepared_ = std::move(p);
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
+        // No thread to be had: the save makes the text itself.
     }
 }
 
 void Document::SaveAs(const QString& path) const
 {
-    // A text made ahead is used once; one that could not be made is made
-    // again here, where its failure is reported.
-    std::shared_ptr<PreparedText> vorrat = std::move(prepared_);
-    if (vorrat) {
-        vorrat->worker.join();
-        if (vorrat->error)
-            vorrat.reset();
+    // A text made ahead is used once, and only for the drawing it was made
+    // of; one that could not be made is made again here, where its failure
+    // is reported.
+    std::string ahead;
+    bool madeAhead = false;
+    if (prepared_.valid()) {
+        std::future<std::string> text = std::move(prepared_);
+        try {
+            ahead = text.get();
+            madeAhead = preparedRevision_ == revision_;
+        } catch (const std::exception&) {
+        }
     }
+    // What an earlier save of this file left when its process was killed.
+    sys::removeCopyLeftovers(path);
     constexpr qint64 kAnstoss = 1 << 20;
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
+    const QFileInfo target(path);
+    sys::ReplacementFile f(path);
+    int failure = 0;
+    // An existing file that may not be written is not replaced.
+    if (target.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        failure = errno;
+    else if (!f.open())
+        failure = errno;
+    QFileDevice& out = f.file();
     qint64 angestossen = 0;
     const auto schreiben = [&](std::string_view part) {
-        ok = ok && f.write(part.data(), qint64(part.size())) == qint64(part.size());
+        if (failure)
+            return;
+        errno = 0;
+        if (out.write(part.data(), qint64(part.size())) != qint64(part.size())) {
+            failure = errno ? errno : EIO;
+            return;
+        }
         // Every megabyte the system is asked to start writing it to
         // disk, so that little is left for the sync when the file is complete.
-        if (ok && f.pos() - angestossen >= kAnstoss && f.flush()) {
-            sync_file_range(f.handle(), angestossen, f.pos() - angestossen, SYNC_FILE_RANGE_WRITE);
-            angestossen = f.pos();
+        if (out.pos() - angestossen >= kAnstoss) {
+            errno = 0;
+            if (!out.flush()) {
+                failure = errno ? errno : EIO;
+                return;
+            }
+            sync_file_range(out.handle(), angestossen, out.pos() - angestossen, SYNC_FILE_RANGE_WRITE);
+            angestossen = out.pos();
         }
     };
-    if (vorrat) {
-        const std::string_view text = vorrat->text.text();
+    if (madeAhead) {
+        const std::string_view text = ahead;
         for (size_t at = 0; at < text.size(); at += size_t(kAnstoss))
             schreiben(text.substr(at, size_t(kAnstoss)));
     } else {
         writeDxf(schreiben);
     }
-    if (!ok || !f.commit())
-        vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: "),
-                                         QStringLiteral("The drawing could not be written to ")) +
-                                    path);
+    if (!failure && !f.commit(target.exists() ? QFile::permissions(path) : sys::newFilePermissions()))
+        failure = errno ? errno : EIO;
+    if (failure)
+        vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: %1 (%2)"),
+                                         QStringLiteral("The drawing could not be written to %1 (%2)"))
+                                    .arg(QDir::toNativeSeparators(path), sys::osErrorText(failure)));
 }
 
 } // namespace cad

@@ -5,8 +5,6 @@
 #include "platform/vb/Language.h"
 
 #include <QDir>
-#include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -68,7 +66,5 @@ QString fileNotFoundText(const QString& path)
     return vb::text(QStringLiteral("Die Datei '%1' wurde nicht gefunden."), QStringLiteral("Could not find file '%1'."))
         .arg(native(path));
 }
-
-QString osErrorText(int err) { return sys::osErrorText(err); }
 
 } // namespace db

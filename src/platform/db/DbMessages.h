@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sys/Files.h"
+
 #include <QString>
 
 // The database layer's descriptions of file-level failures, in the run's
@@ -23,6 +25,6 @@ Problem damagedDatabase(const QString& path);
 QString fileNotFoundText(const QString& path);
 
 // An operating-system error number as the user reads it.
-QString osErrorText(int err);
+using sys::osErrorText;
 
 } // namespace db

@@ -101,6 +101,84 @@ bool fileExists(const QString& path)
 
 bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
+ReplacementFile::ReplacementFile(const QString& destination)
+    : destination_(destination),
+      file_(QFileInfo(destination).absolutePath() + QLatin1Char('/') + QFileInfo(destination).fileName() + kCopyMark +
+            QString(kCopyRandom, QLatin1Char('X')))
+{
+}
+
+bool ReplacementFile::open()
+{
+    errno = 0;
+    if (file_.open())
+        return true;
+    if (errno == 0)
+        errno = EACCES;
+    return false;
+}
+
+bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace)
+{
+    errno = 0;
+    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    file_.setPermissions(permissions);
+    // Where the file system allows, the file has had no name so far (nothing
+    // is left of it when the process dies); asking for it gives it one.
+    const QByteArray temporary = QFile::encodeName(file_.fileName());
+    if (temporary.isEmpty()) {
+        errno = errno ? errno : EIO;
+        return false;
+    }
+    if (beforeReplace)
+        beforeReplace();
+    if (::rename(temporary.constData(), QFile::encodeName(destination_).constData()) != 0)
+        return false;
+    file_.setAutoRemove(false);
+    syncFolder(QFileInfo(destination_).absolutePath());
+    return true;
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    // The mask as the system reports it; read back from umask only where it
+    // does not (that pair of calls is not safe beside other threads).
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    bool known = false;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                mask = mode_t(line.mid(6).trimmed().toUInt(&known, 8));
+                break;
+            }
+    if (!known) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const struct {
+        mode_t bit;
+        QFileDevice::Permission permission;
+    } bits[] = {{S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
+                {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+                {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& b : bits)
+        if (mode & b.bit)
+            p |= b.permission;
+    // Qt's owner bits and user bits are the same for the process's own files.
+    if (p & QFileDevice::ReadOwner)
+        p |= QFileDevice::ReadUser;
+    if (p & QFileDevice::WriteOwner)
+        p |= QFileDevice::WriteUser;
+    return p;
+}
+
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
 {
     if (!fileExists(source))
@@ -114,32 +192,19 @@ void copyFile(const QString& source, const QString& destination, const std::func
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         fail(errPermission, source);
-    QTemporaryFile out(folder + QLatin1Char('/') + QFileInfo(destination).fileName() + kCopyMark +
-                       QString(kCopyRandom, QLatin1Char('X')));
-    errno = 0;
+    ReplacementFile out(destination);
     if (!out.open())
         raiseOsError(errno, destination);
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
         errno = 0;
-        if (out.write(buffer) != buffer.size() || !out.flush())
+        if (out.file().write(buffer) != buffer.size() || !out.file().flush())
             raiseOsError(errno, destination);
     }
     if (in.error() != QFileDevice::NoError)
         fail(errPermission, source);
-    errno = 0;
-    if (::fsync(out.handle()) != 0)
+    if (!out.commit(in.permissions(), beforeReplace))
         raiseOsError(errno, destination);
-    out.setPermissions(in.permissions());
-    // Where the file system allows, the copy has had no name so far (nothing
-    // is left of it when the process dies); asking for it gives it one.
-    const QByteArray temporary = QFile::encodeName(out.fileName());
-    if (beforeReplace)
-        beforeReplace();
-    if (::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0)
-        fail(errPermission, destination);
-    out.setAutoRemove(false);
-    syncFolder(folder);
 }
 
 bool isCopyLeftover(const QString& name, const QString& destination)

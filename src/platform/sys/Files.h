@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <QTemporaryFile>
 #include <QtGlobal>
 
 #include <functional>
@@ -33,6 +35,30 @@ bool isCopyLeftover(const QString& name, const QString& destination);
 // Deletes such leftovers of copies to destination, and nothing else; what
 // cannot be deleted stays without a message.
 void removeCopyLeftovers(const QString& destination);
+// A file written in place of destination: what is written goes to a
+// temporary file in destination's folder, named as copyFile names its copies
+// (where the file system allows, it has no name before commit), and commit
+// syncs it and renames it over destination. So destination is at every
+// moment either the old or the whole new file. Uncommitted, the temporary
+// file goes with the object. A step that fails leaves errno saying why.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const QString& destination);
+    // False when no temporary file can be made there.
+    bool open();
+    QFileDevice& file() { return file_; }
+    // Writes out and syncs the file, gives it permissions, runs
+    // beforeReplace and renames the file over destination.
+    bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {});
+
+private:
+    QString destination_;
+    QTemporaryFile file_;
+};
+// The permissions a file made now gets: read and write for all but what the
+// process's file mode mask takes away.
+QFileDevice::Permissions newFilePermissions();
+
 // Deletes a file; a read-only file is not deleted (70).
 void deleteFile(const QString& path);
 // Moves (renames) a file; the destination must not exist (58).
