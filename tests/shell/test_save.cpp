@@ -355,7 +355,7 @@ TEST_F(TwoUsers, ASaveGivesUpAfterABoundedWaitWritingNothing)
     {
         sys::FileLock otherRun;
         ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
-        Responder::get().message("&Speichern",
+        Responder::get().message("Speichern",
                                  "Das Projekt " + L.project +
                                      " wird gerade von einem anderen Programmlauf gespeichert.\n"
                                      "Es wurde nichts gespeichert.",
