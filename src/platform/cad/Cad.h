@@ -27,6 +27,25 @@
 // (pi - e, pi - s) and turns by -a.
 namespace cad {
 
+// Room for a whole file's text. A large block is asked for in huge pages:
+// tens of megabytes touched for the first time cost a page fault every 4 KiB
+// otherwise, measured at about twice the page's redraw.
+void* allocateText(std::size_t bytes);
+void freeText(void* p, std::size_t bytes) noexcept;
+template <class T>
+struct TextAllocator {
+    using value_type = T;
+    TextAllocator() = default;
+    template <class U>
+    TextAllocator(const TextAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateText(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeText(p, n * sizeof(T)); }
+    friend bool operator==(const TextAllocator&, const TextAllocator&) { return true; }
+};
+using DxfText = std::basic_string<char, std::char_traits<char>, TextAllocator<char>>;
+
 struct Point {
     double x = 0, y = 0, z = 0;
 };
@@ -498,7 +517,7 @@ private:
     // drawing it was made of.
     unsigned long long revision_ = 0;
     unsigned long long preparedRevision_ = 0;
-    mutable std::future<std::string> prepared_;
+    mutable std::future<DxfText> prepared_;
 };
 
 class Application {

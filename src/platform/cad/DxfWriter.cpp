@@ -28,6 +28,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -957,6 +958,28 @@ void Document::changing()
     ++revision_;
 }
 
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+std::size_t textRoom(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+} // namespace
+
+void* allocateText(std::size_t bytes)
+{
+    if (bytes < 2 * kHugePage) {
+        if (void* p = std::malloc(bytes))
+            return p;
+        throw std::bad_alloc();
+    }
+    void* p = std::aligned_alloc(kHugePage, textRoom(bytes));
+    if (!p)
+        throw std::bad_alloc();
+    // Only advice: where the system has no huge pages the room is as any.
+    ::madvise(p, textRoom(bytes), MADV_HUGEPAGE);
+    return p;
+}
+
+void freeText(void* p, std::size_t) noexcept { std::free(p); }
+
 void Document::prepareDxf()
 {
     if (prepared_.valid())
@@ -967,7 +990,7 @@ void Document::prepareDxf()
     preparedRevision_ = revision_;
     try {
         prepared_ = std::async(std::launch::async, [this] {
-            std::string text;
+            DxfText text;
             text.reserve(modelSpace_.items().size() * 256 + 65536);
             writeDxf([&text](std::string_view part) { text.append(part); });
             return text;
@@ -982,10 +1005,10 @@ void Document::SaveAs(const QString& path) const
     // A text made ahead is used once, and only for the drawing it was made
     // of; one that could not be made is made again here, where its failure
     // is reported.
-    std::string ahead;
+    DxfText ahead;
     bool madeAhead = false;
     if (prepared_.valid()) {
-        std::future<std::string> text = std::move(prepared_);
+        std::future<DxfText> text = std::move(prepared_);
         try {
             ahead = text.get();
             madeAhead = preparedRevision_ == revision_;
