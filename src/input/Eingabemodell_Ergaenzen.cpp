@@ -137,6 +137,13 @@ void schnitteNummerieren(ui::FlexGrid& f)
     if (f.Rows() < 2)
         return;
     f.setTextMatrix(1, 0, QStringLiteral("0"));
+    punkteNummerieren(f);
+}
+
+void punkteNummerieren(ui::FlexGrid& f)
+{
+    if (f.Rows() < 2)
+        return;
     f.setTextMatrix(1, 2, QStringLiteral("0"));
     kopfBeschriften(f, 1);
     // From the second data row on, also when there are only two.

@@ -51,6 +51,9 @@ void koordinatenErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN& e1, const D
 void inklinometerErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN* e2, clsDATEN* e3, const Datensaetze& records);
 // Section and point numbers of the section grid, from the second data row on.
 void schnitteNummerieren(ui::FlexGrid& f);
+// The same without touching the first row's section number: the points of
+// each section 0, 1, 2 ... in grid order, the section's label on every row.
+void punkteNummerieren(ui::FlexGrid& f);
 // Running numbers 0, 1, 2 ... of the projection grid.
 void projektionenNummerieren(ui::FlexGrid& f);
 

@@ -1,5 +1,7 @@
 #include "input/Eingabemodell_Speichern.h"
 
+#include "input/Eingabemodell_Ergaenzen.h"
+
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/db/Transaction.h"
@@ -167,23 +169,60 @@ void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne)
     copy.setEnabled(g.Enabled() && !leer);
 }
 
+namespace {
+
+// The section grid's rows without a point: a row without coordinates holds
+// no more than its section's number and label, which the completion copies
+// onto every row of a section, above its first labelled row as well as
+// below. It is kept only as the one row of a section that has no
+// coordinates anywhere, so that a label typed alone is not lost.
+QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
+{
+    auto koordinaten = [&](int r) {
+        for (int c = 3; c < g.Cols(); ++c)
+            if (!g.TextMatrix(r, c).trimmed().isEmpty())
+                return true;
+        return false;
+    };
+    QList<int> leer;
+    for (int a = g.FixedRows(); a < g.Rows();) {
+        // A section: the rows that carry the number of its first row, or
+        // none, as the completion joins them.
+        int e = a + 1;
+        while (e < g.Rows() && (g.TextMatrix(e, 0).isEmpty() || g.TextMatrix(e, 0) == g.TextMatrix(e - 1, 0)))
+            ++e;
+        bool punkte = false;
+        for (int r = a; r < e && !punkte; ++r)
+            punkte = koordinaten(r);
+        bool beschriftet = false;
+        for (int r = a; r < e; ++r) {
+            if (koordinaten(r))
+                continue;
+            if (!punkte && !beschriftet && !g.TextMatrix(r, 1).trimmed().isEmpty())
+                beschriftet = true;
+            else
+                leer << r;
+        }
+        a = e;
+    }
+    return leer;
+}
+
+} // namespace
+
 QList<int> leereZeilen(const ui::FlexGrid& g, int grid)
 {
-    // What the program numbers by itself: the running numbers, and in the
-    // section grid the section and point numbers; a section label that only
-    // repeats the row above is the completion's too.
-    const QList<int> nummern = grid == 0 ? QList<int>{0, 2} : grid == 4 ? QList<int>{2} : QList<int>{0};
     QList<int> leer;
     if (!g.Enabled())
         return leer;
+    if (grid == 0)
+        return leereSchnittzeilen(g);
+    // What the program numbers by itself: the running numbers.
+    const int nummer = grid == 4 ? 2 : 0;
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
         bool eingegeben = false;
-        for (int c = 0; c < g.Cols() && !eingegeben; ++c) {
-            const QString t = g.TextMatrix(r, c).trimmed();
-            if (t.isEmpty() || nummern.contains(c))
-                continue;
-            eingegeben = !(grid == 0 && c == 1 && r > g.FixedRows() && t == g.TextMatrix(r - 1, 1).trimmed());
-        }
+        for (int c = 0; c < g.Cols() && !eingegeben; ++c)
+            eingegeben = c != nummer && !g.TextMatrix(r, c).trimmed().isEmpty();
         if (!eingegeben)
             leer << r;
     }
@@ -297,6 +336,10 @@ void rasterSpeichern(const Raster& grids, const Tabelle& table, Speicherlauf& st
             kopieren(*g, gefuellt, leer);
             g = &gefuellt;
         }
+        // The points left close up: each section's stored points are
+        // numbered from 0 without a gap, as its pages read them.
+        if (t.grid == 0 && g->Enabled())
+            punkteNummerieren(*g);
         // The numbering column first: it makes the record's rows as many
         // as the grid's. Every column is then written in the table's own
         // row order, without sorting, so grid row n always lands in the

@@ -65,7 +65,9 @@ std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX
 // without the rows listed (ascending) in ohne.
 void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne = {});
 // The data rows of grid number grid (0 .. 6) that hold nothing the user
-// entered; none for an empty grid.
+// entered; none for an empty grid. In the section grid: the rows without
+// coordinates, but for the one that keeps the label of a section that has
+// no coordinates at all.
 QList<int> leereZeilen(const ui::FlexGrid& g, int grid);
 
 // The projection grid p (a copy of grid 4) in stored form: section numbers,
@@ -84,10 +86,11 @@ void allgemeinSpeichern(clsDATEN& e2, const std::array<ui::TextBox*, 4>& extents
                         Speicherlauf& step);
 void allgemeinLaden(clsDATEN& e2, const std::array<ui::TextBox*, 4>& extents, ui::ComboBox& bos, Ladelauf& step);
 
-// E3, E4, E5, E6, E8, E7, E10 from the grids; every grid row becomes one
-// table row with that row's own values, in grid order. The section and
-// projection grids are written from copies, the window's grids stay as
-// they are.
+// E3, E4, E5, E6, E8, E7, E10 from the grids; every grid row that holds
+// input (leereZeilen) becomes one table row with that row's own values, in
+// grid order, the points of each section numbered from 0 without a gap.
+// The section and projection grids are written from copies, the window's
+// grids stay as they are.
 void rasterSpeichern(const Raster& grids, const Tabelle& table, Speicherlauf& step);
 // The same tables into the grids (sections by I1, I2, projections by I3,
 // the others by I1); the projections stay codes (projektionenDekodieren).

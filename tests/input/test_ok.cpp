@@ -305,4 +305,56 @@ TEST_F(OkTest, SectionsTypedOutOfOrderAreStoredInOrder)
     EXPECT_EQ(column(*w.msgFLX[0], 1), (QStringList{"A", "C", "C", "B"}));
 }
 
+// A section row without coordinates is no point: its number and label are
+// what the completion puts on every row of its section. The points left
+// are stored numbered from 0 without a gap; a row with some coordinates
+// is the user's and stored as it stands.
+TEST_F(OkTest, SectionRowsWithoutCoordinatesAreNoPoints)
+{
+    struct Case {
+        const char* what;
+        QStringList grid; // the rows as the window shows them
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"empty rows first, in the middle and last",
+         {"0\t\t0\t\t\t", "0\tA\t1\t1\t1\t1", "0\tA\t2\t\t\t", "0\tA\t3\t2\t2\t2", "0\tA\t4\t \t\t", "1\tB\t0\t3\t3\t3",
+          "1\tB\t1\t\t\t"},
+         {"0|A|0|1|1|1", "0|A|1|2|2|2", "1|B|0|3|3|3"}},
+        {"the label typed into a row without coordinates lives on in its section",
+         {"0\tA\t0\t\t\t", "\t\t\t1\t1\t1", "\t\t\t2\t2\t2"},
+         {"0|A|0|1|1|1", "0|A|1|2|2|2"}},
+        {"some coordinates typed",
+         {"0\tA\t0\t1\t\t", "0\tA\t1\t\t\t", "0\tA\t2\t\t2\t", "0\tA\t3\t\t\t3"},
+         {"0|A|0|1|<N>|<N>", "0|A|1|<N>|2|<N>", "0|A|2|<N>|<N>|3"}},
+        {"a section of a label only keeps one row",
+         {"0\tA\t0\t1\t1\t1", "1\tC\t0\t\t\t", "1\tC\t1\t\t\t", "2\t\t0\t\t\t"},
+         {"0|A|0|1|1|1", "1|C|0|<N>|<N>|<N>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mdiEINGABE& w = window();
+        w.txtKEN->setText(QStringLiteral("NEU"));
+        fill(w, 0, c.grid);
+        w.ERGAENZEN();
+        const QStringList shown = column(*w.msgFLX[0], 2);
+        int32_t id = 4;
+        ASSERT_TRUE(w.OK(id));
+        EXPECT_EQ(rows("SELECT [I1],[KEN],[I2],[RW],[HW],[H] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"), c.stored);
+        // The window keeps its rows as they are.
+        EXPECT_EQ(column(*w.msgFLX[0], 2), shown);
+        // Opened again, the grid shows the points stored.
+        mdiEINGABE& w2 = window();
+        w2.OEFFNEN(4);
+        QStringList gezeigt;
+        for (int r = 1; r < w2.msgFLX[0]->Rows(); ++r)
+            gezeigt << w2.msgFLX[0]->TextMatrix(r, 0) + u'|' + w2.msgFLX[0]->TextMatrix(r, 1) + u'|' +
+                           w2.msgFLX[0]->TextMatrix(r, 2);
+        QStringList erwartet;
+        for (const QString& s : c.stored)
+            erwartet << s.section(u'|', 0, 2);
+        EXPECT_EQ(gezeigt, erwartet);
+    }
+}
+
 } // namespace
