@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "common/PlantedFiles.h"
 
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
@@ -34,6 +36,23 @@ protected:
         main->cnnX()->execute("DROP TABLE PAD");
         ASSERT_GT(bytes(L.workingCopy), 10'050'000);
     }
+    // Datei, Speichern, as the user chooses it by the keys (German): Alt+D,
+    // S to "Schließen", S again to "Speichern", Return.
+    void saveFromTheMenu()
+    {
+        main->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(main->windowHandle(), Qt::Key_D, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->objectName(), "mnuSPEICHERN");
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(SaveTest, SpeichernCopiesTheWorkingCopyBack)
@@ -50,6 +69,35 @@ TEST_F(SaveTest, SpeichernCopiesTheWorkingCopyBack)
     // Closing afterwards asks nothing.
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());
+}
+
+// The project's lock file lies in the shared project folder. Whatever stands
+// at its name and is no file: the save stores nothing, says why in one box,
+// and writes or makes nothing through it.
+TEST_F(SaveTest, ALockFileThatIsNoFileStoresNothingWithOneBox)
+{
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        frmMAIN& w = start();
+        changeWorkingCopy();
+        // the start made the lock file; someone puts something else in its place
+        ASSERT_TRUE(QFile::remove(shell::projektsperrDatei(L.projectDb)));
+        QTemporaryDir elsewhere;
+        Planted planted(c, shell::projektsperrDatei(L.projectDb), elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        const QByteArray project = fileBytes(L.projectDb);
+        Responder::get().errorBox("Speichern", planted.lockText(false));
+        saveFromTheMenu();
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_TRUE(w.BOGEAENDERT());
+        planted.expectUntouched();
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+    }
 }
 
 TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)

@@ -1,5 +1,6 @@
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
+#include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
 #include "common/TestDesktop.h"
@@ -646,4 +647,64 @@ TEST(FileLock, WaitsForTheHolderForTheTimeGiven)
     // a folder that is not there: the path not found
     EXPECT_EQ(errorOf([&] { waiter.tryAcquire(dir.filePath(QStringLiteral("weg/VELDRANO.mdb.lock"))); }), 76);
     EXPECT_FALSE(waiter.held());
+}
+
+// A lock file lies in a folder that others may write. What stands at its
+// name and is no regular file is refused by name, and nothing is written or
+// made through it.
+TEST(FileLock, WhatIsNoFileAtTheLockFilesNameIsRefusedAndLeftAlone)
+{
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+        Planted planted(c, path, elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        sys::FileLock lock;
+        QString text;
+        const int number = errorOf([&] {
+            try {
+                lock.tryAcquire(path);
+            } catch (const vb::RuntimeError& e) {
+                text = e.description();
+                throw;
+            }
+        });
+        EXPECT_EQ(number, 75);
+        EXPECT_EQ(text, planted.lockText(false));
+        EXPECT_FALSE(lock.held());
+        planted.expectUntouched();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("VELDRANO.mdb.lock")});
+    }
+}
+
+// The lock is the flock(), not the file's content: a lock file that is there
+// is neither truncated nor written, and a new one is writable by its maker
+// alone, whatever the file mode mask lets through.
+TEST(FileLock, LeavesTheContentAloneAndMakesNewFilesForOthersToReadOnly)
+{
+    QTemporaryDir dir;
+    const QString there = dir.filePath(QStringLiteral("VELDRANO.lock"));
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("von einem anderen Lauf\n");
+    }
+    sys::FileLock lock;
+    ASSERT_TRUE(lock.tryAcquire(there));
+    lock.release();
+    QFile f(there);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("von einem anderen Lauf\n"));
+
+    const QString made = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+    const mode_t mask = ::umask(0);
+    const bool acquired = lock.tryAcquire(made);
+    ::umask(mask);
+    ASSERT_TRUE(acquired);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_size, 0);
 }
