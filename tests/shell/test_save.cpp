@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "common/PlantedFiles.h"
+#include "common/SecondGroup.h"
 
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +101,28 @@ TEST_F(SaveTest, ALockFileThatIsNoFileStoresNothingWithOneBox)
         Responder::get().verify();
         Responder::get().reset();
     }
+}
+
+// A shared project file lives by its group's rights: another user's record
+// exchange writes into it in place. A save keeps its mode and group.
+TEST_F(SaveTest, ASaveKeepsTheProjectFilesModeAndGroup)
+{
+    const gid_t group = secondGroup();
+    if (group == ::getegid())
+        GTEST_SKIP() << "the test user is in no second group";
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QByteArray project = QFile::encodeName(L.projectDb);
+    ASSERT_EQ(::chown(project.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(project.constData(), 0664), 0);
+    saveFromTheMenu();
+    ASSERT_FALSE(w.BOGEAENDERT());
+    ASSERT_TRUE(labels(L.projectDb).contains("NEU1"));
+    struct stat st {};
+    ASSERT_EQ(::stat(project.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)

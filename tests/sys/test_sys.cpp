@@ -3,6 +3,7 @@
 #include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
+#include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
 
 #include "platform/sys/FileLock.h"
@@ -138,6 +139,32 @@ TEST_F(Folder, CopyReplacesTheDestinationWhole)
 
     sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
     EXPECT_EQ(sys::fileSize(at("neu.mdb")), 300000);
+}
+
+// A shared project file lives by its group's rights: the copy that replaces
+// it keeps its mode and group (its owner is whoever replaces it). A new file
+// takes the source's mode.
+TEST_F(Folder, CopyKeepsTheModeAndGroupOfTheFileItReplaces)
+{
+    const gid_t group = secondGroup();
+    if (group == ::getegid())
+        GTEST_SKIP() << "the test user is in no second group";
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("ziel.mdb"), "alt");
+    const QByteArray quelle = QFile::encodeName(at("quelle.mdb")), ziel = QFile::encodeName(at("ziel.mdb"));
+    ASSERT_EQ(::chmod(quelle.constData(), 0600), 0);
+    ASSERT_EQ(::chown(ziel.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(ziel.constData(), 0664), 0);
+    sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+    EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("neu"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ziel.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
+
+    sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
+    ASSERT_EQ(::stat(QFile::encodeName(at("neu.mdb")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)
