@@ -83,6 +83,24 @@ protected:
         return *main;
     }
 
+    // A start that the box expected ends: the run gone with an error code,
+    // the frame program's row handed back, the project as it was and no
+    // working copy (the next start asks about no interrupted run).
+    void startEndsWithOneBox(const QByteArray& project)
+    {
+        frmMAIN& w = start(false);
+        EXPECT_TRUE(w.ended());
+        EXPECT_NE(w.exitCode(), 0);
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_EQ(adminProg(L.user), QStringLiteral("KELSTOR"));
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        EXPECT_TRUE(Responder::get().started().isEmpty());
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+    }
+
     // ADMIN.PROG of a user's row in the frame database.
     QString adminProg(const QString& user) const
     {

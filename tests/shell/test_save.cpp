@@ -1,4 +1,6 @@
 #include "ShellFixture.h"
+#include "common/PlantedFiles.h"
+#include "common/SecondGroup.h"
 
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
@@ -9,12 +11,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,23 @@ protected:
         main->cnnX()->execute("DROP TABLE PAD");
         ASSERT_GT(bytes(L.workingCopy), 10'050'000);
     }
+    // Datei, Speichern, as the user chooses it by the keys (German): Alt+D,
+    // S to "Schließen", S again to "Speichern", Return.
+    void saveFromTheMenu()
+    {
+        main->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(main->windowHandle(), Qt::Key_D, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->objectName(), "mnuSPEICHERN");
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(SaveTest, SpeichernCopiesTheWorkingCopyBack)
@@ -50,6 +72,57 @@ TEST_F(SaveTest, SpeichernCopiesTheWorkingCopyBack)
     // Closing afterwards asks nothing.
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());
+}
+
+// The project's lock file lies in the shared project folder. Whatever stands
+// at its name and is no file: the save stores nothing, says why in one box,
+// and writes or makes nothing through it.
+TEST_F(SaveTest, ALockFileThatIsNoFileStoresNothingWithOneBox)
+{
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        frmMAIN& w = start();
+        changeWorkingCopy();
+        // the start made the lock file; someone puts something else in its place
+        ASSERT_TRUE(QFile::remove(shell::projektsperrDatei(L.projectDb)));
+        QTemporaryDir elsewhere;
+        Planted planted(c, shell::projektsperrDatei(L.projectDb), elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        const QByteArray project = fileBytes(L.projectDb);
+        Responder::get().errorBox("Speichern", planted.lockText(false));
+        saveFromTheMenu();
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_TRUE(w.BOGEAENDERT());
+        planted.expectUntouched();
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+    }
+}
+
+// A shared project file lives by its group's rights: another user's record
+// exchange writes into it in place. A save keeps its mode and group.
+TEST_F(SaveTest, ASaveKeepsTheProjectFilesModeAndGroup)
+{
+    const gid_t group = secondGroup();
+    if (group == ::getegid())
+        GTEST_SKIP() << "the test user is in no second group";
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QByteArray project = QFile::encodeName(L.projectDb);
+    ASSERT_EQ(::chown(project.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(project.constData(), 0664), 0);
+    saveFromTheMenu();
+    ASSERT_FALSE(w.BOGEAENDERT());
+    ASSERT_TRUE(labels(L.projectDb).contains("NEU1"));
+    struct stat st {};
+    ASSERT_EQ(::stat(project.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
+#include "common/PlantedFiles.h"
 
 #include "platform/ui/StatusBar.h"
 
@@ -333,20 +334,44 @@ TEST_F(ShellTest, AWorkingCopyThatCannotBeMadeEndsTheStartWithOneBox)
         text.replace("%project", QDir::toNativeSeparators(L.projectDb)).replace("%folder", folder);
         Responder::get().message("VELDRANO", text + "Dieser Programmstart wird beendet.", ui::vbOK,
                                  ui::vbOKOnly | ui::vbExclamation);
-        frmMAIN& w = start(false);
-        EXPECT_TRUE(w.ended());
-        EXPECT_NE(w.exitCode(), 0);
-        EXPECT_EQ(Responder::get().shown().size(), 1);
-        EXPECT_EQ(adminProg(L.user), "KELSTOR");
-        EXPECT_EQ(fileBytes(L.projectDb), project);
-        EXPECT_FALSE(sys::fileExists(L.workingCopy)); // the next start asks about no interrupted run
-        EXPECT_TRUE(Responder::get().started().isEmpty());
-        main.reset();
-        Responder::get().verify();
-        Responder::get().reset();
+        startEndsWithOneBox(project);
     }
     if (!leftOut.isEmpty())
         GTEST_SKIP() << "no mount allowed here: " << leftOut.join(", ").toStdString() << " left out";
+}
+
+// The run's lock beside the working copy and the project's beside the
+// project database lie in folders others may write. Whatever stands at their
+// names and is no file ends the start with one box naming it, and nothing is
+// written or made through it.
+TEST_F(ShellTest, ALockFileThatIsNoFileEndsTheStartWithOneBox)
+{
+    int round = 0;
+    for (const bool runLock : {true, false})
+        for (const PlantCase& c : kPlants) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(runLock ? "run lock, " : "project lock, ") + c.name);
+            ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+            build();
+            sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+            const QString folder = sys::parentFolder(L.workingCopy);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QTemporaryDir elsewhere;
+            Planted planted(c, runLock ? folder + "/VELDRANO.lock" : shell::projektsperrDatei(L.projectDb),
+                            elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const QByteArray project = fileBytes(L.projectDb);
+            const QString where = QDir::toNativeSeparators(folder);
+            Responder::get().message(
+                "VELDRANO",
+                (english ? "The working copy cannot be made in the folder " + where + ":\n"
+                         : "Die Arbeitskopie kann im Ordner " + where + " nicht angelegt werden:\n") +
+                    planted.lockText(english) +
+                    (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet."),
+                ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            startEndsWithOneBox(project);
+            planted.expectUntouched();
+        }
 }
 
 // An interrupted run's work is kept when a fresh copy cannot take its place.

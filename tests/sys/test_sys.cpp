@@ -1,7 +1,9 @@
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
+#include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
+#include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
 
 #include "platform/sys/FileLock.h"
@@ -137,6 +139,32 @@ TEST_F(Folder, CopyReplacesTheDestinationWhole)
 
     sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
     EXPECT_EQ(sys::fileSize(at("neu.mdb")), 300000);
+}
+
+// A shared project file lives by its group's rights: the copy that replaces
+// it keeps its mode and group (its owner is whoever replaces it). A new file
+// takes the source's mode.
+TEST_F(Folder, CopyKeepsTheModeAndGroupOfTheFileItReplaces)
+{
+    const gid_t group = secondGroup();
+    if (group == ::getegid())
+        GTEST_SKIP() << "the test user is in no second group";
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("ziel.mdb"), "alt");
+    const QByteArray quelle = QFile::encodeName(at("quelle.mdb")), ziel = QFile::encodeName(at("ziel.mdb"));
+    ASSERT_EQ(::chmod(quelle.constData(), 0600), 0);
+    ASSERT_EQ(::chown(ziel.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(ziel.constData(), 0664), 0);
+    sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+    EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("neu"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ziel.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
+
+    sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
+    ASSERT_EQ(::stat(QFile::encodeName(at("neu.mdb")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)
@@ -646,4 +674,64 @@ TEST(FileLock, WaitsForTheHolderForTheTimeGiven)
     // a folder that is not there: the path not found
     EXPECT_EQ(errorOf([&] { waiter.tryAcquire(dir.filePath(QStringLiteral("weg/VELDRANO.mdb.lock"))); }), 76);
     EXPECT_FALSE(waiter.held());
+}
+
+// A lock file lies in a folder that others may write. What stands at its
+// name and is no regular file is refused by name, and nothing is written or
+// made through it.
+TEST(FileLock, WhatIsNoFileAtTheLockFilesNameIsRefusedAndLeftAlone)
+{
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+        Planted planted(c, path, elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        sys::FileLock lock;
+        QString text;
+        const int number = errorOf([&] {
+            try {
+                lock.tryAcquire(path);
+            } catch (const vb::RuntimeError& e) {
+                text = e.description();
+                throw;
+            }
+        });
+        EXPECT_EQ(number, 75);
+        EXPECT_EQ(text, planted.lockText(false));
+        EXPECT_FALSE(lock.held());
+        planted.expectUntouched();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("VELDRANO.mdb.lock")});
+    }
+}
+
+// The lock is the flock(), not the file's content: a lock file that is there
+// is neither truncated nor written, and a new one is writable by its maker
+// alone, whatever the file mode mask lets through.
+TEST(FileLock, LeavesTheContentAloneAndMakesNewFilesForOthersToReadOnly)
+{
+    QTemporaryDir dir;
+    const QString there = dir.filePath(QStringLiteral("VELDRANO.lock"));
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("von einem anderen Lauf\n");
+    }
+    sys::FileLock lock;
+    ASSERT_TRUE(lock.tryAcquire(there));
+    lock.release();
+    QFile f(there);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("von einem anderen Lauf\n"));
+
+    const QString made = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+    const mode_t mask = ::umask(0);
+    const bool acquired = lock.tryAcquire(made);
+    ::umask(mask);
+    ASSERT_TRUE(acquired);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_size, 0);
 }

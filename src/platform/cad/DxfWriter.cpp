@@ -1055,7 +1055,7 @@ void Document::SaveAs(const QString& path) const
     } else {
         writeDxf(schreiben);
     }
-    if (!failure && !f.commit(target.exists() ? QFile::permissions(path) : sys::newFilePermissions()))
+    if (!failure && !f.commit(sys::newFilePermissions()))
         failure = errno ? errno : EIO;
     if (failure)
         vb::raise(errFileWrite, vb::text(QStringLiteral("Die Zeichnung konnte nicht geschrieben werden: %1 (%2)"),

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,19 +25,66 @@ namespace {
     raiseOsError(err, path);
 }
 
-// A lock file in a folder shared by several users is created by one of them:
-// the others may only read it, which is enough for flock().
+constexpr int errPathFileAccess = 75;
+
+[[noreturn]] void notALockFile(const QString& path, const char* whatDe, const char* whatEn)
+{
+    vb::raise(errPathFileAccess,
+              vb::text(QStringLiteral("Die Sperrdatei %1 %2."), QStringLiteral("The lock file %1 %2."))
+                  .arg(QDir::toNativeSeparators(path), vb::text(QString::fromUtf8(whatDe), QString::fromUtf8(whatEn))));
+}
+
+[[noreturn]] void notRegular(const QString& path, mode_t mode)
+{
+    if (S_ISLNK(mode))
+        notALockFile(path, "ist eine symbolische Verknüpfung", "is a symbolic link");
+    if (S_ISDIR(mode))
+        notALockFile(path, "ist ein Ordner", "is a folder");
+    notALockFile(path, "ist keine gewöhnliche Datei", "is not a regular file");
+}
+
+// A lock file lies in a folder that other users may write: whatever stands
+// at its name is never followed (a link), never waited on (a FIFO) and never
+// truncated or written; the lock is the flock(), not the content. A new one
+// is made here without write rights for others, who need only read it to
+// lock it.
 int openLockFile(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES) {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            errno = EACCES; // not there, and not to be made here
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    // Between a look that finds no file and the making of one another run
+    // may make it, or remove it: a few rounds settle that.
+    for (int round = 0; fd < 0 && round < 8; ++round) {
+        fd = ::open(name.constData(), O_RDWR | kFlags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(name.constData(), O_RDONLY | kFlags);
+        if (fd >= 0 || errno != ENOENT)
+            break;
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (fd < 0)
-        failed(path, errno);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
+        // as EISDIR, a socket as ENXIO.
+        if ((err == ELOOP || err == EISDIR || err == ENXIO) && ::lstat(name.constData(), &st) == 0 &&
+            !S_ISREG(st.st_mode))
+            notRegular(path, st.st_mode);
+        failed(path, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        failed(path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        notRegular(path, st.st_mode);
+    }
     return fd;
 }
 
@@ -68,10 +116,6 @@ bool FileLock::acquire(const QString& path, int timeoutMs, const std::function<v
             whileWaiting();
         QThread::msleep(5);
     }
-    // Record who holds it, for a person looking at the folder.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0)
-        (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
     fd_ = fd;
     return true;
 }

@@ -18,7 +18,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // false when another holder has it. Throws vb::RuntimeError when the file
-    // cannot be created or opened.
+    // cannot be created or opened, and 75 when what has the file's name is
+    // not a regular file (a link, a folder, a FIFO): it is left as it is.
     bool tryAcquire(const QString& path);
     // Waits at most timeoutMs for the lock, calling whileWaiting between
     // tries; false when the time ran out. Throws as tryAcquire.

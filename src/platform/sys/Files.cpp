@@ -121,12 +121,24 @@ bool ReplacementFile::open()
 bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace)
 {
     errno = 0;
-    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+    if (!file_.flush()) {
         if (errno == 0)
             errno = EIO;
         return false;
     }
-    file_.setPermissions(permissions);
+    // A file that is replaced keeps its mode and group: in a shared folder
+    // the other users write into it by the group's rights. Its owner becomes
+    // whoever replaces it; a group this user is not in cannot be given, nor
+    // anything on a file system without modes: the file is saved all the same.
+    struct stat old {};
+    if (::stat(QFile::encodeName(destination_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)!::fchown(file_.handle(), uid_t(-1), old.st_gid);
+        (void)!::fchmod(file_.handle(), old.st_mode & 0777);
+    } else {
+        file_.setPermissions(permissions);
+    }
+    if (::fsync(file_.handle()) != 0)
+        return false;
     // Where the file system allows, the file has had no name so far (nothing
     // is left of it when the process dies); asking for it gives it one.
     const QByteArray temporary = QFile::encodeName(file_.fileName());

@@ -25,7 +25,8 @@ bool folderExists(const QString& path); // a folder, not a file
 
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
-// never left half-written. A read-only destination is not replaced (70).
+// never left half-written. A read-only destination is not replaced (70); a
+// replaced one keeps its mode and group, a new one gets the source's mode.
 // beforeReplace runs once the whole copy is on disk under its temporary
 // name, just before the rename.
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
@@ -47,8 +48,9 @@ public:
     // False when no temporary file can be made there.
     bool open();
     QFileDevice& file() { return file_; }
-    // Writes out and syncs the file, gives it permissions, runs
-    // beforeReplace and renames the file over destination.
+    // Writes out and syncs the file, gives it the mode and group of the file
+    // it replaces (permissions where there is none yet), runs beforeReplace
+    // and renames the file over destination.
     bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {});
 
 private:

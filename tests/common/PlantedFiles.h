@@ -1,0 +1,122 @@
+#pragma once
+
+// What someone who may write into a shared folder can leave at the name of a
+// file the program opens there: a link to a file elsewhere (to have it
+// written through), a dangling link (to have a file made where it points), a
+// folder, or a FIFO (to hang the opening). Planted remembers the file
+// elsewhere as it was, to tell afterwards that nothing touched it.
+
+#include "common/FifoWaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum class Plant { LinkToFile, DanglingLink, Folder, Fifo };
+
+struct PlantCase {
+    Plant plant;
+    const char* name;
+    const char* german; // what the error says of it
+    const char* english;
+};
+
+inline constexpr PlantCase kPlants[] = {
+    {Plant::LinkToFile, "LinkToFile", "ist eine symbolische Verknüpfung", "is a symbolic link"},
+    {Plant::DanglingLink, "DanglingLink", "ist eine symbolische Verknüpfung", "is a symbolic link"},
+    {Plant::Folder, "Folder", "ist ein Ordner", "is a folder"},
+    {Plant::Fifo, "Fifo", "ist keine gewöhnliche Datei", "is not a regular file"},
+};
+
+class Planted {
+public:
+    // Plants c at path; the link's target lies in elsewhere, a folder of the
+    // test's own outside the program's folders.
+    Planted(const PlantCase& c, const QString& path, const QString& elsewhere)
+        : case_(c), path_(path), target_(elsewhere + QStringLiteral("/fremd.txt"))
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const QByteArray target = QFile::encodeName(target_);
+        switch (c.plant) {
+        case Plant::LinkToFile: {
+            QFile f(target_);
+            planted_ = f.open(QIODevice::WriteOnly) && f.write(kContent) == kContent.size();
+            f.close();
+            // times well in the past, so that any write shows
+            const struct timespec past[2] = {{1577836800, 0}, {1577836800, 0}};
+            planted_ = planted_ && ::utimensat(AT_FDCWD, target.constData(), past, 0) == 0 &&
+                       ::stat(target.constData(), &before_) == 0 &&
+                       ::symlink(target.constData(), name.constData()) == 0;
+            break;
+        }
+        case Plant::DanglingLink: planted_ = ::symlink(target.constData(), name.constData()) == 0; break;
+        case Plant::Folder: planted_ = QDir().mkpath(path); break;
+        case Plant::Fifo:
+            planted_ = ::mkfifo(name.constData(), 0666) == 0;
+            // a reader blocked on it comes back, and the test tells
+            waker_ = std::make_unique<FifoWaker>(name);
+            break;
+        }
+    }
+
+    bool planted() const { return planted_; }
+
+    // What the error says: the lock file, its path, what it is.
+    QString lockText(bool english) const
+    {
+        return (english ? QStringLiteral("The lock file %1 %2.") : QStringLiteral("Die Sperrdatei %1 %2."))
+            .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(english ? case_.english : case_.german));
+    }
+
+    // The planted thing is still there as it was, the file it points to
+    // unchanged, no file where a dangling link points, no FIFO waited on.
+    void expectUntouched()
+    {
+        const QByteArray name = QFile::encodeName(path_);
+        const QByteArray target = QFile::encodeName(target_);
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.constData(), &st), 0) << "the planted thing is gone";
+        switch (case_.plant) {
+        case Plant::LinkToFile: {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            QFile f(target_);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), kContent);
+            struct stat now {};
+            ASSERT_EQ(::stat(target.constData(), &now), 0);
+            EXPECT_EQ(now.st_mtim.tv_sec, before_.st_mtim.tv_sec);
+            EXPECT_EQ(now.st_mtim.tv_nsec, before_.st_mtim.tv_nsec);
+            EXPECT_EQ(now.st_ctim.tv_sec, before_.st_ctim.tv_sec);
+            EXPECT_EQ(now.st_ctim.tv_nsec, before_.st_ctim.tv_nsec);
+            EXPECT_EQ(now.st_mode, before_.st_mode);
+            break;
+        }
+        case Plant::DanglingLink:
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_FALSE(QFile::exists(target_)) << "a file appeared where the link points";
+            break;
+        case Plant::Folder:
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_TRUE(QDir(path_).isEmpty());
+            break;
+        case Plant::Fifo:
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_FALSE(waker_->stop()) << "waited on the FIFO";
+            break;
+        }
+    }
+
+private:
+    inline static const QByteArray kContent = QByteArrayLiteral("eine Datei eines anderen\n");
+    PlantCase case_;
+    QString path_, target_;
+    bool planted_ = false;
+    struct stat before_ {};
+    std::unique_ptr<FifoWaker> waker_;
+};
