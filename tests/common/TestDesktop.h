@@ -2,14 +2,16 @@
 
 // A desktop of the test's own for opening written files: the XDG folders in
 // a temporary folder, holding the system's MIME database but none of its
-// applications, desktop files and a mimeapps.list as the test writes them,
-// and stand-in launchers (xdg-open) that the test puts on PATH. The
-// environment is put back when it goes.
+// applications, desktop files (indexed as a package's installation leaves
+// them) and a mimeapps.list as the test writes them, and stand-in launchers
+// (xdg-open) that the test puts on PATH. The environment is put back when it
+// goes.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -27,10 +29,12 @@ public:
         for (const char* name : kVariables)
             saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         sleep_ = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        indexer_ = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
         const QString mime = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
                                                     QStandardPaths::LocateDirectory);
         EXPECT_FALSE(mime.isEmpty()) << "the system has no MIME database";
         EXPECT_FALSE(sleep_.isEmpty());
+        EXPECT_FALSE(indexer_.isEmpty()) << "update-desktop-database is not installed (desktop-file-utils)";
         QDir().mkpath(at("data/applications"));
         QDir().mkpath(at("system"));
         QDir().mkpath(at("config"));
@@ -59,20 +63,28 @@ public:
     QString at(const QString& relative) const { return dir_.filePath(relative); }
 
     // A desktop file below the user's applications folder (id "a-b.desktop"
-    // may be given as "a/b.desktop"); entry holds the lines after the group.
+    // may be given as "a/b.desktop"); entry holds the lines after the group,
+    // where SLEEP stands for an installed program.
     void desktopFile(const QString& relativePath, const QByteArray& entry) const
     {
-        const QString path = at(QStringLiteral("data/applications/") + relativePath);
-        QDir().mkpath(QFileInfo(path).path());
-        write(path, "[Desktop Entry]\n" + entry);
+        installDesktopFile(QStringLiteral("data"), relativePath, entry);
+    }
+    // The same below the system's applications folder.
+    void systemDesktopFile(const QString& relativePath, const QByteArray& entry) const
+    {
+        installDesktopFile(QStringLiteral("system"), relativePath, entry);
     }
     // An application that opens files of the types.
     void application(const QString& id, const QStringList& types) const
     {
-        desktopFile(id, "Type=Application\nName=Viewer\nExec=viewer %f\nMimeType=" +
+        desktopFile(id, "Type=Application\nName=Viewer\nExec=SLEEP %f\nMimeType=" +
                             types.join(QLatin1Char(';')).toUtf8() + ";\n");
     }
-    void removeApplication(const QString& id) const { QFile::remove(at(QStringLiteral("data/applications/") + id)); }
+    void removeApplication(const QString& id) const
+    {
+        QFile::remove(at(QStringLiteral("data/applications/") + id));
+        index(at(QStringLiteral("data/applications")));
+    }
     // The user's mimeapps.list.
     void mimeApps(const QByteArray& text) const { write(at(QStringLiteral("config/mimeapps.list")), text); }
 
@@ -118,6 +130,22 @@ public:
     }
 
 private:
+    void installDesktopFile(const QString& dataFolder, const QString& relativePath, QByteArray entry) const
+    {
+        const QString folder = at(dataFolder + QStringLiteral("/applications"));
+        const QString path = folder + QLatin1Char('/') + relativePath;
+        QDir().mkpath(QFileInfo(path).path());
+        entry.replace("SLEEP", QFile::encodeName(sleep_));
+        write(path, "[Desktop Entry]\n" + entry);
+        index(folder);
+    }
+    // The folder's index of types to desktop files (mimeinfo.cache), which the
+    // desktop's own tools read in place of the desktop files.
+    void index(const QString& folder) const
+    {
+        EXPECT_EQ(QProcess::execute(indexer_, {QStringLiteral("-q"), folder}), 0) << folder.toStdString();
+    }
+
     struct Saved {
         const char* name;
         QByteArray value;
@@ -127,5 +155,6 @@ private:
         "PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
     QTemporaryDir dir_;
     QString sleep_;
+    QString indexer_;
     std::vector<Saved> saved_;
 };

@@ -429,7 +429,8 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
 
 // Whether the desktop has an application for a file's type, as its desktop
 // files and mimeapps.list files say: for an RTF document (a kind of text)
-// and a DXF drawing.
+// and a DXF drawing. An application counts only with its program installed:
+// the launcher could not start it.
 TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
 {
     using Setup = std::function<void(TestDesktop&)>;
@@ -438,6 +439,9 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
     };
     const auto file = [](const char* id, const char* entry) {
         return Setup([=](TestDesktop& d) { d.desktopFile(QString::fromLatin1(id), entry); });
+    };
+    const auto systemFile = [](const char* id, const char* entry) {
+        return Setup([=](TestDesktop& d) { d.systemDesktopFile(QString::fromLatin1(id), entry); });
     };
     const auto list = [](const char* text) { return Setup([=](TestDesktop& d) { d.mimeApps(text); }); };
     struct Case {
@@ -452,7 +456,7 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
         {"an application for text: RTF is text, a drawing is not", {app("edit.desktop", {"text/plain"})}, true, false},
         {"an application for any data is none", {app("hex.desktop", {"application/octet-stream"})}, false, false},
         {"a hidden desktop file",
-         {file("word.desktop", "Type=Application\nExec=w\nHidden=true\nMimeType=application/rtf;\n")},
+         {file("word.desktop", "Type=Application\nExec=SLEEP\nHidden=true\nMimeType=application/rtf;\n")},
          false,
          false},
         {"a desktop file that is no application",
@@ -464,7 +468,7 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
          false,
          false},
         {"a default of the user's",
-         {file("sub/word.desktop", "Type=Application\nExec=w\n"),
+         {file("sub/word.desktop", "Type=Application\nExec=SLEEP\n"),
           list("[Default Applications]\napplication/rtf=nix.desktop;sub-word.desktop\n")},
          true,
          false},
@@ -473,29 +477,25 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
          false,
          false},
         {"an association added by the user",
-         {file("cad.desktop", "Type=Application\nExec=c\n"),
+         {file("cad.desktop", "Type=Application\nExec=SLEEP\n"),
           list("[Added Associations]\nimage/vnd.dxf=cad.desktop;\n")},
          false,
          true},
         {"the system's application hidden by the user's desktop file of that id",
-         {[](TestDesktop& d) {
-              QDir().mkpath(d.at("system/applications"));
-              TestDesktop::write(d.at("system/applications/word.desktop"),
-                                 "[Desktop Entry]\nType=Application\nExec=w\nMimeType=application/rtf;\n");
-          },
-          file("word.desktop", "Type=Application\nExec=w\nHidden=true\n")},
+         {systemFile("word.desktop", "Type=Application\nExec=SLEEP\nMimeType=application/rtf;\n"),
+          file("word.desktop", "Type=Application\nExec=SLEEP\nHidden=true\n")},
          false,
          false},
         {"the system's application",
-         {[](TestDesktop& d) {
-             QDir().mkpath(d.at("system/applications"));
-             TestDesktop::write(d.at("system/applications/word.desktop"),
-                                "[Desktop Entry]\nType=Application\nExec=w\nMimeType=application/rtf;\n");
-         }},
+         {systemFile("word.desktop", "Type=Application\nExec=SLEEP\nMimeType=application/rtf;\n")},
          true,
          false},
+        {"an application whose program is not installed",
+         {file("cad.desktop", "Type=Application\nExec=nicht-installiert %f\nMimeType=image/vnd.dxf;\n")},
+         false,
+         false},
         {"a default of the running desktop's own list",
-         {file("cad.desktop", "Type=Application\nExec=c\n"),
+         {file("cad.desktop", "Type=Application\nExec=SLEEP\n"),
           [](TestDesktop& d) {
               qputenv("XDG_CURRENT_DESKTOP", "X-Test:KDE");
               TestDesktop::write(d.at("config/kde-mimeapps.list"),

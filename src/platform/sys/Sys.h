@@ -60,10 +60,11 @@ bool startProgram(const QString& program, const QStringList& arguments = {});
 // is. A launcher that is still running has not failed; one still running
 // when the program ends is left running.
 void openDocument(const QString& path, std::function<void()> notOpened = {});
-// Whether the desktop has an application for the file's type: its MIME type
-// (or a type it is a kind of) associated with an installed application by
-// the desktop files and mimeapps.list files of the XDG folders. True when
-// the desktop has no MIME database to tell the type, so that the launcher
+// Whether the desktop has an application for the file's type, as GIO tells
+// it from the XDG folders (desktop files, their index, mimeapps.list files):
+// one for its MIME type or a type it is a kind of, whose program is
+// installed. True when the type or the answer cannot be had (no MIME
+// database, the helper beside the executable missing), so that the launcher
 // decides.
 bool desktopHasApplicationFor(const QString& path);
 
