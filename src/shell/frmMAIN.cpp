@@ -264,11 +264,9 @@ void frmMAIN::setEnglishCaptions()
 
 QMenu* frmMAIN::menu(Menuepunkt item) const { return menuItem(item)->menu(); }
 
-QString frmMAIN::caption(Menuepunkt item) const
-{
-    // A title reads as the menu shows it: without the access-key marker.
-    return ui::withoutAccessKey(menuItem(item)->text());
-}
+QString frmMAIN::caption(Menuepunkt item) const { return menuItem(item)->text(); }
+
+QString frmMAIN::captionAsRead(Menuepunkt item) const { return ui::withoutAccessKey(caption(item)); }
 
 QString frmMAIN::toolTag() const { return ui::tag(menuItem(Menuepunkt::mnuWERKZEUGE)); }
 void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(Menuepunkt::mnuWERKZEUGE), tool); }

@@ -239,8 +239,8 @@ TEST(RealDialogs, MessageBoxButtonsIconAndDefault)
 TEST(RealDialogs, MsgBoxReturnsTheClickedButtonAndHelpKeepsItOpen)
 {
     RealBoxes real({clickBox(QMessageBox::No), clickBox(QMessageBox::Help), clickBox(QMessageBox::Yes)});
-    EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "Beenden"), vbNo);
-    EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "Speichern",
+    EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "&Beenden"), vbNo);
+    EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "&Speichern",
                      "/frame/prog/VELDRANO.hlp", 34),
               vbYes);
     EXPECT_TRUE(real.allUsed());
