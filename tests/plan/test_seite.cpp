@@ -219,6 +219,27 @@ TEST_F(Seite, AZeroSpanWindowsCoordinatesAreInTheUsersNumberFormat)
     vb::setEnglish(altEnglisch);
 }
 
+// A picture without its settings is told by the page and the record's label,
+// in the user's language.
+TEST_F(Seite, APictureWithoutSettingsIsToldByPageAndRecord)
+{
+    const bool altEnglisch = vb::english();
+    sql(QStringLiteral("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11"));
+    for (const bool englisch : {false, true}) {
+        vb::setEnglish(englisch);
+        Responder::get().message(
+            QStringLiteral("Skalen"),
+            englisch ? QStringLiteral("Site plan of record GESAMT: no picture settings are stored; nothing is drawn.")
+                     : QStringLiteral("Lageplan des Datensatzes GESAMT: Es sind keine Bildeinstellungen gespeichert; "
+                                      "es wird nichts gezeichnet."),
+            ui::vbOK);
+        laden();
+        Responder::get().verify();
+        EXPECT_TRUE(bild().empty());
+    }
+    vb::setEnglish(altEnglisch);
+}
+
 // Gaps in the running numbers and missing section points are no objects:
 // nothing stands at the site origin.
 TEST_F(Seite, MissingRowsAreSkippedNotDrawnAtTheOrigin)
