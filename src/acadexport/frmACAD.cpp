@@ -350,8 +350,6 @@ bool frmACAD::ACADEXPORT(bool BOGR)
         app->Show(datei, [datei, nichtGeoeffnet] { ui::tellWhereSaved(kTitel, nichtGeoeffnet, datei); });
         ok = true;
     });
-    // The drawing regenerated in its view.
-    g([&] { doc->Regen(0); });
     sanduhr.reset();
     sys::doEvents();
     if (ok)

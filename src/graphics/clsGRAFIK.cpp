@@ -6,6 +6,7 @@
 #include "graphics/Figuren.h"
 #include "graphics/Geometrie.h"
 #include "graphics/clsROTATOR.h"
+#include "graphics/clsSEITE.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Dialogs.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/FontObject.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -48,6 +50,40 @@ void schriftSetzen(ui::DrawTarget& t, const ui::FontRef& f)
 {
     if (t.fontRef() != f)
         t.setFont(f);
+}
+
+// The page a picture box lies on, named as the user knows it; a picture on
+// no page by its number.
+QString seitenname(const QObject* bild, int16_t nummer)
+{
+    for (const QObject* o = bild; o; o = o->parent())
+        if (const auto* seite = dynamic_cast<const clsSEITE*>(o)) {
+            switch (seite->typ()) {
+            case graphics::Seitentyp::mdiSEITE1:
+                return vb::text(QStringLiteral("Lageplan"), QStringLiteral("Site plan"));
+            case graphics::Seitentyp::mdiSEITE2:
+                return vb::text(QStringLiteral("Schnittseite"), QStringLiteral("Section page"));
+            case graphics::Seitentyp::mdiESEITE1:
+                return vb::text(QStringLiteral("Eingabeseite"), QStringLiteral("Input page"));
+            }
+        }
+    return vb::text(QStringLiteral("Bild %1"), QStringLiteral("Picture %1")).arg(nummer);
+}
+
+// The record as the user knows it: its label, its number when it has none.
+QString datensatzname(const clsDATEN& d, int32_t id)
+{
+    try {
+        db::Recordset rs;
+        if (d.connection()) {
+            rs.open(QStringLiteral("SELECT [KEN] FROM [E1] WHERE [ID]=") + QString::number(id), *d.connection());
+            if (!rs.isEOF() && !rs.field(0).toString().trimmed().isEmpty())
+                return rs.field(0).toString().trimmed();
+        }
+    } catch (const vb::RuntimeError&) {
+        // the number says it as well
+    }
+    return QString::number(id);
 }
 
 } // namespace
@@ -725,10 +761,10 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
         if (fehltGemeldet_)
             return false;
         fehltGemeldet_ = true;
-        ui::MsgBox(QStringLiteral("Für das Bild %1 des Datensatzes %2 sind keine Bildeinstellungen gespeichert; "
-                                  "es wird nichts gezeichnet.")
-                       .arg(eidobjekt_)
-                       .arg(eid_),
+        ui::MsgBox(vb::text(QStringLiteral("%1 des Datensatzes %2: Es sind keine Bildeinstellungen gespeichert; es "
+                                           "wird nichts gezeichnet."),
+                            QStringLiteral("%1 of record %2: no picture settings are stored; nothing is drawn."))
+                       .arg(seitenname(objekt_.objekt, eidobjekt_), datensatzname(*d, eid_)),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "graphics/clsGRAFIK.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
+#include "platform/vb/Variant.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -181,7 +182,7 @@ bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& 
         if (!std::isfinite(d) || !(mm <= kSeiteMm)) {
             weg << vb::text(QStringLiteral("Zeile %1 (%2)"), QStringLiteral("row %1 (%2)"))
                        .arg(i + 1)
-                       .arg(QString::number(d, 'g', 6));
+                       .arg(vb::numberToText(d, 6));
             continue;
         }
         negativ = negativ || d < 0;

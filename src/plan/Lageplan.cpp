@@ -7,6 +7,7 @@
 #include "pages/Bildfenster.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Language.h"
 
 namespace {
@@ -22,6 +23,9 @@ vb::Variant singles(float a, float b)
     l.append(vb::Variant(b));
     return vb::Variant(l);
 }
+
+// A coordinate in a message, in the user's number format.
+QString koordinate(float wert) { return vb::Format(double(wert), QStringLiteral("0.000")); }
 
 } // namespace
 
@@ -106,10 +110,7 @@ bool Lageplan::fensterGueltig(const Einstellungen& e)
                                            "Ausschnitt wählen."),
                             QStringLiteral("The window of the site plan has no extent (eastings %1 to %2, northings %3 "
                                            "to %4); the site plan is not drawn. Please choose a window."))
-                       .arg(double(xmin), 0, 'f', 3)
-                       .arg(double(xmax), 0, 'f', 3)
-                       .arg(double(ymin), 0, 'f', 3)
-                       .arg(double(ymax), 0, 'f', 3),
+                       .arg(koordinate(xmin), koordinate(xmax), koordinate(ymin), koordinate(ymax)),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("HINWEIS"));
     }
     return false;

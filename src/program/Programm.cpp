@@ -140,11 +140,7 @@ public:
             main_->mnuHILFE_Click();
     }
     ui::ProgressBar* pgbBERECHNEN() override { return fortschritt(main_); }
-    // The drawing tool Tag is read into the tool here, once for each call.
-    std::optional<graphics::Werkzeugart> werkzeug() override
-    {
-        return main_ ? tools::art(main_->toolTag()) : std::nullopt;
-    }
+    std::optional<graphics::Werkzeugart> werkzeug() override { return main_ ? main_->werkzeug() : std::nullopt; }
     void MAUSKOORD(int16_t bild, graphics::Werkzeugart w, float X, float Y, int16_t SKTX, int16_t SKTY) override
     {
         werkzeuge_.MAUSKOORD(bild, w, X, Y, SKTX, SKTY);
@@ -163,7 +159,7 @@ public:
     void tagLeeren() override
     {
         if (main_)
-            main_->setToolTag(QString());
+            main_->setWerkzeug(std::nullopt);
     }
     int32_t datensatz(QWidget* fenster) override
     {

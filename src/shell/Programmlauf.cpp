@@ -16,6 +16,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -585,7 +586,8 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    const QString title = fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN);
+    // The compaction's boxes read the caption without its marker.
+    const QString title = ui::withoutAccessKey(fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN));
     vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;

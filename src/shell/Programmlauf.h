@@ -29,7 +29,7 @@ public:
     class Fenster {
     public:
         virtual ~Fenster() = default;
-        // A menu item's caption as it reads, without its access-key marker:
+        // A menu item's caption, access-key marker included ("&Speichern"):
         // the title of the boxes of its command.
         virtual QString titel(shell::Menuepunkt menuepunkt) const = 0;
         // The desktop session ends: open boxes go without a choice, then the

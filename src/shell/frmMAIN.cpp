@@ -264,14 +264,9 @@ void frmMAIN::setEnglishCaptions()
 
 QMenu* frmMAIN::menu(Menuepunkt item) const { return menuItem(item)->menu(); }
 
-QString frmMAIN::caption(Menuepunkt item) const
-{
-    // A title reads as the menu shows it: without the access-key marker.
-    return ui::withoutAccessKey(menuItem(item)->text());
-}
+QString frmMAIN::caption(Menuepunkt item) const { return menuItem(item)->text(); }
 
-QString frmMAIN::toolTag() const { return ui::tag(menuItem(Menuepunkt::mnuWERKZEUGE)); }
-void frmMAIN::setToolTag(const QString& tool) { ui::setTag(menuItem(Menuepunkt::mnuWERKZEUGE), tool); }
+QString frmMAIN::captionAsRead(Menuepunkt item) const { return ui::withoutAccessKey(caption(item)); }
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -425,19 +420,19 @@ void frmMAIN::showWindow(shell::Window window) { parts_.showWindow(*this, window
 
 void frmMAIN::mnuTEXT_Click()
 {
-    setToolTag(QStringLiteral("TEXT"));
+    setWerkzeug(graphics::Werkzeugart::TEXT);
     showWindow(shell::Window::frmTEXT);
 }
 
 void frmMAIN::mnuPOLYGON_Click()
 {
-    setToolTag(QStringLiteral("POLYGON"));
+    setWerkzeug(graphics::Werkzeugart::POLYGON);
     showWindow(shell::Window::frmPOLYGON);
 }
 
 void frmMAIN::mnuKREIS_Click()
 {
-    setToolTag(QStringLiteral("KREIS"));
+    setWerkzeug(graphics::Werkzeugart::KREIS);
     showWindow(shell::Window::frmKREIS);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/Werkzeugart.h"
 #include "shell/Menuepunkt.h"
 #include "shell/ProgramParts.h"
 #include "shell/Programmlauf.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMdiArea;
@@ -72,9 +74,10 @@ public:
     // mnuFRAGEZEICHEN (null for an item that opens no menu).
     QMenu* menu(shell::Menuepunkt item) const;
 
-    // The drawing tool Tag (mnuWERKZEUGE): "TEXT", "POLYGON", "KREIS" or "".
-    QString toolTag() const;
-    void setToolTag(const QString& tool);
+    // The drawing tool Tag (the Tag of mnuWERKZEUGE), typed: the tool the
+    // pages feed with mouse input; none while no tool takes it.
+    std::optional<graphics::Werkzeugart> werkzeug() const { return werkzeug_; }
+    void setWerkzeug(std::optional<graphics::Werkzeugart> art) { werkzeug_ = art; }
 
     // What the main window gets from the subsystems built on it.
     shell::ProgramParts& parts() const { return parts_; }
@@ -151,11 +154,16 @@ private:
     void setEnglishCaptions();
     void showWindow(shell::Window window);
     void openDocument(const QString& file, const QString& title);
-    // A box title: the menu item's caption without its access-key marker.
+    // The menu item's caption as the menu holds it, access-key marker
+    // included ("&Berechnen"): the title of its command's boxes.
     QString caption(shell::Menuepunkt item) const;
+    // The caption as it reads, without the marker ("Löschen"): the title of
+    // the record commands' boxes.
+    QString captionAsRead(shell::Menuepunkt item) const;
 
     QMdiArea* mdiArea_ = nullptr;
     std::array<QAction*, shell::kMenuepunkte> menuItems_{};
+    std::optional<graphics::Werkzeugart> werkzeug_;
     QPointer<mdiAUTOSTART> startScreen_;
     QPointer<QMdiSubWindow> startWindow_;
     QPointer<frmANZEIGEN> switcher_;

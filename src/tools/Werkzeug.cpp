@@ -68,9 +68,9 @@ const QStringList& Werkzeug::linienartliste()
     return l;
 }
 
-Werkzeug::Werkzeug(const QString& name, const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent)
+Werkzeug::Werkzeug(const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      dienste_(dienste), name_(name), tabelle_(tabelle)
+      dienste_(dienste), tabelle_(tabelle)
 {
 }
 
@@ -434,17 +434,6 @@ void geschuetzt(const QString& titel, const std::function<void()>& f)
 {
     vb::Guard g(titel, vb::errorPrefix());
     g(f);
-}
-
-std::optional<Art> art(const QString& tag)
-{
-    if (tag == QLatin1String("TEXT"))
-        return Art::TEXT;
-    if (tag == QLatin1String("POLYGON"))
-        return Art::POLYGON;
-    if (tag == QLatin1String("KREIS"))
-        return Art::KREIS;
-    return std::nullopt;
 }
 
 Werkzeug* Werkzeugkasten::zeigen(Art art, Werkzeugdienste& dienste, const Fabrik& fabrik)

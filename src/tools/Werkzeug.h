@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QPushButton;
 class clsDATEN;
@@ -34,9 +33,6 @@ class TextBox;
 class Werkzeug : public QWidget {
     Q_OBJECT
 public:
-    // The drawing tool Tag that names each tool: "TEXT", "POLYGON", "KREIS".
-    QString werkzeugName() const { return name_; }
-
     // ---- called by the pages (through their tool set) ---------------------------
     // A mouse position of the page picture numbered bildnummer; taken only
     // when bound to that picture number and not while storing.
@@ -74,8 +70,8 @@ public:
     static const QStringList& linienartliste();
 
 protected:
-    // name: the Tag name; tabelle: the main annotation table ("G1", "G2_1", "G3").
-    Werkzeug(const QString& name, const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent = nullptr);
+    // tabelle: the main annotation table ("G1", "G2_1", "G3").
+    Werkzeug(const QString& tabelle, Werkzeugdienste& dienste, QWidget* parent = nullptr);
 
 public:
     ~Werkzeug() override;
@@ -146,7 +142,7 @@ protected:
 private:
     void seiteNeuZeichnen();
 
-    QString name_, tabelle_;
+    QString tabelle_;
     bool geladen_ = false;
     bool speichert_ = false;
     bool keyPreview_ = false;
@@ -167,8 +163,6 @@ void geschuetzt(const QString& titel, const std::function<void()>& f);
 
 // The three tools.
 using Art = graphics::Werkzeugart;
-// The tool the drawing tool Tag names; none for any other text (no tool chosen).
-std::optional<Art> art(const QString& tag);
 
 // The tool windows of a run, held by whoever owns the tools (the program;
 // a test): each window object is made at its first opening and kept until

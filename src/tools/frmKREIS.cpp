@@ -35,8 +35,7 @@ const QStringList& frmKREIS::pfeilliste()
     return l;
 }
 
-frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent)
-    : Werkzeug(QStringLiteral("KREIS"), QStringLiteral("G3"), dienste, parent)
+frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent) : Werkzeug(QStringLiteral("G3"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmKREIS"));
     setWindowTitle(QStringLiteral("Kreis"));

@@ -55,8 +55,7 @@ Variant i16(int v) { return Variant(int16_t(v)); }
 
 } // namespace
 
-frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent)
-    : Werkzeug(QStringLiteral("POLYGON"), QStringLiteral("G2_1"), dienste, parent)
+frmPOLYGON::frmPOLYGON(Werkzeugdienste& dienste, QWidget* parent) : Werkzeug(QStringLiteral("G2_1"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmPOLYGON"));
     setWindowTitle(QStringLiteral("Polygon"));

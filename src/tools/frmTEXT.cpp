@@ -15,8 +15,7 @@ const int kBreite = 260;
 
 } // namespace
 
-frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent)
-    : Werkzeug(QStringLiteral("TEXT"), QStringLiteral("G1"), dienste, parent)
+frmTEXT::frmTEXT(Werkzeugdienste& dienste, QWidget* parent) : Werkzeug(QStringLiteral("G1"), dienste, parent)
 {
     setObjectName(QStringLiteral("frmTEXT"));
     setWindowTitle(QStringLiteral("Text"));

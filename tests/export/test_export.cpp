@@ -319,7 +319,7 @@ TEST_F(ExportTest, AFailedDrawingOrAnUnwritableFolderWritesNothingAndKeepsTheOld
 
     // The page's drawing into the document fails: its picture record is gone.
     main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11");
-    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    Responder::get().message("Skalen", "Lageplan des Datensatzes", ui::vbOK);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
     EXPECT_EQ(inhalt(alt), QByteArray("alt"));
@@ -384,10 +384,10 @@ TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
     seitenZeigen([](db::Connection& c) { c.execute("UPDATE [E1] SET [KEN]='GE/S:A*' WHERE [ID]=1"); });
     aktivieren("mdiSEITE1");
     main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11");
-    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    Responder::get().message("Skalen", "Lageplan des Datensatzes GE/S:A*: Es sind keine", ui::vbOK);
     seite<mdiSEITE1>("mdiSEITE1")->BILD11(0);
     // The screen's redraw after the export says it again.
-    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    Responder::get().message("Skalen", "Lageplan des Datensatzes GE/S:A*: Es sind keine", ui::vbOK);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
     EXPECT_TRUE(dxfDateien().isEmpty());
@@ -395,7 +395,7 @@ TEST_F(ExportTest, APageWhosePictureCannotBeDrawnWritesNoFile)
     // The same for the section page.
     aktivieren("mdiSEITE2");
     main->cnnX()->execute("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=21");
-    Responder::get().message("Skalen", "keine Bildeinstellungen", ui::vbOK);
+    Responder::get().message("Skalen", "Schnittseite des Datensatzes GE/S:A*: Es sind keine", ui::vbOK);
     Responder::get().message("HINWEIS", "nicht nach AutoCAD gezeichnet", ui::vbOK);
     exportieren(Wahl::Ja, {});
     EXPECT_TRUE(dxfDateien().isEmpty());

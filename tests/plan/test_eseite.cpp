@@ -273,7 +273,10 @@ TEST_F(ESeiteTest, RecordWithoutPictureRecordSaysSoOnceAndDrawsNothing)
 {
     // Record 3 was never evaluated: no picture record of picture 11.
     aktiv(3);
-    Responder::get().message(QStringLiteral("Skalen"), QStringLiteral("keine Bildeinstellungen"), ui::vbOK);
+    Responder::get().message(QStringLiteral("Skalen"),
+                             QStringLiteral("Eingabeseite des Datensatzes LAGEPLAN: Es sind keine Bildeinstellungen "
+                                            "gespeichert; es wird nichts gezeichnet."),
+                             ui::vbOK);
     mdiESEITE1& s = laden();
     EXPECT_TRUE(texte(s.picBILD11->primitives()).isEmpty());
     EXPECT_TRUE(texte(s.primitives()).contains(QStringLiteral("Datensatz LAGEPLAN")));

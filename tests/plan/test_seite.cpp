@@ -8,6 +8,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Printer.h"
+#include "platform/vb/Language.h"
 
 #include <QApplication>
 #include <QFile>
@@ -189,6 +190,54 @@ TEST_F(Seite, AZeroSpanWindowIsRefusedOnce)
     EXPECT_TRUE(bild().empty());
     EXPECT_EQ(wert(QStringLiteral("SELECT [RL] FROM [G0] WHERE [ID]=2 AND [IDOBJEKT]=11")).toDouble(),
               25); // not rewritten
+}
+
+// The refused window's coordinates read as the user writes numbers.
+TEST_F(Seite, AZeroSpanWindowsCoordinatesAreInTheUsersNumberFormat)
+{
+    struct Fall {
+        bool englisch;
+        char16_t trenner;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {false, u',', "(Rechtswerte 4512300,500 bis 4512300,500, Hochwerte 5345700,500 bis 5345900,500)"},
+        {true, u'.', "(eastings 4512300.500 to 4512300.500, northings 5345700.500 to 5345900.500)"},
+    };
+    const QChar alt = vb::decimalSeparator();
+    const bool altEnglisch = vb::english();
+    sql(QStringLiteral("UPDATE [G0] SET [XMIN]=4512300.5, [XMAX]=4512300.5, [YMIN]=5345700.5, [YMAX]=5345900.5 "
+                       "WHERE [ID]=1 AND [IDOBJEKT]=11"));
+    for (const Fall& f : faelle) {
+        vb::setDecimalSeparator(QChar(f.trenner));
+        vb::setEnglish(f.englisch);
+        Responder::get().message(QStringLiteral("HINWEIS"), QString::fromUtf8(f.text), ui::vbOK);
+        laden();
+        Responder::get().verify();
+    }
+    vb::setDecimalSeparator(alt);
+    vb::setEnglish(altEnglisch);
+}
+
+// A picture without its settings is told by the page and the record's label,
+// in the user's language.
+TEST_F(Seite, APictureWithoutSettingsIsToldByPageAndRecord)
+{
+    const bool altEnglisch = vb::english();
+    sql(QStringLiteral("DELETE FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11"));
+    for (const bool englisch : {false, true}) {
+        vb::setEnglish(englisch);
+        Responder::get().message(
+            QStringLiteral("Skalen"),
+            englisch ? QStringLiteral("Site plan of record GESAMT: no picture settings are stored; nothing is drawn.")
+                     : QStringLiteral("Lageplan des Datensatzes GESAMT: Es sind keine Bildeinstellungen gespeichert; "
+                                      "es wird nichts gezeichnet."),
+            ui::vbOK);
+        laden();
+        Responder::get().verify();
+        EXPECT_TRUE(bild().empty());
+    }
+    vb::setEnglish(altEnglisch);
 }
 
 // Gaps in the running numbers and missing section points are no objects:

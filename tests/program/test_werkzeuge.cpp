@@ -72,7 +72,7 @@ TEST_F(Werkzeuge, AClickOnThePictureOpensTheToolsAndTheToolTakesItsDrags)
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isVisible());
     EXPECT_EQ(t->BILDNUMMER(), 11);
-    EXPECT_EQ(main->toolTag(), QStringLiteral("TEXT"));
+    EXPECT_EQ(main->werkzeug(), graphics::Werkzeugart::TEXT);
     EXPECT_TRUE(t->txtXP->Text().isEmpty());
 
     QTest::mousePress(main->windowHandle(), Qt::LeftButton, {}, aufBild({300, 200}));

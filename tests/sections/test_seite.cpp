@@ -10,6 +10,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/vb/Variant.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -578,17 +579,21 @@ TEST_F(SeiteTest, DepthsTheLogCannotPlaceAreLeftOutInBoundedTimeWithOneNotice)
         QStringList teile;     // in the notice
     };
     const Fall faelle[] = {
-        {"UPDATE [E2] SET [TUKS]=1e30 WHERE [ID]=1 AND [I1]=1", {"B1", "E2.TUKS", "Zeile 2 (1e+30)", "ausgelassen"}},
+        {"UPDATE [E2] SET [TUKS]=1.5e30 WHERE [ID]=1 AND [I1]=1",
+         {"B1", "E2.TUKS", "Zeile 2 (1,5E+30)", "ausgelassen"}},
         {"UPDATE [E2] SET [TUKS]=9e999 WHERE [ID]=1 AND [I1]=1", {"E2.TUKS", "Zeile 2 (inf)"}},
-        {"UPDATE [E2] SET [TUKS]=-1e30 WHERE [ID]=1 AND [I1]=0", {"Zeile 1 (-1e+30)"}},
+        {"UPDATE [E2] SET [TUKS]=-1e30 WHERE [ID]=1 AND [I1]=0", {"Zeile 1 (-1E+30)"}},
         {"UPDATE [E2] SET [TUKS]=-2 WHERE [ID]=1 AND [I1]=0", {"E2.TUKS", "negative Tiefen"}},
         {"UPDATE [E2] SET [TUKS]=NULL WHERE [ID]=1 AND [I1]=1", {"leere Tiefen", "nicht der Reihe nach"}},
         {"UPDATE [E2] SET [TUKS]=0.5 WHERE [ID]=1 AND [I1]=2", {"nicht der Reihe nach"}},
-        {"UPDATE [E3] SET [TGW]=1e30 WHERE [ID]=1 AND [I1]=0", {"E3.TGW", "Zeile 1 (1e+30)"}},
+        {"UPDATE [E3] SET [TGW]=1e30 WHERE [ID]=1 AND [I1]=0", {"E3.TGW", "Zeile 1 (1E+30)"}},
     };
     pruefDatensatz(1);
     // Groundwater and symbols (gravel and sand fill their boxes at random).
     sql(QStringLiteral("UPDATE [E9_1] SET [GWV]=1 WHERE [ID]=5"));
+    // The notice's numbers as a German user writes them.
+    const QChar trenner = vb::decimalSeparator();
+    vb::setDecimalSeparator(u',');
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.aenderung);
         const QString pfad = dir.path() + QStringLiteral("/teskaro-fall.mdb");
@@ -623,6 +628,7 @@ TEST_F(SeiteTest, DepthsTheLogCannotPlaceAreLeftOutInBoundedTimeWithOneNotice)
         ASSERT_TRUE(QFile::remove(original));
         ASSERT_TRUE(QFile::rename(original + QStringLiteral(".orig"), original));
     }
+    vb::setDecimalSeparator(trenner);
     // The sample as stored draws without a notice.
     laden();
 }

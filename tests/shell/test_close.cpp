@@ -51,7 +51,7 @@ TEST_P(CloseMatrix, EndsTheRunAsAsked)
     if (c.changed)
         changeWorkingCopy();
     if (c.answer)
-        Responder::get().message("Beenden", "Sollen die Änderungen in Projekt MUSTERSTADT gespeichert werden?",
+        Responder::get().message("&Beenden", "Sollen die Änderungen in Projekt MUSTERSTADT gespeichert werden?",
                                  c.answer, ui::vbYesNoCancel | ui::vbQuestion);
     switch (c.way) {
     case Way::CloseBox: w.close(); break;
@@ -117,7 +117,7 @@ TEST_F(ShellTest, SessionEndAfterCancelledSchliessenStartsTheFrameAndKeepsUnsave
     QFile::copy(L.programDir + "/VELDRANO.mdb", L.frameProgram);
     frmMAIN& w = start();
     changeWorkingCopy();
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbCancel);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbCancel);
     w.mnuSCHLIESSEN_Click();
     ASSERT_FALSE(w.ended());
     EXPECT_TRUE(w.BORAHMEN());
@@ -141,8 +141,8 @@ TEST_F(ShellTest, FailedCopyBackKeepsTheWorkingCopy)
     changeWorkingCopy();
     // The project folder has gone (a network drive lost, say).
     ASSERT_TRUE(QDir().rename(L.projectDir, L.projectDir + "_weg"));
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbYes);
-    Responder::get().errorBox("Speichern", "");
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+    Responder::get().errorBox("&Speichern", "");
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());
     EXPECT_TRUE(w.BOGEAENDERT());
@@ -177,7 +177,7 @@ TEST_F(ShellTest, EnglishCloseQuestion)
     sys::setLocaleOverride("en", '.');
     frmMAIN& w = start();
     changeWorkingCopy();
-    Responder::get().message("Quit", "Do you want to save changes to project MUSTERSTADT?", ui::vbYes,
+    Responder::get().message("&Quit", "Do you want to save changes to project MUSTERSTADT?", ui::vbYes,
                              ui::vbYesNoCancel | ui::vbQuestion);
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());

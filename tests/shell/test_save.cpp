@@ -132,7 +132,7 @@ TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
     changeWorkingCopy();
     inflate();
     const qint64 size = bytes(L.workingCopy);
-    Responder::get().message("Speichern",
+    Responder::get().message("&Speichern",
                              "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
                              ui::vbNo, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton);
     w.mnuSPEICHERN_Click();
@@ -154,7 +154,7 @@ TEST_F(SaveTest, CompactionIsOfferedAboveTenMegabytesAsRounded)
     EXPECT_EQ(bytes(L.projectDb), 10'040'000);
 
     ASSERT_TRUE(QFile::resize(L.workingCopy, 10'060'000));
-    Responder::get().message("Speichern", "Datenbank hat 10,1 MB erreicht! \nSoll die Datei komprimiert werden?",
+    Responder::get().message("&Speichern", "Datenbank hat 10,1 MB erreicht! \nSoll die Datei komprimiert werden?",
                              ui::vbNo);
     w.mnuSPEICHERN_Click();
     EXPECT_EQ(bytes(L.projectDb), 10'060'000);
@@ -173,8 +173,8 @@ TEST_F(SaveTest, FailedCopyLeavesTheProjectDatabaseWhole)
     // A working copy that cannot be read: the copy fails after it has begun.
     ASSERT_TRUE(QDir().rename(L.workingCopy, L.workingCopy + ".weg"));
     ASSERT_TRUE(QDir().mkpath(L.workingCopy));
-    Responder::get().errorBox("Speichern", ""); // its size
-    Responder::get().errorBox("Speichern", ""); // the copy
+    Responder::get().errorBox("&Speichern", ""); // its size
+    Responder::get().errorBox("&Speichern", ""); // the copy
     w.mnuSPEICHERN_Click();
     EXPECT_TRUE(w.BOGEAENDERT());
     QFile after(L.projectDb);
@@ -191,7 +191,7 @@ TEST_F(SaveTest, YesCompactsBeforeTheCopyAndReportsFromBytes)
     changeWorkingCopy();
     inflate();
     const qint64 before = bytes(L.workingCopy);
-    Responder::get().message("Save", "Database reaches " + mb(before) + " MB! \nDo you want to compact the file?",
+    Responder::get().message("&Save", "Database reaches " + mb(before) + " MB! \nDo you want to compact the file?",
                              ui::vbYes);
     Responder::get().message("Compact Database", "Database was compact about ", ui::vbOK,
                              ui::vbOKOnly | ui::vbInformation);
@@ -320,7 +320,7 @@ protected:
     }
     void expectOverwriteQuestion(const QString& openBy, int answer)
     {
-        Responder::get().message("Speichern",
+        Responder::get().message("&Speichern",
                                  "Die Datenbank von Projekt " + L.project +
                                      " wurde seit dem Laden bzw. letzten Speichern geändert!\n" + openBy +
                                      "\nSollen diese Änderungen überschrieben werden?",
@@ -363,7 +363,7 @@ TEST_F(TwoUsers, ASaveOverAnotherUsersSaveIsAskedFirst)
     EXPECT_TRUE(labels(L.projectDb).contains("BSUED"));
 
     // Alice is asked in turn; Bob ends his run and is no longer named
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbNo);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     change(bob, 94, "BWEG");
     bob.mnuBEENDEN_Click();
     ASSERT_TRUE(bob.ended());
@@ -384,8 +384,8 @@ TEST_F(TwoUsers, DeclinedOverwriteOnClosingKeepsTheWorkingCopy)
     bob.mnuSPEICHERN_Click();
     as("ALICE");
     change(alice, 91, "ANORD");
-    Responder::get().message("Quit", "save changes to project", ui::vbYes);
-    Responder::get().message("Save",
+    Responder::get().message("&Quit", "save changes to project", ui::vbYes);
+    Responder::get().message("&Save",
                              "The database of project " + L.project +
                                  " was changed since it was loaded or last saved!\nThe project is also open by: BOB\n"
                                  "Do you want to overwrite these changes?",
@@ -428,7 +428,7 @@ TEST_F(TwoUsers, ASaveGivesUpAfterABoundedWaitWritingNothing)
     {
         sys::FileLock otherRun;
         ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
-        Responder::get().message("Speichern",
+        Responder::get().message("&Speichern",
                                  "Das Projekt " + L.project +
                                      " wird gerade von einem anderen Programmlauf gespeichert.\n"
                                      "Es wurde nichts gespeichert.",

@@ -468,7 +468,7 @@ TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
     EXPECT_TRUE(w.BOGEAENDERT());
     // Closing without a further change still asks, so the recovered work is not lost.
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbYes);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
     w.close();
     EXPECT_TRUE(w.ended());
     EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
@@ -587,8 +587,8 @@ TEST_F(InterruptedRun, CancelAtADamagedCopyKeepsIt)
     frmMAIN& w = start();
     EXPECT_FALSE(w.cnnX()->isOpen());
     // saving it is refused; it stays for the next start
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbYes);
-    Responder::get().errorBox("Speichern", "ist keine Datenbank oder ist beschädigt");
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+    Responder::get().errorBox("&Speichern", "ist keine Datenbank oder ist beschädigt");
     const QByteArray project = fileBytes(L.projectDb);
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());
@@ -613,7 +613,7 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
     left.removeAll("VELDRANO.mdb-journal");
     left.removeAll("VELDRANO.lock");
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
-    Responder::get().message("Beenden", "gespeichert werden?", ui::vbNo);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     w.mnuBEENDEN_Click();
 }
 

@@ -21,6 +21,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 TEST(ShortenedProjectPath, CutsAtFolderBoundaries)
 {
     struct Case {
@@ -240,18 +244,19 @@ TEST_F(ShellTest, ToolItemsSetTheDrawingToolTag)
 {
     build();
     frmMAIN& w = start();
-    QStringList shown;
-    const std::pair<shell::Window, const char*> tools[] = {{shell::Window::frmTEXT, "frmTEXT"},
-                                                           {shell::Window::frmPOLYGON, "frmPOLYGON"},
-                                                           {shell::Window::frmKREIS, "frmKREIS"}};
-    for (const auto& [window, name] : tools)
-        teile.windows[window] = [&shown, name](frmMAIN& m) { shown << QString(name) + ":" + m.toolTag(); };
-    EXPECT_EQ(w.toolTag(), "");
+    using graphics::Werkzeugart;
+    std::vector<std::pair<shell::Window, std::optional<Werkzeugart>>> shown;
+    for (shell::Window window : {shell::Window::frmTEXT, shell::Window::frmPOLYGON, shell::Window::frmKREIS})
+        teile.windows[window] = [&shown, window](frmMAIN& m) { shown.emplace_back(window, m.werkzeug()); };
+    EXPECT_FALSE(w.werkzeug().has_value());
     w.menuItem(shell::Menuepunkt::mnuTEXT)->trigger();
     w.menuItem(shell::Menuepunkt::mnuPOLYGON)->trigger();
     w.menuItem(shell::Menuepunkt::mnuKREIS)->trigger();
-    EXPECT_EQ(shown, (QStringList{"frmTEXT:TEXT", "frmPOLYGON:POLYGON", "frmKREIS:KREIS"}));
-    EXPECT_EQ(w.toolTag(), "KREIS");
+    const decltype(shown) expected = {{shell::Window::frmTEXT, Werkzeugart::TEXT},
+                                      {shell::Window::frmPOLYGON, Werkzeugart::POLYGON},
+                                      {shell::Window::frmKREIS, Werkzeugart::KREIS}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(w.werkzeug(), Werkzeugart::KREIS);
 }
 
 TEST_F(ShellTest, HelpItemsFollowTheFilesPresent)

@@ -9,12 +9,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -239,8 +245,8 @@ TEST(RealDialogs, MessageBoxButtonsIconAndDefault)
 TEST(RealDialogs, MsgBoxReturnsTheClickedButtonAndHelpKeepsItOpen)
 {
     RealBoxes real({clickBox(QMessageBox::No), clickBox(QMessageBox::Help), clickBox(QMessageBox::Yes)});
-    EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "Beenden"), vbNo);
-    EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "Speichern",
+    EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", vbYesNoCancel | vbQuestion, "&Beenden"), vbNo);
+    EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbQuestion | vbMsgBoxHelpButton, "&Speichern",
                      "/frame/prog/VELDRANO.hlp", 34),
               vbYes);
     EXPECT_TRUE(real.allUsed());
@@ -311,6 +317,41 @@ TEST(RealDialogs, PrintDialogPresetAndResult)
     EXPECT_EQ(cdl.Flags, 524308);
     EXPECT_EQ(errorOf([&] { cdl.ShowPrinter(); }), vb::errCancel);
     EXPECT_TRUE(real.allUsed());
+}
+
+// The file dialog offers each file type as the program names it; its
+// patterns still choose the files shown.
+TEST(RealDialogs, FileDialogShowsTheFileTypesAsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"plan.dxf", "liste.txt", "bild.bmp"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList types, files;
+    RealBoxes real({[&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(d);
+        auto* combo = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(combo);
+        for (int i = 0; i < combo->count(); ++i)
+            types << combo->itemText(i);
+        auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000));
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            files << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        d->reject();
+    }});
+    CommonDialog cdl;
+    cdl.DialogTitle = QStringLiteral("AutoCAD-Export");
+    cdl.InitDir = dir.path();
+    cdl.Filter = QStringLiteral("DXF (*.dxf)|*.dxf|Texte|*.txt;*.csv");
+    cdl.ShowSave();
+    EXPECT_TRUE(real.allUsed());
+    EXPECT_EQ(types.join(QStringLiteral(" | ")).toStdString(), "DXF (*.dxf) | Texte");
+    EXPECT_EQ(files.join(QStringLiteral(" | ")).toStdString(), "plan.dxf");
 }
 
 // The buttons speak the run's language, whatever the desktop's is.

@@ -471,7 +471,6 @@ public:
     // lower left and upper right corner whatever the order.
     void setLimits(const std::array<double, 4>& v);
     std::array<double, 4> Limits() const { return limits_; }
-    void Regen(int /*viewports*/) {}
 
     // World extents of model space: min x, min y, max x, max y (all 0 when empty).
     std::array<double, 4> extents() const;

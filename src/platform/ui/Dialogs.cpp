@@ -495,6 +495,9 @@ void CommonDialog::showFile(bool save)
         } else {
             dlg.setFileMode((Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         }
+        // A type reads as the program names it; its patterns stay behind
+        // the name, where they still choose the files shown.
+        dlg.setOption(QFileDialog::HideNameFilterDetails);
         const QStringList filters = nameFilters(Filter);
         if (!filters.isEmpty())
             dlg.setNameFilters(filters);
