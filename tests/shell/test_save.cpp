@@ -91,7 +91,7 @@ TEST_F(SaveTest, ALockFileThatIsNoFileStoresNothingWithOneBox)
         Planted planted(c, shell::projektsperrDatei(L.projectDb), elsewhere.path());
         ASSERT_TRUE(planted.planted());
         const QByteArray project = fileBytes(L.projectDb);
-        Responder::get().errorBox("Speichern", planted.lockText(false));
+        Responder::get().errorBox("&Speichern", planted.lockText(false));
         saveFromTheMenu();
         EXPECT_EQ(Responder::get().shown().size(), 1);
         EXPECT_EQ(fileBytes(L.projectDb), project);
