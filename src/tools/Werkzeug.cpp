@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PictureBox.h"
@@ -146,12 +147,15 @@ void Werkzeug::Form_Resize()
 {
     if (isMinimized())
         return;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect g = s->geometry();
-    const QRect f = frameGeometry();
-    move(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2);
+    ui::placeAgainWhenFramed(*this, [this] {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!s)
+            return;
+        // The frame's right edge on the last column of the screen's room.
+        const QRect g = s->availableGeometry();
+        const QRect f = frameGeometry();
+        move(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2);
+    });
 }
 
 void Werkzeug::Form_Unload()

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -35,7 +36,54 @@ protected:
     }
 };
 
+// Places its window again on its first exposure with a frame it did not
+// have when it was placed.
+class NachRahmen : public QObject {
+public:
+    NachRahmen(QWidget& window, std::function<void()> place)
+        : QObject(&window), window_(window), place_(std::move(place))
+    {
+    }
+    void merken() { placedWith_ = window_.frameGeometry().size() - window_.size(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Moving the window may expose it again before the move returns.
+        if (e->type() == QEvent::Expose && !placing_ && o == window_.windowHandle() &&
+            window_.windowHandle()->isExposed() && window_.frameGeometry().size() - window_.size() != placedWith_) {
+            merken();
+            placing_ = true;
+            place_();
+            placing_ = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> place_;
+    QSize placedWith_;
+    bool placing_ = false;
+};
+
 } // namespace
+
+void placeAgainWhenFramed(QWidget& window, const std::function<void()>& place)
+{
+    place();
+    // A window not yet made by the window system is placed again when shown.
+    NachRahmen* f = nullptr;
+    for (QObject* c : window.children())
+        if (auto* n = dynamic_cast<NachRahmen*>(c))
+            f = n;
+    if (!f && window.windowHandle()) {
+        f = new NachRahmen(window, place);
+        window.windowHandle()->installEventFilter(f);
+    }
+    if (f)
+        f->merken();
+}
 
 bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator)
 {
