@@ -147,15 +147,13 @@ void Werkzeug::Form_Resize()
 {
     if (isMinimized())
         return;
-    ui::placeAgainWhenFramed(*this, [this] {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (!s)
-            return;
-        // The frame's right edge on the last column of the screen's room.
-        const QRect g = s->availableGeometry();
-        const QRect f = frameGeometry();
-        move(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2);
-    });
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    // The frame's right edge on the last column of the screen's room.
+    const QRect g = s->availableGeometry();
+    ui::placeFramed(
+        *this, [g](QSize f) { return QPoint(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2); });
 }
 
 void Werkzeug::Form_Unload()

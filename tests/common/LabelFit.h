@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QWidget>
+#include <QWindow>
 
 namespace labelfit {
 
@@ -184,7 +185,9 @@ inline QString outsideScreen(const QWidget& window)
     const QScreen* s = window.screen();
     if (!s)
         return QStringLiteral("%1: on no screen").arg(window.objectName());
-    const QRect avail = s->availableGeometry(), frame = window.frameGeometry();
+    // The window system's frame, as it stands now.
+    const QRect avail = s->availableGeometry();
+    const QRect frame = window.windowHandle() ? window.windowHandle()->frameGeometry() : window.frameGeometry();
     if (avail.contains(frame))
         return {};
     return QStringLiteral("%1 (%2): frame %3 (right %4, bottom %5) leaves the screen's room %6 (right %7, bottom %8)")

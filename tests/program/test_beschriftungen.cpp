@@ -21,7 +21,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -54,6 +56,12 @@ protected:
     void messen(const QWidget& fenster)
     {
         ASSERT_TRUE(fenster.isVisible()) << fenster.objectName().toStdString();
+        // Shown and framed by the window system (on a desktop, some time
+        // after the call that showed it), then settled where it goes.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(const_cast<QWidget*>(&fenster))) << fenster.objectName().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster.windowHandle()->frameMargins().isNull(); }, 3000))
+            << fenster.objectName().toStdString();
+        (void)QTest::qWaitFor([&] { return labelfit::outsideScreen(fenster).isEmpty(); }, 1000);
         geprueft << fenster.objectName();
         for (const QString& s : labelfit::cut(fenster))
             fehler << s;
@@ -176,6 +184,27 @@ TEST_P(BeschriftungenKind, DISABLED_Fenster)
 
 INSTANTIATE_TEST_SUITE_P(Sprachen, BeschriftungenKind, ::testing::Values("de", "en"));
 
+// Runs the child above with the given platform and environment; what it
+// printed when it did not pass both languages.
+QString kindLaufen(const QStringList& plattform, const QProcessEnvironment& env)
+{
+    QProcess kind;
+    kind.setProcessEnvironment(env);
+    kind.setProcessChannelMode(QProcess::MergedChannels);
+    kind.start(QCoreApplication::applicationFilePath(),
+               plattform + QStringList{QStringLiteral("--gtest_filter=Sprachen/BeschriftungenKind.DISABLED_Fenster/*"),
+                                       QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!kind.waitForFinished(240000)) {
+        kind.kill();
+        kind.waitForFinished();
+        return QStringLiteral("no end within 240 s:\n") + QString::fromUtf8(kind.readAll());
+    }
+    const QString ausgabe = QString::fromUtf8(kind.readAll());
+    const bool bestanden = kind.exitStatus() == QProcess::NormalExit && kind.exitCode() == 0 &&
+                           ausgabe.contains(QStringLiteral("[  PASSED  ] 2 tests"));
+    return bestanden ? QString() : ausgabe;
+}
+
 // The parent: the child above on a screen of each dpi.
 TEST(Beschriftungen, WholeInEveryWindowAt96And144Dpi)
 {
@@ -190,22 +219,94 @@ TEST(Beschriftungen, WholeInEveryWindowAt96And144Dpi)
                     .arg(dpi)
                     .toUtf8());
         f.close();
-        QProcess kind;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kDpi), QString::number(dpi));
-        kind.setProcessEnvironment(env);
-        kind.setProcessChannelMode(QProcess::MergedChannels);
-        kind.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config,
-                    QStringLiteral("--gtest_filter=Sprachen/BeschriftungenKind.DISABLED_Fenster/*"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(kind.waitForFinished(240000)) << dpi;
-        const QString ausgabe = QString::fromUtf8(kind.readAll());
-        EXPECT_TRUE(kind.exitStatus() == QProcess::NormalExit && kind.exitCode() == 0 &&
-                    ausgabe.contains(QStringLiteral("[  PASSED  ] 2 tests")))
-            << "at " << dpi << " dpi:\n"
-            << ausgabe.toStdString();
+        const QString fehler =
+            kindLaufen({QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config}, env);
+        EXPECT_TRUE(fehler.isEmpty()) << "at " << dpi << " dpi:\n" << fehler.toStdString();
     }
+}
+
+// An X display of 1600 x 1000 pixels with a window manager that frames the
+// windows, as the user's desktop does; ended with the object.
+class XDesktop {
+public:
+    XDesktop()
+    {
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-dpi"),
+                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted())
+            return;
+        // The server names its display on standard output once it takes connections.
+        QByteArray nummer;
+        while (!nummer.contains('\n') && server_.waitForReadyRead(10000))
+            nummer += server_.readAllStandardOutput();
+        if (nummer.trimmed().isEmpty())
+            return;
+        display_ = QStringLiteral(":") + QString::fromLatin1(nummer.trimmed());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        manager_.setProcessEnvironment(env);
+        manager_.start(QStringLiteral("openbox"), {});
+        if (!manager_.waitForStarted())
+            return;
+        // The manager runs once it has announced itself on the root window.
+        for (int i = 0; i < 100 && !bereit_; ++i) {
+            QProcess frage;
+            frage.setProcessEnvironment(env);
+            frage.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            frage.waitForFinished();
+            bereit_ = frage.readAllStandardOutput().contains("window id");
+            if (!bereit_)
+                QThread::msleep(100);
+        }
+    }
+    ~XDesktop()
+    {
+        for (QProcess* p : {&manager_, &server_}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+    bool bereit() const { return bereit_; }
+    QString display() const { return display_; }
+
+    static bool vorhanden()
+    {
+        for (const char* p : {"Xvfb", "openbox", "xprop"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+                return false;
+        return true;
+    }
+
+private:
+    QProcess server_, manager_;
+    QString display_;
+    bool bereit_ = false;
+};
+
+// On an X display the window manager frames a window only after it has been
+// placed: the tool windows, placed at the screen's right edge, must still end
+// on the screen once framed.
+TEST(Beschriftungen, FramedByAWindowManagerEveryWindowStaysOnTheScreen)
+{
+    if (!XDesktop::vorhanden())
+        GTEST_SKIP() << "needs Xvfb, openbox and xprop";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.bereit());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kDpi), QStringLiteral("96"));
+    env.insert(QStringLiteral("DISPLAY"), desktop.display());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString fehler = kindLaufen({QStringLiteral("-platform"), QStringLiteral("xcb")}, env);
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -20,11 +22,12 @@ bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator = {});
 // fractions of its screen's width and height.
 void moveToScreenFraction(QWidget& window, double fx, double fy);
 
-// Calls place now and once more when the window system first shows the
-// window framed: before that its frame is not known (frameGeometry() is the
-// bare window), and a place reckoned from it would leave the frame's border
-// outside the screen.
-void placeAgainWhenFramed(QWidget& window, const std::function<void()>& place);
+// Places a top-level window by its frame: where gets the frame's size and
+// gives the frame's top-left corner on the screen. A window manager frames a
+// window only after it is shown; until then the window is placed again
+// whenever it is exposed or moved, so that its frame, once known, stands
+// where it belongs (and not its bare window with the frame around it).
+void placeFramed(QWidget& window, const std::function<QPoint(QSize frame)>& where);
 
 // A fixed dialog has no minimise button; where the window manager draws one
 // anyway, minimising it would hide the dialog and, with it, the blocked
