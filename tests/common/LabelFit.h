@@ -5,7 +5,7 @@
 // alignment and word wrap lay them out, must lie inside the label, inside
 // every widget it stands in, and clear of every other control of the window.
 // Check and option boxes are measured the same way inside the room their
-// style leaves beside the box.
+// style leaves beside the box, and a frame's title inside the frame.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QWidget>
@@ -83,6 +84,24 @@ inline QRect labelInk(const QLabel& l, const QWidget& window)
     return ink.translated(l.mapTo(&window, QPoint(0, 0)));
 }
 
+// Whether widget a is painted over widget b: of the two branches below
+// their nearest common ancestor, a's comes later in the stacking order.
+inline bool paintedOver(const QWidget* a, const QWidget* b)
+{
+    for (const QWidget* p = b->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->isAncestorOf(a))
+            continue;
+        const QObject* ca = a;
+        while (ca->parent() != p)
+            ca = ca->parent();
+        const QObject* cb = b;
+        while (cb->parent() != p)
+            cb = cb->parent();
+        return p->children().indexOf(ca) > p->children().indexOf(cb);
+    }
+    return false;
+}
+
 inline QString describe(const QWidget& window, const QWidget& w, const QString& text)
 {
     const QString name = w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
@@ -141,7 +160,7 @@ inline QStringList cut(const QWidget& window)
         }
         // Clear of the other controls.
         for (const QWidget* c : controls) {
-            if (c == &w || c->isAncestorOf(&w) || w.isAncestorOf(c))
+            if (c == &w || c->isAncestorOf(&w) || w.isAncestorOf(c) || !paintedOver(c, &w))
                 continue;
             const QRect cr(c->mapTo(&window, QPoint(0, 0)), c->size());
             // Transparent labels cut each other only where their glyphs meet.
@@ -175,6 +194,18 @@ inline QStringList cut(const QWidget& window)
         QRect room;
         const QRect text = buttonTextRect(*b, &room);
         check(*b, text, room, b->text());
+    }
+    for (const QGroupBox* g : window.findChildren<QGroupBox*>()) {
+        if (!shown(g) || g->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.textAlignment = g->alignment();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        check(*g, title, g->rect(), g->title());
     }
     return out;
 }

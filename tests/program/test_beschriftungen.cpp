@@ -11,9 +11,13 @@
 #include "graphics/Statusfeld.h"
 
 #include "acadexport/frmACAD.h"
+#include "digitiser/mdiEGRAFIK.h"
+#include "input/mdiEINGABE.h"
 #include "pages/frmKONTEXT.h"
+#include "plan/mdiESEITE1.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/TabControl.h"
 #include "sections/mdiSEITE2.h"
 #include "shell/Menuepunkt.h"
 
@@ -22,9 +26,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -70,6 +76,35 @@ protected:
             fehler << aussen;
     }
 
+    // A child window of the main window, on each of its tabs as the user
+    // clicks them: its labels only (the main window places it).
+    void kindMessen(QWidget& fenster, ui::TabControl* reiter)
+    {
+        QApplication::processEvents();
+        geprueft << fenster.objectName();
+        const int n = reiter ? reiter->Tabs() : 1;
+        for (int t = 0; t < n; ++t) {
+            if (reiter && !reiter->isTabEnabled(t))
+                continue;
+            if (reiter && reiter->currentIndex() != t) {
+                QTabBar* bar = reiter->tabBar();
+                // A tab out of the bar's view is scrolled to with its arrow.
+                for (int i = 0; i < 10 && !bar->rect().contains(bar->tabRect(t)); ++i)
+                    for (QToolButton* pfeil : bar->findChildren<QToolButton*>())
+                        if (pfeil->arrowType() == Qt::RightArrow && pfeil->isVisible())
+                            QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                                              pfeil->mapTo(main.get(), pfeil->rect().center()));
+                QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                                  bar->mapTo(main.get(), bar->tabRect(t).center()));
+                QApplication::processEvents();
+                EXPECT_EQ(reiter->currentIndex(), t) << fenster.objectName().toStdString();
+            }
+            for (const QString& s : labelfit::cut(fenster))
+                if (!fehler.contains(s))
+                    fehler << s;
+        }
+    }
+
     // A modal window opened by f, measured while it is open.
     void modal(const std::function<void()>& f)
     {
@@ -112,6 +147,18 @@ TEST_P(BeschriftungenKind, DISABLED_Fenster)
 
     main->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+
+    // The start screen, and the record input window of File/Neu.
+    QMdiSubWindow* start = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(start, nullptr);
+    kindMessen(*start->widget(), nullptr);
+    main->mnuNEU_Click();
+    ASSERT_NE(main->recordInput(), nullptr);
+    auto* eingabe = qobject_cast<mdiEINGABE*>(main->recordInput()->window());
+    ASSERT_NE(eingabe, nullptr);
+    kindMessen(*eingabe, eingabe->SSTab);
+    main->stbMAIN_PanelClick(graphics::Statusfeld::ABBRECHEN);
+    ASSERT_EQ(main->recordInput(), nullptr);
 
     // The record's dialogs of the File and ? menus.
     modal([&] { main->mnuAUSWAHL_Click(); });
@@ -177,8 +224,22 @@ TEST_P(BeschriftungenKind, DISABLED_Fenster)
         QTest::mouseClick(main->windowHandle(), Qt::RightButton, {}, aufBild(schnitt->picBILD21, {200, 150}));
     });
 
-    EXPECT_EQ(geprueft, QStringList({"frmAUSWAHL", "frmEXPIMP", "frmINFO", "frmANZEIGEN", "frmTEXT", "frmPOLYGON",
-                                     "frmKREIS", "frmKONTEXT11", "frmKONTEXT", "frmACAD", "frmKONTEXT21"}));
+    // The input page's graphics window (a double click on its picture).
+    main->stbMAIN_PanelClick(graphics::Statusfeld::SCHLIESSEN);
+    main->mnuAUSWERTEN_Click();
+    main->mnuEINGABEGRAFIK_Click();
+    auto* eingabeseite = qobject_cast<mdiESEITE1*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(eingabeseite, nullptr);
+    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {},
+                       eingabeseite->picBILD11->mapTo(main.get(), eingabeseite->picBILD11->rect().center()));
+    QApplication::processEvents();
+    auto* grafik = qobject_cast<mdiEGRAFIK*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(grafik, nullptr);
+    kindMessen(*grafik, grafik->SSTab);
+
+    EXPECT_EQ(geprueft, QStringList({"mdiAUTOSTART", "mdiEINGABE", "frmAUSWAHL", "frmEXPIMP", "frmINFO", "frmANZEIGEN",
+                                     "frmTEXT", "frmPOLYGON", "frmKREIS", "frmKONTEXT11", "frmKONTEXT", "frmACAD",
+                                     "frmKONTEXT21", "mdiEGRAFIK"}));
     EXPECT_EQ(fehler, QStringList{}) << fehler.join(QLatin1Char('\n')).toStdString();
 }
 
