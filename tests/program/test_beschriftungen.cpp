@@ -1,10 +1,12 @@
-// Every label of every dialog and tool window shows its text whole, in
-// German and English, on a screen of 96 and of 144 dpi, and every such
-// window stays inside the screen.
+// Every label of every dialog, tool window and input window shows its text
+// whole, in German and English, on a screen of 96 and of 144 dpi, and every
+// dialog and tool window stays inside the screen.
 //
 // The dpi of a screen is fixed when the application starts: each dpi runs
 // this test program again as a child process on a screen of its own (1600 x
 // 1000 pixels), which opens the windows as the user does and measures them.
+// A window manager frames a window only after it is shown, so the child runs
+// once more on an X display with a window manager, where the frames are real.
 
 #include "SeitenFixture.h"
 #include "common/LabelFit.h"
