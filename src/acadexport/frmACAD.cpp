@@ -6,6 +6,7 @@
 #include "pages/Seitenfenster.h"
 #include "platform/cad/Cad.h"
 #include "platform/sys/Sys.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -135,8 +136,9 @@ void frmACAD::Form_Resize()
     if (!s)
         return;
     const QRect r = s->geometry();
-    const QRect f = frameGeometry();
-    move(r.left() + r.width() / 2 - f.width() / 2, r.top() + r.height() / 2 - f.height());
+    ui::placeFramed(*this, [r](QSize f) {
+        return QPoint(r.left() + r.width() / 2 - f.width() / 2, r.top() + r.height() / 2 - f.height());
+    });
 }
 
 void frmACAD::cmdJA_Click() { wahl(false); }

@@ -1,5 +1,6 @@
 #include "shell/frmANZEIGEN.h"
 
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Variant.h"
@@ -109,7 +110,8 @@ void frmANZEIGEN::Form_Activate()
 {
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QSize sz = s->size();
-        move(int(sz.width() - 1.5 * frameGeometry().width()), sz.height() - 2 * frameGeometry().height());
+        ui::placeFramed(
+            *this, [sz](QSize f) { return QPoint(int(sz.width() - 1.5 * f.width()), sz.height() - 2 * f.height()); });
     }
     txtSEITE->setFocus();
     txtSEITE->setSelection(0, 1);

@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PictureBox.h"
@@ -149,9 +150,10 @@ void Werkzeug::Form_Resize()
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
-    const QRect g = s->geometry();
-    const QRect f = frameGeometry();
-    move(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2);
+    // The frame's right edge on the last column of the screen's room.
+    const QRect g = s->availableGeometry();
+    ui::placeFramed(
+        *this, [g](QSize f) { return QPoint(g.x() + g.width() - f.width(), g.y() + (g.height() - f.height()) / 2); });
 }
 
 void Werkzeug::Form_Unload()

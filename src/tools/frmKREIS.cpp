@@ -57,8 +57,10 @@ frmKREIS::frmKREIS(Werkzeugdienste& dienste, QWidget* parent) : Werkzeug(QString
     beschriftung(fraKOORDINATEN, QStringLiteral("Richtungswinkel zum Bogenende [°]"), 10, 140);
     lblALPHA2 = alpha(fraKOORDINATEN, QStringLiteral("lblALPHA(2)"), QStringLiteral("2"), 96, 160);
     txtAL2 = textfeld(fraKOORDINATEN, QStringLiteral("txtAL2"), 130, 160, 124);
+    // The list stands in the column of the fields above: its label is wider
+    // than the labels of the lists below.
     beschriftung(fraKOORDINATEN, QStringLiteral("Pfeile und Punkte"), 10, 188);
-    cboLAGEPFEIL = liste(fraKOORDINATEN, QStringLiteral("cboLAGEPFEIL"), 110, 188, 144);
+    cboLAGEPFEIL = liste(fraKOORDINATEN, QStringLiteral("cboLAGEPFEIL"), 130, 188, 124);
 
     fraLINIE =
         rahmen(this, QStringLiteral("Linieneinstellungen"), QStringLiteral("fraLINIE"), 6, 228, kBreite - 12, 100);

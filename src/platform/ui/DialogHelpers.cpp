@@ -6,9 +6,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -35,7 +37,72 @@ protected:
     }
 };
 
+// Keeps a top-level window's frame where a placement puts it until the
+// window manager has framed the window: only then are the frame's margins
+// known (and, while it reparents the window, they may read wrong for a
+// moment), so the window is placed again when it is exposed or moved.
+class Rahmenplatz : public QObject {
+public:
+    Rahmenplatz(QWidget& window, std::function<QPoint(QSize)> where)
+        : QObject(&window), window_(window), where_(std::move(where))
+    {
+        window_.installEventFilter(this);
+    }
+    void setWhere(std::function<QPoint(QSize)> where) { where_ = std::move(where); }
+
+    void place()
+    {
+        if (placing_)
+            return;
+        if (!handle_ && window_.windowHandle()) {
+            handle_ = window_.windowHandle();
+            handle_->installEventFilter(this);
+        }
+        const QMargins m = handle_ ? handle_->frameMargins() : QMargins();
+        if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+            return;
+        const QSize frame = window_.size().grownBy(m);
+        const QPoint client = where_(frame) + QPoint(m.left(), m.top());
+        placing_ = true;
+        if (window_.geometry().topLeft() != client)
+            window_.setGeometry(QRect(client, window_.size()));
+        placing_ = false;
+        // Framed (or shown without a frame): from now on the window stays
+        // where the user moves it.
+        framed_ = !m.isNull() || (handle_ && handle_->isExposed());
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!framed_ && ((o == handle_ && e->type() == QEvent::Expose && handle_->isExposed()) ||
+                         (o == &window_ && e->type() == QEvent::Move && window_.isVisible())))
+            place();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QPointer<QWindow> handle_;
+    std::function<QPoint(QSize)> where_;
+    bool placing_ = false;
+    bool framed_ = false;
+};
+
 } // namespace
+
+void placeFramed(QWidget& window, const std::function<QPoint(QSize frame)>& where)
+{
+    Rahmenplatz* r = nullptr;
+    for (QObject* c : window.children())
+        if (auto* p = dynamic_cast<Rahmenplatz*>(c))
+            r = p;
+    if (r)
+        r->setWhere(where);
+    else
+        r = new Rahmenplatz(window, where);
+    r->place();
+}
 
 bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator)
 {
@@ -55,7 +122,8 @@ void moveToScreenFraction(QWidget& window, double fx, double fy)
     if (!s)
         return;
     const QRect r = s->geometry();
-    window.move(r.x() + int(r.width() * fx), r.y() + int(r.height() * fy));
+    placeFramed(window,
+                [r, fx, fy](QSize) { return QPoint(r.x() + int(r.width() * fx), r.y() + int(r.height() * fy)); });
 }
 
 void keepFromMinimising(QWidget& dialog) { dialog.installEventFilter(new NichtMinimieren(&dialog)); }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class QKeyEvent;
 class QObject;
@@ -17,6 +21,13 @@ bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator = {});
 // Moves a top-level window so that its top-left corner stands at the given
 // fractions of its screen's width and height.
 void moveToScreenFraction(QWidget& window, double fx, double fy);
+
+// Places a top-level window by its frame: where gets the frame's size and
+// gives the frame's top-left corner on the screen. A window manager frames a
+// window only after it is shown; until then the window is placed again
+// whenever it is exposed or moved, so that its frame, once known, stands
+// where it belongs (and not its bare window with the frame around it).
+void placeFramed(QWidget& window, const std::function<QPoint(QSize frame)>& where);
 
 // A fixed dialog has no minimise button; where the window manager draws one
 // anyway, minimising it would hide the dialog and, with it, the blocked
