@@ -188,17 +188,23 @@ void clsDATEN::EMDB(const QString& name, bool& BOMDB)
         BOMDB = true;
         return;
     }
+    // A file that cannot serve (damaged, a table or column missing) is said
+    // once, here, and then used by nothing: no statement fails on it later.
+    db::Problem mangel = data::geschwisterMangel(name);
     auto cnn = std::make_shared<db::Connection>();
-    try {
-        cnn->open(path, db::OpenMode::ReadWrite);
-        cnn->setBusyTimeout(30000);
-        data::GeschwisterVerbindungen::aufnehmen(path, cnn);
-    } catch (const vb::RuntimeError& e) {
-        // A database that does not open is reported like a missing one: the
-        // caller switches off what needs it and the accessor keeps working
-        // on its former connection.
-        vb::showErrorBox(QStringLiteral("Datenzugriff - Datenbank ") + name,
-                         vb::errorBoxText(detail::kPrefixDe, e.number(), e.description()));
+    if (!mangel.number) {
+        try {
+            cnn->open(path, db::OpenMode::ReadWrite);
+            cnn->setBusyTimeout(30000);
+            data::GeschwisterVerbindungen::aufnehmen(path, cnn);
+        } catch (const vb::RuntimeError& e) {
+            mangel = {e.number(), e.description()};
+        }
+    }
+    if (mangel.number) {
+        // The caller switches off what needs it, as for a missing file, and
+        // the accessor keeps working on its former connection.
+        data::geschwisterFehler(name, mangel);
         BOMDB = false;
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Geschwister.h"
 #include "platform/vb/Variant.h"
 
 #include <QList>
@@ -303,6 +304,7 @@ public:
     struct Daten;
 
 private:
+    GeschwisterHinweise hinweise_; // what is wrong with a file is told once a drawing
     std::unique_ptr<Daten> d_;
 };
 

@@ -4,6 +4,7 @@
 #include "shell/Product.h"
 #include "shell/Projektsperre.h"
 
+#include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbErrors.h"
@@ -156,7 +157,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         }
     });
     if (g.cancelled())
-        return Start::Beendet;
+        return abbrechen();
     if (!ordnerFehler.isEmpty()) {
         runLock_.reset();
         return startBeenden(arbeitskopieText(ordnerFehler), false);
@@ -178,17 +179,24 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         g([&] { bearbeiter_ = BENUTZER(); });
         return Start::Weiter;
     }
-    g([&] { cnnARCHIV_->open(joinPath(DATENBANKPFAD(), QStringLiteral("ARCHIV.mdb"))); });
-    g([&] { cnnX_V_->open(joinPath(DATENBANKPFAD(), QStringLiteral("VORGABE.mdb"))); });
+    // Without the frame program's databases there is no hand-off: what is
+    // wrong with them is said once, with the hand-off message, and the start
+    // ends before anything was taken over.
+    QString rahmenFehler;
+    g([&] { rahmenFehler = rahmenOeffnen(); });
+    if (g.cancelled())
+        return abbrechen();
+    if (!rahmenFehler.isEmpty()) {
+        fatal(rahmenFehler + QLatin1Char('\n') + uebergabeText());
+        return Start::Beendet;
+    }
     db::Recordset admin;
     bool found = false;
     g([&] { found = findHandOffRow(admin); });
     if (g.cancelled())
-        return Start::Abgebrochen;
+        return abbrechen();
     if (!found) {
-        fatal(vb::text(QStringLiteral("Programm ") + title +
-                           QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"),
-                       QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!")));
+        fatal(uebergabeText());
         return Start::Beendet;
     }
     // A write that fails (a read-only frame database) is answered in its
@@ -206,15 +214,19 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     });
     g([&] { admin.close(); });
     if (g.cancelled())
-        return Start::Abgebrochen;
+        return abbrechen();
     bool folderOk = true, templateOk = true;
     g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
+    if (g.cancelled())
+        return abbrechen();
     if (!folderOk) {
         fatal(vb::text(QStringLiteral("Projektsverzeichnis ") + projekt_ + QStringLiteral(" existiert nicht!"),
                        QStringLiteral("Project directory ") + projekt_ + QStringLiteral(" dosn't exist!")));
         return Start::Beendet;
     }
     g([&] { templateOk = sys::fileExists(templateDatabase()); });
+    if (g.cancelled())
+        return abbrechen();
     if (!templateOk) {
         fatal(vb::text(QStringLiteral("Die leere Datenbank ") + title +
                            QStringLiteral(".mdb existiert nicht!\nKestrova muß neu installiert werden!"),
@@ -240,6 +252,8 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
              t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
             sys::deleteFile(t.dir().filePath(name));
     });
+    if (g.cancelled())
+        return abbrechen();
 
     // Copies cut off by the end of their process leave their temporary files:
     // this user's folder is this run's alone; in the project folder another
@@ -304,7 +318,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     });
     if (unanswered)
         g.cancel();
-    if (!fehler.isEmpty())
+    if (!fehler.isEmpty() || g.cancelled())
         return startBeenden(fehler, freshCopy);
     // The project as this run took it: what the first save may overwrite
     // without asking. A kept copy's run took it earlier; now is the nearest.
@@ -313,6 +327,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // integrity_check, not quick_check: a journal played into the wrong file
     // leaves tables and their indexes apart, which only the full check sees.
     const auto openWorkingCopy = [&] {
+        bool unvollstaendig = false;
         try {
             // An empty file would open as an empty database: a project
             // database cut off to nothing.
@@ -322,9 +337,18 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             }
             cnnX_->open(XMDBPFAD());
             cnnX_->checkIntegrity();
+            // A table or column the program reads that is not there would
+            // fail statement after statement later on.
+            const db::Problem p =
+                data::schemaMangel(*cnnX_, data::DbKind::Project, freshCopy ? projectDatabase() : XMDBPFAD());
+            if (p.number) {
+                unvollstaendig = true;
+                vb::raise(p.number, p.text);
+            }
         } catch (const vb::RuntimeError& e) {
             cnnX_->close();
-            if (freshCopy || e.number() != db::errDbNotDatabase) {
+            // An interrupted run's copy that is damaged or incomplete is of no use.
+            if (freshCopy || (e.number() != db::errDbNotDatabase && !unvollstaendig)) {
                 // A fresh copy is damaged because the project database is:
                 // the user knows that file, not the copy.
                 fehler =
@@ -353,7 +377,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
             projectSeen_ = sys::fileDigest(XMDBPFAD());
             openWorkingCopy();
         });
-    if (!fehler.isEmpty())
+    if (!fehler.isEmpty() || !cnnX_->isOpen())
         return startBeenden(fehler, freshCopy);
     g([&] {
         data::RunState& rs = data::runState();
@@ -379,10 +403,14 @@ QString Programmlauf::arbeitskopieText(const QString& grund) const
 Programmlauf::Start Programmlauf::startBeenden(const QString& fehler, bool freshCopy)
 {
     // A copy this run made is of no use to the next start; a kept one stays.
+    cnnX_->close();
     if (freshCopy) {
         QFile::remove(joinPath(benutzerordner(), shell::kProgramTitle + QStringLiteral(".mdb")));
         workingCopyReady_ = false;
     }
+    // Cancel at a box of the start-up: that box has said what is wrong.
+    if (fehler.isEmpty())
+        return abbrechen();
     fatal(fehler + QLatin1Char('\n') +
           vb::text(QStringLiteral("Dieser Programmstart wird beendet."),
                    QStringLiteral("This start of the program ends.")));
@@ -422,15 +450,65 @@ bool Programmlauf::findHandOffRow(db::Recordset& rs)
 void Programmlauf::fatal(const QString& text)
 {
     ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
+    abbrechen();
+}
+
+Programmlauf::Start Programmlauf::abbrechen()
+{
     // The frame program must not be left thinking this program still runs.
     if (handedOff_) {
         vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
         g([&] { handBack(); });
     }
+    cnnX_->close();
     cnnARCHIV_->close();
     cnnX_V_->close();
     freigeben();
-    endProgram(1);
+    // A session that ends meanwhile ends the run as a close does.
+    endProgram(sessionEnding_ ? 0 : 1);
+    return Start::Beendet;
+}
+
+QString Programmlauf::uebergabeText()
+{
+    const QString title = shell::kProgramTitle;
+    return vb::text(QStringLiteral("Programm ") + title +
+                        QStringLiteral(" kann nur über das Rahmenprogramm ausgeführt werden!"),
+                    QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!"));
+}
+
+QString Programmlauf::rahmenOeffnen()
+{
+    const QString ordner = DATENBANKPFAD();
+    const QString gezeigt = QDir::toNativeSeparators(ordner);
+    if (ordner.trimmed().isEmpty())
+        return vb::text(QStringLiteral("Der Datenbankpfad des Rahmenprogramms ist nicht eingestellt."),
+                        QStringLiteral("The frame program's database path is not set."));
+    // Only a folder named in full: a relative path would be looked for
+    // wherever the program happened to be started.
+    const QFileInfo f(ordner);
+    if (!f.isAbsolute() || !f.exists())
+        return vb::text(QStringLiteral("Der Datenbankpfad des Rahmenprogramms '%1' ist kein vorhandener Ordner."),
+                        QStringLiteral("The frame program's database path '%1' is not an existing folder."))
+            .arg(gezeigt);
+    if (!f.isDir())
+        return vb::text(QStringLiteral("Der Datenbankpfad des Rahmenprogramms '%1' ist eine Datei, kein Ordner."),
+                        QStringLiteral("The frame program's database path '%1' is a file, not a folder."))
+            .arg(gezeigt);
+    const std::pair<db::Connection*, data::DbKind> datenbanken[] = {{cnnARCHIV_.get(), data::DbKind::Archiv},
+                                                                    {cnnX_V_.get(), data::DbKind::Vorgabe}};
+    for (const auto& [cnn, art] : datenbanken) {
+        const QString pfad = joinPath(ordner, data::fileName(art));
+        const db::Problem p = data::datenbankMangel(pfad, art);
+        if (p.number)
+            return p.text;
+        try {
+            cnn->open(pfad);
+        } catch (const vb::RuntimeError& e) {
+            return e.description();
+        }
+    }
+    return {};
 }
 
 void Programmlauf::freigeben()

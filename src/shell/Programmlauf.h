@@ -75,9 +75,8 @@ public:
     // The run's language and decimal separator, from the user's locale.
     void spracheWaehlen(vb::Guard& g);
     enum class Start {
-        Weiter,      // the project is taken over
-        Abgebrochen, // a box was left with Cancel: the window shows itself and the run stays
-        Beendet,     // a fatal check ended the run
+        Weiter,  // the project is taken over
+        Beendet, // a fatal check, or Cancel at a box of the start-up, ended the run
     };
     // The run lock, the hand-off from the frame program and the checks of the
     // project folder and the template.
@@ -116,6 +115,9 @@ private:
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
     Start startBeenden(const QString& fehler, bool freshCopy);
     void fatal(const QString& text);
+    Start abbrechen();              // the start ends without a word: ADMIN handed back, the lock let go
+    static QString uebergabeText(); // the hand-off message
+    QString rahmenOeffnen();        // the frame program's databases; what is wrong with them, or empty
     void endProgram(int code);
     void freigeben(); // the run lock and the termination hook
     void laufzustandLoesen();

@@ -278,11 +278,8 @@ bool frmMAIN::Form_Load()
         if (lauf_.SPRACHE() == 1)
             setEnglishCaptions();
     });
-    switch (lauf_.uebernehmen(g)) {
-    case Programmlauf::Start::Beendet: return false;
-    case Programmlauf::Start::Abgebrochen: showMaximized(); return true;
-    case Programmlauf::Start::Weiter: break;
-    }
+    if (lauf_.uebernehmen(g) == Programmlauf::Start::Beendet)
+        return false;
 
     g([&] {
         stbMAIN->Panels(1)->setText(shell::shortenedProjectPath(PROJEKTSPFAD()) + QLatin1Char('/'));

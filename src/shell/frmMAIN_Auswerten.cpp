@@ -6,6 +6,7 @@
 #include "shell/Product.h"
 #include "shell/mdiAUTOSTART.h"
 
+#include "data/Geschwister.h"
 #include "graphics/Statusfeld.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -111,6 +112,8 @@ void frmMAIN::progress(bool visible, float value)
 
 void frmMAIN::mnuEINGABEGRAFIK_Click()
 {
+    // a sibling database that cannot be read is told once for the whole command
+    data::GeschwisterHinweise hinweise;
     vb::Guard g(caption(Menuepunkt::mnuEINGABEGRAFIK), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
@@ -133,6 +136,8 @@ void frmMAIN::mnuEINGABEGRAFIK_Click()
 
 void frmMAIN::mnuBERECHNEN_Click()
 {
+    // a sibling database that cannot be read is told once for the whole command
+    data::GeschwisterHinweise hinweise;
     vb::Guard g(caption(Menuepunkt::mnuBERECHNEN), shell::errorPrefix());
     WaitCursor wait;
     QMdiSubWindow* page = nullptr;
@@ -158,6 +163,8 @@ void frmMAIN::mnuBERECHNEN_Click()
 
 void frmMAIN::mnuNEUBERECHNEN_Click()
 {
+    // a sibling database that cannot be read is told once for the whole command
+    data::GeschwisterHinweise hinweise;
     vb::Guard g(caption(Menuepunkt::mnuNEUBERECHNEN), shell::errorPrefix());
     int32_t id = 0;
     g([&] { progress(true); });

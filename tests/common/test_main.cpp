@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,6 +36,13 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every temporary folder of this run goes into one of its own, removed at
+    // the end, and so do those of the test processes it starts (they inherit
+    // TMPDIR): a child that is killed, or ends without its destructors,
+    // leaves nothing behind.
+    QTemporaryDir run(QDir::tempPath() + QStringLiteral("/VELDRANO-test-XXXXXX"));
+    if (run.isValid())
+        qputenv("TMPDIR", QFile::encodeName(run.path()));
     // Qt wants a private runtime folder; a test run started without a login
     // session (as root, in a container) gets one of its own.
     QTemporaryDir runtime;

@@ -150,18 +150,17 @@ TEST_F(Seite, WithoutTheInclinometerDatabaseNoArrowsAndOneNotice)
     EXPECT_TRUE(seite->legende().contains(QStringLiteral("25:Horizontalinkl.")));
 }
 
-// A damaged ZEP.mdb is there: it is said to be unreadable, not missing.
+// A damaged ZEP.mdb is there: it is said to be unreadable, not missing, in
+// one box naming it, by the first of its three accessors.
 TEST_F(Seite, DamagedInclinometerDatabaseIsSaidToBeUnreadable)
 {
     const QString zep = projektDir + QStringLiteral("/ZEP.mdb");
     dbdamage::spoilHeader(zep);
-    for (int i = 0; i < 3; ++i) // its three accessors
-        Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank ZEP"), QStringLiteral("beschädigt"));
-    Responder::get().message(QStringLiteral("HINWEIS"),
-                             dbdamage::unreadableSiblingNotice(
-                                 zep, QStringLiteral("die Inklinometer werden ohne Richtungspfeile dargestellt.")),
-                             ui::vbOK);
+    Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank ZEP"),
+                              QDir::toNativeSeparators(zep) +
+                                  QStringLiteral("' ist keine Datenbank oder ist beschädigt"));
     laden();
+    EXPECT_EQ(Responder::get().shown().size(), 1);
     EXPECT_EQ(pfeile(ink(0)), 0);
 }
 

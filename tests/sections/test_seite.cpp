@@ -363,12 +363,11 @@ TEST_F(SeiteTest, DamagedBoreholeDatabaseIsSaidToBeUnreadableNotMissing)
     pruefDatensatz(3);
     const QString teskaro = sibling(QStringLiteral("TESKARO"));
     dbdamage::spoilHeader(teskaro);
-    Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank TESKARO"), QStringLiteral("beschädigt"));
-    Responder::get().message(
-        QStringLiteral("HINWEIS"),
-        dbdamage::unreadableSiblingNotice(teskaro, QStringLiteral("ihre Objekte werden im Schnitt nicht dargestellt.")),
-        ui::vbOK);
+    Responder::get().errorBox(QStringLiteral("Datenzugriff - Datenbank TESKARO"),
+                              QDir::toNativeSeparators(teskaro) +
+                                  QStringLiteral("' ist keine Datenbank oder ist beschädigt"));
     laden();
+    EXPECT_EQ(Responder::get().shown().size(), 1);
 }
 
 TEST_F(SeiteTest, UnknownBoreholeLabelDrawsNoLogButItsMarkAndLabel)

@@ -2,6 +2,8 @@
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
 
+#include "data/Datenbankpruefung.h"
+
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
@@ -257,6 +259,15 @@ void fillUp(const QString& folder)
     while (f.write(block) == block.size() && f.flush()) {}
 }
 
+// Runs one statement on a database file.
+bool execute(const QString& path, const char* sql)
+{
+    db::Connection c;
+    c.open(path);
+    c.execute(QString::fromLatin1(sql));
+    return true;
+}
+
 struct NoWorkingCopy {
     const char* name;
     // spoils the start; false: the machine does not allow it
@@ -280,6 +291,14 @@ const NoWorkingCopy kNoWorkingCopy[] = {
     {"EmptyProjectDatabase",
      [](const fixtures::SampleLayout& L, auto&) { return QFile::resize(L.projectDb, 0); },
      {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
+    {"ProjectDatabaseWithoutATable",
+     [](const fixtures::SampleLayout& L, auto&) { return execute(L.projectDb, "DROP TABLE [E4]"); },
+     {"In der Datenbank '%project' fehlt die Tabelle E4.\n"}},
+    {"ProjectDatabaseWithoutAColumn",
+     [](const fixtures::SampleLayout& L, auto&) {
+         return execute(L.projectDb, "ALTER TABLE [E2] DROP COLUMN [BOINC]");
+     },
+     {"In der Datenbank '%project' fehlt die Spalte BOINC der Tabelle E2.\n"}},
     {"FileWhereTheUsersFolderBelongs",
      [](const fixtures::SampleLayout& L, auto&) {
          QDir().mkpath(sys::parentFolder(sys::parentFolder(L.workingCopy)));
@@ -399,21 +418,79 @@ TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
     EXPECT_EQ(fileBytes(L.workingCopy), kept);
 }
 
-TEST_F(ShellTest, UnreadableDatabasePathEndsWithTheHandOffMessage)
+namespace {
+
+struct WrongFramePath {
+    const char* name;
+    // the setting's value; "%root" stands for the sample's folder
+    const char* value;
+    std::function<void(const fixtures::SampleLayout&)> spoil;
+    const char* cause; // the box's first line; "%value" stands for the value as set
+};
+
+const WrongFramePath kWrongFramePaths[] = {
+    {"MissingFolder",
+     "%root/nirgends",
+     {},
+     "Der Datenbankpfad des Rahmenprogramms '%value' ist kein vorhandener Ordner."},
+    {"AFile",
+     "%root/KELSTOR/ARCHIV.mdb",
+     {},
+     "Der Datenbankpfad des Rahmenprogramms '%value' ist eine Datei, kein Ordner."},
+    {"Empty", "", {}, "Der Datenbankpfad des Rahmenprogramms ist nicht eingestellt."},
+    {"Blank", "  ", {}, "Der Datenbankpfad des Rahmenprogramms ist nicht eingestellt."},
+    {"Junk", "\x01\x02::nowhere", {}, "Der Datenbankpfad des Rahmenprogramms '%value' ist kein vorhandener Ordner."},
+    {"NoArchiv", "%root/KELSTOR", [](const auto& L) { QFile::remove(L.archivDb); },
+     "Die Datei '%value/ARCHIV.mdb' wurde nicht gefunden."},
+    {"GarbageArchiv", "%root/KELSTOR",
+     [](const auto& L) {
+         QFile f(L.archivDb);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(4096, 'x'));
+     },
+     "Die Datei '%value/ARCHIV.mdb' ist keine Datenbank oder ist beschädigt."},
+    {"ArchivWithoutADMIN", "%root/KELSTOR", [](const auto& L) { execute(L.archivDb, "DROP TABLE [ADMIN]"); },
+     "In der Datenbank '%value/ARCHIV.mdb' fehlt die Tabelle ADMIN."},
+    {"NoVorgabe", "%root/KELSTOR", [](const auto& L) { QFile::remove(L.vorgabeDb); },
+     "Die Datei '%value/VORGABE.mdb' wurde nicht gefunden."},
+};
+
+} // namespace
+
+// A frame database path that leads nowhere: one box says what is wrong with
+// it, with the hand-off message, and the start ends before anything is taken
+// over (a working copy left by an earlier run stays as it is).
+TEST_F(ShellTest, AWrongFrameDatabasePathEndsTheStartWithOneBox)
 {
-    build();
-    for (const QString& value : {QString(), QStringLiteral("\x01\x02::nowhere")}) {
-        SCOPED_TRACE(value.toStdString());
+    for (const WrongFramePath& c : kWrongFramePaths) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        QDir().mkpath(sys::parentFolder(L.workingCopy));
+        ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
+        const QByteArray copy = fileBytes(L.workingCopy), project = fileBytes(L.projectDb);
+        if (c.spoil)
+            c.spoil(L);
+        const QByteArray archiv = fileBytes(L.archivDb); // nothing taken over: ADMIN as it was
+        const QString value = QString::fromUtf8(c.value).replace("%root", L.root);
         sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", value);
-        Responder::get().errorBox("VELDRANO", "3024");
-        Responder::get().errorBox("VELDRANO", "3024");
-        Responder::get().message("VELDRANO", "kann nur über das Rahmenprogramm", ui::vbOK);
+        Responder::get().message("VELDRANO",
+                                 QString::fromUtf8(c.cause).replace("%value", value) +
+                                     "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
+                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
         frmMAIN& w = start(false);
         EXPECT_TRUE(w.ended());
+        EXPECT_NE(w.exitCode(), 0);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_EQ(fileBytes(L.archivDb), archiv);
+        EXPECT_EQ(fileBytes(L.workingCopy), copy);
+        EXPECT_EQ(fileBytes(L.projectDb), project);
         EXPECT_FALSE(QFile::exists("/ARCHIV.mdb"));
         main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
     }
-    EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
 TEST_F(ShellTest, UserNameWithApostrophe)
@@ -578,22 +655,40 @@ TEST_F(InterruptedRun, YesOnADamagedCopyLoadsTheProjectsSavedState)
     EXPECT_EQ(fileBytes(L.projectDb), project);
 }
 
-TEST_F(InterruptedRun, CancelAtADamagedCopyKeepsIt)
+// Cancel at the box of a damaged copy: no window comes up without a working
+// copy; the copy stays for the next start, the project as it was.
+TEST_F(InterruptedRun, CancelAtADamagedCopyEndsTheStartAndKeepsIt)
 {
     dbdamage::detachIndexRows(L.workingCopy, "E1", "[ID]=77");
-    const QByteArray copy = fileBytes(L.workingCopy);
+    const QByteArray copy = fileBytes(L.workingCopy), project = fileBytes(L.projectDb);
     expectQuestion(ui::vbYes);
     Responder::get().errorBox("VELDRANO", "ist keine Datenbank oder ist beschädigt", false);
-    frmMAIN& w = start();
-    EXPECT_FALSE(w.cnnX()->isOpen());
-    // saving it is refused; it stays for the next start
-    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
-    Responder::get().errorBox("&Speichern", "ist keine Datenbank oder ist beschädigt");
-    const QByteArray project = fileBytes(L.projectDb);
-    w.mnuBEENDEN_Click();
+    frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Responder::get().shown().size(), 2);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_EQ(fileBytes(L.projectDb), project);
     EXPECT_EQ(fileBytes(L.workingCopy), copy); // offered again at the next start
+}
+
+// An interrupted run's copy that lacks a table the program reads is of no
+// use: the start says so and takes the project's saved state.
+TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
+{
+    {
+        db::Connection c;
+        c.open(L.workingCopy);
+        c.execute("DROP TABLE [E5]");
+    }
+    expectQuestion(ui::vbYes);
+    Responder::get().errorBox("VELDRANO", "In der Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
+                                              "' fehlt die Tabelle E5.\nMit OK wird der zuletzt gespeicherte Stand");
+    frmMAIN& w = start();
+    ASSERT_TRUE(w.cnnX()->isOpen());
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_FALSE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_EQ(data::schemaMangel(*w.cnnX(), data::DbKind::Project, L.workingCopy).number, 0);
 }
 
 // A compaction killed before its file took the working copy's place.
@@ -617,21 +712,24 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
     w.mnuBEENDEN_Click();
 }
 
-TEST_F(ShellTest, CancelAtAStartUpErrorAbandonsTheStartUpAndTouchesNothing)
+// Cancel at a run-time error box of the start-up ends the start: no main
+// window comes up without a working copy, and nothing is left taken over.
+TEST_F(ShellTest, CancelAtAStartUpErrorEndsTheStartAndTouchesNothing)
 {
     build();
     // A working copy from an earlier run is there as well.
     QDir().mkpath(sys::parentFolder(L.workingCopy));
     ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
-    sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", tmp.path() + "/nirgends");
-    Responder::get().errorBox("VELDRANO", "3024", false);
-    frmMAIN& w = start();
-    EXPECT_FALSE(w.ended());
-    EXPECT_TRUE(w.isVisible());
-    w.mnuBEENDEN_Click();
+    const QByteArray copy = fileBytes(L.workingCopy);
+    // a frame database the hand-off cannot write into
+    ASSERT_TRUE(QFile::setPermissions(L.archivDb, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Responder::get().errorBox("VELDRANO", "schreibgeschützt", false);
+    frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Responder::get().shown().size(), 1);
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
-    EXPECT_TRUE(sys::fileExists(L.workingCopy)); // not this run's to delete
+    EXPECT_EQ(fileBytes(L.workingCopy), copy); // not this run's to delete
 }
 
 // A save or a working copy cut off by the end of its process, just before

@@ -109,7 +109,7 @@ void Connection::open(const QString& path, OpenMode mode)
     if (mode != OpenMode::Create && !fi.exists())
         vb::raise(errDbFileNotFound, fileNotFoundText(path));
     if (fi.isDir())
-        vb::raise(errDbOpen, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
+        vb::raise(errDbOpen, folderNotFileText(path));
 
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {

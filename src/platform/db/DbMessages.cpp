@@ -67,4 +67,11 @@ QString fileNotFoundText(const QString& path)
         .arg(native(path));
 }
 
+QString folderNotFileText(const QString& path)
+{
+    return vb::text(QStringLiteral("'%1' ist ein Ordner, keine Datenbankdatei."),
+                    QStringLiteral("'%1' is a folder, not a database file."))
+        .arg(native(path));
+}
+
 } // namespace db

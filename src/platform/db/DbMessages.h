@@ -24,6 +24,9 @@ Problem damagedDatabase(const QString& path);
 // "Could not find file ..." in the run's language.
 QString fileNotFoundText(const QString& path);
 
+// "... is a folder, not a database file" in the run's language.
+QString folderNotFileText(const QString& path);
+
 // An operating-system error number as the user reads it.
 using sys::osErrorText;
 

@@ -1,0 +1,129 @@
+#include "data/Datenbankpruefung.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbErrors.h"
+#include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace data {
+
+db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei)
+{
+    const QString f = QDir::toNativeSeparators(datei);
+    for (const TableDef& t : tables(art)) {
+        const db::TableInfo* info = nullptr;
+        try {
+            info = &cnn.tableInfo(t.name);
+        } catch (const vb::RuntimeError& e) {
+            if (e.number() != db::errDbNoTable)
+                return {e.number(), e.description()};
+        }
+        if (!info || info->columns.empty())
+            return {db::errDbNoTable, vb::text(QStringLiteral("In der Datenbank '%1' fehlt die Tabelle %2."),
+                                               QStringLiteral("The table %2 is missing from the database '%1'."))
+                                          .arg(f, t.name)};
+        for (const ColumnDef& c : t.columns)
+            if (info->indexOf(c.name) < 0)
+                return {db::errDbItemNotFound,
+                        vb::text(QStringLiteral("In der Datenbank '%1' fehlt die Spalte %3 der Tabelle %2."),
+                                 QStringLiteral("The column %3 of table %2 is missing from the database '%1'."))
+                            .arg(f, t.name, c.name)};
+    }
+    return {};
+}
+
+namespace {
+
+struct Stand {
+    qint64 groesse = -1;
+    qint64 zeit = 0; // ns
+    quint64 inode = 0;
+    bool operator==(const Stand&) const = default;
+};
+
+struct Befund {
+    Stand stand;
+    db::Problem problem;
+};
+
+bool standLesen(const QString& pfad, Stand& s)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return false;
+    s.groesse = st.st_size;
+    s.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = st.st_ino;
+    return true;
+}
+
+// gesperrt: the file was locked by a writer, nothing is known.
+db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
+{
+    try {
+        db::Connection cnn;
+        cnn.setBusyTimeout(0);
+        cnn.open(pfad, db::OpenMode::ReadOnly);
+        // Read through once: a file cut short opens and fails only where a
+        // statement reaches the missing pages.
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(cnn.handle(), "PRAGMA quick_check(1)", -1, &st, nullptr);
+        QByteArray ergebnis;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                ergebnis = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(cnn.handle());
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            cnn.raiseSqlite(rc, QString());
+        if (ergebnis != "ok")
+            return db::damagedDatabase(pfad);
+        return schemaMangel(cnn, art, pfad);
+    } catch (const vb::RuntimeError& e) {
+        gesperrt = e.number() == db::errDbLocked;
+        if (gesperrt)
+            return {};
+        return {e.number(), e.description()};
+    }
+}
+
+} // namespace
+
+db::Problem datenbankMangel(const QString& pfad, DbKind art)
+{
+    Stand s;
+    if (!standLesen(pfad, s))
+        return {db::errDbFileNotFound, db::fileNotFoundText(pfad)};
+    if (QFileInfo(pfad).isDir())
+        return {db::errDbOpen, db::folderNotFileText(pfad)};
+    static QMutex mutex;
+    static QHash<QString, Befund> befunde;
+    const QString schluessel = QFileInfo(pfad).absoluteFilePath() + QLatin1Char('|') + QString::number(int(art)) +
+                               (vb::english() ? QStringLiteral("|en") : QStringLiteral("|de"));
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = befunde.constFind(schluessel);
+        if (it != befunde.constEnd() && it->stand == s)
+            return it->problem;
+    }
+    bool gesperrt = false;
+    const db::Problem p = pruefen(pfad, art, gesperrt);
+    Stand danach;
+    // A file that changed while it was read is read again next time.
+    if (!gesperrt && standLesen(pfad, danach) && danach == s) {
+        QMutexLocker lock(&mutex);
+        befunde.insert(schluessel, {s, p});
+    }
+    return p;
+}
+
+} // namespace data

@@ -1,0 +1,28 @@
+#pragma once
+
+// Whether a database file can serve as the database the program takes it
+// for: checked where the program first meets the file, so that what is
+// wrong with it is said once, naming the file, and no statement fails later.
+
+#include "data/Schema.h"
+#include "platform/db/DbMessages.h"
+
+namespace db {
+class Connection;
+}
+
+namespace data {
+
+// The first table or column of the kind's schema that the open database
+// lacks, in a sentence naming the file shown as datei; number 0 when it
+// lacks none. Tables and columns of its own beyond the schema are its own.
+db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
+
+// What keeps the file at pfad from serving as a database of that kind: not
+// there, a folder, not a database or damaged (read through once), a table or
+// column missing. Number 0 when it serves. Checked once for each state of the
+// file (size, time of change, inode); a file locked by a writer is not waited
+// for and counts as serving, so that its reader waits as it always does.
+db::Problem datenbankMangel(const QString& pfad, DbKind art);
+
+} // namespace data
