@@ -64,8 +64,14 @@ bool FileLock::acquire(const QString& path, int timeoutMs, const std::function<v
             ::close(fd);
             return false;
         }
-        if (whileWaiting)
-            whileWaiting();
+        if (whileWaiting) {
+            try {
+                whileWaiting();
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
         QThread::msleep(5);
     }
     // Record who holds it, for a person looking at the folder.
