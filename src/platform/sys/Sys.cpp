@@ -164,8 +164,7 @@ bool startProgram(const QString& program, const QStringList& arguments)
 namespace {
 
 struct HeldCall {
-    QPointer<QObject> context;
-    bool ownContext = false; // held for a context of its own, not the application
+    QPointer<QObject> context; // the application's when the caller gave none
     std::function<void()> f;
 };
 
@@ -176,13 +175,13 @@ std::vector<HeldCall>& heldCalls()
     return calls;
 }
 
-void post(QObject* context, bool ownContext, std::function<void()> f)
+void post(QObject* context, std::function<void()> f)
 {
     QMetaObject::invokeMethod(
         context,
-        [context = QPointer<QObject>(context), ownContext, f = std::move(f)] {
+        [context = QPointer<QObject>(context), f = std::move(f)] {
             if (g_paintOnlyWaits > 0)
-                heldCalls().push_back({context, ownContext, f});
+                heldCalls().push_back({context, f});
             else
                 f();
         },
@@ -213,7 +212,7 @@ void later(QObject* context, std::function<void()> f)
         f();
         return;
     }
-    post(context ? context : app, context != nullptr, std::move(f));
+    post(context ? context : app, std::move(f));
 }
 
 PaintOnlyWait::PaintOnlyWait() : timers_(std::make_unique<HoldTimers>())
@@ -231,11 +230,9 @@ PaintOnlyWait::~PaintOnlyWait()
     // In the order they were made; a context gone meanwhile takes its call along.
     std::vector<HeldCall> calls;
     calls.swap(heldCalls());
-    for (HeldCall& c : calls) {
-        if (c.ownContext && !c.context)
-            continue;
-        later(c.context, std::move(c.f));
-    }
+    for (HeldCall& c : calls)
+        if (c.context)
+            post(c.context, std::move(c.f));
 }
 
 void PaintOnlyWait::letPaint()
