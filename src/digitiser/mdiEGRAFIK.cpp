@@ -7,6 +7,7 @@
 #include "data/clsDATEN.h"
 #include "graphics/clsGRAFIK.h"
 #include "grid/clsFLX.h"
+#include "platform/sys/Sys.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
@@ -347,8 +348,7 @@ void mdiEGRAFIK::Form_KeyDown(int KeyCode, int Shift)
         befehle().mnuHILFE_Click();
         return;
     case 27: // Esc: this window's Abbrechen
-        QMetaObject::invokeMethod(
-            this, [this] { ereignis([this] { cmdABBRECHEN_Click(); }); }, Qt::QueuedConnection);
+        sys::later(this, [this] { ereignis([this] { cmdABBRECHEN_Click(); }); });
         return;
     default: break;
     }

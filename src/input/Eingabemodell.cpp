@@ -6,6 +6,7 @@
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/db/Recordset.h"
+#include "platform/sys/Sys.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
@@ -152,8 +153,7 @@ void ausdehnungsfelderBauen(QWidget* parent, const Ausdehnungsfelder& f)
 
 void Eingabemodell::beendenNachTaste()
 {
-    QMetaObject::invokeMethod(
-        qApp, [&b = befehle_] { b.mnuBEENDEN_Click(); }, Qt::QueuedConnection);
+    sys::later([&b = befehle_] { b.mnuBEENDEN_Click(); });
 }
 
 Eingabemodell::Eingabemodell(Hauptbefehle& befehle) : befehle_(befehle) {}

@@ -344,14 +344,11 @@ void mdiEINGABE::Form_KeyDown(int KeyCode, int Shift)
     } else if (KeyCode == 83) {
         // A save already running (a second Ctrl+S queued behind the first)
         // is not started again.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self = QPointer<mdiEINGABE>(this)] {
-                if (self && self->saving())
-                    return;
-                self->befehle().stbMAIN_PanelClick(graphics::Statusfeld::OK);
-            },
-            Qt::QueuedConnection);
+        sys::later(this, [self = QPointer<mdiEINGABE>(this)] {
+            if (self && self->saving())
+                return;
+            self->befehle().stbMAIN_PanelClick(graphics::Statusfeld::OK);
+        });
     } else if (KeyCode == 86) {
         if (grid >= 0)
             FLX_.at(grid)->EINFUEGEN(-1);

@@ -560,12 +560,23 @@ void Programmlauf::speichern()
         if (answer == ui::vbYes)
             komprimieren();
     });
+    // A working copy that failed the start-up's check never reaches the project.
+    bool heil = false;
+    g([&] {
+        if (!damagedCopy_.isEmpty())
+            vb::raise(db::errDbNotDatabase, damagedCopy_);
+        heil = true;
+    });
+    if (!heil)
+        return;
     // Another run may have saved the project since this one took or saved it:
     // its work is not overwritten unasked. The check and the replacement are
     // one step for every run on the project, under the project's lock; the
-    // lock is let go while the user is asked, so that no run waits on a box.
+    // lock is let go before any box (the question, an error), so that no run
+    // waits on a box, and taken again where the work goes on.
     sys::FileLock sperre;
-    QByteArray agreed; // a changed project the user chose to overwrite
+    QByteArray agreed;   // a changed project the user chose to overwrite
+    bool pruefen = true; // after OK to a failed check the copy goes on unchecked, as it did
     for (;;) {
         bool locked = false;
         g([&] {
@@ -576,9 +587,21 @@ void Programmlauf::speichern()
         });
         if (!locked || g.cancelled())
             return;
+        if (!pruefen)
+            break;
         // A project database that is gone is reported by the copy below.
         QByteArray now;
-        g([&] { now = sys::fileDigest(projectDatabase()); });
+        bool gelesen = false;
+        shell::unterSperre(g, sperre, [&] {
+            now = sys::fileDigest(projectDatabase());
+            gelesen = true;
+        });
+        if (g.cancelled())
+            return;
+        if (!gelesen) {
+            pruefen = false;
+            continue;
+        }
         if (now.isEmpty() || now == projectSeen_ || now == agreed)
             break;
         sperre.release();
@@ -593,14 +616,12 @@ void Programmlauf::speichern()
     }
     WaitCursor wait;
     bool copied = false;
-    g([&] {
-        // A working copy that failed the start-up's check never reaches the project.
-        if (!damagedCopy_.isEmpty())
-            vb::raise(db::errDbNotDatabase, damagedCopy_);
+    shell::unterSperre(g, sperre, [&] {
         db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
         copied = true;
         projectSeen_ = sys::fileDigest(projectDatabase());
     });
+    sperre.release();
     // A copy that failed leaves the changes unsaved, whatever the box's answer.
     g([&] {
         if (copied)

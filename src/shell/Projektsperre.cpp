@@ -1,11 +1,11 @@
 #include "shell/Projektsperre.h"
 
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Sys.h"
+#include "platform/sys/Termination.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Language.h"
-
-#include <QCoreApplication>
 
 namespace shell {
 
@@ -23,11 +23,20 @@ bool projektSperren(sys::FileLock& sperre, const QString& datenbank)
     if (sperre.tryAcquire(projektsperrDatei(datenbank)))
         return true;
     ui::WaitCursor wait;
-    // Paint events only: no click re-enters the command, and a session end
-    // (a socket notifier) waits until the command is done.
-    return sperre.acquire(projektsperrDatei(datenbank), g_wartezeit, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    });
+    // Paint events only: no click re-enters the command and nothing else of
+    // the run starts (no box of its own comes up meanwhile). A session end is
+    // not handled within the wait, but it ends the wait.
+    struct Sitzungsende {};
+    sys::PaintOnlyWait paintOnly;
+    try {
+        return sperre.acquire(projektsperrDatei(datenbank), g_wartezeit, [&] {
+            if (sys::terminationRequested())
+                throw Sitzungsende{};
+            paintOnly.letPaint();
+        });
+    } catch (const Sitzungsende&) {
+        return false;
+    }
 }
 
 QString projektBelegtText(const QString& projekt)
@@ -39,6 +48,9 @@ QString projektBelegtText(const QString& projekt)
 
 void projektBelegt(const QString& projekt, const QString& titel, const QString& folgeDe, const QString& folgeEn)
 {
+    // The session's end ended the wait: the run ends as at any session end.
+    if (sys::terminationRequested())
+        return;
     ui::MsgBox(projektBelegtText(projekt) + QLatin1Char('\n') + vb::text(folgeDe, folgeEn),
                ui::vbOKOnly | ui::vbExclamation, titel);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "platform/sys/FileLock.h"
+#include "platform/vb/Errors.h"
 
-namespace sys {
-class FileLock;
-}
+#include <QString>
 
 // Every run that writes, replaces or copies a project database holds the
 // project's lock meanwhile, so that a check and the write after it are one
@@ -19,13 +18,30 @@ int projektsperrWartezeit();
 void setProjektsperrWartezeit(int ms); // tests shorten it
 
 // Takes the lock of the project database, waiting with the hourglass while
-// the windows repaint; false when another run held it the whole wait.
-// Throws vb::RuntimeError when the lock file cannot be made.
+// the windows repaint; false when another run held it the whole wait, or
+// when the session ends meanwhile. Throws vb::RuntimeError when the lock
+// file cannot be made.
 bool projektSperren(sys::FileLock& sperre, const QString& datenbank);
 
 // The box after a wait in vain: the project is being saved by another run,
-// and what was therefore not done.
+// and what was therefore not done. None when the session is ending.
 void projektBelegt(const QString& projekt, const QString& titel, const QString& folgeDe, const QString& folgeEn);
+
+// A step of an operation done under the project's lock. A step that fails
+// lets the lock go before its error box comes, so that no other run waits
+// on the box; after OK the operation takes the lock again where it needs it.
+template <class Schritt>
+void unterSperre(vb::Guard& g, sys::FileLock& sperre, Schritt&& schritt)
+{
+    g([&] {
+        try {
+            schritt();
+        } catch (...) {
+            sperre.release();
+            throw;
+        }
+    });
+}
 QString projektBelegtText(const QString& projekt);
 
 } // namespace shell

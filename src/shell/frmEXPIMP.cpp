@@ -254,19 +254,26 @@ void frmEXPIMP::cmdEXP_Click()
     });
 }
 
-bool frmEXPIMP::externSperren(sys::FileLock& sperre)
+bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
 {
-    if (!shell::projektSperren(sperre, pfadEXP_)) {
-        shell::projektBelegt(projektEXP_, QStringLiteral("Export/Import"),
-                             QStringLiteral("Es wurde kein weiterer Datensatz übertragen."),
-                             QStringLiteral("No further record was copied."));
+    bool locked = false;
+    g([&] {
+        locked = shell::projektSperren(sperre, pfadEXP_);
+        if (!locked)
+            shell::projektBelegt(projektEXP_, QStringLiteral("Export/Import"),
+                                 QStringLiteral("Es wurde kein weiterer Datensatz übertragen."),
+                                 QStringLiteral("No further record was copied."));
+    });
+    if (!locked || g.cancelled())
         return false;
-    }
     // A save of another run may have put a new file in the place of the one
     // opened before: a connection to that one would write into nothing.
-    cnnEXP_->close();
-    cnnEXP_->open(pfadEXP_);
-    return true;
+    // Without it nothing more can be copied, whatever the box's answer.
+    shell::unterSperre(g, sperre, [&] {
+        cnnEXP_->close();
+        cnnEXP_->open(pfadEXP_);
+    });
+    return sperre.held() && !g.cancelled();
 }
 
 void frmEXPIMP::cmdIMP_Click()
@@ -305,16 +312,13 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
         if (skip || g.failed())
             continue;
         // Another project's database is written under its lock, which is
-        // let go while a box waits for the user.
+        // let go before any box and taken again where the work goes on.
         sys::FileLock sperre;
-        if (extern_) {
-            bool locked = false;
-            g([&] { locked = externSperren(sperre); });
-            if (!locked)
-                return;
-        }
+        const auto gesperrt = [&] { return !extern_ || sperre.held() || externSperren(g, sperre); };
+        if (!gesperrt())
+            return;
         bool exists = false;
-        g([&] {
+        shell::unterSperre(g, sperre, [&] {
             db::Recordset rs;
             rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
             exists = !rs.isEOF();
@@ -328,10 +332,12 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
                 continue;
             return;
         }
+        if (!gesperrt())
+            return;
         // One record, all its tables, all or nothing: a Cancel or a failure
         // leaves the target with whole records only.
         bool copied = false;
-        g([&] {
+        shell::unterSperre(g, sperre, [&] {
             db::Transaction tx(target);
             db::Recordset last;
             last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);

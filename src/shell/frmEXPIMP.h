@@ -14,6 +14,9 @@ class Connection;
 namespace sys {
 class FileLock;
 }
+namespace vb {
+class Guard;
+}
 namespace ui {
 class ListBox;
 }
@@ -54,9 +57,10 @@ private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);
-    // Takes the other project's lock and opens its database anew; false
-    // (with a box) when another run held it the whole wait.
-    bool externSperren(sys::FileLock& sperre);
+    // Takes the other project's lock and opens its database anew, as steps
+    // of g; false (after their box) when another run held it the whole wait
+    // or the database does not open.
+    bool externSperren(vb::Guard& g, sys::FileLock& sperre);
     // Keeps the projects folder open and at the top of the folder view while
     // the view fills in, until the user moves on.
     void showStartFolder();

@@ -15,10 +15,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // A shorter wait for another run's hold on a project, for the test's time.
 class KurzeSperrWartezeit {
@@ -33,20 +36,36 @@ private:
     int vorher_;
 };
 
-// Does something once after a while, as another run would, but only while
-// the object lives: what the program does meanwhile with the events running
-// (a wait for a lock) sees it done.
+// Does something once after a while, as another run would: in a thread of
+// its own, so that it comes while the program waits and lets nothing of its
+// own run (a wait for a lock). Done, or not at all, when the object goes.
 class Nachher {
 public:
     Nachher(int ms, std::function<void()> f)
+        : thread_([this, ms, f = std::move(f)] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cancelled_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return cancel_; }))
+                  f();
+          })
     {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, std::move(f));
-        timer_.start(ms);
     }
+    ~Nachher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancel_ = true;
+        }
+        cancelled_.notify_all();
+        thread_.join();
+    }
+    Nachher(const Nachher&) = delete;
+    Nachher& operator=(const Nachher&) = delete;
 
 private:
-    QTimer timer_;
+    std::mutex mutex_;
+    std::condition_variable cancelled_;
+    bool cancel_ = false;
+    std::thread thread_; // last: started once the members above are there
 };
 
 // A sample installation in a temporary folder, the settings entry pointing

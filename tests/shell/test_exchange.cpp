@@ -282,6 +282,35 @@ TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
+// A record that cannot be copied (the other project lacks one of its
+// tables): the failure's box comes with the other project's lock let go, so
+// that no run saving that project waits on the box.
+TEST_F(ExchangeTest, AFailedExportShowsItsBoxWithTheLockLetGo)
+{
+    ASSERT_GT(rowsOf(L.projectDb, "NORD").value("E2"), 0);
+    {
+        db::Connection c;
+        c.open(otherDb);
+        c.execute("DROP TABLE [E2]");
+    }
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    select(d.lstIMP, {"NORD"});
+    QStringList boxes;
+    ui::setDialogHandler([&](const ui::DialogRequest& r) {
+        sys::FileLock probe;
+        boxes << r.title + (probe.tryAcquire(otherDb + ".lock") ? " (frei)" : " (gesperrt)");
+        ui::DialogAnswer a;
+        a.button = ui::vbOK;
+        return a;
+    });
+    d.cmdEXP_Click();
+    Responder::get().hook();
+    EXPECT_EQ(boxes.join(" | ").toStdString(), "Export/Import (frei)");
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
 TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
 {
     ui::setModalHook([](QDialog& dlg) { static_cast<frmEXPIMP&>(dlg).cmdSCHLIESSEN->click(); });

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -267,6 +268,30 @@ TEST_F(ShellTest, SigtermWithPendingChangesKeepsTheWorkingCopyAndHandsBack)
     start();
     EXPECT_TRUE(main->BOGEAENDERT());
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
+// A session end while a save waits for another run's save: the wait ends at
+// once, nothing is written and nothing asked, and the run ends as at any
+// session end, the work kept for the next start.
+TEST_F(ShellTest, SessionEndWhileASaveWaitsEndsTheWaitAtOnce)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QByteArray project = digest(L.projectDb);
+    sys::FileLock otherRun;
+    ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
+    ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+    Nachher sessionEnd(300, [] { ::kill(::getpid(), SIGTERM); });
+    QElapsedTimer t;
+    t.start();
+    w.mnuSPEICHERN_Click();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(digest(L.projectDb), project);
+    EXPECT_TRUE(w.BOGEAENDERT());
+    ASSERT_TRUE(waitFor([&] { return w.ended(); }, 5000));
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
 TEST_F(ShellTest, SighupWithoutChangesDeletesTheWorkingCopy)

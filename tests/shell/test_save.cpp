@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -444,6 +445,28 @@ TEST_F(TwoUsers, ASaveGivesUpAfterABoundedWaitWritingNothing)
     EXPECT_FALSE(alice.BOGEAENDERT());
 }
 
+// A box of the run already on its way (a document that no program opened)
+// does not come up while a save waits for another run: it comes after it.
+TEST_F(SaveTest, ABoxOnItsWayComesAfterTheSavesWaitNotWithinIt)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    sys::FileLock otherRun;
+    ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
+    sys::setOpenDocumentHook([](const QString&) { return false; });
+    w.mnuREADME_Click();
+    Responder::get().hook();
+    Nachher released(300, [&] { otherRun.release(); });
+    w.mnuSPEICHERN_Click();
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+    Responder::get().errorBox("?/ReadMe", "Das Dokument kann nicht geöffnet werden");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Responder::get().shown().size(), 1);
+}
+
 // A run's start copies the project while another run writes into it in place
 // (a record exchange from another project): it waits, and takes the whole.
 TEST_F(TwoUsers, AStartCopiesTheProjectOnlyWhenNoOtherRunWritesIt)
@@ -490,19 +513,29 @@ void zeile(const QByteArray& text)
     std::fflush(stdout);
 }
 
+// A child's run as the parent laid it out: the user it runs for, or nothing
+// when the test program runs as itself.
+QString alsKind()
+{
+    const QString user = qEnvironmentVariable(kKind);
+    if (user.isEmpty())
+        return {};
+    sys::setSettingsFile(qEnvironmentVariable("VELDRANO_SPEICHERN_EINSTELLUNGEN"));
+    sys::setUserNameOverride(user);
+    data::runState().programFolder = qEnvironmentVariable("VELDRANO_SPEICHERN_PROGRAMM");
+    sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+    return user;
+}
+
 } // namespace
 
 // The child: one user's run, started, changed and saved on the parent's word,
 // as often as the parent says.
 TEST(SpeichernKind, DISABLED_Lauf)
 {
-    const QString user = qEnvironmentVariable(kKind);
+    const QString user = alsKind();
     if (user.isEmpty())
         GTEST_SKIP();
-    sys::setSettingsFile(qEnvironmentVariable("VELDRANO_SPEICHERN_EINSTELLUNGEN"));
-    sys::setUserNameOverride(user);
-    data::runState().programFolder = qEnvironmentVariable("VELDRANO_SPEICHERN_PROGRAMM");
-    sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
     // Every box is reported to the parent; the overwrite question and the
     // question at the end are answered No, so that nothing is overwritten.
     QList<QByteArray> boxen;
@@ -544,12 +577,50 @@ TEST(SpeichernKind, DISABLED_Lauf)
     }
 }
 
+// The child: one user's run whose save fails; the failure's box stays open
+// until the parent says so.
+TEST(SpeichernKind, DISABLED_OffeneBox)
+{
+    const QString user = alsKind();
+    if (user.isEmpty())
+        GTEST_SKIP();
+    std::string befehl;
+    ui::setDialogHandler([&](const ui::DialogRequest& r) {
+        zeile("box " + (r.title + QStringLiteral(": ") + r.text).toUtf8().replace('\n', ' '));
+        if (r.text.contains(QStringLiteral("ersetzt werden"))) {
+            zeile("wartet");
+            EXPECT_TRUE(std::getline(std::cin, befehl) && befehl == "weiter");
+        }
+        ui::DialogAnswer a;
+        a.button = ui::buttonSetHas(r.style, ui::vbNo) ? ui::vbNo : ui::vbOK;
+        return a;
+    });
+    TestParts parts;
+    frmMAIN w(parts);
+    ASSERT_TRUE(w.Form_Load());
+    // a working copy that cannot be read: its copy into the project fails
+    const QString copy = w.XMDBPFAD();
+    ASSERT_TRUE(QDir().rename(copy, copy + ".weg"));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    w.setBOGEAENDERT(true);
+    zeile("bereit");
+    ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "los");
+    w.mnuSPEICHERN_Click();
+    zeile(w.BOGEAENDERT() ? "offen" : "gespeichert");
+    ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "beenden");
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    ASSERT_TRUE(QDir().rename(copy + ".weg", copy));
+    w.mnuBEENDEN_Click();
+    ASSERT_TRUE(w.ended());
+    zeile("beendet");
+}
+
 // Two runs of two users on one project saving at the same moment: each run
 // is this test program started again as a child process, held at a barrier
 // until both have their change ready, then saving at once.
 class SaveRace : public TwoUsers {
 protected:
-    void starten(QProcess& kind, const QString& user)
+    void starten(QProcess& kind, const QString& user, const QString& lauf = QStringLiteral("DISABLED_Lauf"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kKind), user);
@@ -557,9 +628,8 @@ protected:
         env.insert(QStringLiteral("VELDRANO_SPEICHERN_PROGRAMM"), L.programDir);
         kind.setProcessEnvironment(env);
         kind.setProcessChannelMode(QProcess::SeparateChannels);
-        kind.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=SpeichernKind.DISABLED_Lauf"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SpeichernKind.") + lauf,
+                                                             QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(kind.waitForStarted(10000));
     }
 
@@ -657,4 +727,37 @@ TEST_F(SaveRace, TwoRunsSavingAtOnceLoseNoChangeUnasked)
     }
     // One whole file replaces the other: the later of the two is asked, every round.
     EXPECT_EQ(gefragt, 20);
+}
+
+// A save that fails shows its box with the project's lock let go: another
+// user's run that saves while the box is open is not kept waiting on it.
+TEST_F(SaveRace, AFailedSavesOpenBoxKeepsNoOtherRunWaiting)
+{
+    KurzeSperrWartezeit kurz(10000);
+    QProcess bob;
+    starten(bob, QStringLiteral("BOB"), QStringLiteral("DISABLED_OffeneBox"));
+    ASSERT_EQ(lesen(bob, "bereit").last(), "bereit");
+    frmMAIN& alice = run("ALICE");
+    change(alice, 91, "ANORD");
+    bob.write("los\n");
+    const QList<QByteArray> bisher = lesen(bob, "wartet");
+    ASSERT_EQ(bisher.value(bisher.size() - 1), "wartet");
+    ASSERT_TRUE(bisher.value(bisher.size() - 2).contains("ersetzt werden")) << bisher.join('|').toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    alice.mnuSPEICHERN_Click();
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(labels(L.projectDb).contains("ANORD"));
+    EXPECT_FALSE(alice.BOGEAENDERT());
+
+    bob.write("weiter\n");
+    EXPECT_EQ(lesen(bob, "offen", "gespeichert").last(), "offen");
+    bob.write("beenden\n");
+    lesen(bob, "beendet");
+    bob.closeWriteChannel();
+    EXPECT_TRUE(bob.waitForFinished(30000));
+    EXPECT_EQ(bob.exitCode(), 0) << bob.readAllStandardOutput().toStdString()
+                                 << bob.readAllStandardError().toStdString();
+    EXPECT_TRUE(labels(L.projectDb).contains("ANORD")); // nothing of BOB's failed save in it
 }

@@ -25,12 +25,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include <sys/stat.h>
@@ -734,4 +736,59 @@ TEST(FileLock, LeavesTheContentAloneAndMakesNewFilesForOthersToReadOnly)
     ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(st.st_size, 0);
+}
+
+namespace {
+int openDescriptors()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// A wait ended by its own calls (a session end) leaves no descriptor behind,
+// and the lock free for whoever comes next.
+TEST(FileLock, AWaitEndedByItsCallLeavesNothingOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+    sys::FileLock holder, waiter;
+    ASSERT_TRUE(holder.tryAcquire(path));
+    const int before = openDescriptors();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(waiter.acquire(path, 10000, [] { throw std::runtime_error("Sitzungsende"); }), std::runtime_error);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_FALSE(waiter.held());
+    holder.release();
+    EXPECT_TRUE(waiter.tryAcquire(path));
+}
+
+// While a wait lets only paint work run, the program's own calls and timers
+// keep their turn: they come once it is over, in their order; a call whose
+// window went meanwhile does not come at all.
+TEST(PaintOnlyWait, HoldsTheProgramsCallsAndTimersUntilItEnds)
+{
+    QStringList ran;
+    auto* gone = new QObject;
+    sys::later([&] { ran << QStringLiteral("erst"); });
+    sys::later(gone, [&] { ran << QStringLiteral("weg"); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ran << QStringLiteral("Zeitgeber"); });
+    {
+        sys::PaintOnlyWait wait;
+        timer.start(0);
+        sys::later([&] { ran << QStringLiteral("dann"); });
+        QDeadlineTimer deadline(300);
+        while (!deadline.hasExpired()) {
+            wait.letPaint();
+            QThread::msleep(5);
+        }
+        EXPECT_EQ(ran, QStringList());
+        EXPECT_TRUE(timer.isActive());
+        delete gone;
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(ran.removeOne(QStringLiteral("Zeitgeber")));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("erst"), QStringLiteral("dann")}));
 }

@@ -112,8 +112,14 @@ bool FileLock::acquire(const QString& path, int timeoutMs, const std::function<v
             ::close(fd);
             return false;
         }
-        if (whileWaiting)
-            whileWaiting();
+        if (whileWaiting) {
+            try {
+                whileWaiting();
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
         QThread::msleep(5);
     }
     fd_ = fd;

@@ -22,7 +22,8 @@ public:
     // not a regular file (a link, a folder, a FIFO): it is left as it is.
     bool tryAcquire(const QString& path);
     // Waits at most timeoutMs for the lock, calling whileWaiting between
-    // tries; false when the time ran out. Throws as tryAcquire.
+    // tries; false when the time ran out. Throws as tryAcquire, and passes on
+    // what whileWaiting throws (the wait ends, nothing held).
     bool acquire(const QString& path, int timeoutMs, const std::function<void()>& whileWaiting = {});
     void release();
     bool held() const { return fd_ >= 0; }

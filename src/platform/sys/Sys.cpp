@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -15,6 +17,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -160,16 +163,84 @@ bool startProgram(const QString& program, const QStringList& arguments)
 
 namespace {
 
-// From the event loop, so that a box it shows never comes within the caller's step.
-void later(std::function<void()> f)
+struct HeldCall {
+    QPointer<QObject> context; // the application's when the caller gave none
+    std::function<void()> f;
+};
+
+int g_paintOnlyWaits = 0;
+std::vector<HeldCall>& heldCalls()
+{
+    static std::vector<HeldCall> calls;
+    return calls;
+}
+
+void post(QObject* context, std::function<void()> f)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [context = QPointer<QObject>(context), f = std::move(f)] {
+            if (g_paintOnlyWaits > 0)
+                heldCalls().push_back({context, f});
+            else
+                f();
+        },
+        Qt::QueuedConnection);
+}
+
+// The program's timers are not due while the wait lasts: a timer event left
+// undelivered comes again with the timer's interval. The windows' and
+// widgets' own timers (updates, the text cursor) go on.
+class HoldTimers : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        return e->type() == QEvent::Timer && !watched->isWidgetType() && !watched->isWindowType();
+    }
+};
+
+} // namespace
+
+void later(std::function<void()> f) { later(nullptr, std::move(f)); }
+
+void later(QObject* context, std::function<void()> f)
 {
     if (!f)
         return;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
-    else
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
         f();
+        return;
+    }
+    post(context ? context : app, std::move(f));
 }
+
+PaintOnlyWait::PaintOnlyWait() : timers_(std::make_unique<HoldTimers>())
+{
+    ++g_paintOnlyWaits;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(timers_.get());
+}
+
+PaintOnlyWait::~PaintOnlyWait()
+{
+    timers_.reset();
+    if (--g_paintOnlyWaits > 0)
+        return;
+    // In the order they were made; a context gone meanwhile takes its call along.
+    std::vector<HeldCall> calls;
+    calls.swap(heldCalls());
+    for (HeldCall& c : calls)
+        if (c.context)
+            post(c.context, std::move(c.f));
+}
+
+void PaintOnlyWait::letPaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+namespace {
 
 // The launchers still running. Each QProcess lives until its launcher ends;
 // one still running when the program ends is never deleted, as deleting it

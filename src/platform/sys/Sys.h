@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QObject;
 
 // Services of the operating system that the program uses: who runs it, the
 // locale, the message pump, waiting, the beep switch and starting programs.
@@ -38,6 +41,29 @@ bool doEventsIfDue(int intervalMs = 50);
 // Lets only pending paint and update work run, no user input, so that a
 // click cannot re-enter an operation that is writing data.
 void doPaintEvents();
+
+// Runs f from the event loop, never within the caller's step, so that a box
+// it shows comes after the step. With a context, f does not run once the
+// context is gone. During a PaintOnlyWait it runs after the wait.
+void later(std::function<void()> f);
+void later(QObject* context, std::function<void()> f);
+
+// A wait that must start nothing of the program (a save waiting for another
+// run's lock) while the windows repaint: letPaint() runs only paint and
+// layout work. User input and socket notifiers (a launcher's end, a session
+// end) stay queued, the program's timers come again once it is over, and
+// calls made through later() run after it.
+class PaintOnlyWait {
+public:
+    PaintOnlyWait();
+    ~PaintOnlyWait();
+    PaintOnlyWait(const PaintOnlyWait&) = delete;
+    PaintOnlyWait& operator=(const PaintOnlyWait&) = delete;
+    void letPaint();
+
+private:
+    std::unique_ptr<QObject> timers_;
+};
 
 // Blocking wait. Tests may replace it (the hook gets the milliseconds).
 void sleepMs(int milliseconds);

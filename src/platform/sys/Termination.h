@@ -11,4 +11,9 @@ namespace sys {
 // default (the process ends).
 void onTerminationRequest(std::function<void()> handler);
 
+// Whether such a signal has come since the handler was set, handled by the
+// event loop or still waiting for it: a wait that keeps the event loop from
+// it (a save waiting for another run) ends at once.
+bool terminationRequested();
+
 } // namespace sys
