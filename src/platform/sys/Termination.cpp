@@ -13,6 +13,7 @@ namespace sys {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_pending = 0;
 QSocketNotifier* g_notifier = nullptr;
 std::function<void()>& handler()
 {
@@ -23,6 +24,7 @@ std::function<void()>& handler()
 extern "C" void onSignal(int signo)
 {
     const int saved = errno;
+    g_pending = 1;
     const char c = char(signo);
     (void)!::write(g_pipe[1], &c, 1);
     errno = saved;
@@ -67,10 +69,13 @@ void uninstall()
 void onTerminationRequest(std::function<void()> h)
 {
     handler() = std::move(h);
+    g_pending = 0;
     if (handler())
         install();
     else
         uninstall();
 }
+
+bool terminationPending() { return g_pending != 0; }
 
 } // namespace sys

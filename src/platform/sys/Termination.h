@@ -11,4 +11,10 @@ namespace sys {
 // default (the process ends).
 void onTerminationRequest(std::function<void()> handler);
 
+// A termination request came and the run is ending: long work (a drawing)
+// stops early so that the handler gets its turn. Set from the signal itself,
+// so it is seen before the event loop runs again; cleared when a handler is
+// set or removed.
+bool terminationPending();
+
 } // namespace sys
