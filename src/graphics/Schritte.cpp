@@ -10,7 +10,7 @@ namespace graphics {
 Schritte::Schritte(double von, double schritt, double bis, double bildA, double bildB)
 {
     if (!std::isfinite(von) || !std::isfinite(schritt) || !std::isfinite(bis) || !std::isfinite(bildA) ||
-        !std::isfinite(bildB) || schritt == 0)
+        !std::isfinite(bildB) || schritt == 0 || (bis - von) * schritt < 0)
         return;
     // Step numbers k with von + k schritt between the range's ends and the
     // picture's; a value on an end stays in despite the rounding of k.

@@ -16,13 +16,15 @@ namespace graphics {
 
 class Schritte {
 public:
-    // More steps than this no picture has room for: 10 m of paper, the most
-    // a page, printer or CAD sheet of the program reaches, at 0.1 mm a step.
+    // No page, printer or CAD sheet of the program reaches farther than
+    // 10 m of paper, and none has room for more steps than that at 0.1 mm a step.
+    static constexpr float kPapierHoechstensMm = 10000;
     static constexpr int64_t kHoechstens = 100000;
 
     // von, von + schritt, von + 2 schritt, ... as far as bis (included; the
     // direction is the step's), only those between bildA and bildB (either
-    // order, included). Nothing when a value is not finite or the step is 0,
+    // order, included). Nothing when a value is not finite, the step is 0 or
+    // points away from bis,
     // when more than kHoechstens steps would lie in the picture, and no more
     // once the session is ending. The values are summed in single precision
     // from the first one drawn, as a drawing loop sums them.

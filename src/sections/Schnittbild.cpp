@@ -5,15 +5,18 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Schritte.h"
 #include "pages/Bildfenster.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/Language.h"
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <cmath>
 
 namespace sections {
@@ -240,6 +243,8 @@ bool Schnittbild::schnittBild(const pages::Zeichenziel& ziel, const Einstellunge
                    ui::vbOKOnly, QStringLiteral("Eingabefehler"));
         return false;
     }
+    if (!hoehenZeichenbar())
+        return false;
     const QList<float> Ls = schnitt.stationsListe(), Hs = schnitt.hoehenListe();
 
     // 8. scales and axes
@@ -285,6 +290,37 @@ bool Schnittbild::schnittBild(const pages::Zeichenziel& ziel, const Einstellunge
     // 17.
     vorankommen(e, 60);
     return !g.cancelled();
+}
+
+bool Schnittbild::hoehenZeichenbar()
+{
+    // The height scales reach over at most this many metres; a section whose
+    // ground heights span more has no scale, and its ground line no meaning.
+    constexpr double kHoehenHoechstens = 20000;
+    QList<double> h;
+    for (const Schnittpunkt& p : schnitt.punkte)
+        h << p.H;
+    std::sort(h.begin(), h.end());
+    const double mitte = h.at(h.size() / 2);
+    const Schnittpunkt* weit = nullptr;
+    for (const Schnittpunkt& p : schnitt.punkte)
+        if (!std::isfinite(p.H) || std::fabs(p.H - mitte) > kHoehenHoechstens / 2)
+            if (!weit || !std::isfinite(p.H) || std::fabs(p.H - mitte) > std::fabs(weit->H - mitte))
+                weit = &p;
+    if (!weit)
+        return true;
+    QString datensatz;
+    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
+    g([&] { daten.E1->DTVT(QStringLiteral("KEN"), datensatz); });
+    ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; sein Punkt %3 hat die "
+                                       "Höhe %4 m (E3.H), weiter von den anderen, als eine Seite zeigen kann."),
+                        QStringLiteral("Record %1: the section %2 is not drawn; its point %3 has the height %4 m "
+                                       "(E3.H), farther from the others than a page can show."))
+                   .arg(datensatz, schnitt.KEN)
+                   .arg(weit->nr + 1)
+                   .arg(vb::Variant(float(weit->H)).toString()),
+               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+    return false;
 }
 
 void Schnittbild::massstabZeile(float s, const QString& text, const QString& wert, float versatz)
@@ -334,8 +370,40 @@ struct Projektionslauf {
         bool vorhanden = false;
         bool ok = false;
         g([&] { ok = lagen.lage(d, z.KEN, z.NR, RW, HW, vorhanden); });
-        return ok && vorhanden && sections::projizieren(seite.schnitt, z.I2, RW, HW, p);
+        return ok && vorhanden && sections::projizieren(seite.schnitt, z.I2, RW, HW, p) && hoeheZeichenbar(z, d);
     }
+
+    // An object whose height lies farther from the section's window than any
+    // page reaches would be drawn nowhere (or its drawing would never end):
+    // it is left out, and the user told at the end of the drawing.
+    bool hoeheZeichenbar(const sections::E8Zeile& z, clsDATEN& d)
+    {
+        const QString spalte = z.KEN == sections::Pegel ? QStringLiteral("KOTEP") : QStringLiteral("H");
+        vb::Variant H, KEN;
+        g([&] {
+            d.DTVV(spalte, H, kI1, z.NR);
+            d.DTVV(QStringLiteral("KEN"), KEN, kI1, z.NR);
+        });
+        if (!H.isNumber())
+            return true;
+        const double h = H.toDouble();
+        const double rand = double(graphics::Schritte::kPapierHoechstensMm) * double(seite.MY);
+        if (std::isfinite(h) && h >= double(seite.YMIN) - rand && h <= double(seite.YMAX) + rand)
+            return true;
+        static const char* const arten[][2] = {{"Die Bohrung", "The borehole"},
+                                               {"Die Sondierung", "The probing"},
+                                               {"Das Inklinometer", "The inclinometer"},
+                                               {"Der Pegel", "The gauge"},
+                                               {"Die Punktmarkierung", "The point mark"}};
+        const int art = std::clamp(int(z.KEN), 0, 4);
+        ausgelassen << vb::text(QStringLiteral("%1 %2 mit der Höhe %4 m (%3)"),
+                                QStringLiteral("%1 %2 at the height %4 m (%3)"))
+                           .arg(vb::text(QString::fromUtf8(arten[art][0]), QString::fromLatin1(arten[art][1])),
+                                KEN.toString(), d.ETABELLE() + u'.' + spalte, H.toString());
+        return false;
+    }
+
+    QStringList ausgelassen;
 };
 
 void bohrungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
@@ -515,6 +583,19 @@ void Schnittbild::projektionen(bool ACAD, const Einstellungen& e, float& s, floa
         default: break;
         }
         farbe = sections::naechsteFarbe(farbe);
+    }
+
+    if (!l.ausgelassen.isEmpty() && !gemeldet_.contains(QStringLiteral("Höhen"))) {
+        gemeldet_.insert(QStringLiteral("Höhen"));
+        QString datensatz;
+        g([&] { daten.E1->DTVT(QStringLiteral("KEN"), datensatz); });
+        ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: nicht gezeichnet, da die Höhe weiter vom Schnitt liegt, "
+                                           "als eine Seite zeigen kann:\n"),
+                            QStringLiteral("Record %1: not drawn, as the height lies farther from the section than "
+                                           "a page can show:\n"))
+                           .arg(datensatz) +
+                       l.ausgelassen.join(u'\n'),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
     }
 
     // 3. the closing rows

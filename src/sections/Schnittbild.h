@@ -125,6 +125,9 @@ private:
     // The two halves of a drawing (Schnittbild.cpp).
     bool schnittBild(const pages::Zeichenziel& ziel, const Einstellungen& e, float& s, float& t);
     void projektionen(bool ACAD, const Einstellungen& e, float& s, float& t);
+    // False (the user told) when a ground height of the section lies too far
+    // from the others for a page to show.
+    bool hoehenZeichenbar();
     void massstabZeile(float s, const QString& text, const QString& wert, float versatz = 0);
     void elementZeile(float t, int16_t PSTYP, const QString& name);
 

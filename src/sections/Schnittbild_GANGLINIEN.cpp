@@ -4,8 +4,8 @@
 #include "sections/Schnittbild_Zeichnung.h"
 
 #include "data/RunState.h"
-#include "graphics/Schritte.h"
 #include "data/clsDATEN.h"
+#include "graphics/Schritte.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 #include "sections/Darstellungsoptionen.h"

@@ -35,25 +35,24 @@ struct Spalte {
 // The record's grids (record 1, its first row) and the sibling databases
 // (the first row of object ID 1: B1, DPH1, INK1, GWM1).
 const Spalte kProjekt[] = {
-    {"", "E2", "RWMIN"}, {"", "E2", "RWMAX"}, {"", "E2", "HWMIN"}, {"", "E2", "HWMAX"}, {"", "E3", "RW"},
-    {"", "E3", "HW"},    {"", "E3", "H"},     {"", "E4", "RW"},    {"", "E4", "HW"},    {"", "E4", "H"},
-    {"", "E5", "RW"},    {"", "E5", "HW"},    {"", "E5", "H"},     {"", "E6", "RW"},    {"", "E6", "HW"},
-    {"", "E6", "H"},     {"", "E7", "RW"},    {"", "E7", "HW"},    {"", "E7", "KOTEP"}, {"", "E7", "KOTEFO"},
-    {"", "E7", "KOTEFU"}, {"", "E10", "RW"},  {"", "E10", "HW"},   {"", "E10", "H"},
+    {"", "E2", "RWMIN"},  {"", "E2", "RWMAX"}, {"", "E2", "HWMIN"}, {"", "E2", "HWMAX"}, {"", "E3", "RW"},
+    {"", "E3", "HW"},     {"", "E3", "H"},     {"", "E4", "RW"},    {"", "E4", "HW"},    {"", "E4", "H"},
+    {"", "E5", "RW"},     {"", "E5", "HW"},    {"", "E5", "H"},     {"", "E6", "RW"},    {"", "E6", "HW"},
+    {"", "E6", "H"},      {"", "E7", "RW"},    {"", "E7", "HW"},    {"", "E7", "KOTEP"}, {"", "E7", "KOTEFO"},
+    {"", "E7", "KOTEFU"}, {"", "E10", "RW"},   {"", "E10", "HW"},   {"", "E10", "H"},
 };
 const Spalte kTeskaro[] = {
-    {"TESKARO", "E1", "RW"},   {"TESKARO", "E1", "HW"},  {"TESKARO", "E1", "H"},    {"TESKARO", "E1", "ROK"},
-    {"TESKARO", "E2", "TUKS"}, {"TESKARO", "E3", "TGW"}, {"TESKARO", "E4", "TUKP"}, {"TESKARO", "E4", "HPK"},
-    {"TESKARO", "E5", "VTT"},  {"TESKARO", "E6", "VTS"}, {"TESKARO", "E7", "VTV"},  {"TESKARO", "E9", "VTBI"},
+    {"TESKARO", "E1", "RW"},   {"TESKARO", "E1", "HW"},   {"TESKARO", "E1", "H"},    {"TESKARO", "E1", "ROK"},
+    {"TESKARO", "E2", "TUKS"}, {"TESKARO", "E3", "TGW"},  {"TESKARO", "E4", "TUKP"}, {"TESKARO", "E4", "HPK"},
+    {"TESKARO", "E5", "VTT"},  {"TESKARO", "E6", "VTS"},  {"TESKARO", "E7", "VTV"},  {"TESKARO", "E9", "VTBI"},
     {"TESKARO", "E10", "VTP"}, {"TESKARO", "E11", "VTF"},
 };
 const Spalte kWeitere[] = {
-    {"VUNO", "E1", "RW"},  {"VUNO", "E1", "HW"},  {"VUNO", "E1", "H"},  {"VUNO", "E2", "Z"},    {"ZEP", "E3", "KONA"},
-    {"ZEP", "E3", "KOOB"}, {"ZEP", "E3", "KOV"},  {"ZEP", "A2", "Z"},   {"MILVANE", "E3", "WERT"},
+    {"VUNO", "E1", "RW"},  {"VUNO", "E1", "HW"}, {"VUNO", "E1", "H"}, {"VUNO", "E2", "Z"},       {"ZEP", "E3", "KONA"},
+    {"ZEP", "E3", "KOOB"}, {"ZEP", "E3", "KOV"}, {"ZEP", "A2", "Z"},  {"MILVANE", "E3", "WERT"},
 };
 
 const char* const kWerte[] = {"1e9", "-1e9", "1e30", "-1e30", "3.4e38", "-3.4e38", "1e-45", "0"};
-
 
 struct Gruppe {
     const char* name;
@@ -249,8 +248,9 @@ protected:
         env.insert(QStringLiteral("VELDRANO_EXTREM_PROJEKT"), L.projectDir);
         kind.setProcessEnvironment(env);
         kind.setProcessChannelMode(QProcess::SeparateChannels);
-        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExtremwerteKind.DISABLED_Lauf"),
-                                                             QStringLiteral("--gtest_also_run_disabled_tests")});
+        kind.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=ExtremwerteKind.DISABLED_Lauf"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(kind.waitForStarted(10000));
     }
 
@@ -307,15 +307,13 @@ protected:
                     const QByteArray z = zeile(kind, frist - int(uhr.elapsed()));
                     if (z.startsWith("box ")) {
                         boxen << QString::fromUtf8(z.mid(4));
-                        if (qEnvironmentVariableIsSet("XDEBUG"))
-                            std::fprintf(stderr, "%s: %s\n", qPrintable(beschreibung(g, i)), z.constData());
+
                         continue;
                     }
                     const QString wo = beschreibung(g, i);
                     if (z.isEmpty()) {
                         ADD_FAILURE() << wo.toStdString() << ": not done within " << frist << " ms (killed)";
-                        if (qEnvironmentVariableIsSet("XDEBUG"))
-                            std::system(qPrintable(QStringLiteral("gdb -p %1 -batch -ex bt 2>/dev/null | grep '^#' | head -14 >&2").arg(kind.processId())));
+
                         beenden(kind);
                         installieren();
                         weiter = false;
