@@ -384,7 +384,8 @@ struct Projektionslauf {
             d.DTVV(spalte, H, kI1, z.NR);
             d.DTVV(QStringLiteral("KEN"), KEN, kI1, z.NR);
         });
-        if (!H.isNumber())
+        // Without a window (no picture record) nothing is placed anyway.
+        if (!H.isNumber() || !(seite.MY > 0) || !(seite.YMAX > seite.YMIN))
             return true;
         const double h = H.toDouble();
         const double rand = double(graphics::Schritte::kPapierHoechstensMm) * double(seite.MY);
