@@ -54,6 +54,18 @@ const Spalte kWeitere[] = {
 
 const char* const kWerte[] = {"1e9", "-1e9", "1e30", "-1e30", "3.4e38", "-3.4e38", "1e-45", "0"};
 
+// What the box of some cases names: the record, the object and the value.
+struct Box {
+    const char* fall;
+    const char* woerter[3];
+};
+const Box kBoxen[] = {
+    {"E4.H = 1e30", {"GESAMT", "B1", "1E+30"}},
+    {"E7.KOTEP = -3.4e38", {"GESAMT", "GWM1", "-3,4E+38"}},
+    {"E3.H = -1e9", {"GESAMT", "A-A", "-1E+09"}},
+    {"TESKARO/E2.TUKS = 1e30", {"GESAMT", "B1", "1e+30"}},
+};
+
 struct Gruppe {
     const char* name;
     const Spalte* spalten;
@@ -325,6 +337,15 @@ protected:
                             EXPECT_LE(t.split(':').value(1).toInt(), 1)
                                 << wo.toStdString() << ": more than one box in " << t.toStdString() << ":\n"
                                 << boxen.join(u'\n').toStdString();
+                        for (const Box& b : kBoxen) {
+                            if (wo != QLatin1String(b.fall))
+                                continue;
+                            const QString box = boxen.value(0);
+                            EXPECT_TRUE(box.startsWith(QLatin1String("Neuberechnen "))) << wo.toStdString();
+                            for (const char* w : b.woerter)
+                                EXPECT_TRUE(box.contains(QLatin1String(w)))
+                                    << wo.toStdString() << ": the box names " << w << ": " << box.toStdString();
+                        }
                     }
                     break;
                 }
