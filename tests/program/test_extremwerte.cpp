@@ -373,28 +373,32 @@ TEST_F(Extremwerte, TheOtherSiblingDatabasesEvaluateAndDrawEveryPageInTimeWithAt
     pruefen(gruppe("weitere"));
 }
 
-// SIGTERM while an evaluation of a borehole 1e30 m high runs: the run ends
-// as a session end, within a second or two.
+// SIGTERM while an evaluation of a borehole 1e30 m high runs (sent at
+// several moments of it): the run ends as a session end, within a second or two.
 TEST_F(Extremwerte, ASessionEndDuringTheEvaluationEndsTheRunWithinTwoSeconds)
 {
-    installieren();
     const Gruppe& g = gruppe("projekt");
     int fall = 0;
     while (QLatin1String(spalteVon(g, fall).tabelle) != QLatin1String("E4") ||
            QLatin1String(spalteVon(g, fall).spalte) != QLatin1String("H") || QByteArray(wertVon(fall)) != "1e30")
         ++fall;
-    Kind kind;
-    starten(kind, g, fall, true);
-    ASSERT_EQ(zeile(kind, 60000 * timeLimitFactor()), "bereit");
-    ASSERT_EQ(zeile(kind, 10000 * timeLimitFactor()), "fall " + QByteArray::number(fall));
-    QThread::msleep(100);
-    QElapsedTimer uhr;
-    uhr.start();
-    ::kill(pid_t(kind.processId()), SIGTERM);
-    const bool geendet = kind.waitForFinished(2000 * timeLimitFactor());
-    const qint64 ms = uhr.elapsed();
-    beenden(kind);
-    EXPECT_TRUE(geendet) << "still running " << ms << " ms after SIGTERM";
-    const QByteArray aus = kind.readAllStandardOutput();
-    EXPECT_TRUE(aus.contains("beendet")) << aus.toStdString() << kind.readAllStandardError().toStdString();
+    for (const int warten : {0, 20, 50, 100}) {
+        SCOPED_TRACE(testing::Message() << "SIGTERM " << warten << " ms into the evaluation");
+        installieren();
+        Kind kind;
+        starten(kind, g, fall, true);
+        ASSERT_EQ(zeile(kind, 60000 * timeLimitFactor()), "bereit");
+        ASSERT_EQ(zeile(kind, 10000 * timeLimitFactor()), "fall " + QByteArray::number(fall));
+        QThread::msleep(warten);
+        QElapsedTimer uhr;
+        uhr.start();
+        ::kill(pid_t(kind.processId()), SIGTERM);
+        const bool geendet = kind.waitForFinished(2000 * timeLimitFactor());
+        const qint64 ms = uhr.elapsed();
+        beenden(kind);
+        EXPECT_TRUE(geendet) << "still running " << ms << " ms after SIGTERM";
+        EXPECT_EQ(kind.exitStatus(), QProcess::NormalExit) << kind.readAllStandardError().right(3000).toStdString();
+        const QByteArray aus = kind.readAllStandardOutput();
+        EXPECT_TRUE(aus.contains("beendet")) << aus.toStdString() << kind.readAllStandardError().toStdString();
+    }
 }
