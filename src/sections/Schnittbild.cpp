@@ -309,15 +309,13 @@ bool Schnittbild::hoehenZeichenbar()
                 weit = &p;
     if (!weit)
         return true;
-    QString datensatz;
-    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    g([&] { daten.E1->DTVT(QStringLiteral("KEN"), datensatz); });
-    ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; sein Punkt %3 hat die "
-                                       "Höhe %4 m (E3.H), weiter von den anderen, als eine Seite zeigen kann."),
-                        QStringLiteral("Record %1: the section %2 is not drawn; its point %3 has the height %4 m "
-                                       "(E3.H), farther from the others than a page can show."))
+    const QString datensatz = datensatzKennung();
+    ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; die Höhe seines Punktes "
+                                       "%3, %4 m, liegt weiter von den anderen, als eine Seite zeigen kann."),
+                        QStringLiteral("Record %1: the section %2 is not drawn; the height of its point %3, %4 m, lies "
+                                       "farther from the others than a page can show."))
                    .arg(datensatz, schnitt.KEN)
-                   .arg(weit->nr + 1)
+                   .arg(weit->nr)
                    .arg(vb::Variant(float(weit->H)).toString()),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
     return false;
@@ -397,10 +395,9 @@ struct Projektionslauf {
                                                {"Der Pegel", "The gauge"},
                                                {"Die Punktmarkierung", "The point mark"}};
         const int art = std::clamp(int(z.KEN), 0, 4);
-        ausgelassen << vb::text(QStringLiteral("%1 %2 mit der Höhe %4 m (%3)"),
-                                QStringLiteral("%1 %2 at the height %4 m (%3)"))
+        ausgelassen << vb::text(QStringLiteral("%1 %2: Höhe %3 m"), QStringLiteral("%1 %2: height %3 m"))
                            .arg(vb::text(QString::fromUtf8(arten[art][0]), QString::fromLatin1(arten[art][1])),
-                                KEN.toString(), d.ETABELLE() + u'.' + spalte, H.toString());
+                                KEN.toString(), H.toString());
         return false;
     }
 
@@ -588,12 +585,11 @@ void Schnittbild::projektionen(bool ACAD, const Einstellungen& e, float& s, floa
 
     if (!l.ausgelassen.isEmpty() && !gemeldet_.contains(QStringLiteral("Höhen"))) {
         gemeldet_.insert(QStringLiteral("Höhen"));
-        QString datensatz;
-        g([&] { daten.E1->DTVT(QStringLiteral("KEN"), datensatz); });
-        ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: nicht gezeichnet, da die Höhe weiter vom Schnitt liegt, "
-                                           "als eine Seite zeigen kann:\n"),
-                            QStringLiteral("Record %1: not drawn, as the height lies farther from the section than "
-                                           "a page can show:\n"))
+        const QString datensatz = datensatzKennung();
+        ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Diese Objekte werden im Schnitt nicht gezeichnet; ihre "
+                                           "Höhe liegt weiter von ihm, als eine Seite zeigen kann:\n"),
+                            QStringLiteral("Record %1: these objects are not drawn on the section; their height lies "
+                                           "farther from it than a page can show:\n"))
                            .arg(datensatz) +
                        l.ausgelassen.join(u'\n'),
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
