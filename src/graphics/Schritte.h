@@ -21,13 +21,12 @@ public:
     static constexpr float kPapierHoechstensMm = 10000;
     static constexpr int64_t kHoechstens = 100000;
 
-    // von, von + schritt, von + 2 schritt, ... as far as bis (included; the
-    // direction is the step's), only those between bildA and bildB (either
-    // order, included). Nothing when a value is not finite, the step is 0 or
-    // points away from bis,
-    // when more than kHoechstens steps would lie in the picture, and no more
-    // once the session is ending. The values are summed in single precision
-    // from the first one drawn, as a drawing loop sums them.
+    // von, von + schritt, von + 2 schritt, ... as far as bis (included),
+    // only those between bildA and bildB (either order, included). Nothing
+    // when a value is not finite, when the step is 0 or points away from
+    // bis, or when more than kHoechstens steps would lie in the picture; and
+    // no more once the session is ending. The values are summed in single
+    // precision from the first one drawn, as a drawing loop sums them.
     Schritte(double von, double schritt, double bis, double bildA, double bildB);
     // The whole range is the picture.
     Schritte(double von, double schritt, double bis) : Schritte(von, schritt, bis, von, bis) {}

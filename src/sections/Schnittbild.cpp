@@ -18,6 +18,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sections {
 
@@ -299,16 +300,20 @@ bool Schnittbild::hoehenZeichenbar()
     constexpr double kHoehenHoechstens = 20000;
     QList<double> h;
     for (const Schnittpunkt& p : schnitt.punkte)
-        h << p.H;
+        if (std::isfinite(p.H))
+            h << p.H;
     std::sort(h.begin(), h.end());
-    const double mitte = h.at(h.size() / 2);
-    const Schnittpunkt* weit = nullptr;
-    for (const Schnittpunkt& p : schnitt.punkte)
-        if (!std::isfinite(p.H) || std::fabs(p.H - mitte) > kHoehenHoechstens / 2)
-            if (!weit || !std::isfinite(p.H) || std::fabs(p.H - mitte) > std::fabs(weit->H - mitte))
-                weit = &p;
-    if (!weit)
+    if (h.size() == schnitt.punkte.size() && h.constLast() - h.constFirst() <= kHoehenHoechstens)
         return true;
+    // The point named is the one farthest from the middle height.
+    const double mitte = h.isEmpty() ? 0.0 : h.at(h.size() / 2);
+    const auto abstand = [&](const Schnittpunkt& p) {
+        return std::isfinite(p.H) ? std::fabs(p.H - mitte) : std::numeric_limits<double>::infinity();
+    };
+    const Schnittpunkt* weit = &schnitt.punkte.constFirst();
+    for (const Schnittpunkt& p : schnitt.punkte)
+        if (abstand(p) > abstand(*weit))
+            weit = &p;
     const QString datensatz = datensatzKennung();
     ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; die Höhe seines Punktes "
                                        "%3, %4 m, liegt weiter von den anderen, als eine Seite zeigen kann."),
@@ -395,9 +400,11 @@ struct Projektionslauf {
                                                {"Der Pegel", "The gauge"},
                                                {"Die Punktmarkierung", "The point mark"}};
         const int art = std::clamp(int(z.KEN), 0, 4);
-        ausgelassen << vb::text(QStringLiteral("%1 %2: Höhe %3 m"), QStringLiteral("%1 %2: height %3 m"))
-                           .arg(vb::text(QString::fromUtf8(arten[art][0]), QString::fromLatin1(arten[art][1])),
-                                KEN.toString(), H.toString());
+        const QString zeile = vb::text(QStringLiteral("%1 %2: Höhe %3 m"), QStringLiteral("%1 %2: height %3 m"))
+                                  .arg(vb::text(QString::fromUtf8(arten[art][0]), QString::fromLatin1(arten[art][1])),
+                                       KEN.toString(), H.toString());
+        if (!ausgelassen.contains(zeile)) // an object projected onto two sides
+            ausgelassen << zeile;
         return false;
     }
 
