@@ -66,12 +66,12 @@ void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen
 // every circle takes two.
 inline float imVollkreis(float a)
 {
-    if (!std::isfinite(a))
+    if (!std::isfinite(a) || (a >= 0 && a <= ZWEIPI))
         return a;
-    while (a < 0)
+    // The remainder at once: turn by turn, a far angle (1e30) never moves.
+    a = std::fmod(a, ZWEIPI);
+    if (a < 0)
         a += ZWEIPI;
-    while (a > ZWEIPI)
-        a -= ZWEIPI;
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include "data/Geschwister.h"
 #include "data/RunState.h"
 #include "graphics/Geometrie.h"
+#include "graphics/Schritte.h"
 #include "graphics/clsGRAFIK.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -168,9 +169,8 @@ bool clsPROFIL::tiefenLesen(clsDATEN& DAT, const QString& spalte, QList<float>& 
         return false;
     zeilen.clear();
     // Farther than this from the ground line no page, printer or CAD sheet
-    // of the program reaches (10 m of paper); beyond it the fills would run
-    // without end and single precision no longer places a line.
-    constexpr double kSeiteMm = 10000;
+    // of the program reaches; beyond it single precision no longer places a line.
+    constexpr double kSeiteMm = graphics::Schritte::kPapierHoechstensMm;
     QStringList weg;
     bool leer = false, negativ = false, ungeordnet = false;
     double vorher = 0;

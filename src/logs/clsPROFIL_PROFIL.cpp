@@ -5,6 +5,7 @@
 #include "logs/clsPROFIL.h"
 
 #include "graphics/Geometrie.h"
+#include "graphics/Schritte.h"
 #include "platform/vb/Errors.h"
 
 #include <algorithm>
@@ -221,11 +222,18 @@ void clsPROFIL::BODENZUSTAND(float X1, float Y1, float X2, float Y2, const QStri
         auto halb = [&](float xm, float ym, float a1, float a2) {
             g([&] { bild_->KREIS(xm, ym, r, a1, a2, 0, false, kSeite); });
         };
-        // No waves below the picture's window.
-        float unten = yp2;
+        // No waves outside the picture's window.
+        float oben = yp1, unten = yp2;
         if (YMAX_ > YMIN_)
-            g([&] { unten = std::min(yp2, fensterSeitenY(4 * r + 2).second); });
-        for (int i = 0; !g.cancelled(); ++i) {
+            g([&] {
+                const auto [fo, fu] = fensterSeitenY(4 * r + 2);
+                oben = std::max(yp1, fo);
+                unten = std::min(yp2, fu);
+            });
+        const graphics::Schritte wellen(double(yp1) + 2 * r, 4 * r, unten, oben - 2 * r, unten);
+        for (const int64_t i : wellen.nummern()) {
+            if (g.cancelled())
+                return;
             const float c = yp1 + float(4 * i + 2) * r;
             if (c > unten)
                 return;

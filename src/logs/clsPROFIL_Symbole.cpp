@@ -3,6 +3,7 @@
 
 #include "logs/clsPROFIL.h"
 
+#include "graphics/Schritte.h"
 #include "platform/vb/Errors.h"
 
 #include <algorithm>
@@ -96,12 +97,15 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
     g([&] { bild_->KOORDTRANS(X2, Y2, xb, yb); });
     if (g.cancelled())
         return;
-    // Cells below the picture's window are never seen: the layouts stop
-    // there, however deep the layer reaches.
-    float unten = yb;
+    // Cells outside the picture's window are never seen: the layouts stop
+    // there, however far the layer reaches.
+    float oben = ya, unten = yb;
     g([&] {
-        if (YMAX_ > YMIN_)
-            unten = std::min(yb, fensterSeitenY(8 + 4 * c).second);
+        if (YMAX_ > YMIN_) {
+            const auto [fo, fu] = fensterSeitenY(8 + 4 * c);
+            oben = std::max(ya, fo);
+            unten = std::min(yb, fu);
+        }
     });
 
     const Anordnung art = anordnung(BODENART);
@@ -131,7 +135,9 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
         const float versatz = steine ? 1.3f * c : 2 * c;
         const float groesse = steine ? c : 0.8f * c;
         const float xm = xa + (xb - xa) / 2;
-        for (float y = ya + (steine ? 3 : 3.5f) * c;; y += schritt) {
+        // The rows from the top of the box; only those in the window.
+        for (float y : graphics::Schritte(ya + (steine ? 3 : 3.5f) * c, schritt, unten + versatz + c, oben - c,
+                                          unten + versatz + c)) {
             if (g.cancelled())
                 return;
             if ((y - versatz) + c / 2 > unten)
@@ -152,8 +158,10 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
     const int16_t nMax = sand ? 15 : art == Anordnung::Kies ? 12 : 10;
     const QString korn = art == Anordnung::Kies ? KORNFORM : QString();
     const float x0 = xa + rand;
-    float y = ya + rand;
-    while (y < unten && !g.cancelled()) {
+    // The bands from the top of the box; only those in the window.
+    for (float y : graphics::Schritte(ya + rand, band, unten, oben - band, unten)) {
+        if (y >= unten || g.cancelled())
+            break;
         float h = band;
         const bool letztes = y + h >= unten;
         if (y + h > unten)
@@ -169,7 +177,6 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
         }
         if (letztes)
             break;
-        y += h;
     }
 }
 

@@ -5,16 +5,20 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Schritte.h"
 #include "pages/Bildfenster.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/Language.h"
 #include "sections/Darstellungsoptionen.h"
 #include "sections/Projektionen.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sections {
 
@@ -240,6 +244,8 @@ bool Schnittbild::schnittBild(const pages::Zeichenziel& ziel, const Einstellunge
                    ui::vbOKOnly, QStringLiteral("Eingabefehler"));
         return false;
     }
+    if (!hoehenZeichenbar())
+        return false;
     const QList<float> Ls = schnitt.stationsListe(), Hs = schnitt.hoehenListe();
 
     // 8. scales and axes
@@ -285,6 +291,39 @@ bool Schnittbild::schnittBild(const pages::Zeichenziel& ziel, const Einstellunge
     // 17.
     vorankommen(e, 60);
     return !g.cancelled();
+}
+
+bool Schnittbild::hoehenZeichenbar()
+{
+    // The height scales reach over at most this many metres; a section whose
+    // ground heights span more has no scale, and its ground line no meaning.
+    constexpr double kHoehenHoechstens = 20000;
+    QList<double> h;
+    for (const Schnittpunkt& p : schnitt.punkte)
+        if (std::isfinite(p.H))
+            h << p.H;
+    std::sort(h.begin(), h.end());
+    if (h.size() == schnitt.punkte.size() && h.constLast() - h.constFirst() <= kHoehenHoechstens)
+        return true;
+    // The point named is the one farthest from the middle height.
+    const double mitte = h.isEmpty() ? 0.0 : h.at(h.size() / 2);
+    const auto abstand = [&](const Schnittpunkt& p) {
+        return std::isfinite(p.H) ? std::fabs(p.H - mitte) : std::numeric_limits<double>::infinity();
+    };
+    const Schnittpunkt* weit = &schnitt.punkte.constFirst();
+    for (const Schnittpunkt& p : schnitt.punkte)
+        if (abstand(p) > abstand(*weit))
+            weit = &p;
+    const QString datensatz = datensatzKennung();
+    ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; die Höhe seines Punktes "
+                                       "%3, %4 m, liegt weiter von den anderen, als eine Seite zeigen kann."),
+                        QStringLiteral("Record %1: the section %2 is not drawn; the height of its point %3, %4 m, lies "
+                                       "farther from the others than a page can show."))
+                   .arg(datensatz, schnitt.KEN)
+                   .arg(weit->nr)
+                   .arg(vb::Variant(float(weit->H)).toString()),
+               ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+    return false;
 }
 
 void Schnittbild::massstabZeile(float s, const QString& text, const QString& wert, float versatz)
@@ -334,8 +373,42 @@ struct Projektionslauf {
         bool vorhanden = false;
         bool ok = false;
         g([&] { ok = lagen.lage(d, z.KEN, z.NR, RW, HW, vorhanden); });
-        return ok && vorhanden && sections::projizieren(seite.schnitt, z.I2, RW, HW, p);
+        return ok && vorhanden && sections::projizieren(seite.schnitt, z.I2, RW, HW, p) && hoeheZeichenbar(z, d);
     }
+
+    // An object whose height lies farther from the section's window than any
+    // page reaches would be drawn nowhere (or its drawing would never end):
+    // it is left out, and the user told at the end of the drawing.
+    bool hoeheZeichenbar(const sections::E8Zeile& z, clsDATEN& d)
+    {
+        const QString spalte = z.KEN == sections::Pegel ? QStringLiteral("KOTEP") : QStringLiteral("H");
+        vb::Variant H, KEN;
+        g([&] {
+            d.DTVV(spalte, H, kI1, z.NR);
+            d.DTVV(QStringLiteral("KEN"), KEN, kI1, z.NR);
+        });
+        // Without a window (no picture record) nothing is placed anyway.
+        if (!H.isNumber() || !(seite.MY > 0) || !(seite.YMAX > seite.YMIN))
+            return true;
+        const double h = H.toDouble();
+        const double rand = double(graphics::Schritte::kPapierHoechstensMm) * double(seite.MY);
+        if (std::isfinite(h) && h >= double(seite.YMIN) - rand && h <= double(seite.YMAX) + rand)
+            return true;
+        static const char* const arten[][2] = {{"Die Bohrung", "The borehole"},
+                                               {"Die Sondierung", "The probing"},
+                                               {"Das Inklinometer", "The inclinometer"},
+                                               {"Der Pegel", "The gauge"},
+                                               {"Die Punktmarkierung", "The point mark"}};
+        const int art = std::clamp(int(z.KEN), 0, 4);
+        const QString zeile = vb::text(QStringLiteral("%1 %2: Höhe %3 m"), QStringLiteral("%1 %2: height %3 m"))
+                                  .arg(vb::text(QString::fromUtf8(arten[art][0]), QString::fromLatin1(arten[art][1])),
+                                       KEN.toString(), H.toString());
+        if (!ausgelassen.contains(zeile)) // an object projected onto two sides
+            ausgelassen << zeile;
+        return false;
+    }
+
+    QStringList ausgelassen;
 };
 
 void bohrungZeichnen(Projektionslauf& l, const sections::E8Zeile& z, int16_t farbe)
@@ -515,6 +588,18 @@ void Schnittbild::projektionen(bool ACAD, const Einstellungen& e, float& s, floa
         default: break;
         }
         farbe = sections::naechsteFarbe(farbe);
+    }
+
+    if (!l.ausgelassen.isEmpty() && !gemeldet_.contains(QStringLiteral("Höhen"))) {
+        gemeldet_.insert(QStringLiteral("Höhen"));
+        const QString datensatz = datensatzKennung();
+        ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Diese Objekte werden im Schnitt nicht gezeichnet; ihre "
+                                           "Höhe liegt weiter von ihm, als eine Seite zeigen kann:\n"),
+                            QStringLiteral("Record %1: these objects are not drawn on the section; their height lies "
+                                           "farther from it than a page can show:\n"))
+                           .arg(datensatz) +
+                       l.ausgelassen.join(u'\n'),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
     }
 
     // 3. the closing rows

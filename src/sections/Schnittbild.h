@@ -87,6 +87,8 @@ public:
     // Tells the user once per drawing what the log of the borehole KEN could
     // not draw as stored (clsPROFIL::befunde).
     void profilBefundeMelden(const QString& KEN, const QStringList& befunde);
+    // The drawn record's label, which the boxes about its objects name.
+    QString datensatzKennung();
     // Opens an accessor on a sibling database: false (and the user told once
     // per drawing) when its file is missing, so nothing is read from the
     // project's own tables of the same name.
@@ -125,6 +127,9 @@ private:
     // The two halves of a drawing (Schnittbild.cpp).
     bool schnittBild(const pages::Zeichenziel& ziel, const Einstellungen& e, float& s, float& t);
     void projektionen(bool ACAD, const Einstellungen& e, float& s, float& t);
+    // False (the user told) when a ground height of the section lies too far
+    // from the others for a page to show.
+    bool hoehenZeichenbar();
     void massstabZeile(float s, const QString& text, const QString& wert, float versatz = 0);
     void elementZeile(float t, int16_t PSTYP, const QString& name);
 

@@ -5,6 +5,7 @@
 
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
+#include "graphics/Schritte.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Format.h"
 #include "sections/Darstellungsoptionen.h"
@@ -96,11 +97,13 @@ void wertachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const
         g([&] {
             // Ticks stop at the window's top: a huge quantity, or a picture
             // without scale, gives no endless row of them.
-            for (int m = 1; MY > 0; ++m) {
-                const float h = KOTEP + 5 * m * MY;
-                if (!(h <= oben - 2 * MY) || h > seite.YMAX)
-                    break;
-                strecke(b, x0, h, x0 - 0.7f * MX, h);
+            if (!(MY > 0))
+                return;
+            const graphics::Schritte ticks(KOTEP, 5 * MY, oben - 2 * MY, seite.YMIN, seite.YMAX);
+            for (const int64_t m : ticks.nummern()) {
+                const float h = KOTEP + 5 * float(m) * MY;
+                if (m >= 1 && h <= oben - 2 * MY && h <= seite.YMAX)
+                    strecke(b, x0, h, x0 - 0.7f * MX, h);
             }
         });
         break;
@@ -117,11 +120,13 @@ void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const
     g([&] { b.TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
     g([&] {
         // Ticks stop at the window's right edge (see above).
-        for (int m = 1; MX > 0; ++m) {
-            const float x = x0 + 5 * m * MX;
-            if (!(x <= xn + 2 * MX) || x > seite.XMAX)
-                break;
-            strecke(b, x, w0, x, w0 - 0.7f * MY);
+        if (!(MX > 0))
+            return;
+        const graphics::Schritte ticks(x0, 5 * MX, xn + 2 * MX, seite.XMIN, seite.XMAX);
+        for (const int64_t m : ticks.nummern()) {
+            const float x = x0 + 5 * float(m) * MX;
+            if (m >= 1 && x <= xn + 2 * MX && x <= seite.XMAX)
+                strecke(b, x, w0, x, w0 - 0.7f * MY);
         }
     });
 }

@@ -359,8 +359,10 @@ void frmMAIN::endSession() { lauf_.sitzungsende(); }
 void frmMAIN::sitzungBeenden()
 {
     // A box or dialog that is open is closed without a choice first; the
-    // close itself waits until its loop has returned.
-    bool waiting = QThread::currentThread()->loopLevel() > 1;
+    // close itself waits until its loop has returned, and until an
+    // operation that let messages run in its midst (an evaluation drawing
+    // its pages) has returned: its windows must not go under it.
+    bool waiting = QThread::currentThread()->loopLevel() > 1 || sys::insideEventPump();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible() && w->isModal()) {
             w->close();

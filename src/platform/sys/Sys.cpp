@@ -120,11 +120,24 @@ QElapsedTimer& lastDrain()
     static QElapsedTimer t;
     return t;
 }
+
+int pumpDepth = 0;
+
+// Counts the pumps that run, however the pump ends.
+struct Pump {
+    Pump() { ++pumpDepth; }
+    ~Pump() { --pumpDepth; }
+    Pump(const Pump&) = delete;
+    Pump& operator=(const Pump&) = delete;
+};
 } // namespace
 
 void doEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        Pump pump;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     lastDrain().start();
 }
 
@@ -137,7 +150,13 @@ bool doEventsIfDue(int intervalMs)
     return true;
 }
 
-void doPaintEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void doPaintEvents()
+{
+    Pump pump;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool insideEventPump() { return pumpDepth > 0; }
 
 void sleepMs(int milliseconds)
 {

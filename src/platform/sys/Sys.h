@@ -41,6 +41,10 @@ bool doEventsIfDue(int intervalMs = 50);
 // Lets only pending paint and update work run, no user input, so that a
 // click cannot re-enter an operation that is writing data.
 void doPaintEvents();
+// True while one of the three above lets messages run: what a message
+// starts then runs in the middle of an operation, which goes on with what
+// it holds (its windows, its transaction) once the message returns.
+bool insideEventPump();
 
 // Runs f from the event loop, never within the caller's step, so that a box
 // it shows comes after the step. With a context, f does not run once the

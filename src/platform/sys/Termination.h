@@ -12,8 +12,9 @@ namespace sys {
 void onTerminationRequest(std::function<void()> handler);
 
 // Whether such a signal has come since the handler was set, handled by the
-// event loop or still waiting for it: a wait that keeps the event loop from
-// it (a save waiting for another run) ends at once.
+// event loop or still waiting for it. Set from the signal itself, so a wait
+// that keeps the event loop from it (a save waiting for another run) ends at
+// once and long work (a drawing) stops early to give the handler its turn.
 bool terminationRequested();
 
 } // namespace sys
