@@ -63,7 +63,7 @@ const Box kBoxen[] = {
     {"E4.H = 1e30", {"GESAMT", "B1", "1E+30"}},
     {"E7.KOTEP = -3.4e38", {"GESAMT", "GWM1", "-3,4E+38"}},
     {"E3.H = -1e9", {"GESAMT", "A-A", "-1E+09"}},
-    {"TESKARO/E2.TUKS = 1e30", {"GESAMT", "B1", "1e+30"}},
+    {"TESKARO/E2.TUKS = 1e30", {"GESAMT", "B1", "1E+30"}},
 };
 
 struct Gruppe {
