@@ -247,6 +247,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         if (sys::fileExists(temporary))
             sys::deleteFile(temporary);
         db::removeJournals(temporary);
+        sys::removeCopyLeftovers(temporary);
         const QFileInfo t(temporary);
         for (const QString& name :
              t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))

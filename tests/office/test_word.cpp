@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,5 +188,59 @@ TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
         }
         f.close();
         QFile::remove(opened);
+    }
+}
+
+// Documents are written in a folder of the run's own: what another user put
+// in the shared temporary folder under the documents' name (a link to a
+// folder of theirs, a folder of theirs that all may write, a file) neither
+// stops the document nor receives it.
+TEST(Word, DocumentFolderIsTheRunsOwnWhateverOthersPutInTheTemporaryFolder)
+{
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("Veldrano-Dokumente"));
+    QTemporaryDir theirs;
+    ASSERT_TRUE(theirs.isValid());
+    const QByteArray theirsName = QFile::encodeName(theirs.path());
+    const QByteArray sharedName = QFile::encodeName(shared);
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"link to another's folder", [&] { return ::symlink(theirsName.constData(), sharedName.constData()) == 0; }},
+        {"another's folder that all may write",
+         [&] {
+             // only root can give it to another user
+             return ::mkdir(sharedName.constData(), 0777) == 0 && ::chmod(sharedName.constData(), 0777) == 0 &&
+                    (::geteuid() != 0 || ::chown(sharedName.constData(), 65534, 65534) == 0);
+         }},
+        {"a file", [&] {
+             QFile f(shared);
+             return f.open(QIODevice::WriteOnly);
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        sys::setOpenDocumentHook([](const QString&) { return true; });
+        QString path;
+        {
+            office::Application word;
+            word.Documents_Add();
+            word.getSelection()->TypeText("Bohrung 1");
+            EXPECT_NO_THROW(path = word.writeDocument());
+        }
+        sys::setOpenDocumentHook({});
+        EXPECT_TRUE(QDir(theirs.path()).isEmpty());
+        EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(QFile::exists(path));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        QFile::remove(path);
+        if (::unlink(sharedName.constData()) != 0)
+            QDir(shared).removeRecursively();
     }
 }

@@ -695,7 +695,8 @@ TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
 TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
 {
     const QString folder = sys::parentFolder(L.workingCopy);
-    for (const char* name : {"VELDRANOTEMP.mdb", ".VELDRANOTEMP.mdb.a1B2c3", "VELDRANOTEMP.mdb-journal"}) {
+    for (const char* name :
+         {"VELDRANOTEMP.mdb", ".VELDRANOTEMP.mdb.a1B2c3", "VELDRANOTEMP.mdb.tmp-a1B2c3", "VELDRANOTEMP.mdb-journal"}) {
         QFile f(folder + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("halb komprimiert");

@@ -710,7 +710,7 @@ TEST(FileLock, WhatIsNoFileAtTheLockFilesNameIsRefusedAndLeftAlone)
 
 // The lock is the flock(), not the file's content: a lock file that is there
 // is neither truncated nor written, and a new one is writable by its maker
-// alone, whatever the file mode mask lets through.
+// alone and readable by all, whatever the file mode mask.
 TEST(FileLock, LeavesTheContentAloneAndMakesNewFilesForOthersToReadOnly)
 {
     QTemporaryDir dir;
@@ -727,15 +727,22 @@ TEST(FileLock, LeavesTheContentAloneAndMakesNewFilesForOthersToReadOnly)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("von einem anderen Lauf\n"));
 
-    const QString made = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
-    const mode_t mask = ::umask(0);
-    const bool acquired = lock.tryAcquire(made);
-    ::umask(mask);
-    ASSERT_TRUE(acquired);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_EQ(st.st_size, 0);
+    // A mask that lets everything through, and one that lets nobody else
+    // read: others need to open the file to lock it.
+    for (const mode_t maskWhileMade : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(maskWhileMade);
+        const QString made = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+        QFile::remove(made);
+        const mode_t mask = ::umask(maskWhileMade);
+        const bool acquired = lock.tryAcquire(made);
+        ::umask(mask);
+        ASSERT_TRUE(acquired);
+        lock.release();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_size, 0);
+    }
 }
 
 namespace {

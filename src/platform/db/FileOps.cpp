@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,26 +23,6 @@ namespace db {
 namespace {
 
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
-
-bool syncFile(const QString& path)
-{
-    const int fd = ::open(local(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// After a rename the folder entry itself must reach the disk.
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(local(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 } // namespace
 
@@ -58,14 +39,17 @@ void compactInto(const QString& src, const QString& dest)
 {
     if (!QFileInfo(src).isFile())
         vb::raise(errDbFileNotFound, fileNotFoundText(src));
-    const QFileInfo destInfo(dest);
-    QByteArray templ = local(destInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + destInfo.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0)
-        compactionFailed(src, osErrorText(errno));
-    ::close(fd); // VACUUM INTO takes an empty file
-    const QString temp = QFile::decodeName(templ);
+    // VACUUM INTO writes to a name. The destination's folder may be one that
+    // other users write, where what this run made could be replaced by a
+    // link before it is written: the compacted file is therefore made in a
+    // folder of this run's own in the temporary folder, which nobody else
+    // may enter, and goes to the destination as every copy does (a file
+    // made new there, written, synced and renamed over it).
+    errno = 0;
+    QTemporaryDir own;
+    if (!own.isValid())
+        compactionFailed(src, osErrorText(errno ? errno : EACCES));
+    const QString temp = own.filePath(QStringLiteral("kompakt.mdb"));
 
     sqlite3* h = nullptr;
     QString failure;
@@ -92,26 +76,20 @@ void compactInto(const QString& src, const QString& dest)
     }
     sqlite3_close(h);
     if (rc != SQLITE_OK) {
-        ::unlink(local(temp).constData());
         Problem p;
         if (fileProblem(rc, src, &p))
             vb::raise(p.number, p.text);
         compactionFailed(src, failure);
     }
+    // A new destination gets the source's mode; one that is there keeps its own.
     struct stat st {};
-    if (::stat(local(dest).constData(), &st) == 0 || ::stat(local(src).constData(), &st) == 0)
-        ::chmod(local(temp).constData(), st.st_mode & 07777);
-    if (!syncFile(temp)) {
-        const int err = errno;
-        ::unlink(local(temp).constData());
-        compactionFailed(src, osErrorText(err));
+    if (::stat(local(src).constData(), &st) == 0)
+        ::chmod(local(temp).constData(), st.st_mode & 0777);
+    try {
+        sys::copyFile(temp, dest);
+    } catch (const vb::RuntimeError& e) {
+        compactionFailed(src, e.description());
     }
-    if (::rename(local(temp).constData(), local(dest).constData()) != 0) {
-        const int err = errno;
-        ::unlink(local(temp).constData());
-        compactionFailed(src, osErrorText(err));
-    }
-    syncFolderOf(dest);
 }
 
 void removeJournals(const QString& database)

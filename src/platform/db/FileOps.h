@@ -5,8 +5,10 @@
 namespace db {
 
 // Writes a compacted copy of the database file src to dest (VACUUM INTO a
-// temporary file beside dest, synced, then renamed over dest). Throws
-// vb::RuntimeError; on failure dest is untouched and no temporary file stays.
+// file in a folder of the run's own in the temporary folder, then copied as
+// sys::copyFile copies: a new file beside dest, synced, renamed over dest).
+// Throws vb::RuntimeError; on failure dest is untouched and no temporary file
+// stays.
 void compactInto(const QString& src, const QString& dest);
 
 // Copies source over target so that target is either the old or the complete

@@ -1,5 +1,6 @@
 #include "platform/office/Word.h"
 
+#include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
 
@@ -14,6 +15,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace office {
 
@@ -65,6 +70,25 @@ QByteArray rtfPicture(const QImage& image, int areaWidth, int areaHeight)
         out += hex.mid(i, 128) + '\n';
     out += "}";
     return out;
+}
+
+// The documents' folder: one of this run's own in the shared temporary
+// folder, made anew (mode 0700, never a name or link that was there before),
+// so that nothing another user put there stops a document, receives it or
+// stands in its place. Kept for the run while it is still this user's folder.
+QString documentFolder()
+{
+    static QString folder;
+    struct stat st {};
+    if (!folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        return folder;
+    QByteArray name = QFile::encodeName(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                            .filePath(QStringLiteral("Veldrano-Dokumente-XXXXXX")));
+    if (!::mkdtemp(name.data()))
+        sys::raiseOsError(errno, QFile::decodeName(name));
+    folder = QFile::decodeName(name);
+    return folder;
 }
 
 } // namespace
@@ -145,9 +169,7 @@ QString Application::writeDocument(std::function<void(const QString& path)> notO
 {
     if (!doc_)
         vb::raise(vb::errObjectNotSet);
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                               .filePath(QStringLiteral("Veldrano-Dokumente"));
-    QDir().mkpath(folder);
+    const QString folder = documentFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     path_ = QDir(folder).filePath(QStringLiteral("Dokument-%1.rtf").arg(stamp));
     QSaveFile f(path_);

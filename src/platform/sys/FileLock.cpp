@@ -62,7 +62,11 @@ int openLockFile(const QString& path)
         if (fd >= 0 || errno != ENOENT)
             break;
         fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
-        if (fd < 0 && errno != EEXIST)
+        // Readable by all whatever the maker's file mode mask: a run of
+        // another user that cannot open it cannot lock it.
+        if (fd >= 0)
+            (void)::fchmod(fd, 0644);
+        else if (errno != EEXIST)
             break;
     }
     if (fd < 0) {
