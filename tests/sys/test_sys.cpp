@@ -29,13 +29,16 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,75 @@ TEST_F(Folder, CopyKeepsTheModeAndGroupOfTheFileItReplaces)
     sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
     ASSERT_EQ(::stat(QFile::encodeName(at("neu.mdb")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+namespace {
+// Root's right to give a file any group, taken from this thread for a while
+// (capabilities are the thread's own): it then replaces a file as a user
+// outside the file's group does.
+class WithoutChownRight {
+public:
+    WithoutChownRight()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[CAP_CHOWN / 32].effective &= ~(1u << (CAP_CHOWN % 32));
+        dropped_ = ::syscall(SYS_capset, &header_, less) == 0;
+    }
+    ~WithoutChownRight()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+bool inGroup(gid_t group)
+{
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    return ::getegid() == group || std::find(groups, groups + std::max(n, 0), group) != groups + std::max(n, 0);
+}
+} // namespace
+
+// A file of a group its replacer is not in gets the replacer's group, and
+// that group no more rights than everybody: the old group's rights are not
+// handed to another group.
+TEST_F(Folder, CopyGivesAGroupItCannotKeepNoMoreThanEverybody)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file a group it is not in";
+    const gid_t group = secondGroup();
+    if (inGroup(group))
+        GTEST_SKIP() << "root is in the second group";
+    struct Case {
+        mode_t old, expected;
+    };
+    for (const Case c : {Case{0664, 0644}, Case{0660, 0600}, Case{0640, 0600}, Case{0666, 0666}, Case{0604, 0644}}) {
+        SCOPED_TRACE(QString::number(c.old, 8).toStdString());
+        writeFile(at("quelle.mdb"), "neu");
+        writeFile(at("ziel.mdb"), "alt");
+        const QByteArray ziel = QFile::encodeName(at("ziel.mdb"));
+        ASSERT_EQ(::chown(ziel.constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(::chmod(ziel.constData(), c.old), 0);
+        {
+            WithoutChownRight user;
+            ASSERT_TRUE(user.dropped());
+            sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+        }
+        EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("neu"));
+        struct stat st {};
+        ASSERT_EQ(::stat(ziel.constData(), &st), 0);
+        EXPECT_NE(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
 }
 
 TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)

@@ -128,12 +128,18 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     }
     // A file that is replaced keeps its mode and group: in a shared folder
     // the other users write into it by the group's rights. Its owner becomes
-    // whoever replaces it; a group this user is not in cannot be given, nor
-    // anything on a file system without modes: the file is saved all the same.
+    // whoever replaces it; a group this user is not in cannot be given, and
+    // then the group the file gets has no more rights than everybody, or the
+    // old group's rights would go to the replacer's own group. A file system
+    // without modes takes neither: the file is saved all the same.
     struct stat old {};
-    if (::stat(QFile::encodeName(destination_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        (void)!::fchown(file_.handle(), uid_t(-1), old.st_gid);
-        (void)!::fchmod(file_.handle(), old.st_mode & 0777);
+    if (::lstat(QFile::encodeName(destination_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode_t mode = old.st_mode & 0777;
+        struct stat now {};
+        if (::fchown(file_.handle(), uid_t(-1), old.st_gid) != 0 ||
+            (::fstat(file_.handle(), &now) == 0 && now.st_gid != old.st_gid))
+            mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+        (void)!::fchmod(file_.handle(), mode);
     } else {
         file_.setPermissions(permissions);
     }
