@@ -170,6 +170,14 @@ TEST_F(Folder, CopyKeepsTheModeAndGroupOfTheFileItReplaces)
     sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
     ASSERT_EQ(::stat(QFile::encodeName(at("neu.mdb")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // a new file: the source's mode through the mask, as cp gives it
+    ASSERT_EQ(::chmod(quelle.constData(), 0664), 0);
+    const mode_t mask = ::umask(022);
+    sys::copyFile(at("quelle.mdb"), at("kopie.mdb"));
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(at("kopie.mdb")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 namespace {

@@ -221,7 +221,9 @@ void copyFile(const QString& source, const QString& destination, const std::func
     }
     if (in.error() != QFileDevice::NoError)
         fail(errPermission, source);
-    if (!out.commit(in.permissions(), beforeReplace))
+    // A new file takes the source's mode as far as the mask lets through, as
+    // cp does: a working copy does not hand its group write rights it never had.
+    if (!out.commit(in.permissions() & newFilePermissions(), beforeReplace))
         raiseOsError(errno, destination);
 }
 
