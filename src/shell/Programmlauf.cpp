@@ -101,6 +101,9 @@ QString Programmlauf::XMDBPFAD() const
     for (const QString& folder : {sys::parentFolder(mine), mine})
         if (!sys::folderExists(folder))
             sys::createFolder(folder);
+    // Others may write BENUTZER: a folder one of them made under this
+    // user's name, or a link to elsewhere, would take the working copy.
+    sys::checkOwnFolder(mine);
     return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
@@ -336,7 +339,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
                 const db::Problem p = db::damagedDatabase(XMDBPFAD());
                 vb::raise(p.number, p.text);
             }
-            cnnX_->open(XMDBPFAD());
+            cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite, db::Links::Refuse);
             cnnX_->checkIntegrity();
             // A table or column the program reads that is not there would
             // fail statement after statement later on.
@@ -735,7 +738,7 @@ void Programmlauf::komprimieren()
     vb::Guard reopen(title, shell::errorPrefix());
     reopen([&] {
         if (!cnnX_->isOpen()) {
-            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source);
+            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source, db::OpenMode::ReadWrite, db::Links::Refuse);
             cnnX_->setScratchDurability(true);
         }
     });

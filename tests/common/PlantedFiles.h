@@ -37,16 +37,17 @@ inline constexpr PlantCase kPlants[] = {
 class Planted {
 public:
     // Plants c at path; the link's target lies in elsewhere, a folder of the
-    // test's own outside the program's folders.
-    Planted(const PlantCase& c, const QString& path, const QString& elsewhere)
-        : case_(c), path_(path), target_(elsewhere + QStringLiteral("/fremd.txt"))
+    // test's own outside the program's folders, a file holding content.
+    Planted(const PlantCase& c, const QString& path, const QString& elsewhere,
+            const QByteArray& content = QByteArrayLiteral("eine Datei eines anderen\n"))
+        : case_(c), path_(path), target_(elsewhere + QStringLiteral("/fremd.txt")), content_(content)
     {
         const QByteArray name = QFile::encodeName(path);
         const QByteArray target = QFile::encodeName(target_);
         switch (c.plant) {
         case Plant::LinkToFile: {
             QFile f(target_);
-            planted_ = f.open(QIODevice::WriteOnly) && f.write(kContent) == kContent.size();
+            planted_ = f.open(QIODevice::WriteOnly) && f.write(content_) == content_.size();
             f.close();
             // times well in the past, so that any write shows
             const struct timespec past[2] = {{1577836800, 0}, {1577836800, 0}};
@@ -87,7 +88,7 @@ public:
             EXPECT_TRUE(S_ISLNK(st.st_mode));
             QFile f(target_);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), kContent);
+            EXPECT_EQ(f.readAll(), content_);
             struct stat now {};
             ASSERT_EQ(::stat(target.constData(), &now), 0);
             EXPECT_EQ(now.st_mtim.tv_sec, before_.st_mtim.tv_sec);
@@ -113,9 +114,9 @@ public:
     }
 
 private:
-    inline static const QByteArray kContent = QByteArrayLiteral("eine Datei eines anderen\n");
     PlantCase case_;
     QString path_, target_;
+    QByteArray content_;
     bool planted_ = false;
     struct stat before_ {};
     std::unique_ptr<FifoWaker> waker_;

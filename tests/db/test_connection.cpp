@@ -74,6 +74,41 @@ TEST(Connection, OpenFailuresAreClearAndCreateNothing)
     EXPECT_EQ(failureOf([&] { rs.open(QStringLiteral("SELECT 1"), cnn); }).number, db::errDbClosed);
 }
 
+// A database of the user's own folder is never opened through a link at its
+// name, nor is its journal written through one (SQLite opens every file it
+// makes beside a database without following links).
+TEST(Connection, ALinkIsRefusedWhereAskedAndNoJournalIsWrittenThroughOne)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("ECHT.mdb")), link = dir.filePath(QStringLiteral("LINK.mdb"));
+    db::Connection cnn;
+    cnn.open(real, db::OpenMode::Create);
+    cnn.execute(QStringLiteral("CREATE TABLE [T] ([X] INT32)"));
+    cnn.close();
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray before = readAll(real);
+
+    const dbtest::Failure f = failureOf([&] { cnn.open(link, db::OpenMode::ReadWrite, db::Links::Refuse); });
+    EXPECT_EQ(f.number, db::errDbOpen);
+    EXPECT_EQ(f.description,
+              "Die Datenbank '" + QDir::toNativeSeparators(link) + "' ist eine symbolische Verknüpfung.");
+    EXPECT_FALSE(cnn.isOpen());
+    EXPECT_EQ(readAll(real), before);
+    cnn.open(link); // where links are followed
+    cnn.close();
+
+    // a link planted while the file is open, and one found at the next open
+    const QString other = dir.filePath(QStringLiteral("fremd.txt"));
+    writeFile(other, "eine Datei eines anderen\n");
+    cnn.open(real, db::OpenMode::ReadWrite, db::Links::Refuse);
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(real + "-journal").constData()), 0);
+    EXPECT_NE(failureOf([&] { cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)")); }).number, 0);
+    cnn.close();
+    EXPECT_EQ(failureOf([&] { cnn.open(real, db::OpenMode::ReadWrite, db::Links::Refuse); }).number, db::errDbOpen);
+    EXPECT_EQ(readAll(other), QByteArray("eine Datei eines anderen\n"));
+    EXPECT_EQ(readAll(real), before);
+}
+
 using ConnectionTest = DbFixture;
 
 TEST_F(ConnectionTest, StatementErrorsNameTheStatement)

@@ -393,6 +393,46 @@ TEST_F(ShellTest, ALockFileThatIsNoFileEndsTheStartWithOneBox)
         }
 }
 
+// Others may write BENUTZER: the user's folder that one of them made there
+// first, or a link to a folder elsewhere, ends the start with one box, and
+// nothing is made in it or through it.
+TEST_F(ShellTest, AUsersFolderNotTheirOwnEndsTheStartWithOneBox)
+{
+    const bool root = ::geteuid() == 0;
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link to a folder elsewhere" : "folder of another user");
+        if (!link && !root)
+            continue;
+        const bool english = !link;
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+        const QString folder = sys::parentFolder(L.workingCopy);
+        QTemporaryDir elsewhere;
+        if (link) {
+            ASSERT_TRUE(QDir().mkpath(sys::parentFolder(folder)));
+            ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(folder).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
+        const QByteArray project = fileBytes(L.projectDb);
+        const QString where = QDir::toNativeSeparators(folder);
+        Responder::get().message("VELDRANO",
+                                 english ? "The working copy cannot be made in the folder " + where + ":\nThe folder " +
+                                               where + " belongs to another user.\nThis start of the program ends."
+                                         : "Die Arbeitskopie kann im Ordner " + where +
+                                               " nicht angelegt werden:\nDer Ordner " + where +
+                                               " ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
+                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        startEndsWithOneBox(project);
+        EXPECT_TRUE(QDir(link ? elsewhere.path() : folder).isEmpty());
+    }
+    if (!root)
+        GTEST_SKIP() << "not root: the folder of another user left out";
+}
+
 // An interrupted run's work is kept when a fresh copy cannot take its place.
 TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
 {
@@ -670,6 +710,31 @@ TEST_F(InterruptedRun, CancelAtADamagedCopyEndsTheStartAndKeepsIt)
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_EQ(fileBytes(L.projectDb), project);
     EXPECT_EQ(fileBytes(L.workingCopy), copy); // offered again at the next start
+}
+
+// A link at the working copy's name, where an interrupted run's copy would
+// be: kept, the run says what it is and ends, and nothing is written
+// through it into the database it points to.
+TEST_F(InterruptedRun, ALinkAtTheWorkingCopysNameIsNotWrittenThrough)
+{
+    const QByteArray database = fileBytes(L.workingCopy);
+    ASSERT_TRUE(QFile::remove(L.workingCopy));
+    QTemporaryDir elsewhere;
+    Planted planted(kPlants[0], L.workingCopy, elsewhere.path(), database);
+    ASSERT_TRUE(planted.planted());
+    const QByteArray project = fileBytes(L.projectDb);
+    expectQuestion(ui::vbYes);
+    Responder::get().message("VELDRANO",
+                             "Die Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
+                                 "' ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(Responder::get().shown().size(), 2);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    main.reset();
+    planted.expectUntouched();
 }
 
 // An interrupted run's copy that lacks a table the program reads is of no

@@ -102,7 +102,7 @@ Connection::Connection() : caches_(std::make_unique<Caches>()) {}
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const QString& path, OpenMode mode)
+void Connection::open(const QString& path, OpenMode mode, Links links)
 {
     close();
     const QFileInfo fi(path);
@@ -111,7 +111,7 @@ void Connection::open(const QString& path, OpenMode mode)
     if (fi.isDir())
         vb::raise(errDbOpen, folderNotFileText(path));
 
-    int flags = SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX | (links == Links::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
     switch (mode) {
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     case OpenMode::ReadWrite:

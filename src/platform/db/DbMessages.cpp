@@ -17,7 +17,13 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
 {
     const QString f = native(path);
     Problem p;
-    switch (sqliteCode & 0xff) {
+    // a link refused is said as such, not as a denied access
+    switch (sqliteCode == SQLITE_CANTOPEN_SYMLINK ? sqliteCode : sqliteCode & 0xff) {
+    case SQLITE_CANTOPEN_SYMLINK:
+        p = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' ist eine symbolische Verknüpfung."),
+                                 QStringLiteral("The database '%1' is a symbolic link."))
+                            .arg(f)};
+        break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         p = {errDbNotDatabase, vb::text(QStringLiteral("Die Datei '%1' ist keine Datenbank oder ist beschädigt."),

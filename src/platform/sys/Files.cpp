@@ -278,6 +278,25 @@ void createFolder(const QString& path)
         raiseOsError(errno, path);
 }
 
+void checkOwnFolder(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        raiseOsError(errno, path);
+    constexpr int errPathFileAccess = 75;
+    const auto notOwn = [&](const char* whatDe, const char* whatEn) {
+        vb::raise(errPathFileAccess, vb::text(QStringLiteral("Der Ordner %1 %2."), QStringLiteral("The folder %1 %2."))
+                                         .arg(QDir::toNativeSeparators(path),
+                                              vb::text(QString::fromUtf8(whatDe), QString::fromUtf8(whatEn))));
+    };
+    if (S_ISLNK(st.st_mode))
+        notOwn("ist eine symbolische Verknüpfung", "is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        notOwn("ist kein Ordner", "is not a folder");
+    if (st.st_uid != ::geteuid())
+        notOwn("gehört einem anderen Benutzer", "belongs to another user");
+}
+
 QByteArray fileDigest(const QString& path)
 {
     QFile f(path);

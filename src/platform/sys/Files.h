@@ -67,6 +67,10 @@ void deleteFile(const QString& path);
 void moveFile(const QString& source, const QString& destination);
 // Creates one folder; its parent must exist (76) and it must not (58).
 void createFolder(const QString& path);
+// A folder that only this user may have put there: a real folder (no
+// symbolic link to one) that the running user owns. Throws 75 saying what
+// it is otherwise; others may still have write rights to it.
+void checkOwnFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
 // A digest of a file's content; empty when the file cannot be read.
