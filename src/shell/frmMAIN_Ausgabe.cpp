@@ -107,7 +107,7 @@ void frmMAIN::saveScreenshot()
     // What the Print Screen key copied: the main window with menus and status bar.
     const QImage shot = grab().toImage();
     if (!shot.save(file, "BMP"))
-        vb::raise(75, QDir::toNativeSeparators(file));
+        vb::raise(vb::errPathFileAccess, QDir::toNativeSeparators(file));
     sys::doEvents();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
-#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,13 +24,9 @@ namespace {
     raiseOsError(err, path);
 }
 
-constexpr int errPathFileAccess = 75;
-
-[[noreturn]] void notALockFile(const QString& path, const char* whatDe, const char* whatEn)
+[[noreturn]] void notALockFile(const QString& path, const char* problemDe, const char* problemEn)
 {
-    vb::raise(errPathFileAccess,
-              vb::text(QStringLiteral("Die Sperrdatei %1 %2."), QStringLiteral("The lock file %1 %2."))
-                  .arg(QDir::toNativeSeparators(path), vb::text(QString::fromUtf8(whatDe), QString::fromUtf8(whatEn))));
+    raiseWrongPath(QStringLiteral("Die Sperrdatei"), QStringLiteral("The lock file"), path, problemDe, problemEn);
 }
 
 [[noreturn]] void notRegular(const QString& path, mode_t mode)

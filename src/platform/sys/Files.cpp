@@ -278,16 +278,21 @@ void createFolder(const QString& path)
         raiseOsError(errno, path);
 }
 
+void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path, const char* problemDe,
+                    const char* problemEn)
+{
+    vb::raise(vb::errPathFileAccess,
+              vb::text(whatDe, whatEn) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ') +
+                  vb::text(QString::fromUtf8(problemDe), QString::fromUtf8(problemEn)) + QLatin1Char('.'));
+}
+
 void checkOwnFolder(const QString& path)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         raiseOsError(errno, path);
-    constexpr int errPathFileAccess = 75;
-    const auto notOwn = [&](const char* whatDe, const char* whatEn) {
-        vb::raise(errPathFileAccess, vb::text(QStringLiteral("Der Ordner %1 %2."), QStringLiteral("The folder %1 %2."))
-                                         .arg(QDir::toNativeSeparators(path),
-                                              vb::text(QString::fromUtf8(whatDe), QString::fromUtf8(whatEn))));
+    const auto notOwn = [&](const char* problemDe, const char* problemEn) {
+        raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problemDe, problemEn);
     };
     if (S_ISLNK(st.st_mode))
         notOwn("ist eine symbolische Verknüpfung", "is a symbolic link");

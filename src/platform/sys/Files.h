@@ -19,6 +19,11 @@ QString osErrorText(int err);
 // Throws the failure of a system call on path with the system's reason err:
 // 61 for a full disk, 70 for anything else (0: no reason known).
 [[noreturn]] void raiseOsError(int err, const QString& path);
+// Raises 75 for a path that is not what the program may use there, in the
+// run's language: "<what> <path> <problem>." ("Die Sperrdatei … ist ein
+// Ordner.").
+[[noreturn]] void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path,
+                                 const char* problemDe, const char* problemEn);
 
 bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file

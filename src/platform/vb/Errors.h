@@ -18,6 +18,7 @@ enum ErrorNumber : int {
     errDivisionByZero = 11,
     errTypeMismatch = 13,
     errFileNotFound = 53,
+    errPathFileAccess = 75,
     errPathNotFound = 76,
     errObjectNotSet = 91,
     errInvalidNull = 94,
