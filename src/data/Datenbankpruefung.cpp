@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace data {
@@ -73,20 +72,7 @@ db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
         cnn.open(pfad, db::OpenMode::ReadOnly);
         // Read through once: a file cut short opens and fails only where a
         // statement reaches the missing pages.
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(cnn.handle(), "PRAGMA quick_check(1)", -1, &st, nullptr);
-        QByteArray ergebnis;
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW)
-                ergebnis = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(cnn.handle());
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK)
-            cnn.raiseSqlite(rc, QString());
-        if (ergebnis != "ok")
-            return db::damagedDatabase(pfad);
+        cnn.checkIntegrity(db::Connection::Check::Quick);
         return schemaMangel(cnn, art, pfad);
     } catch (const vb::RuntimeError& e) {
         gesperrt = e.number() == db::errDbLocked;

@@ -159,12 +159,13 @@ void Connection::open(const QString& path, OpenMode mode, Links links)
     path_ = path;
 }
 
-void Connection::checkIntegrity()
+void Connection::checkIntegrity(Check check)
 {
     if (!db_)
         raiseClosed();
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db_, check == Check::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)", -1,
+                                &st, nullptr);
     QByteArray result;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);

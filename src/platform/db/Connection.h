@@ -71,8 +71,11 @@ public:
     // fail with errDbReadOnly. Links::Refuse: a link at path throws errDbOpen.
     void open(const QString& path, OpenMode mode = OpenMode::ReadWrite, Links links = Links::Follow);
     // Reads the whole file and compares every index with its table: a damaged
-    // database throws errDbNotDatabase naming the file.
-    void checkIntegrity();
+    // database throws errDbNotDatabase naming the file. Quick leaves the
+    // indexes out: it still finds a file cut short or pages that are no
+    // database, at a fraction of the time.
+    enum class Check { Full, Quick };
+    void checkIntegrity(Check check = Check::Full);
     void close();
     bool isOpen() const;
     QString path() const;
