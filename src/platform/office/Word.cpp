@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace office {
 
@@ -79,10 +77,14 @@ QByteArray rtfPicture(const QImage& image, int areaWidth, int areaHeight)
 QString documentFolder()
 {
     static QString folder;
-    struct stat st {};
-    if (!folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::geteuid())
-        return folder;
+    if (!folder.isEmpty()) {
+        try {
+            sys::checkOwnFolder(folder);
+            return folder;
+        } catch (const vb::RuntimeError&) {
+            // gone, or no longer this user's: a new one
+        }
+    }
     QByteArray name = QFile::encodeName(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                             .filePath(QStringLiteral("Veldrano-Dokumente-XXXXXX")));
     if (!::mkdtemp(name.data()))
