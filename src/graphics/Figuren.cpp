@@ -240,9 +240,9 @@ QVector<float> sehnenWinkel(float W1, float W2)
         return {W1};
     if (W1 == W2)
         W2 = W1 - ZWEIPI; // equal ends: one whole turn, so that the chain ends
-    // More than a turn or two between the ends is no arc of the program's
-    // (a far angle, 1e30): one whole turn then, not a chain without end.
-    if (std::fabs(double(W2) - double(W1)) > 2 * double(ZWEIPI))
+    // So many turns between the ends are no arc of a page (a far angle,
+    // 1e30): one whole turn then, not a chain without end.
+    if (std::fabs(double(W2) - double(W1)) > double(kVieleWindungen) * double(ZWEIPI))
         W2 = W1 + (W2 > W1 ? ZWEIPI : -ZWEIPI);
     const float S = (W2 > W1 ? 1.0f : -1.0f) * 10 * GRAD;
     const int n = int(std::ceil(std::fabs(W2 - W1) / std::fabs(S) - 1e-3f));

@@ -62,16 +62,26 @@ void sehnenZeichnen(float xm, float ym, float rp, const QVector<float>& winkel, 
 // three lines, with the box "Pfeil" on errors.
 void pfeilspitze(float XP1, float YP1, float XP2, float YP2, const LinieZeichnen& linie);
 
+// More turns than this no angle of a page has; beyond them an angle is
+// brought round at once.
+constexpr float kVieleWindungen = 1000;
+
 // An angle brought into 0..2 pi by whole turns; values inside stay. Inline:
 // every circle takes two.
 inline float imVollkreis(float a)
 {
     if (!std::isfinite(a) || (a >= 0 && a <= ZWEIPI))
         return a;
-    // The remainder at once: turn by turn, a far angle (1e30) never moves.
-    a = std::fmod(a, ZWEIPI);
-    if (a < 0)
+    // Turn by turn, as the arcs of a page always were; a far angle (1e30),
+    // which a turn no longer moves, by the remainder at once.
+    if (std::fabs(a) > kVieleWindungen * ZWEIPI) {
+        a = std::fmod(a, ZWEIPI);
+        return a < 0 ? a + ZWEIPI : a;
+    }
+    while (a < 0)
         a += ZWEIPI;
+    while (a > ZWEIPI)
+        a -= ZWEIPI;
     return a;
 }
 

@@ -12,16 +12,20 @@ Schritte::Schritte(double von, double schritt, double bis, double bildA, double 
     if (!std::isfinite(von) || !std::isfinite(schritt) || !std::isfinite(bis) || !std::isfinite(bildA) ||
         !std::isfinite(bildB) || schritt == 0 || (bis - von) * schritt < 0)
         return;
-    // Step numbers k with von + k schritt between the range's ends and the
-    // picture's; a value on an end stays in despite the rounding of k.
-    const double lo = std::max(std::min(von, bis), std::min(bildA, bildB));
-    const double hi = std::min(std::max(von, bis), std::max(bildA, bildB));
-    if (!(lo <= hi))
-        return;
-    const double ka = (lo - von) / schritt, kb = (hi - von) / schritt;
+    // The steps from von as far as the range or the picture ends, whichever
+    // comes first, those before the picture included, as a loop from the
+    // start takes them: what it draws or draws lots for there stays as it
+    // was. Only a start too far off is skipped, to the picture's near edge.
+    // A value on an end stays in despite the rounding of k.
+    const bool vorwaerts = schritt > 0;
+    const double nah = vorwaerts ? std::min(bildA, bildB) : std::max(bildA, bildB);
+    const double fern = vorwaerts ? std::max(bildA, bildB) : std::min(bildA, bildB);
+    const double ka = (nah - von) / schritt, kb = ((vorwaerts ? std::min(bis, fern) : std::max(bis, fern)) - von) / schritt;
     const double toleranz = 1e-9 * std::max(1.0, std::max(std::fabs(ka), std::fabs(kb)));
-    const double k0 = std::max(0.0, std::ceil(std::min(ka, kb) - toleranz));
-    const double k1 = std::floor(std::max(ka, kb) + toleranz);
+    const double k1 = std::floor(kb + toleranz);
+    double k0 = 0;
+    if (k1 + 1 > double(kHoechstens))
+        k0 = std::max(0.0, std::ceil(ka - toleranz));
     if (!(k1 >= k0) || k1 - k0 + 1 > double(kHoechstens))
         return;
     von_ = von;

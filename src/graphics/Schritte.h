@@ -1,7 +1,7 @@
 #pragma once
 
-// The steps of a drawn range that lie in the picture: hatch lines, symbol
-// rows, scale ticks, grid lines. A drawing loop that steps over a range takes
+// The steps of a drawn range as far as the picture reaches: hatch lines,
+// symbol rows, scale ticks, grid lines. A drawing loop that steps over a range takes
 // its values from here, so that a step that does not advance (not finite, 0,
 // or too small for single precision at a far coordinate) or a range far
 // larger than the picture draws nothing, or only what lies in the picture,
@@ -21,12 +21,14 @@ public:
     static constexpr float kPapierHoechstensMm = 10000;
     static constexpr int64_t kHoechstens = 100000;
 
-    // von, von + schritt, von + 2 schritt, ... as far as bis (included),
-    // only those between bildA and bildB (either order, included). Nothing
-    // when a value is not finite, when the step is 0 or points away from
-    // bis, or when more than kHoechstens steps would lie in the picture; and
-    // no more once the session is ending. The values are summed in single
-    // precision from the first one drawn, as a drawing loop sums them.
+    // von, von + schritt, von + 2 schritt, ... as far as bis (included) and
+    // no farther than the picture between bildA and bildB (either order,
+    // included) reaches. The steps before the picture come too, unless there
+    // would be more than kHoechstens in all: then the first is the picture's.
+    // Nothing when a value is not finite, when the step is 0 or points away
+    // from bis, or when more than kHoechstens steps would lie in the picture;
+    // and no more once the session is ending. The values are summed in single
+    // precision from the first one, as a drawing loop sums them.
     Schritte(double von, double schritt, double bis, double bildA, double bildB);
     // The whole range is the picture.
     Schritte(double von, double schritt, double bis) : Schritte(von, schritt, bis, von, bis) {}

@@ -230,7 +230,8 @@ void clsPROFIL::BODENZUSTAND(float X1, float Y1, float X2, float Y2, const QStri
                 oben = std::max(yp1, fo);
                 unten = std::min(yp2, fu);
             });
-        const graphics::Schritte wellen(double(yp1) + 2 * r, 4 * r, unten, oben - 2 * r, unten);
+        const graphics::Schritte wellen(double(yp1) + 2 * r, 4 * r, double(unten) + 4 * r, oben - 2 * r,
+                                        double(unten) + 4 * r);
         for (const int64_t i : wellen.nummern()) {
             if (g.cancelled())
                 return;

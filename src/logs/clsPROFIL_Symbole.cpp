@@ -135,9 +135,10 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
         const float versatz = steine ? 1.3f * c : 2 * c;
         const float groesse = steine ? c : 0.8f * c;
         const float xm = xa + (xb - xa) / 2;
-        // The rows from the top of the box; only those in the window.
-        for (float y : graphics::Schritte(ya + (steine ? 3 : 3.5f) * c, schritt, unten + versatz + c, oben - c,
-                                          unten + versatz + c)) {
+        // The rows from the top of the box, as far as the window reaches;
+        // the layout ends by its own tests below.
+        for (float y : graphics::Schritte(ya + (steine ? 3 : 3.5f) * c, schritt, unten + versatz + c + schritt,
+                                          oben - c, unten + versatz + c + schritt)) {
             if (g.cancelled())
                 return;
             if ((y - versatz) + c / 2 > unten)
@@ -147,6 +148,8 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
                 return;
             g([&] { zelle(xm + 1, y, groesse, KORNFORM); });
         }
+        // These layouts have no random cells.
+        return;
     }
 
     // Random cells in bands down the box.
@@ -158,8 +161,9 @@ void clsPROFIL::UNTERGRUNDPROFIL(float X1, float Y1, float X2, float Y2, const Q
     const int16_t nMax = sand ? 15 : art == Anordnung::Kies ? 12 : 10;
     const QString korn = art == Anordnung::Kies ? KORNFORM : QString();
     const float x0 = xa + rand;
-    // The bands from the top of the box; only those in the window.
-    for (float y : graphics::Schritte(ya + rand, band, unten, oben - band, unten)) {
+    // The bands from the top of the box, those above the window included, so
+    // that every band draws its lots as it always did.
+    for (float y : graphics::Schritte(ya + rand, band, unten + band, oben - band, unten + band)) {
         if (y >= unten || g.cancelled())
             break;
         float h = band;

@@ -66,6 +66,27 @@ void strecke(clsBILD& b, float x1, float y1, float x2, float y2, int16_t PSIT = 
     b.POLYGON(A, B, PSIT, PSTYP, 0, QString(), 0, LAGEPFEIL);
 }
 
+} // namespace
+
+QVector<float> achsenStriche(float basis, float M, float ende, float fensterMin, float fensterMax)
+{
+    QVector<float> striche;
+    // A picture without scale has no ticks.
+    if (!(M > 0))
+        return striche;
+    // The range and the window one step longer: the ticks' own tests end them
+    // where they always ended.
+    const graphics::Schritte s(basis, 5 * M, double(ende) + 5 * M, fensterMin, double(fensterMax) + 5 * M);
+    for (const int64_t m : s.nummern()) {
+        const float v = basis + 5 * float(m) * M;
+        if (m >= 1 && v <= ende && v <= fensterMax)
+            striche.append(v);
+    }
+    return striche;
+}
+
+namespace {
+
 // The value axis at the first value's time, by the gauge's kind.
 void wertachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const Pegel& p, const Kurve& k)
 {
@@ -95,16 +116,8 @@ void wertachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const
         g([&] { strecke(b, x0, KOTEP, x0, oben, -1, 1, 1); });
         g([&] { b.TEXT(x0, oben + 1 * MY, QStringLiteral("[l/s]"), 1, 0, 1, 2); });
         g([&] {
-            // Ticks stop at the window's top: a huge quantity, or a picture
-            // without scale, gives no endless row of them.
-            if (!(MY > 0))
-                return;
-            const graphics::Schritte ticks(KOTEP, 5 * MY, oben - 2 * MY, seite.YMIN, seite.YMAX);
-            for (const int64_t m : ticks.nummern()) {
-                const float h = KOTEP + 5 * float(m) * MY;
-                if (m >= 1 && h <= oben - 2 * MY && h <= seite.YMAX)
-                    strecke(b, x0, h, x0 - 0.7f * MX, h);
-            }
+            for (const float h : achsenStriche(KOTEP, MY, oben - 2 * MY, seite.YMIN, seite.YMAX))
+                strecke(b, x0, h, x0 - 0.7f * MX, h);
         });
         break;
     }
@@ -119,15 +132,8 @@ void zeitachseZeichnen(vb::Guard& g, clsBILD& b, const Schnittbild& seite, const
     g([&] { strecke(b, x0, w0, xn + 5 * MX, w0, 0, 0, 1); });
     g([&] { b.TEXT(xn + 6 * MX, w0, QStringLiteral("[d]"), 1); });
     g([&] {
-        // Ticks stop at the window's right edge (see above).
-        if (!(MX > 0))
-            return;
-        const graphics::Schritte ticks(x0, 5 * MX, xn + 2 * MX, seite.XMIN, seite.XMAX);
-        for (const int64_t m : ticks.nummern()) {
-            const float x = x0 + 5 * float(m) * MX;
-            if (m >= 1 && x <= xn + 2 * MX && x <= seite.XMAX)
-                strecke(b, x, w0, x, w0 - 0.7f * MY);
-        }
+        for (const float x : achsenStriche(x0, MX, xn + 2 * MX, seite.XMIN, seite.XMAX))
+            strecke(b, x, w0, x, w0 - 0.7f * MY);
     });
 }
 

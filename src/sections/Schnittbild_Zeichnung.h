@@ -22,6 +22,11 @@
 
 namespace sections {
 
+// The ticks of a hydrograph's axis, every 5 mm of paper (M the scale, units
+// a mm) from its base, as far as its end and the window's far edge; those
+// before the window as a row from the base has them, unless it starts far off.
+QVector<float> achsenStriche(float basis, float M, float ende, float fensterMin, float fensterMax);
+
 struct Schnittbild::TeskaroZugriffe {
     // One accessor per table of the borehole database that the logs read;
     // da, set at the first borehole, is false when the database is missing.

@@ -3,7 +3,9 @@
 // grain shapes, and a cell size of zero.
 
 #include "LogFixture.h"
+#include "common/Rechtzeitig.h"
 
+#include <array>
 #include <cmath>
 
 using Kind = ui::Primitive::Kind;
@@ -35,13 +37,26 @@ protected:
     {
         ProfilZugang::UNTERGRUNDPROFIL(*profil, 50, 250, 55, 250 - hoehe * 0.1f, code, korn, symbole);
     }
-    clsPROFIL& aufbauen(uint32_t start = kStart)
+    // The picture's window from ymin to ymax (world units, 0.1 a mm; the
+    // box's top, 250, at 60 mm from the page's top with the standard window).
+    clsPROFIL& aufbauen(uint32_t start = kStart, float ymin = 240, float ymax = 255)
     {
-        picture(0, 200, 240, 255, 1, 0.1f, 1);
+        picture(0, 200, ymin, ymax, 1, 0.1f, 1);
         clsPROFIL& p = log(250, 250);
         p.zufallsStart(start);
         p.EclsBILD(bild.get()); // reseed
         return p;
+    }
+    // A log on the CAD surface on a picture of the given window and scale.
+    void aufCad(CadFlaeche& cad, clsPROFIL& p, float ymin, float ymax, float mx)
+    {
+        picture(0, 100, ymin, ymax, mx, 0.1f, 1);
+        cad.EIDOBJEKT(kBild);
+        cad.EOBJEKT(pic.get());
+        surface(cad, 200, 150);
+        p.zufallsStart(kStart);
+        p.EBOACAD(true);
+        p.EclsBILD(&cad);
     }
     struct Zahl {
         int linien = 0, kreise = 0, boegen = 0, texte = 0;
@@ -197,6 +212,92 @@ TEST_F(SymbolTest, StaggeredLayoutsByBoxHeight)
     }
 }
 
+TEST_F(SymbolTest, EveryLayoutEndsWhereItEndedAndAWindowKeepsWhatItShows)
+{
+    // Fine soils: a pair every 6 mm from 4.2 mm, the left cell while its
+    // row lies 1.8 mm below the box's foot at most, the right one while it
+    // lies 1.2 mm above it; stones every 3.6 mm from 3.6 mm, left up to
+    // 0.96 mm below, right 1.2 mm above. U and T draw a stroke a cell, H
+    // three, X a stroke and a dome. No random cells follow these layouts.
+    struct Fall {
+        const char* code;
+        float hoehe;
+        Zahl z;
+    } faelle[] = {
+        {"U", 30, {10, 0, 0, 0}}, {"U", 55, {18, 0, 0, 0}},  {"T", 30, {10, 0, 0, 0}},
+        {"T", 55, {18, 0, 0, 0}}, {"H", 30, {30, 0, 0, 0}},  {"H", 55, {54, 0, 0, 0}},
+        {"X", 29, {15, 0, 15, 0}}, {"X", 31, {16, 0, 16, 0}},
+    };
+    for (const Fall& f : faelle) {
+        aufbauen();
+        box(QString::fromUtf8(f.code), f.hoehe);
+        const Zahl z = zaehlen();
+        EXPECT_TRUE(z == f.z) << f.code << " " << f.hoehe << " mm: " << z.linien << " lines, " << z.kreise
+                              << " circles, " << z.boegen << " arcs";
+    }
+
+    // A window that cuts the layer shows what it showed of the whole layer:
+    // the same cells at the same places, the random ones included, whose
+    // bands above the window draw their lots as before. Places are taken
+    // from the box's top, which the window moves on the page.
+    using Zelle = std::array<float, 4>;
+    const auto zellen = [](const std::vector<ui::Primitive>& liste, float boxOben, float von, float bis) {
+        std::vector<Zelle> r;
+        for (const auto& p : liste) {
+            // Whole in the range: a window clips what crosses its edge.
+            const float y = p.uy1 - boxOben;
+            const float y1 = p.kind == Kind::Line ? std::min(y, p.uy2 - boxOben) : y - p.uy2;
+            const float y2 = p.kind == Kind::Line ? std::max(y, p.uy2 - boxOben) : y + p.uy2;
+            if (p.kind != Kind::Text && y1 > von + 1e-3f && y2 < bis - 1e-3f)
+                r.push_back({p.ux1, y, p.ux2, p.kind == Kind::Line ? p.uy2 - boxOben : p.uy2});
+        }
+        return r;
+    };
+    const auto gleich = [](const std::vector<Zelle>& a, const std::vector<Zelle>& b) {
+        bool ja = a.size() == b.size();
+        for (size_t i = 0; ja && i < a.size(); ++i)
+            for (int j = 0; j < 4; ++j)
+                ja = ja && std::fabs(a[i][j] - b[i][j]) < 1e-3f;
+        return ja;
+    };
+    const auto seitenY = [&](float weltY) {
+        float x = 0, y = 0;
+        bild->KOORDTRANS(50, weltY, x, y);
+        return y;
+    };
+    for (const char* code : {"U", "H", "X", "mS", "fS", "gG", "G"}) {
+        // Thicknesses where no cell's test lies on the box's foot, which
+        // single precision would decide one way or the other.
+        for (const float hoehe : {29.0f, 55.0f}) {
+            SCOPED_TRACE(testing::Message() << code << " " << hoehe << " mm");
+            aufbauen();
+            box(QString::fromUtf8(code), hoehe);
+            const auto ganz = prims();
+            const float ganzOben = seitenY(250);
+            ASSERT_FALSE(ganz.empty());
+
+            // The window's top 20 mm into the layer.
+            aufbauen(kStart, 240, 248);
+            box(QString::fromUtf8(code), hoehe);
+            const float fensterOben = seitenY(248) - seitenY(250);
+            ASSERT_NEAR(fensterOben, 20, 1e-3);
+            const auto oben = zellen(prims(), seitenY(250), fensterOben, hoehe);
+            EXPECT_FALSE(oben.empty());
+            EXPECT_TRUE(gleich(oben, zellen(ganz, ganzOben, fensterOben, hoehe)));
+
+            // The window's foot 25 mm into the layer: what lies above it
+            // stays, and nothing farther below it than a cell's margin.
+            aufbauen(kStart, 247.5f, 255);
+            box(QString::fromUtf8(code), hoehe);
+            const float fensterUnten = seitenY(247.5f) - seitenY(250);
+            ASSERT_NEAR(fensterUnten, 25, 1e-3);
+            EXPECT_TRUE(gleich(zellen(prims(), seitenY(250), 0, fensterUnten), zellen(ganz, ganzOben, 0, fensterUnten)));
+            for (const auto& p : prims())
+                EXPECT_LE(p.uy1 - seitenY(250), fensterUnten + 8 + 4 * 1.2f + 1.2f);
+        }
+    }
+}
+
 TEST_F(SymbolTest, RandomBandsRepeatWithTheSameStartAndStayInTheirBounds)
 {
     // Per band n + 1 cells; gravel n 3..12, fractions 3..10, sand 7..15.
@@ -277,15 +378,9 @@ TEST_F(SymbolTest, GrainShapeAndStandardAndCornerOrder)
 TEST_F(SymbolTest, CadSurfaceFilledSymbolsAndCellSize)
 {
     // MX 0.5: cells of 0.6 mm; the +-1 mm column offset stays.
-    picture(0, 100, 240, 255, 0.5f, 0.1f, 1);
     CadFlaeche cad;
-    cad.EIDOBJEKT(kBild);
-    cad.EOBJEKT(pic.get());
-    surface(cad, 200, 150);
     clsPROFIL p;
-    p.zufallsStart(kStart);
-    p.EBOACAD(true);
-    p.EclsBILD(&cad);
+    aufCad(cad, p, 240, 255, 0.5f);
     ProfilZugang::SYMBOLOENORM(p, 30, 40, "G", 0.6f, "kantig");
     ProfilZugang::SYMBOLOENORM(p, 30, 40, "gS", 0.6f, "");
     ProfilZugang::SYMBOLOENORM(p, 30, 40, "mfS", 0.6f, "");
@@ -329,5 +424,30 @@ TEST_F(SymbolTest, CellSizeOfZeroDrawsNoSymbolsAndEnds)
         EXPECT_TRUE(cad.aufrufe.empty());
         EXPECT_EQ(nur(Kind::Line).size() + nur(Kind::Ellipse).size(), 0u);
         EXPECT_EQ(nur(Kind::Text).size(), mx == 0 ? 1u : 2u); // "Mu" each time
+    }
+}
+
+TEST_F(SymbolTest, FarAndFineBoxesAndWavesEndInTime)
+{
+    // The data checks keep such values from a page; the drawing ends anyway.
+    struct Fall {
+        float mx, y1, y2; // the scale on CAD (a cell 1.2 mx), the box's ends
+    } faelle[] = {
+        {1, 250, -1e30f},  {1, 1e30f, 249},     {1, 1e30f, -1e30f}, {1, 3.4e38f, -3.4e38f},
+        {1, 1e9f, -1e9f},  {1e-30f, 250, 249},  {1e-6f, 250, -1e6f}, {1e30f, 250, 249},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.mx << " " << f.y1 << " " << f.y2);
+        CadFlaeche cad;
+        clsPROFIL p;
+        aufCad(cad, p, -1e30f, 1e30f, f.mx);
+        EXPECT_TRUE(endetRechtzeitig(4000, [&] {
+            for (const char* c : {"X", "U", "H", "G", "mS", "gG"}) {
+                QString k;
+                ProfilZugang::UNTERGRUNDPROFIL(p, 25, f.y1, 27.5f, f.y2, QString::fromUtf8(c), k, 0);
+            }
+            for (const char* w : {"we", "br"})
+                ProfilZugang::BODENZUSTAND(p, 25, f.y1, 27.5f, f.y2, QString::fromLatin1(w));
+        }));
     }
 }

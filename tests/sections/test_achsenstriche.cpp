@@ -1,0 +1,45 @@
+// The ticks of a hydrograph's axes: where a page has them as they always
+// were, and an end however far or fine the axis.
+
+#include "common/Rechtzeitig.h"
+#include "sections/Schnittbild_Zeichnung.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(Achsenstriche, EveryFiveMillimetresFromTheBaseToTheEndOrTheWindowsEdge)
+{
+    using V = QVector<float>;
+    // 0.1 m a mm: a tick every 0.5 m, the base itself none.
+    EXPECT_EQ(sections::achsenStriche(100, 0.1f, 102, 90, 110), V({100.5f, 101, 101.5f, 102}));
+    EXPECT_EQ(sections::achsenStriche(100, 0.1f, 110, 90, 101.2f), V({100.5f, 101}));
+    // Below the window as a row from the base has them.
+    EXPECT_EQ(sections::achsenStriche(80, 0.1f, 81.2f, 90, 110), V({80.5f, 81}));
+    // None without a scale, or beyond the window.
+    EXPECT_TRUE(sections::achsenStriche(100, 0, 102, 90, 110).isEmpty());
+    EXPECT_TRUE(sections::achsenStriche(100, -0.1f, 102, 90, 110).isEmpty());
+    EXPECT_TRUE(sections::achsenStriche(120, 0.1f, 130, 90, 110).isEmpty());
+    // As the summed row: KOTEP + 5 m MY, 300 of them.
+    const V viele = sections::achsenStriche(312.37f, 0.013f, 400, 0, 1000);
+    ASSERT_GE(viele.size(), 300);
+    for (int m = 1; m <= 300; ++m)
+        ASSERT_EQ(viele[m - 1], 312.37f + 5 * float(m) * 0.013f) << m;
+}
+
+TEST(Achsenstriche, FarAndFineAxesEndInTime)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Fall {
+        float basis, M, ende, fMin, fMax;
+    } faelle[] = {
+        {0, 1e-30f, 1, 0, 1},          {0, 1e-30f, 1e30f, -1e30f, 1e30f}, {1e30f, 0.1f, 3e30f, 0, 3e30f},
+        {-1e30f, 0.1f, 1e30f, 0, 100}, {0, 1e30f, 3.4e38f, 0, 3.4e38f},   {0, 0.1f, inf, 0, inf},
+        {1e9f, 1e-3f, 2e9f, 1e9f, 2e9f},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.basis << " " << f.M << " " << f.ende);
+        EXPECT_TRUE(endetRechtzeitig(2000, [&] { sections::achsenStriche(f.basis, f.M, f.ende, f.fMin, f.fMax); }));
+        EXPECT_LE(sections::achsenStriche(f.basis, f.M, f.ende, f.fMin, f.fMax).size(), 200000);
+    }
+}
