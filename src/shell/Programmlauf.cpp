@@ -689,8 +689,7 @@ QString Programmlauf::changedProjectText() const
 
 void Programmlauf::komprimieren()
 {
-    // The compaction's boxes read the caption without its marker.
-    const QString title = ui::withoutAccessKey(fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN));
+    const QString title = fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN);
     vb::Guard g(title, shell::errorPrefix());
     WaitCursor wait;
     QString source, temporary;

@@ -266,8 +266,6 @@ QMenu* frmMAIN::menu(Menuepunkt item) const { return menuItem(item)->menu(); }
 
 QString frmMAIN::caption(Menuepunkt item) const { return menuItem(item)->text(); }
 
-QString frmMAIN::captionAsRead(Menuepunkt item) const { return ui::withoutAccessKey(caption(item)); }
-
 // ---- start-up ---------------------------------------------------------------
 
 bool frmMAIN::Form_Load()

@@ -157,9 +157,6 @@ private:
     // The menu item's caption as the menu holds it, access-key marker
     // included ("&Berechnen"): the title of its command's boxes.
     QString caption(shell::Menuepunkt item) const;
-    // The caption as it reads, without the marker ("Löschen"): the title of
-    // the record commands' boxes.
-    QString captionAsRead(shell::Menuepunkt item) const;
 
     QMdiArea* mdiArea_ = nullptr;
     std::array<QAction*, shell::kMenuepunkte> menuItems_{};

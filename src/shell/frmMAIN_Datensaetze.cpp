@@ -182,7 +182,7 @@ void frmMAIN::saveRecord(const QString& title)
 
 void frmMAIN::mnuNEU_Click()
 {
-    vb::Guard g(captionAsRead(Menuepunkt::mnuNEU), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuNEU), shell::errorPrefix());
     bool shown = false;
     g([&] { shown = showInputWindow(); });
     if (!shown)
@@ -200,7 +200,7 @@ void frmMAIN::mnuNEU_Click()
 
 void frmMAIN::mnuOEFFNEN_Click()
 {
-    const QString title = captionAsRead(Menuepunkt::mnuOEFFNEN);
+    const QString title = caption(Menuepunkt::mnuOEFFNEN);
     vb::Guard g(title, shell::errorPrefix());
     int32_t aktId = 0;
     for (;;) {
@@ -251,7 +251,7 @@ void frmMAIN::mnuOEFFNEN_Click()
 
 void frmMAIN::mnuAUSWAHL_Click()
 {
-    vb::Guard g(captionAsRead(Menuepunkt::mnuAUSWAHL), shell::errorPrefix());
+    vb::Guard g(caption(Menuepunkt::mnuAUSWAHL), shell::errorPrefix());
     Tag = QStringLiteral("A");
     {
         frmAUSWAHL dlg(this);
@@ -266,7 +266,7 @@ void frmMAIN::mnuAUSWAHL_Click()
 
 void frmMAIN::mnuLOESCHEN_Click()
 {
-    const QString title = captionAsRead(Menuepunkt::mnuLOESCHEN);
+    const QString title = caption(Menuepunkt::mnuLOESCHEN);
     vb::Guard g(title, shell::errorPrefix());
     Tag = QStringLiteral("L");
     {

@@ -219,7 +219,7 @@ TEST_F(RecordsTest, LabelWithApostropheSavesOpensSelectsAndDeletes)
     EXPECT_TRUE(records().contains("4 O'B"));
     {
         DialogScript s({"O'B"});
-        Responder::get().message("Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK,
+        Responder::get().message("&Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK,
                                  ui::vbOKCancel | ui::vbExclamation);
         main->mnuLOESCHEN_Click();
     }
@@ -279,7 +279,7 @@ TEST_F(RecordsTest, OpenWithoutACurrentRecordAsksAgain)
         else
             dlg->cmdABBRECHEN->click();
     });
-    Responder::get().message("Öffnen", "Es gibt keinen aktuellen Datensatz!", ui::vbOK,
+    Responder::get().message("&Öffnen", "Es gibt keinen aktuellen Datensatz!", ui::vbOK,
                              ui::vbOKCancel | ui::vbExclamation);
     main->mnuOEFFNEN_Click();
     ui::setModalHook({});
@@ -297,7 +297,7 @@ TEST_F(RecordsTest, DeleteRemovesTheRecordFromEveryTable)
             main->cnnX()->execute(QStringLiteral("INSERT INTO [") + t + QStringLiteral("] ([ID]) VALUES (2)"));
     {
         DialogScript s({"NORD"});
-        Responder::get().message("Löschen", "Datensatz NORD wird gelöscht!", ui::vbOK);
+        Responder::get().message("&Löschen", "Datensatz NORD wird gelöscht!", ui::vbOK);
         main->mnuLOESCHEN_Click();
     }
     for (const QString& t : tables)
@@ -314,7 +314,7 @@ TEST_F(RecordsTest, DeleteRemovesTheRecordFromEveryTable)
 TEST_F(RecordsTest, DeclinedDeletionKeepsTheRowButMarksTheChoice)
 {
     DialogScript s({"NORD"});
-    Responder::get().message("Löschen", "NORD", ui::vbCancel);
+    Responder::get().message("&Löschen", "NORD", ui::vbCancel);
     main->mnuLOESCHEN_Click();
     EXPECT_EQ(records(), QStringList({"1 GESAMT", "2 NORD*", "3 LAGEPLAN"}));
     EXPECT_TRUE(main->BOGEAENDERT());
@@ -334,7 +334,7 @@ TEST_F(RecordsTest, EnglishDialogAndMessages)
         cancelCaption = dlg->cmdABBRECHEN->text();
         dlg->cmdOK->click();
     });
-    Responder::get().message("Delete", "File GESAMT will be deleted!", ui::vbCancel);
+    Responder::get().message("&Delete", "File GESAMT will be deleted!", ui::vbCancel);
     main->mnuLOESCHEN_Click();
     ui::setModalHook({});
     EXPECT_EQ(cancelCaption, "Cancel");

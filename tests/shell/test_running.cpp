@@ -369,8 +369,8 @@ TEST_F(ShellTest, CompactionFailureNamesTheWorkingCopy)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
-    Responder::get().errorBox("Komprimieren", QDir::toNativeSeparators(L.workingCopy));
-    Responder::get().errorBox("Komprimieren", ""); // reopening the copy
+    Responder::get().errorBox("&Komprimieren", QDir::toNativeSeparators(L.workingCopy));
+    Responder::get().errorBox("&Komprimieren", ""); // reopening the copy
     w.mnuKOMPRIMIEREN_Click();
     for (const auto& s : Responder::get().shown())
         EXPECT_FALSE(s.text.contains(QStringLiteral("TEMP"))) << s.text.toStdString();

@@ -317,19 +317,3 @@ TEST(Twips, GeometryAndColours)
     EXPECT_EQ(ui::toQColor(ui::vbButtonFace), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(ui::toQColor(ui::vbWindowBackground), QApplication::palette().color(QPalette::Base));
 }
-
-// A menu caption as a box title reads it: the marker goes, a doubled one is
-// the ampersand itself, a trailing one stays.
-TEST(Controls, CaptionWithoutItsAccessKeyMarker)
-{
-    const std::pair<const char*, const char*> faelle[] = {
-        {"&Komprimieren", "Komprimieren"},
-        {"E&xtras", "Extras"},
-        {"A && B", "A & B"},
-        {"&?", "?"},
-        {"Ende&", "Ende&"},
-        {"ohne", "ohne"},
-    };
-    for (const auto& [ein, aus] : faelle)
-        EXPECT_EQ(ui::withoutAccessKey(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
-}

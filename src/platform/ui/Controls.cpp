@@ -101,18 +101,6 @@ static const char* const kTag = "Tag";
 QString tag(const QObject* o) { return o->property(kTag).toString(); }
 void setTag(QObject* o, const QString& value) { o->setProperty(kTag, value); }
 
-QString withoutAccessKey(const QString& caption)
-{
-    QString out;
-    out.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i; // the marker goes, a doubled one stands for itself
-        out += caption[i];
-    }
-    return out;
-}
-
 QString arrayName(const QString& base, int index)
 {
     return base + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');

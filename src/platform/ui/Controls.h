@@ -32,10 +32,6 @@ enum ControlError : int {
 QString tag(const QObject* o);
 void setTag(QObject* o, const QString& value);
 
-// A menu caption as plain text, without its access-key marker: "&Komprimieren"
-// reads "Komprimieren", "A && B" reads "A & B".
-QString withoutAccessKey(const QString& caption);
-
 // Control arrays: an element is named "base(index)".
 QString arrayName(const QString& base, int index);
 int arrayIndex(const QObject* o);    // -1 when the name has no index
