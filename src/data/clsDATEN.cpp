@@ -1122,6 +1122,22 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
 
 namespace data {
 
+QString datensatzKennung(const clsDATEN& d)
+{
+    try {
+        if (d.connection()) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [KEN] FROM [E1] WHERE [ID]=") + QString::number(d.ESPIDW()),
+                    *d.connection());
+            if (!rs.isEOF() && !rs.field(0).toString().trimmed().isEmpty())
+                return rs.field(0).toString().trimmed();
+        }
+    } catch (const vb::RuntimeError&) {
+        // the number says it as well
+    }
+    return QString::number(d.ESPIDW());
+}
+
 void tabellenOeffnen(std::initializer_list<Tabelle> tabellen)
 {
     for (const auto& [zeiger, name] : tabellen) {

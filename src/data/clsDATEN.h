@@ -308,6 +308,10 @@ private:
     std::unique_ptr<Daten> d_;
 };
 
+// The record an accessor is bound to as the user knows it: its label, its
+// number when it has none or the label cannot be read.
+QString datensatzKennung(const clsDATEN& d);
+
 // One accessor per table: each pointer gets a new accessor on the table of
 // that name, bound to the active record.
 using Tabelle = std::pair<std::unique_ptr<clsDATEN>*, const char*>;

@@ -70,22 +70,6 @@ QString seitenname(const QObject* bild, int16_t nummer)
     return vb::text(QStringLiteral("Bild %1"), QStringLiteral("Picture %1")).arg(nummer);
 }
 
-// The record as the user knows it: its label, its number when it has none.
-QString datensatzname(const clsDATEN& d, int32_t id)
-{
-    try {
-        db::Recordset rs;
-        if (d.connection()) {
-            rs.open(QStringLiteral("SELECT [KEN] FROM [E1] WHERE [ID]=") + QString::number(id), *d.connection());
-            if (!rs.isEOF() && !rs.field(0).toString().trimmed().isEmpty())
-                return rs.field(0).toString().trimmed();
-        }
-    } catch (const vb::RuntimeError&) {
-        // the number says it as well
-    }
-    return QString::number(id);
-}
-
 } // namespace
 
 // ---- creation, release, properties -----------------------------------------
@@ -764,7 +748,7 @@ bool clsGRAFIK::bildLesen(const QVector<float>& xdIn, const QVector<float>& ydIn
         ui::MsgBox(vb::text(QStringLiteral("%1 des Datensatzes %2: Es sind keine Bildeinstellungen gespeichert; es "
                                            "wird nichts gezeichnet."),
                             QStringLiteral("%1 of record %2: no picture settings are stored; nothing is drawn."))
-                       .arg(seitenname(objekt_.objekt, eidobjekt_), datensatzname(*d, eid_)),
+                       .arg(seitenname(objekt_.objekt, eidobjekt_), data::datensatzKennung(*d)),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Skalen"));
         return false;
     }

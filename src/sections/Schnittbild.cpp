@@ -314,7 +314,7 @@ bool Schnittbild::hoehenZeichenbar()
     for (const Schnittpunkt& p : schnitt.punkte)
         if (abstand(p) > abstand(*weit))
             weit = &p;
-    const QString datensatz = datensatzKennung();
+    const QString datensatz = data::datensatzKennung(*daten.E1);
     ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Der Schnitt %2 wird nicht gezeichnet; die Höhe seines Punktes "
                                        "%3, %4 m, liegt weiter von den anderen, als eine Seite zeigen kann."),
                         QStringLiteral("Record %1: the section %2 is not drawn; the height of its point %3, %4 m, lies "
@@ -592,7 +592,7 @@ void Schnittbild::projektionen(bool ACAD, const Einstellungen& e, float& s, floa
 
     if (!l.ausgelassen.isEmpty() && !gemeldet_.contains(QStringLiteral("Höhen"))) {
         gemeldet_.insert(QStringLiteral("Höhen"));
-        const QString datensatz = datensatzKennung();
+        const QString datensatz = data::datensatzKennung(*daten.E1);
         ui::MsgBox(vb::text(QStringLiteral("Datensatz %1: Diese Objekte werden im Schnitt nicht gezeichnet; ihre "
                                            "Höhe liegt weiter von ihm, als eine Seite zeigen kann:\n"),
                             QStringLiteral("Record %1: these objects are not drawn on the section; their height lies "

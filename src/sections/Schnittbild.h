@@ -87,8 +87,6 @@ public:
     // Tells the user once per drawing what the log of the borehole KEN could
     // not draw as stored (clsPROFIL::befunde).
     void profilBefundeMelden(const QString& KEN, const QStringList& befunde);
-    // The drawn record's label, which the boxes about its objects name.
-    QString datensatzKennung();
     // Opens an accessor on a sibling database: false (and the user told once
     // per drawing) when its file is missing, so nothing is read from the
     // project's own tables of the same name.

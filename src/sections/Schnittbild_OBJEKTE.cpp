@@ -46,21 +46,13 @@ void Schnittbild::profilBefundeMelden(const QString& KEN, const QStringList& bef
     if (befunde.isEmpty() || gemeldet_.contains(name))
         return;
     gemeldet_.insert(name);
-    const QString datensatz = datensatzKennung();
+    const QString datensatz = data::datensatzKennung(*daten.E1);
     ui::MsgBox(vb::text(QStringLiteral("Datensatz %2: Die Bohrung %1 aus TESKARO.mdb kann nicht so gezeichnet werden, "
                                        "wie sie gespeichert ist:"),
                         QStringLiteral("Record %2: the borehole %1 from TESKARO.mdb cannot be drawn as it is stored:"))
                        .arg(KEN, datensatz) +
                    QStringLiteral("\n") + befunde.join(u'\n'),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-}
-
-QString Schnittbild::datensatzKennung()
-{
-    QString ken;
-    vb::Guard g(QStringLiteral("Bild 21"), vb::errorPrefix(data::runState().SPRACHE == 1));
-    g([&] { daten.E1->DTVT(QStringLiteral("KEN"), ken); });
-    return ken;
 }
 
 bool Schnittbild::geschwisterOeffnen(clsDATEN& d, const QString& datenbank, const QString& tabelle)
