@@ -591,7 +591,8 @@ TEST_F(EgrafikTest, DigitisedSectionPointsAreNumberedAndSavedWithCtrlS)
     ASSERT_EQ(g.Rows(), 8);
     EXPECT_EQ(column(g, 0), QStringList({"0", "0", "0", "1", "1", "1", "1"}));
     EXPECT_EQ(column(g, 1).mid(3), QStringList({"B-B", "B-B", "B-B", "B-B"}));
-    EXPECT_EQ(column(g, 2).mid(3), QStringList({"0", "1", "2", "3"}));
+    // The appended row has no coordinates yet, so no point number.
+    EXPECT_EQ(column(g, 2).mid(3), QStringList({"0", "1", "2", ""}));
     // the first point replaced the current (last) row, the next went into the appended one
     EXPECT_NEAR(g.TextMatrix(5, 3).replace(',', '.').toDouble(), 4512420.0, 0.6);
     EXPECT_NEAR(g.TextMatrix(6, 4).replace(',', '.').toDouble(), 5345745.25, 0.6);

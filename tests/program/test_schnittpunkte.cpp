@@ -275,7 +275,8 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     QStringList nummern;
     for (int r = 1; r < g.Rows(); ++r)
         nummern << g.TextMatrix(r, 1) + u' ' + g.TextMatrix(r, 2);
-    EXPECT_EQ(nummern, (QStringList{"A-A 0", "A-A 1", "A-A 2", "A-A 3", "A-A 4", "B-B 0", "B-B 1", "B-B 2"}));
+    // Rows without coordinates are numbered as no point.
+    EXPECT_EQ(nummern, (QStringList{"A-A ", "A-A 0", "A-A ", "A-A 1", "A-A 2", "B-B 0", "B-B 1", "B-B "}));
 
     Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     ok();
@@ -352,7 +353,7 @@ TEST_F(Schnittpunkte, ANewRecordsSectionIsStoredAndDrawnWithoutItsEmptyRows)
     QStringList nummern;
     for (int r = 1; r < g.Rows(); ++r)
         nummern << g.TextMatrix(r, 1) + u' ' + g.TextMatrix(r, 2);
-    EXPECT_EQ(nummern, (QStringList{"N-N 0", "N-N 1", "N-N 2", "N-N 3", "N-N 4", "N-N 5"}));
+    EXPECT_EQ(nummern, (QStringList{"N-N ", "N-N 0", "N-N ", "N-N 1", "N-N 2", "N-N "}));
 
     tab(2);
     tippen(1, 1, 1, QStringLiteral("B1"));
