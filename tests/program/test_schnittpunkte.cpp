@@ -146,6 +146,13 @@ protected:
         ASSERT_NE(schnitt, nullptr);
     }
     void seitenSchliessen() { main->stbMAIN_PanelClick(15); }
+    // Datei/Öffnen, the first record of the list (GESAMT) chosen.
+    void gesamtOeffnen()
+    {
+        ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); });
+        main->mnuOEFFNEN_Click();
+        ui::setModalHook({});
+    }
 
     static QPointF seitenpunkt(const Seitenfenster& s, double x, double y)
     {
@@ -258,9 +265,7 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     const QStringList schnittVorher = alsText(schnitt->picBILD21->primitives());
     seitenSchliessen();
 
-    ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); }); // GESAMT
-    main->mnuOEFFNEN_Click();
-    ui::setModalHook({});
+    gesamtOeffnen();
     ASSERT_NE(main->recordInput(), nullptr);
     tab(1);
     ui::FlexGrid& g = *eingabe().msgFLX[0];
@@ -294,9 +299,7 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     seitenSchliessen();
 
     // Opened again, the grid shows the points stored.
-    ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); });
-    main->mnuOEFFNEN_Click();
-    ui::setModalHook({});
+    gesamtOeffnen();
     ASSERT_NE(main->recordInput(), nullptr);
     nummern.clear();
     const ui::FlexGrid& g2 = *eingabe().msgFLX[0];
@@ -316,9 +319,7 @@ TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
     const QStringList schnittVorher = alsText(schnitt->picBILD21->primitives());
     seitenSchliessen();
 
-    ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); }); // GESAMT
-    main->mnuOEFFNEN_Click();
-    ui::setModalHook({});
+    gesamtOeffnen();
     ASSERT_NE(main->recordInput(), nullptr);
     tab(1);
     ui::FlexGrid& g = *eingabe().msgFLX[0];
