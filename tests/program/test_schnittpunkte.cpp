@@ -17,7 +17,8 @@
 #include "sections/mdiSEITE2.h"
 #include "shell/frmAUSWAHL.h"
 
-#include <QAbstractItemView>
+#include "common/WindowInput.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -341,14 +342,7 @@ TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
     for (int k = 0; k < cbo->ListCount(); ++k)
         liste << cbo->List(k);
     EXPECT_EQ(liste, (QStringList{"0", "1"})); // A-A has three points
-    QTest::keyClick(main->windowHandle(), Qt::Key_Down, Qt::AltModifier);
-    QWidget* popup = cbo->view()->window();
-    ASSERT_TRUE(popup->isVisible());
-    const int k = cbo->findText(seite);
-    ASSERT_GE(k, 0) << seite.toStdString();
-    for (int n = 0; n < cbo->count() && cbo->view()->currentIndex().row() != k; ++n)
-        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
-    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    chooseInList(main->windowHandle(), cbo, seite);
     QTest::keyClick(main->windowHandle(), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_TRUE(cbo->isHidden());
