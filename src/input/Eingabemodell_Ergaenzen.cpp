@@ -144,24 +144,35 @@ void punkteNummerieren(ui::FlexGrid& f)
 {
     if (f.Rows() < 2)
         return;
-    f.setTextMatrix(1, 2, QStringLiteral("0"));
     kopfBeschriften(f, 1);
     // From the second data row on, also when there are only two.
     for (int r = 2; r < f.Rows(); ++r) {
         const QString nr = f.TextMatrix(r, 0);
         const QString vorher = f.TextMatrix(r - 1, 0);
-        const QString naechster = QString::number(zahl(f.TextMatrix(r - 1, 2)) + 1);
         if (nr.isEmpty()) {
             f.setTextMatrix(r, 0, vorher);
             f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
-            f.setTextMatrix(r, 2, naechster);
         } else if (nr == vorher) {
             f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
-            f.setTextMatrix(r, 2, naechster);
         } else {
-            f.setTextMatrix(r, 2, QStringLiteral("0"));
             kopfBeschriften(f, r);
         }
+    }
+    // Only the rows that will be stored as points are numbered, so that the
+    // side list offers the sides as they are stored and a row without
+    // coordinates moves no side.
+    const QList<int> leer = leereZeilen(f, 0);
+    for (int a = 1; a < f.Rows();) {
+        int e = a + 1;
+        while (e < f.Rows() && f.TextMatrix(e, 0) == f.TextMatrix(a, 0))
+            ++e;
+        long long punkt = 0;
+        for (int r = a; r < e; ++r)
+            f.setTextMatrix(r, 2, leer.contains(r) ? QString() : QString::number(punkt++));
+        // A section of blank rows only still starts with its point 0.
+        if (punkt == 0)
+            f.setTextMatrix(a, 2, QStringLiteral("0"));
+        a = e;
     }
 }
 
@@ -225,14 +236,19 @@ void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX&
                         QStringLiteral("erst dann können Sie eine Seitennummer wählen!"));
                 return;
             }
+            // The points of the section's rows, from its first labelled
+            // row on; each but the last starts a side. Rows without a point
+            // have no number.
+            QList<int32_t> punkte;
+            int r = 1;
+            while (r < s.Rows() && s.TextMatrix(r, 1) != schnitt)
+                ++r;
+            for (; r < s.Rows() && s.TextMatrix(r, 1) == schnitt; ++r)
+                if (!s.TextMatrix(r, 2).isEmpty())
+                    punkte << int32_t(zahl(s.TextMatrix(r, 2)));
             VariantList seiten;
-            for (int r = 1; r < s.Rows() - 1; ++r) {
-                if (s.TextMatrix(r, 1) != schnitt)
-                    continue;
-                if (s.TextMatrix(r + 1, 1) != schnitt)
-                    break;
-                seiten.append(Variant(int32_t(zahl(s.TextMatrix(r, 2)))));
-            }
+            for (qsizetype k = 0; k + 1 < punkte.size(); ++k)
+                seiten.append(Variant(punkte.at(k)));
             if (seiten.isEmpty())
                 seiten.append(Variant(int32_t(0)));
             projektionen.setELCBO(1, Variant(seiten));

@@ -53,6 +53,7 @@ void inklinometerErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN* e2, clsDAT
 void schnitteNummerieren(ui::FlexGrid& f);
 // The same without touching the first row's section number: the points of
 // each section 0, 1, 2 ... in grid order, the section's label on every row.
+// A row that will not be stored as a point (leereZeilen) has no number.
 void punkteNummerieren(ui::FlexGrid& f);
 // Running numbers 0, 1, 2 ... of the projection grid.
 void projektionenNummerieren(ui::FlexGrid& f);

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <cmath>
 #include <memory>
 
 namespace input::modell {
@@ -171,6 +172,17 @@ void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne)
 
 namespace {
 
+// The end (one past the last row) of the section that starts at row a: the
+// rows that carry the number of its first row, or none, as the completion
+// joins them.
+int schnittEnde(const ui::FlexGrid& g, int a)
+{
+    int e = a + 1;
+    while (e < g.Rows() && (g.TextMatrix(e, 0).isEmpty() || g.TextMatrix(e, 0) == g.TextMatrix(e - 1, 0)))
+        ++e;
+    return e;
+}
+
 // The section grid's rows without a point: a row without coordinates holds
 // no more than its section's number and label, which the completion copies
 // onto every row of a section, above its first labelled row as well as
@@ -186,11 +198,7 @@ QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
     };
     QList<int> leer;
     for (int a = g.FixedRows(); a < g.Rows();) {
-        // A section: the rows that carry the number of its first row, or
-        // none, as the completion joins them.
-        int e = a + 1;
-        while (e < g.Rows() && (g.TextMatrix(e, 0).isEmpty() || g.TextMatrix(e, 0) == g.TextMatrix(e - 1, 0)))
-            ++e;
+        const int e = schnittEnde(g, a);
         bool punkte = false;
         for (int r = a; r < e && !punkte; ++r)
             punkte = koordinaten(r);
@@ -208,7 +216,63 @@ QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
     return leer;
 }
 
+// The side a projection on side k of the section rows [a, e) is on once
+// the rows leer are gone; -1 when it stays as it is (not a side of these
+// rows, or fewer than two points left, so no side to go to).
+int verschobeneSeite(int a, int e, const QList<int>& leer, int k)
+{
+    const int von = a + k;
+    if (von + 1 >= e)
+        return -1;
+    // The points that stay, by row: the last at or before the side's start
+    // and the first at or after its end span the stretch that takes the
+    // side's place.
+    int punkte = 0, vorher = -1, nachher = -1;
+    for (int r = a; r < e; ++r) {
+        if (leer.contains(r))
+            continue;
+        if (r <= von)
+            vorher = punkte;
+        else if (nachher < 0)
+            nachher = punkte;
+        ++punkte;
+    }
+    if (punkte < 2)
+        return -1;
+    if (vorher < 0)
+        return 0; // only rows that go before it: the first side
+    if (nachher < 0)
+        return punkte - 2; // only rows that go after it: the last side
+    return vorher;
+}
+
 } // namespace
+
+void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGrid& p)
+{
+    if (leer.isEmpty())
+        return;
+    for (int r = 1; r < p.Rows(); ++r) {
+        const QString ken = p.TextMatrix(r, 0);
+        double k = 0;
+        if (ken.isEmpty() || !vb::parseNumber(p.TextMatrix(r, 1).trimmed(), &k) || k != std::trunc(k) || k < 0 ||
+            k >= s.Rows())
+            continue;
+        // The section a label names is the first one of that label, as the
+        // side list and the save read it; its sides are numbered by row as
+        // they were stored.
+        int a = s.FixedRows();
+        while (a < s.Rows() && s.TextMatrix(a, 1) != ken)
+            ++a;
+        if (a == s.Rows())
+            continue;
+        while (a > s.FixedRows() && s.TextMatrix(a - 1, 0) == s.TextMatrix(a, 0))
+            --a;
+        const int seite = verschobeneSeite(a, schnittEnde(s, a), leer, int(k));
+        if (seite >= 0)
+            p.setTextMatrix(r, 1, QString::number(seite));
+    }
+}
 
 QList<int> leereZeilen(const ui::FlexGrid& g, int grid)
 {
@@ -278,6 +342,9 @@ void projektionenDekodieren(const Raster& grids)
         if (z != zeilen[code].constEnd())
             p.setTextMatrix(r, 4, *z);
     }
+    // A record stored with section rows that are no points numbered its
+    // sides by row; they are numbered by point now.
+    seitenVerschieben(*grids[0], leereZeilen(*grids[0], 0), p);
 }
 
 bool editorenUebernehmen(const std::array<clsFLX*, 7>& engines, const std::array<ui::TextBox*, 7>& txt,

@@ -70,10 +70,18 @@ void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne 
 // no coordinates at all.
 QList<int> leereZeilen(const ui::FlexGrid& g, int grid);
 
+// The sides of the projection grid p (column 1) moved with their points
+// when the rows leer of the section grid s are left out: a side between
+// two rows that stay stays between them, one that touches a row left out
+// goes to the side of the points that takes its place.
+void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGrid& p);
+
 // The projection grid p (a copy of grid 4) in stored form: section numbers,
 // kind codes and running numbers; what matches nothing becomes Null.
 void projektionenKodieren(const Raster& grids, ui::FlexGrid& p);
-// Grid 4 from stored codes back to section labels, kind names and row labels.
+// Grid 4 from stored codes back to section labels, kind names and row
+// labels; sides of a record whose section rows without a point were stored
+// are moved to the points (seitenVerschieben).
 void projektionenDekodieren(const Raster& grids);
 
 // Commits the cell editors still open; false when an engine refused the

@@ -3,8 +3,11 @@
 // Input as the window system delivers it: to the top-level window, which
 // passes it on to the widget under the point.
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -20,4 +23,18 @@ inline void clickWindowAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::Le
     QCoreApplication::sendEvent(win, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, {});
     QCoreApplication::sendEvent(win, &release);
+}
+
+// The list of an open list editor opened with Alt+Down on window and the
+// entry text chosen with the arrow keys and Enter in the list.
+inline void chooseInList(QWindow* window, QComboBox* list, const QString& text)
+{
+    QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = list->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const int k = list->findText(text);
+    ASSERT_GE(k, 0) << text.toStdString();
+    for (int n = 0; n < list->count() && list->view()->currentIndex().row() != k; ++n)
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
 }

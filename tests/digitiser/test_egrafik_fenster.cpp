@@ -4,6 +4,8 @@
 #include "digitiser/test_egrafik_fenster.h"
 
 #include "common/GridFit.h"
+#include "common/WindowInput.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -591,7 +593,8 @@ TEST_F(EgrafikTest, DigitisedSectionPointsAreNumberedAndSavedWithCtrlS)
     ASSERT_EQ(g.Rows(), 8);
     EXPECT_EQ(column(g, 0), QStringList({"0", "0", "0", "1", "1", "1", "1"}));
     EXPECT_EQ(column(g, 1).mid(3), QStringList({"B-B", "B-B", "B-B", "B-B"}));
-    EXPECT_EQ(column(g, 2).mid(3), QStringList({"0", "1", "2", "3"}));
+    // The appended row has no coordinates yet, so no point number.
+    EXPECT_EQ(column(g, 2).mid(3), QStringList({"0", "1", "2", ""}));
     // the first point replaced the current (last) row, the next went into the appended one
     EXPECT_NEAR(g.TextMatrix(5, 3).replace(',', '.').toDouble(), 4512420.0, 0.6);
     EXPECT_NEAR(g.TextMatrix(6, 4).replace(',', '.').toDouble(), 5345745.25, 0.6);
@@ -621,4 +624,48 @@ TEST_F(EgrafikTest, AbbrechenDiscardsTheEditsButKeepsTheReferencePoints)
     EXPECT_EQ(rows("SELECT [XMAX],[YMIN] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=10"), QStringList({"1200|2000"}));
     EXPECT_EQ(rows("SELECT [KOM] FROM [E10] WHERE [ID]=1 ORDER BY [I1]"), e10);
     EXPECT_EQ(f.BILDPLAN, nullptr);
+}
+
+// An empty row inserted into A-A before its second point; B3 put on the side
+// from that point to the next, chosen from the list by the number the grid
+// shows there. After OK the window shows the points and the side stored.
+TEST_F(EgrafikTest, AfterOkTheSectionsAndProjectionsShowWhatWasStored)
+{
+    mdiEGRAFIK& f = laden();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto zelle = [&](ui::FlexGrid& g, int r, int c) { return g.viewport()->mapTo(&f, g.cellRect(r, c).center()); };
+    auto mitte = [&](QWidget* w) { return w->mapTo(&f, w->rect().center()); };
+    f.SSTab->setTab(1);
+    QApplication::processEvents();
+    ui::FlexGrid& s = *f.msgFLX[0];
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, zelle(s, 2, 1));
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, mitte(f.cmdH[0]));
+    QApplication::processEvents();
+    ASSERT_EQ(s.Rows(), 7);
+    ASSERT_TRUE(s.TextMatrix(2, 3).isEmpty());
+    const QString seite = s.TextMatrix(3, 2);
+
+    f.SSTab->setTab(5);
+    QApplication::processEvents();
+    ui::FlexGrid& p = *f.msgFLX[4];
+    ASSERT_EQ(p.TextMatrix(3, 4), QStringLiteral("B3"));
+    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {}, zelle(p, 3, 1));
+    ui::ComboBox* cbo = f.cboFLX[4];
+    ASSERT_FALSE(cbo->isHidden());
+    chooseInList(f.windowHandle(), cbo, seite);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(p.TextMatrix(3, 1), seite);
+
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, mitte(f.cmdOK));
+    QApplication::processEvents();
+    // Each point the window numbers is stored under that number.
+    QStringList gezeigt;
+    for (int r = 1; r < s.Rows(); ++r)
+        if (!s.TextMatrix(r, 2).isEmpty())
+            gezeigt << s.TextMatrix(r, 0) + u'|' + s.TextMatrix(r, 2) + u'|' + s.TextMatrix(r, 4);
+    EXPECT_EQ(gezeigt, rows("SELECT [I1],[I2],[HW] FROM [E3] WHERE [ID]=1 ORDER BY [I1],[I2]"));
+    EXPECT_EQ(rows("SELECT [I2] FROM [E8] WHERE [ID]=1 AND [I3]=2"), QStringList{p.TextMatrix(3, 1)});
+    EXPECT_EQ(p.TextMatrix(3, 1), QStringLiteral("1")); // from A-A's second point to its third
 }

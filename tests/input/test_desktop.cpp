@@ -288,9 +288,11 @@ TEST_F(DesktopTest, ARowInsertedAboveTheFirstSectionPointJoinsThatSection)
     zeileEinfuegen(w, 0);
     EXPECT_EQ(column(g, 0), (QStringList{"0", "0", "0", "0", "1", "1"}));
     EXPECT_EQ(column(g, 1), (QStringList{"A-A", "A-A", "A-A", "A-A", "B-B", "B-B"}));
-    EXPECT_EQ(column(g, 2), (QStringList{"0", "1", "2", "3", "0", "1"}));
+    // Without coordinates it is no point yet: it has no number.
+    EXPECT_EQ(column(g, 2), (QStringList{"", "0", "1", "2", "0", "1"}));
     type(w, 0, 1, 3, QStringLiteral("4512290"));
     type(w, 0, 1, 4, QStringLiteral("5345855"));
+    EXPECT_EQ(column(g, 2), (QStringList{"0", "1", "2", "3", "0", "1"}));
     ASSERT_TRUE(w.OK(id));
     const QString sql =
         QStringLiteral("SELECT [I1],[KEN],[I2],[RW] FROM [E3] WHERE [ID]=%1 ORDER BY [I1],[I2]").arg(id);
@@ -312,7 +314,7 @@ TEST_F(DesktopTest, ARowInsertedAboveTheFirstSectionPointJoinsThatSection)
     click(n, 0, 1, 1);
     zeileEinfuegen(n, 0);
     EXPECT_EQ(column(*n.msgFLX[0], 1), (QStringList{"D-D", "D-D"}));
-    EXPECT_EQ(column(*n.msgFLX[0], 2), (QStringList{"0", "1"}));
+    EXPECT_EQ(column(*n.msgFLX[0], 2), (QStringList{"", "0"}));
     type(n, 0, 2, 1, QStringLiteral("D-D"));
     EXPECT_EQ(column(*n.msgFLX[0], 1), (QStringList{"D-D", "D-D"}));
     type(n, 0, 1, 3, QStringLiteral("4512290"));

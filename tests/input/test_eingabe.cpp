@@ -240,6 +240,59 @@ TEST_F(WindowTest, SectionsAreNumberedFromTwoRowsOnAndProjectionsFromZero)
     EXPECT_EQ(column(*w.msgFLX[4], 2), (QStringList{"0", "1", "2"}));
 }
 
+// Only the rows stored as points are numbered, and the side list offers
+// the sides between them, as they are stored.
+TEST_F(WindowTest, SectionRowsWithoutCoordinatesHaveNoPointNumberAndStartNoSide)
+{
+    struct Case {
+        const char* what;
+        QStringList grid;
+        QStringList points;
+        QStringList sidesOfA, sidesOfB;
+    };
+    const Case cases[] = {
+        {"an empty row between the first two points",
+         {"0\tA\t\t1\t1\t1", "\t\t\t\t\t", "\t\t\t2\t2\t2", "\t\t\t3\t3\t3"},
+         {"0", "", "1", "2"},
+         {"0", "1"},
+         {}},
+        {"empty rows first and last, some coordinates make a point",
+         {"0\tA\t\t\t\t", "\t\t\t1\t1\t1", "\t\t\t\t\t2", "\t\t\t\t\t"},
+         {"", "0", "1", ""},
+         {"0"},
+         {}},
+        {"the second section starts at 0 after its own empty rows",
+         {"0\tA\t\t1\t1\t1", "\t\t\t2\t2\t2", "1\tB\t\t\t\t", "\t\t\t\t\t", "\t\t\t5\t5\t5",
+          "\t\t\t6\t6\t6", "\t\t\t7\t7\t7"},
+         {"0", "1", "", "", "0", "1", "2"},
+         {"0"},
+         {"0", "1"}},
+        {"a section of a label only is its point 0",
+         {"0\tA\t\t\t\t", "\t\t\t\t\t", "1\tB\t\t1\t1\t1", "\t\t\t2\t2\t2"},
+         {"0", "", "0", "1"},
+         {"0"},
+         {"0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mdiEINGABE& w = window();
+        fill(w, 0, c.grid);
+        fill(w, 4, {"A\t\t\tKeine\t", "B\t\t\tKeine\t"});
+        w.ERGAENZEN();
+        EXPECT_EQ(column(*w.msgFLX[0], 2), c.points);
+        ui::FlexGrid& p = *w.msgFLX[4];
+        p.setCol(1);
+        p.setRow(1);
+        w.AUSWAHLLISTEN(4);
+        EXPECT_EQ(choices(w.engine(4).ELCBO(1)), c.sidesOfA);
+        if (c.sidesOfB.isEmpty())
+            continue;
+        p.setRow(2);
+        w.AUSWAHLLISTEN(4);
+        EXPECT_EQ(choices(w.engine(4).ELCBO(1)), c.sidesOfB);
+    }
+}
+
 TEST_F(WindowTest, ChoiceListsOfTheProjectionAndHydrographGrids)
 {
     mdiEINGABE& w = window();

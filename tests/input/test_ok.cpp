@@ -357,4 +357,33 @@ TEST_F(OkTest, SectionRowsWithoutCoordinatesAreNoPoints)
     }
 }
 
+// A record stored while section rows without coordinates were points
+// numbered its sides by row. Opened, its sides go with the points: one
+// between two points stays between them, one that touches the empty row
+// goes to the side that takes its place; saved, it is stored so.
+TEST_F(OkTest, SidesOfARecordStoredWithEmptySectionRowsGoWithThePoints)
+{
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (4,'ALT',false)"),
+          QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES (4,0,0,'A',1,1,1),"
+                         "(4,0,1,'A',NULL,NULL,NULL),(4,0,2,'A',2,2,2),(4,0,3,'A',3,3,3)"),
+          QStringLiteral("INSERT INTO [E4] ([ID],[I1],[KEN],[RW],[HW],[H]) VALUES (4,0,'B1',1,1,1),(4,1,'B3',2,2,2)"),
+          QStringLiteral("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES (4,0,0,2,0,1),(4,1,0,1,0,0),"
+                         "(4,2,0,0,0,0),(4,3,0,5,0,0)")})
+        cnn->execute(sql);
+    mdiEINGABE& w = window();
+    w.OEFFNEN(4);
+    EXPECT_EQ(column(*w.msgFLX[0], 2), (QStringList{"0", "", "1", "2"}));
+    // B3 from the second point to the third; B1 next to the empty row, and
+    // on a side A never had, which stays as it was.
+    EXPECT_EQ(column(*w.msgFLX[4], 1), (QStringList{"1", "0", "0", "5"}));
+    EXPECT_EQ(column(*w.msgFLX[4], 4), (QStringList{"B3", "B1", "B1", "B1"}));
+    int32_t id = 4;
+    ASSERT_TRUE(w.OK(id));
+    EXPECT_EQ(rows("SELECT [I2],[RW] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"),
+              (QStringList{"0|1", "1|2", "2|3"}));
+    EXPECT_EQ(rows("SELECT [I3],[I1],[I2],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
+              (QStringList{"0|0|1|1", "1|0|0|0", "2|0|0|0", "3|0|5|0"}));
+}
+
 } // namespace

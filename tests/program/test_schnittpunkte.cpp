@@ -17,6 +17,8 @@
 #include "sections/mdiSEITE2.h"
 #include "shell/frmAUSWAHL.h"
 
+#include "common/WindowInput.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -145,6 +147,13 @@ protected:
         ASSERT_NE(schnitt, nullptr);
     }
     void seitenSchliessen() { main->stbMAIN_PanelClick(15); }
+    // Datei/Öffnen, the first record of the list (GESAMT) chosen.
+    void gesamtOeffnen()
+    {
+        ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); });
+        main->mnuOEFFNEN_Click();
+        ui::setModalHook({});
+    }
 
     static QPointF seitenpunkt(const Seitenfenster& s, double x, double y)
     {
@@ -257,9 +266,7 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     const QStringList schnittVorher = alsText(schnitt->picBILD21->primitives());
     seitenSchliessen();
 
-    ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); }); // GESAMT
-    main->mnuOEFFNEN_Click();
-    ui::setModalHook({});
+    gesamtOeffnen();
     ASSERT_NE(main->recordInput(), nullptr);
     tab(1);
     ui::FlexGrid& g = *eingabe().msgFLX[0];
@@ -275,7 +282,8 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     QStringList nummern;
     for (int r = 1; r < g.Rows(); ++r)
         nummern << g.TextMatrix(r, 1) + u' ' + g.TextMatrix(r, 2);
-    EXPECT_EQ(nummern, (QStringList{"A-A 0", "A-A 1", "A-A 2", "A-A 3", "A-A 4", "B-B 0", "B-B 1", "B-B 2"}));
+    // Rows without coordinates are numbered as no point.
+    EXPECT_EQ(nummern, (QStringList{"A-A ", "A-A 0", "A-A ", "A-A 1", "A-A 2", "B-B 0", "B-B 1", "B-B "}));
 
     Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     ok();
@@ -292,9 +300,7 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     seitenSchliessen();
 
     // Opened again, the grid shows the points stored.
-    ui::setModalHook([](QDialog& d) { static_cast<frmAUSWAHL*>(&d)->cmdOK->click(); });
-    main->mnuOEFFNEN_Click();
-    ui::setModalHook({});
+    gesamtOeffnen();
     ASSERT_NE(main->recordInput(), nullptr);
     nummern.clear();
     const ui::FlexGrid& g2 = *eingabe().msgFLX[0];
@@ -302,6 +308,65 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
         nummern << g2.TextMatrix(r, 1) + u' ' + g2.TextMatrix(r, 2);
     EXPECT_EQ(nummern, (QStringList{"A-A 0", "A-A 1", "A-A 2", "B-B 0", "B-B 1"}));
     main->stbMAIN_PanelClick(9);
+}
+
+// An empty row inserted into A-A before its second point; then B3 put on
+// the segment from that point to the next, chosen from the list by the
+// number the grid shows at the point. The list offers the sides as they are
+// stored, B3 is stored on its segment and drawn there.
+TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
+{
+    zeichnen();
+    const QStringList schnittVorher = alsText(schnitt->picBILD21->primitives());
+    seitenSchliessen();
+
+    gesamtOeffnen();
+    ASSERT_NE(main->recordInput(), nullptr);
+    tab(1);
+    ui::FlexGrid& g = *eingabe().msgFLX[0];
+    zelleKlicken(0, 2, 1);
+    zeileEinfuegen(0);
+    ASSERT_EQ(g.TextMatrix(3, 3), QStringLiteral("4512375"));
+    const QString seite = g.TextMatrix(3, 2);
+
+    tab(5);
+    ui::FlexGrid& p = *eingabe().msgFLX[4];
+    ASSERT_EQ(p.TextMatrix(3, 4), QStringLiteral("B3"));
+    // Put on another side first, so that the choice is seen to land.
+    tippen(4, 3, 1, QStringLiteral("0"));
+    ASSERT_EQ(p.TextMatrix(3, 1), QStringLiteral("0"));
+    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, zelle(4, 3, 1));
+    ui::ComboBox* cbo = eingabe().cboFLX[4];
+    ASSERT_FALSE(cbo->isHidden());
+    QStringList liste;
+    for (int k = 0; k < cbo->ListCount(); ++k)
+        liste << cbo->List(k);
+    EXPECT_EQ(liste, (QStringList{"0", "1"})); // A-A has three points
+    chooseInList(main->windowHandle(), cbo, seite);
+    QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(cbo->isHidden());
+    ASSERT_EQ(p.TextMatrix(3, 1), seite);
+
+    Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
+    ok();
+    ASSERT_EQ(main->recordInput(), nullptr);
+    EXPECT_EQ(e3(*main->cnnX(), 1), kGesamt);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [I1],[I2],[KEN],[NR] FROM [E8] WHERE [ID]=1 AND [I3]=2"), *main->cnnX());
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_EQ(rs.field(0).toLong(), 0);
+    EXPECT_EQ(rs.field(1).toLong(), 1); // from the second point of A-A to its third
+    EXPECT_EQ(rs.field(2).toLong(), 0);
+    EXPECT_EQ(rs.field(3).toLong(), 2); // B3
+    rs.close();
+
+    // Stored as it was before: the section page is drawn as it was, B3
+    // on its segment.
+    zeichnen();
+    schnittPruefen(kAA, QStringLiteral("B3"));
+    EXPECT_EQ(alsText(schnitt->picBILD21->primitives()), schnittVorher);
+    seitenSchliessen();
 }
 
 // A new record: its section typed with empty rows first, between the points
@@ -352,7 +417,7 @@ TEST_F(Schnittpunkte, ANewRecordsSectionIsStoredAndDrawnWithoutItsEmptyRows)
     QStringList nummern;
     for (int r = 1; r < g.Rows(); ++r)
         nummern << g.TextMatrix(r, 1) + u' ' + g.TextMatrix(r, 2);
-    EXPECT_EQ(nummern, (QStringList{"N-N 0", "N-N 1", "N-N 2", "N-N 3", "N-N 4", "N-N 5"}));
+    EXPECT_EQ(nummern, (QStringList{"N-N ", "N-N 0", "N-N ", "N-N 1", "N-N 2", "N-N "}));
 
     tab(2);
     tippen(1, 1, 1, QStringLiteral("B1"));
