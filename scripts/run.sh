@@ -24,11 +24,9 @@ SAMPLE=$(value sampleDir)
 FRAME_DIR=$(value frameDir)
 PROGRAM_DIR=$(value programDir)
 
-# The program folder holds the executable, the helper that asks the desktop
-# for its applications and the empty template, all taken from this build; the
-# frame program would sit in its parent folder.
+# The program folder holds the executable and the empty template, both taken
+# from this build; the frame program would sit in its parent folder.
 cp "$BUILD/bin/VELDRANO" "$PROGRAM_DIR/VELDRANO.new" && mv "$PROGRAM_DIR/VELDRANO.new" "$PROGRAM_DIR/VELDRANO"
-cp "$BUILD/bin/desktop_apps" "$PROGRAM_DIR/desktop_apps.new" && mv "$PROGRAM_DIR/desktop_apps.new" "$PROGRAM_DIR/desktop_apps"
 cp "$BUILD/bin/VELDRANO.mdb" "$PROGRAM_DIR/VELDRANO.mdb.new" && mv "$PROGRAM_DIR/VELDRANO.mdb.new" "$PROGRAM_DIR/VELDRANO.mdb"
 
 # The settings store of this run, so the user's own is left alone.

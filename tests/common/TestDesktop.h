@@ -5,7 +5,9 @@
 // applications, desktop files (indexed as a package's installation leaves
 // them) and a mimeapps.list as the test writes them, and stand-in launchers
 // (xdg-open) that the test puts on PATH. The environment is put back when it
-// goes.
+// goes. GIO takes the folders from the environment at a process's first
+// question only: whatever asks the desktop does so in a child process that
+// made its test desktop first (common/ChildCases.h).
 
 #include <QByteArray>
 #include <QDir>
@@ -67,12 +69,23 @@ public:
     // where SLEEP stands for an installed program.
     void desktopFile(const QString& relativePath, const QByteArray& entry) const
     {
-        installDesktopFile(QStringLiteral("data"), relativePath, entry);
+        desktopFileIn(QStringLiteral("data"), relativePath, entry);
     }
     // The same below the system's applications folder.
     void systemDesktopFile(const QString& relativePath, const QByteArray& entry) const
     {
-        installDesktopFile(QStringLiteral("system"), relativePath, entry);
+        desktopFileIn(QStringLiteral("system"), relativePath, entry);
+    }
+    // The same below the applications folder of dataFolder (relative to the
+    // test's desktop), made when it is not there.
+    void desktopFileIn(const QString& dataFolder, const QString& relativePath, QByteArray entry) const
+    {
+        const QString folder = at(dataFolder + QStringLiteral("/applications"));
+        const QString path = folder + QLatin1Char('/') + relativePath;
+        QDir().mkpath(QFileInfo(path).path());
+        entry.replace("SLEEP", QFile::encodeName(sleep_));
+        write(path, "[Desktop Entry]\n" + entry);
+        index(folder);
     }
     // An application that opens files of the types.
     void application(const QString& id, const QStringList& types) const
@@ -130,15 +143,6 @@ public:
     }
 
 private:
-    void installDesktopFile(const QString& dataFolder, const QString& relativePath, QByteArray entry) const
-    {
-        const QString folder = at(dataFolder + QStringLiteral("/applications"));
-        const QString path = folder + QLatin1Char('/') + relativePath;
-        QDir().mkpath(QFileInfo(path).path());
-        entry.replace("SLEEP", QFile::encodeName(sleep_));
-        write(path, "[Desktop Entry]\n" + entry);
-        index(folder);
-    }
     // The folder's index of types to desktop files (mimeinfo.cache), which the
     // desktop's own tools read in place of the desktop files.
     void index(const QString& folder) const

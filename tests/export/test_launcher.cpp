@@ -5,6 +5,7 @@
 
 #include "ExportFixture.h"
 
+#include "common/ChildCases.h"
 #include "common/TestDesktop.h"
 #include "common/WindowInput.h"
 
@@ -182,6 +183,14 @@ void LauncherTest::faelleDurchgehen(const Ausgabe& a)
 
 } // namespace
 
-TEST_F(LauncherTest, TheDrawingsBoxComesWhenNoProgramTakesItHoweverLate) { faelleDurchgehen(zeichnung()); }
+// Each in a process of its own that asks the desktop first with the test's
+// own desktop folders (common/ChildCases.h).
+TEST_F(LauncherTest, TheDrawingsBoxComesWhenNoProgramTakesItHoweverLate)
+{
+    childcases::eachInAChild(1, [&](int) { faelleDurchgehen(zeichnung()); });
+}
 
-TEST_F(LauncherTest, TheDocumentsBoxComesWhenNoProgramTakesItHoweverLate) { faelleDurchgehen(dokument()); }
+TEST_F(LauncherTest, TheDocumentsBoxComesWhenNoProgramTakesItHoweverLate)
+{
+    childcases::eachInAChild(1, [&](int) { faelleDurchgehen(dokument()); });
+}

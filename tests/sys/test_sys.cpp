@@ -1,3 +1,4 @@
+#include "common/ChildCases.h"
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
 #include "common/PlantedFiles.h"
@@ -512,7 +513,9 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
 // Whether the desktop has an application for a file's type, as its desktop
 // files and mimeapps.list files say: for an RTF document (a kind of text)
 // and a DXF drawing. An application counts only with its program installed:
-// the launcher could not start it.
+// the launcher could not start it. Each case is asked in a process of its
+// own, of a copy of this program alone in a folder: asking needs nothing
+// beside the program.
 TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
 {
     using Setup = std::function<void(TestDesktop&)>;
@@ -586,19 +589,60 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
          false,
          true},
     };
-    QTemporaryDir files;
-    const QString rtf = files.filePath(QStringLiteral("Dokument.rtf")),
-                  dxf = files.filePath(QStringLiteral("Plan.dxf"));
-    writeFile(rtf, "{\\rtf1 x}");
-    writeFile(dxf, "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestDesktop desk;
-        for (const Setup& s : c.setup)
-            s(desk);
-        EXPECT_EQ(sys::desktopHasApplicationFor(rtf), c.rtf);
-        EXPECT_EQ(sys::desktopHasApplicationFor(dxf), c.dxf);
+    QTemporaryDir alone;
+    QString program;
+    if (!childcases::inAChild()) {
+        program = alone.filePath(QStringLiteral("test_sys"));
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
     }
+    childcases::eachInAChild(
+        int(std::size(cases)),
+        [&](int i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.name);
+            TestDesktop desk;
+            for (const Setup& s : c.setup)
+                s(desk);
+            QTemporaryDir files;
+            const QString rtf = files.filePath(QStringLiteral("Dokument.rtf")),
+                          dxf = files.filePath(QStringLiteral("Plan.dxf"));
+            writeFile(rtf, "{\\rtf1 x}");
+            writeFile(dxf, "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
+            EXPECT_EQ(sys::desktopHasApplicationFor(rtf), c.rtf);
+            EXPECT_EQ(sys::desktopHasApplicationFor(dxf), c.dxf);
+        },
+        program);
+}
+
+// A run sees what changes on the desktop after its first question: an
+// application installed and removed, an association the user removes, an
+// application in a data folder made later. Within moments, as a user who
+// installs a program and exports again sees it.
+TEST(DesktopApplications, ARunSeesTheDesktopChangeAfterItsFirstQuestion)
+{
+    childcases::eachInAChild(1, [](int) {
+        TestDesktop desk;
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(desk.at(QStringLiteral("system")) + QLatin1Char(':') +
+                                                   desk.at(QStringLiteral("later"))));
+        QTemporaryDir files;
+        const QString dxf = files.filePath(QStringLiteral("Plan.dxf"));
+        writeFile(dxf, "  0\nEOF\n");
+        const auto answers = [&](bool has) {
+            return QTest::qWaitFor([&] { return sys::desktopHasApplicationFor(dxf) == has; }, 5000);
+        };
+        EXPECT_FALSE(sys::desktopHasApplicationFor(dxf));
+        desk.application(QStringLiteral("cad.desktop"), {QStringLiteral("image/vnd.dxf")});
+        EXPECT_TRUE(answers(true)) << "installed";
+        desk.mimeApps("[Removed Associations]\nimage/vnd.dxf=cad.desktop;\n");
+        EXPECT_TRUE(answers(false)) << "association removed";
+        desk.mimeApps("");
+        EXPECT_TRUE(answers(true)) << "association back";
+        desk.removeApplication(QStringLiteral("cad.desktop"));
+        EXPECT_TRUE(answers(false)) << "removed";
+        desk.desktopFileIn(QStringLiteral("later"), QStringLiteral("spaet.desktop"),
+                           "Type=Application\nExec=SLEEP %f\nMimeType=image/vnd.dxf;\n");
+        EXPECT_TRUE(answers(true)) << "in a data folder made later";
+    });
 }
 
 // The launcher as this platform has it, watched from the event loop: one
@@ -607,11 +651,6 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
 // started and it is said at once. Never within the call itself.
 TEST(Launcher, TellsWhenNoProgramTookTheFileOnceTheLauncherHasEnded)
 {
-    QTemporaryDir files;
-    const QString doc = files.filePath(QStringLiteral("Dokument 'A' \"1\".rtf"));
-    writeFile(doc, "{\\rtf1}");
-    TestDesktop desk;
-    sys::setOpenDocumentHook({});
     struct Case {
         const char* name;
         QByteArray launcher; // empty: none
@@ -625,16 +664,19 @@ TEST(Launcher, TellsWhenNoProgramTookTheFileOnceTheLauncherHasEnded)
         {"no launcher", "", true, true},
         {"no application for the type", "exit 0\n", false, true},
     };
-    int n = 0;
-    for (const Case& c : cases) {
+    childcases::eachInAChild(int(std::size(cases)), [&](int i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
+        QTemporaryDir files;
+        const QString doc = files.filePath(QStringLiteral("Dokument 'A' \"1\".rtf"));
+        writeFile(doc, "{\\rtf1}");
+        TestDesktop desk;
+        sys::setOpenDocumentHook({});
         const QString folder =
-            c.launcher.isEmpty() ? desk.noLauncher() : desk.launcher(QString::number(++n), c.launcher);
+            c.launcher.isEmpty() ? desk.noLauncher() : desk.launcher(QStringLiteral("xdg"), c.launcher);
         TestDesktop::usePath(folder);
         if (c.application)
             desk.application(QStringLiteral("word.desktop"), {QStringLiteral("application/rtf")});
-        else
-            desk.removeApplication(QStringLiteral("word.desktop"));
         int told = 0;
         sys::openDocument(doc, [&] { ++told; });
         EXPECT_EQ(told, 0);
@@ -650,8 +692,8 @@ TEST(Launcher, TellsWhenNoProgramTookTheFileOnceTheLauncherHasEnded)
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(told, c.told ? 1 : 0);
-    }
-    Responder::get().hook();
+        Responder::get().hook();
+    });
 }
 
 // The child: opens a file with a launcher that keeps running and ends.

@@ -1,45 +1,37 @@
 #include "platform/sys/Sys.h"
 
-#include <QCoreApplication>
 #include <QMimeDatabase>
-#include <QProcess>
+
+// GLib's headers name a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace sys {
-namespace {
 
-// The helper beside the executable that asks the desktop through GIO.
-QString desktopAppsHelper() { return QCoreApplication::applicationDirPath() + QStringLiteral("/desktop_apps"); }
-
-// It reads a few files: far longer means a desktop that cannot be asked.
-constexpr int kHelperMs = 3000;
-
-} // namespace
-
-// A child process per question: GIO reads the XDG folders once per process and
-// sees changed desktop files only some time later, so in this process it
-// would answer for folders and files that may no longer be those the
-// launcher finds.
+// Asked of GIO in this process, as the desktop's launcher (gio open) asks it.
+// GIO watches the XDG folders it has read (from its own worker thread), so a
+// desktop file or mimeapps.list written, removed or indexed after the first
+// question, and a data folder made later, count at the next question. Only
+// the folders themselves are fixed at the first question: a later change of
+// XDG_DATA_HOME and the like in this process is not seen, which matters only
+// to tests.
 bool desktopHasApplicationFor(const QString& path)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (!type.isValid() || type.name().isEmpty())
         return true;
-    QProcess helper;
-    helper.setProgram(desktopAppsHelper());
-    helper.setArguments({type.name()});
-    helper.setStandardInputFile(QProcess::nullDevice());
-    helper.setStandardOutputFile(QProcess::nullDevice());
-    helper.setStandardErrorFile(QProcess::nullDevice());
-    helper.start();
-    if (!helper.waitForFinished(kHelperMs)) {
-        // not started or not ending: the launcher decides
-        if (helper.state() != QProcess::NotRunning) {
-            helper.kill();
-            helper.waitForFinished();
-        }
-        return true;
-    }
-    return helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 1;
+    gchar* contentType = g_content_type_from_mime_type(type.name().toUtf8().constData());
+    if (contentType == nullptr)
+        return false;
+    // must_support_uris false: the file is a local one
+    GAppInfo* app = g_app_info_get_default_for_type(contentType, FALSE);
+    g_free(contentType);
+    if (app == nullptr)
+        return false;
+    g_object_unref(app);
+    return true;
 }
 
 } // namespace sys

@@ -93,9 +93,8 @@ void openDocument(const QString& path, std::function<void()> notOpened = {});
 // Whether the desktop has an application for the file's type, as GIO tells
 // it from the XDG folders (desktop files, their index, mimeapps.list files):
 // one for its MIME type or a type it is a kind of, whose program is
-// installed. True when the type or the answer cannot be had (no MIME
-// database, the helper beside the executable missing), so that the launcher
-// decides.
+// installed. True when the file's type cannot be had (no MIME database),
+// so that the launcher decides.
 bool desktopHasApplicationFor(const QString& path);
 
 // Tests: intercept both (an empty hook restores the real behaviour); an
