@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -560,17 +561,17 @@ TEST(SpeichernKind, DISABLED_Lauf)
     }
 }
 
-// The child: one user's run whose save fails; the failure's box stays open
-// until the parent says so.
-TEST(SpeichernKind, DISABLED_OffeneBox)
+// The child: one user's run whose save shows a box (the one whose text
+// holds offen) that stays open until the parent says so; vorher readies
+// the save, nachher undoes it before the run ends. Every box is answered No
+// where it has No.
+void kindMitOffenerBox(const QString& offen, const std::function<void(frmMAIN&)>& vorher,
+                       const std::function<void(frmMAIN&)>& nachher)
 {
-    const QString user = alsKind();
-    if (user.isEmpty())
-        GTEST_SKIP();
     std::string befehl;
     ui::setDialogHandler([&](const ui::DialogRequest& r) {
         zeile("box " + (r.title + QStringLiteral(": ") + r.text).toUtf8().replace('\n', ' '));
-        if (r.text.contains(QStringLiteral("ersetzt werden"))) {
+        if (r.text.contains(offen)) {
             zeile("wartet");
             EXPECT_TRUE(std::getline(std::cin, befehl) && befehl == "weiter");
         }
@@ -581,21 +582,55 @@ TEST(SpeichernKind, DISABLED_OffeneBox)
     TestParts parts;
     frmMAIN w(parts);
     ASSERT_TRUE(w.Form_Load());
-    // a working copy that cannot be read: its copy into the project fails
-    const QString copy = w.XMDBPFAD();
-    ASSERT_TRUE(QDir().rename(copy, copy + ".weg"));
-    ASSERT_TRUE(QDir().mkpath(copy));
+    vorher(w);
     w.setBOGEAENDERT(true);
     zeile("bereit");
     ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "los");
     w.mnuSPEICHERN_Click();
     zeile(w.BOGEAENDERT() ? "offen" : "gespeichert");
     ASSERT_TRUE(std::getline(std::cin, befehl) && befehl == "beenden");
-    ASSERT_TRUE(QDir(copy).removeRecursively());
-    ASSERT_TRUE(QDir().rename(copy + ".weg", copy));
+    nachher(w);
     w.mnuBEENDEN_Click();
     ASSERT_TRUE(w.ended());
     zeile("beendet");
+}
+
+// The child: one user's run whose save fails; the failure's box stays open
+// until the parent says so.
+TEST(SpeichernKind, DISABLED_OffeneBox)
+{
+    if (alsKind().isEmpty())
+        GTEST_SKIP();
+    kindMitOffenerBox(
+        QStringLiteral("ersetzt werden"),
+        [](frmMAIN& w) {
+            // a working copy that cannot be read: its copy into the project fails
+            const QString copy = w.XMDBPFAD();
+            ASSERT_TRUE(QDir().rename(copy, copy + ".weg"));
+            ASSERT_TRUE(QDir().mkpath(copy));
+        },
+        [](frmMAIN& w) {
+            const QString copy = w.XMDBPFAD();
+            ASSERT_TRUE(QDir(copy).removeRecursively());
+            ASSERT_TRUE(QDir().rename(copy + ".weg", copy));
+        });
+}
+
+// The child: one user's run with a change of its own, asked at its save
+// whether to overwrite the project that another run saved meanwhile; the
+// question stays open until the parent says so.
+TEST(SpeichernKind, DISABLED_OffeneFrage)
+{
+    const QString user = alsKind();
+    if (user.isEmpty())
+        GTEST_SKIP();
+    kindMitOffenerBox(
+        QString::fromUtf8(kGeaendert),
+        [&](frmMAIN& w) {
+            w.cnnX()->execute(QStringLiteral("UPDATE [E1] SET [KOM]=") + db::quote(user) +
+                              QStringLiteral(" WHERE [KEN]=") + db::quote(datensatzVon(user)));
+        },
+        [](frmMAIN&) {});
 }
 
 // Two runs of two users on one project saving at the same moment: each run
@@ -615,6 +650,9 @@ protected:
                                                              QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(kind.waitForStarted(10000));
     }
+
+    void speichertWaehrendBobsBoxOffen(const QString& lauf, const QByteArray& offen, const QString& label,
+                                       const std::function<void(frmMAIN&)>& davor);
 
     // The child's lines up to and including the one that starts with last.
     static QList<QByteArray> lesen(QProcess& kind, const QByteArray& last1, const QByteArray& last2 = {})
@@ -712,26 +750,29 @@ TEST_F(SaveRace, TwoRunsSavingAtOnceLoseNoChangeUnasked)
     EXPECT_EQ(gefragt, 20);
 }
 
-// A save that fails shows its box with the project's lock let go: another
-// user's run that saves while the box is open is not kept waiting on it.
-TEST_F(SaveRace, AFailedSavesOpenBoxKeepsNoOtherRunWaiting)
+// While BOB's save keeps a box open (the one whose text holds offen), ALICE
+// saves her change (label) at once, and BOB's box is answered No or OK.
+// davor readies ALICE's run before BOB saves.
+void SaveRace::speichertWaehrendBobsBoxOffen(const QString& lauf, const QByteArray& offen, const QString& label,
+                                              const std::function<void(frmMAIN&)>& davor)
 {
     KurzeSperrWartezeit kurz(10000);
     QProcess bob;
-    starten(bob, QStringLiteral("BOB"), QStringLiteral("DISABLED_OffeneBox"));
+    starten(bob, QStringLiteral("BOB"), lauf);
     ASSERT_EQ(lesen(bob, "bereit").last(), "bereit");
     frmMAIN& alice = run("ALICE");
-    change(alice, 91, "ANORD");
+    davor(alice);
     bob.write("los\n");
     const QList<QByteArray> bisher = lesen(bob, "wartet");
     ASSERT_EQ(bisher.value(bisher.size() - 1), "wartet");
-    ASSERT_TRUE(bisher.value(bisher.size() - 2).contains("ersetzt werden")) << bisher.join('|').toStdString();
+    ASSERT_TRUE(bisher.value(bisher.size() - 2).contains(offen)) << bisher.join('|').toStdString();
 
+    change(alice, 92, label);
     QElapsedTimer t;
     t.start();
     alice.mnuSPEICHERN_Click();
     EXPECT_LT(t.elapsed(), 3000);
-    EXPECT_TRUE(labels(L.projectDb).contains("ANORD"));
+    EXPECT_TRUE(labels(L.projectDb).contains(label));
     EXPECT_FALSE(alice.BOGEAENDERT());
 
     bob.write("weiter\n");
@@ -742,5 +783,25 @@ TEST_F(SaveRace, AFailedSavesOpenBoxKeepsNoOtherRunWaiting)
     EXPECT_TRUE(bob.waitForFinished(30000));
     EXPECT_EQ(bob.exitCode(), 0) << bob.readAllStandardOutput().toStdString()
                                  << bob.readAllStandardError().toStdString();
-    EXPECT_TRUE(labels(L.projectDb).contains("ANORD")); // nothing of BOB's failed save in it
+    EXPECT_TRUE(labels(L.projectDb).contains(label)); // nothing of BOB's save in it
+    EXPECT_NE(kommentar(L.projectDb, datensatzVon("BOB")), "BOB");
+}
+
+// A save that fails shows its box with the project's lock let go: another
+// user's run that saves while the box is open is not kept waiting on it.
+TEST_F(SaveRace, AFailedSavesOpenBoxKeepsNoOtherRunWaiting)
+{
+    speichertWaehrendBobsBoxOffen(QStringLiteral("DISABLED_OffeneBox"), "ersetzt werden", "ANORD", [](frmMAIN&) {});
+}
+
+// The question whether to overwrite another run's save is asked with the
+// lock let go too.
+TEST_F(SaveRace, AnOpenOverwriteQuestionKeepsNoOtherRunWaiting)
+{
+    speichertWaehrendBobsBoxOffen(QStringLiteral("DISABLED_OffeneFrage"), kGeaendert, "ASUED", [this](frmMAIN& alice) {
+        // the project BOB took is no longer the one his save would replace
+        change(alice, 91, "ANORD");
+        alice.mnuSPEICHERN_Click();
+        ASSERT_TRUE(labels(L.projectDb).contains("ANORD"));
+    });
 }

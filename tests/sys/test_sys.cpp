@@ -892,12 +892,21 @@ TEST(FileLock, AWaitEndedByItsCallLeavesNothingOpen)
     EXPECT_TRUE(waiter.tryAcquire(path));
 }
 
-// While a wait lets only paint work run, the program's own calls and timers
-// keep their turn: they come once it is over, in their order; a call whose
-// window went meanwhile does not come at all.
-TEST(PaintOnlyWait, HoldsTheProgramsCallsAndTimersUntilItEnds)
+// What runs within a wait that lets paint work run: a window repaints, and
+// calls that Qt posts itself (a zero-delay single shot, a queued call) run as
+// they come. The program's own calls (through later()) and timers keep their
+// turn: they come once the wait is over, the calls in the order they were
+// made, before the wait or within it; a call whose window went meanwhile does
+// not come at all.
+TEST(PaintOnlyWait, RunsPaintAndQtsQueuedCallsAndHoldsTheProgramsCallsAndTimers)
 {
+    PaintCounter fenster;
+    fenster.resize(120, 80);
+    fenster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster));
+    QTest::qWait(20);
     QStringList ran;
+    QObject ziel;
     auto* gone = new QObject;
     sys::later([&] { ran << QStringLiteral("erst"); });
     sys::later(gone, [&] { ran << QStringLiteral("weg"); });
@@ -908,16 +917,22 @@ TEST(PaintOnlyWait, HoldsTheProgramsCallsAndTimersUntilItEnds)
         sys::PaintOnlyWait wait;
         timer.start(0);
         sys::later([&] { ran << QStringLiteral("dann"); });
+        QTimer::singleShot(0, &ziel, [&] { ran << QStringLiteral("Einzelschuss"); });
+        QMetaObject::invokeMethod(&ziel, [&] { ran << QStringLiteral("Aufruf"); }, Qt::QueuedConnection);
+        const int vorher = fenster.paints;
+        fenster.update();
         QDeadlineTimer deadline(300);
         while (!deadline.hasExpired()) {
             wait.letPaint();
             QThread::msleep(5);
         }
-        EXPECT_EQ(ran, QStringList());
+        EXPECT_GT(fenster.paints, vorher) << "no paint within the wait";
+        EXPECT_EQ(ran.join(QLatin1Char(' ')).toStdString(), "Einzelschuss Aufruf");
         EXPECT_TRUE(timer.isActive());
         delete gone;
+        ran.clear();
     }
     QTest::qWait(50);
     EXPECT_TRUE(ran.removeOne(QStringLiteral("Zeitgeber")));
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("erst"), QStringLiteral("dann")}));
+    EXPECT_EQ(ran.join(QLatin1Char(' ')).toStdString(), "erst dann");
 }

@@ -38,8 +38,9 @@ void doEvents();
 // small step of its work stays responsive without paying for the pump at
 // every step. True when they ran.
 bool doEventsIfDue(int intervalMs = 50);
-// Lets only pending paint and update work run, no user input, so that a
-// click cannot re-enter an operation that is writing data.
+// Lets pending window messages run except user input, so that a click
+// cannot re-enter an operation that is writing data. Everything else runs:
+// paint, timers, queued calls and notifiers.
 void doPaintEvents();
 // True while one of the three above lets messages run: what a message
 // starts then runs in the middle of an operation, which goes on with what
@@ -53,10 +54,15 @@ void later(std::function<void()> f);
 void later(QObject* context, std::function<void()> f);
 
 // A wait that must start nothing of the program (a save waiting for another
-// run's lock) while the windows repaint: letPaint() runs only paint and
-// layout work. User input and socket notifiers (a launcher's end, a session
-// end) stay queued, the program's timers come again once it is over, and
-// calls made through later() run after it.
+// run's lock) while the windows repaint. letPaint() lets the window system's
+// events (a window uncovered, moved) and Qt's posted work run, but no user
+// input and no socket notifier (a launcher's end, a session end). Timers of
+// objects that are no widget or window do not come due, and calls made
+// through later() are held: both come after the wait, the calls in their
+// order. Calls that Qt posts itself are not held, as Qt deletes a posted
+// event once a filter has seen it: a zero-delay QTimer::singleShot or a
+// queued QMetaObject::invokeMethod runs within the wait. So whatever of the
+// program must wait for the wait's end goes through later().
 class PaintOnlyWait {
 public:
     PaintOnlyWait();
