@@ -54,8 +54,9 @@ struct Befund {
 
 bool standLesen(const QString& pfad, Stand& s)
 {
+    // lstat: a link is told by the opening, not read through here
     struct stat st {};
-    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
         return false;
     s.groesse = st.st_size;
     s.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -89,8 +90,6 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     Stand s;
     if (!standLesen(pfad, s))
         return {db::errDbFileNotFound, db::fileNotFoundText(pfad)};
-    if (QFileInfo(pfad).isDir())
-        return {db::errDbOpen, db::folderNotFileText(pfad)};
     static QMutex mutex;
     static QHash<QString, Befund> befunde;
     const QString schluessel = QFileInfo(pfad).absoluteFilePath() + QLatin1Char('|') + QString::number(int(art)) +

@@ -19,7 +19,7 @@ namespace data {
 db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 
 // What keeps the file at pfad from serving as a database of that kind: not
-// there, a folder, not a database or damaged (read through once), a table or
+// there, no regular file (a link, a folder, a FIFO, ...), not a database or damaged (read through once), a table or
 // column missing. Number 0 when it serves. Checked once for each state of the
 // file (size, time of change, inode); a file locked by a writer is not waited
 // for and counts as serving, so that its reader waits as it always does.

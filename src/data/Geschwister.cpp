@@ -46,7 +46,7 @@ QString geschwisterPfad(const QString& name)
 db::Problem geschwisterMangel(const QString& name)
 {
     const QString pfad = geschwisterPfad(name);
-    if (!sys::fileExists(pfad) && !sys::folderExists(pfad))
+    if (sys::nothingAt(pfad))
         return {};
     return datenbankMangel(pfad, art(name));
 }
@@ -66,7 +66,7 @@ void geschwisterHinweis(const QString& name, const QString& folgeDe, const QStri
         return;
     const QString folge = vb::text(folgeDe, folgeEn);
     QString text;
-    if (!sys::fileExists(pfad) && !sys::folderExists(pfad)) {
+    if (sys::nothingAt(pfad)) {
         text = vb::text(QStringLiteral("Die Datenbank %1.mdb fehlt im Projektordner; %2"),
                         QStringLiteral("The database %1.mdb is missing from the project folder; %2"))
                    .arg(name, folge);

@@ -178,7 +178,9 @@ void clsDATEN::EMDB(const QString& name, bool& BOMDB)
 {
     EMDB_ = name;
     const QString path = data::geschwisterPfad(name);
-    if (!sys::fileExists(path)) {
+    // Only a file that is not there at all is silently done without: a
+    // folder or a link at its name is told as what it is.
+    if (sys::nothingAt(path)) {
         BOMDB = false;
         return;
     }

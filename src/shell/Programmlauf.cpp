@@ -274,7 +274,8 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     bool freshCopy = false, damagedKept = false, unanswered = false;
     const auto frischKopieren = [&] {
         const QString source = projectDatabase();
-        if (!sys::fileExists(source)) {
+        // Whatever else stands there is said by the copy, which refuses it.
+        if (sys::nothingAt(source)) {
             fehler =
                 vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
                              QStringLiteral(" existiert nicht:\n"),
@@ -339,7 +340,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
                 const db::Problem p = db::damagedDatabase(XMDBPFAD());
                 vb::raise(p.number, p.text);
             }
-            cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite, db::Links::Refuse);
+            cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite);
             cnnX_->checkIntegrity();
             // A table or column the program reads that is not there would
             // fail statement after statement later on.
@@ -737,7 +738,7 @@ void Programmlauf::komprimieren()
     vb::Guard reopen(title, shell::errorPrefix());
     reopen([&] {
         if (!cnnX_->isOpen()) {
-            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source, db::OpenMode::ReadWrite, db::Links::Refuse);
+            cnnX_->open(source.isEmpty() ? XMDBPFAD() : source, db::OpenMode::ReadWrite);
             cnnX_->setScratchDurability(true);
         }
     });

@@ -3,7 +3,7 @@
 // What someone who may write into a shared folder can leave at the name of a
 // file the program opens there: a link to a file elsewhere (to have it
 // written through), a dangling link (to have a file made where it points), a
-// folder, or a FIFO (to hang the opening). Planted remembers the file
+// folder, a FIFO (to hang the opening) or a socket. Planted remembers the file
 // elsewhere as it was, to tell afterwards that nothing touched it.
 
 #include "common/FifoWaker.h"
@@ -13,12 +13,15 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-enum class Plant { LinkToFile, DanglingLink, Folder, Fifo };
+enum class Plant { LinkToFile, DanglingLink, Folder, Fifo, Socket };
 
 struct PlantCase {
     Plant plant;
@@ -31,7 +34,8 @@ inline constexpr PlantCase kPlants[] = {
     {Plant::LinkToFile, "LinkToFile", "ist eine symbolische Verknüpfung", "is a symbolic link"},
     {Plant::DanglingLink, "DanglingLink", "ist eine symbolische Verknüpfung", "is a symbolic link"},
     {Plant::Folder, "Folder", "ist ein Ordner", "is a folder"},
-    {Plant::Fifo, "Fifo", "ist keine gewöhnliche Datei", "is not a regular file"},
+    {Plant::Fifo, "Fifo", "ist eine benannte Pipe (FIFO)", "is a named pipe (FIFO)"},
+    {Plant::Socket, "Socket", "ist ein Socket", "is a socket"},
 };
 
 class Planted {
@@ -63,8 +67,28 @@ public:
             // a reader blocked on it comes back, and the test tells
             waker_ = std::make_unique<FifoWaker>(name);
             break;
+        case Plant::Socket: {
+            // one that listens: a program connecting to it would get an answer
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            planted_ = socket_ >= 0 && size_t(name.size()) < sizeof address.sun_path;
+            if (planted_) {
+                std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+                planted_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::listen(socket_, 1) == 0;
+            }
+            break;
+        }
         }
     }
+    ~Planted()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    Planted(const Planted&) = delete;
+    Planted& operator=(const Planted&) = delete;
 
     bool planted() const { return planted_; }
 
@@ -72,6 +96,13 @@ public:
     QString lockText(bool english) const
     {
         return (english ? QStringLiteral("The lock file %1 %2.") : QStringLiteral("Die Sperrdatei %1 %2."))
+            .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(english ? case_.english : case_.german));
+    }
+
+    // What a database's error says: the database, its path, what it is.
+    QString databaseText(bool english) const
+    {
+        return (english ? QStringLiteral("The database '%1' %2.") : QStringLiteral("Die Datenbank '%1' %2."))
             .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(english ? case_.english : case_.german));
     }
 
@@ -110,6 +141,17 @@ public:
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
             EXPECT_FALSE(waker_->stop()) << "waited on the FIFO";
             break;
+        case Plant::Socket: {
+            EXPECT_TRUE(S_ISSOCK(st.st_mode));
+            // nobody connected to it
+            const int flags = ::fcntl(socket_, F_GETFL);
+            ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
+            const int peer = ::accept(socket_, nullptr, nullptr);
+            EXPECT_LT(peer, 0) << "a connection was made to the socket";
+            if (peer >= 0)
+                ::close(peer);
+            break;
+        }
         }
     }
 
@@ -120,4 +162,5 @@ private:
     bool planted_ = false;
     struct stat before_ {};
     std::unique_ptr<FifoWaker> waker_;
+    int socket_ = -1;
 };

@@ -128,11 +128,25 @@ public:
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // The process id of a call; 0 when none could be read from it.
+    static pid_t pidOf(const QString& call)
+    {
+        bool ok = false;
+        const int pid = call.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        return ok && pid > 0 ? pid_t(pid) : 0;
+    }
     // Whether the process of a call still exists (a zombie counts).
     static bool running(const QString& call)
     {
-        const pid_t pid = call.section(QLatin1Char(' '), 0, 0).toInt();
+        const pid_t pid = pidOf(call);
         return pid > 0 && ::kill(pid, 0) == 0;
+    }
+    // Ends the process of a call. Only a process id read from the call is
+    // signalled: kill(0) would end the test's own process group.
+    static void end(const QString& call)
+    {
+        if (const pid_t pid = pidOf(call); pid > 0)
+            ::kill(pid, SIGKILL);
     }
 
     static void write(const QString& path, const QByteArray& bytes)

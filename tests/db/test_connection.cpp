@@ -1,8 +1,11 @@
 #include "DbTestUtil.h"
 #include "common/DbDamage.h"
+#include "common/InChild.h"
+#include "common/PlantedFiles.h"
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileOps.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +43,17 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A database with one empty table, made at path; its bytes.
+QByteArray smallDatabase(const QString& path)
+{
+    {
+        db::Connection cnn;
+        cnn.open(path, db::OpenMode::Create);
+        cnn.execute(QStringLiteral("CREATE TABLE [T] ([X] INT32)"));
+    }
+    return readAll(path);
+}
+
 // A raw handle, as a second program holding the file would have.
 struct RawHandle {
     explicit RawHandle(const QString& path) { sqlite3_open(path.toUtf8().constData(), &h); }
@@ -74,37 +88,71 @@ TEST(Connection, OpenFailuresAreClearAndCreateNothing)
     EXPECT_EQ(failureOf([&] { rs.open(QStringLiteral("SELECT 1"), cnn); }).number, db::errDbClosed);
 }
 
-// A database of the user's own folder is never opened through a link at its
-// name, nor is its journal written through one (SQLite opens every file it
-// makes beside a database without following links).
-TEST(Connection, ALinkIsRefusedWhereAskedAndNoJournalIsWrittenThroughOne)
+// Every database is first opened without following a link at its name and
+// without waiting on what stands there: whatever is no regular file is
+// refused by name, whichever way the file is opened or copied, within a
+// time bound, and left as it is; what a copy would go to stays as it was.
+TEST(Connection, WhatIsNoFileAtADatabasesNameIsRefusedByNameAndLeftAlone)
+{
+    QTemporaryDir made;
+    const QByteArray database = smallDatabase(made.filePath(QStringLiteral("ECHT.mdb")));
+    const struct {
+        const char* name;
+        std::function<void(const QString& path, const QString& target)> step;
+    } ways[] = {
+        {"read and write", [](const QString& p, const QString&) { db::Connection().open(p); }},
+        {"read only", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::ReadOnly); }},
+        {"create", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::Create); }},
+        {"copied", [](const QString& p, const QString& target) { db::copyOverDatabase(p, target); }},
+        {"compacted", [](const QString& p, const QString& target) { db::compactInto(p, target); }},
+    };
+    int round = 0;
+    for (const PlantCase& c : kPlants)
+        for (const auto& way : ways) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            QTemporaryDir dir, elsewhere;
+            const QString path = dir.filePath(QStringLiteral("TESKARO.mdb"));
+            const QString target = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+            writeFile(target, database);
+            Planted planted(c, path, elsewhere.path(), database);
+            ASSERT_TRUE(planted.planted());
+            const ChildOutcome outcome = inChild(
+                [&] {
+                    vb::setEnglish(english);
+                    const dbtest::Failure f = failureOf([&] { way.step(path, target); });
+                    return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+                },
+                std::chrono::seconds(3));
+            EXPECT_TRUE(outcome.done) << "not done within 3 s";
+            EXPECT_EQ(outcome.written.toStdString(),
+                      (QString::number(db::errDbOpen) + ' ' + planted.databaseText(english)).toStdString());
+            planted.expectUntouched();
+            EXPECT_EQ(readAll(target), database);
+            // no journal, no copy left beside them
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                 QDir::Name),
+                      (QStringList{QStringLiteral("TESKARO.mdb"), QStringLiteral("VELDRANO.mdb")}));
+        }
+}
+
+// Nor is a database's journal written through a link (SQLite opens every
+// file it makes beside a database without following links), and a link
+// planted while the database is open keeps it from opening again.
+TEST(Connection, NoJournalIsWrittenThroughALink)
 {
     QTemporaryDir dir;
-    const QString real = dir.filePath(QStringLiteral("ECHT.mdb")), link = dir.filePath(QStringLiteral("LINK.mdb"));
+    const QString real = dir.filePath(QStringLiteral("ECHT.mdb"));
+    const QByteArray before = smallDatabase(real);
     db::Connection cnn;
-    cnn.open(real, db::OpenMode::Create);
-    cnn.execute(QStringLiteral("CREATE TABLE [T] ([X] INT32)"));
-    cnn.close();
-    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
-    const QByteArray before = readAll(real);
 
-    const dbtest::Failure f = failureOf([&] { cnn.open(link, db::OpenMode::ReadWrite, db::Links::Refuse); });
-    EXPECT_EQ(f.number, db::errDbOpen);
-    EXPECT_EQ(f.description,
-              "Die Datenbank '" + QDir::toNativeSeparators(link) + "' ist eine symbolische Verknüpfung.");
-    EXPECT_FALSE(cnn.isOpen());
-    EXPECT_EQ(readAll(real), before);
-    cnn.open(link); // where links are followed
-    cnn.close();
-
-    // a link planted while the file is open, and one found at the next open
     const QString other = dir.filePath(QStringLiteral("fremd.txt"));
     writeFile(other, "eine Datei eines anderen\n");
-    cnn.open(real, db::OpenMode::ReadWrite, db::Links::Refuse);
+    cnn.open(real);
     ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(real + "-journal").constData()), 0);
     EXPECT_NE(failureOf([&] { cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)")); }).number, 0);
     cnn.close();
-    EXPECT_EQ(failureOf([&] { cnn.open(real, db::OpenMode::ReadWrite, db::Links::Refuse); }).number, db::errDbOpen);
+    EXPECT_EQ(failureOf([&] { cnn.open(real); }).number, db::errDbOpen);
     EXPECT_EQ(readAll(other), QByteArray("eine Datei eines anderen\n"));
     EXPECT_EQ(readAll(real), before);
 }

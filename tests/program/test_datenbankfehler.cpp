@@ -2,9 +2,11 @@
 // file and what is wrong with it, and the evaluation goes on without it.
 
 #include "ProgramFixture.h"
+#include "common/PlantedFiles.h"
 
 #include "platform/db/Connection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -60,4 +62,45 @@ TEST_F(ProgramTest, ASiblingDatabaseThatCannotBeReadIsToldOnceAndTheEvaluationGo
         Responder::get().verify();
         Responder::get().reset();
     }
+}
+
+// A sibling database lies in the shared project folder: whatever stands at
+// its name and is no regular file is told in one box naming it, without
+// waiting on it, and the evaluation goes on without it; nothing is opened or
+// written through it.
+TEST_F(ProgramTest, ASiblingDatabaseThatIsNoFileIsToldOnceWithoutWaiting)
+{
+    int round = 0;
+    for (const char* datenbank : {"TESKARO", "VUNO", "ZEP", "MILVANE"})
+        for (const PlantCase& c : kPlants) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(datenbank) + ", " + c.name);
+            main.reset();
+            ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+            build();
+            sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+            const QString pfad = L.sibling(QString::fromLatin1(datenbank));
+            const QByteArray inhalt = fileBytes(pfad), projekt = fileBytes(L.projectDb);
+            ASSERT_TRUE(QFile::remove(pfad));
+            // a link leads to the database itself: followed, it would be read
+            QTemporaryDir anderswo;
+            Planted planted(c, pfad, anderswo.path(), inhalt);
+            ASSERT_TRUE(planted.planted());
+            start();
+            main->cnnX()->execute("UPDATE [E2] SET [BOS]=1,[BOINC]=1 WHERE [ID]=1");
+            main->mnuAUSWERTEN_Click();
+            Responder::get().message("Datenzugriff - Datenbank " + QString::fromLatin1(datenbank),
+                                     planted.databaseText(english), ui::vbOK, ui::vbOKCancel | ui::vbExclamation);
+            QElapsedTimer dauer;
+            dauer.start();
+            main->mnuNEUBERECHNEN_Click();
+            EXPECT_LT(dauer.elapsed(), 8000);
+            EXPECT_EQ(Responder::get().shown().size(), 1);
+            EXPECT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
+            Responder::get().verify();
+            Responder::get().reset();
+            main.reset();
+            planted.expectUntouched();
+            EXPECT_EQ(fileBytes(L.projectDb), projekt);
+        }
 }

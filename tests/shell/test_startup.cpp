@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -531,6 +532,61 @@ TEST_F(ShellTest, AWrongFrameDatabasePathEndsTheStartWithOneBox)
         Responder::get().verify();
         Responder::get().reset();
     }
+}
+
+// The frame program's databases and the project's lie in folders others may
+// write. Whatever stands at their names and is no regular file ends the start
+// with one box naming it, without waiting on it, and nothing is opened,
+// written or made through it.
+TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
+{
+    enum Which { Archiv, Vorgabe, Projekt };
+    int round = 0;
+    for (const Which which : {Archiv, Vorgabe, Projekt})
+        for (const PlantCase& c : kPlants) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(which == Archiv ? "ARCHIV, " : which == Vorgabe ? "VORGABE, " : "project, ") +
+                         c.name);
+            ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+            build();
+            sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+            const QString path = which == Archiv ? L.archivDb : which == Vorgabe ? L.vorgabeDb : L.projectDb;
+            const QByteArray project = fileBytes(L.projectDb), database = fileBytes(path);
+            ASSERT_TRUE(QFile::remove(path));
+            // a link leads to the database itself: followed, the start would go on
+            QTemporaryDir elsewhere;
+            Planted planted(c, path, elsewhere.path(), database);
+            ASSERT_TRUE(planted.planted());
+            const QString folder = QDir::toNativeSeparators(sys::parentFolder(L.workingCopy));
+            const QString text =
+                which == Projekt
+                    ? (english ? "The working copy cannot be made in the folder " + folder + ":\n"
+                               : "Die Arbeitskopie kann im Ordner " + folder + " nicht angelegt werden:\n") +
+                          planted.databaseText(english) +
+                          (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet.")
+                    : planted.databaseText(english) +
+                          (english ? "\nProgram VELDRANO can used only via the frame program!"
+                                   : "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!");
+            Responder::get().message("VELDRANO", text, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            QElapsedTimer took;
+            took.start();
+            frmMAIN& w = start(false);
+            EXPECT_LT(took.elapsed(), 5000);
+            EXPECT_TRUE(w.ended());
+            EXPECT_NE(w.exitCode(), 0);
+            EXPECT_EQ(Responder::get().shown().size(), 1);
+            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+            if (which != Projekt) {
+                EXPECT_EQ(fileBytes(L.projectDb), project);
+            }
+            main.reset();
+            Responder::get().verify();
+            Responder::get().reset();
+            planted.expectUntouched();
+            if (which != Archiv) {
+                EXPECT_EQ(adminProg(L.user), QStringLiteral("KELSTOR"));
+            }
+        }
 }
 
 TEST_F(ShellTest, UserNameWithApostrophe)

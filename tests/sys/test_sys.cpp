@@ -1,6 +1,7 @@
 #include "common/ChildCases.h"
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
+#include "common/InChild.h"
 #include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include <linux/capability.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -741,7 +743,25 @@ TEST(Launcher, OneStillRunningNeitherHoldsUpNorDisturbsTheProgramsEnd)
     EXPECT_EQ(call.section(QLatin1Char(' '), 1), doc);
     EXPECT_TRUE(TestDesktop::running(call));
     // no longer the program's child: ended here
-    ::kill(call.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
+    TestDesktop::end(call);
+}
+
+// Ending a launcher's process signals only a process id read from its
+// call: with none read, kill(0) would end the test's own process group.
+TEST(TestDesktopCalls, EndOnlyAProcessWhoseIdWasRead)
+{
+    EXPECT_EQ(TestDesktop::pidOf(QStringLiteral("4242 /tmp/a.rtf")), 4242);
+    const ChildOutcome outcome = inChild(
+        [] {
+            // a group of its own, so that a wrong signal hits this child alone
+            ::setpgid(0, 0);
+            for (const char* call : {"", "/tmp/a.rtf", "-1 /tmp/a.rtf", "0 /tmp/a.rtf"})
+                TestDesktop::end(QString::fromUtf8(call));
+            return QByteArray("alive");
+        },
+        std::chrono::seconds(3));
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written, QByteArray("alive"));
 }
 
 // A FIFO, a device and a folder are never read; a file over the limit is
@@ -828,6 +848,34 @@ TEST(FileLock, WhatIsNoFileAtTheLockFilesNameIsRefusedAndLeftAlone)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                   QStringList{QStringLiteral("VELDRANO.mdb.lock")});
     }
+}
+
+// A FIFO of another user at the lock file's name that this user may only
+// read: the read-only open taken then waits for no writer either.
+TEST(FileLock, AFifoThatMayOnlyBeReadIsRefusedWithoutWaiting)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no other user to become";
+    // the test's temporary folder may be root's alone: one that user may enter
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-fifo-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return QByteArray("still root");
+            sys::FileLock lock;
+            try {
+                return QByteArray(lock.tryAcquire(path) ? "locked" : "held");
+            } catch (const vb::RuntimeError& e) {
+                return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        },
+        std::chrono::seconds(3));
+    EXPECT_TRUE(outcome.done) << "not done within 3 s";
+    EXPECT_EQ(outcome.written.toStdString(),
+              ("75 Die Sperrdatei " + path + " ist eine benannte Pipe (FIFO).").toStdString());
 }
 
 // The lock is the flock(), not the file's content: a lock file that is there

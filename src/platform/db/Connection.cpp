@@ -102,16 +102,15 @@ Connection::Connection() : caches_(std::make_unique<Caches>()) {}
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const QString& path, OpenMode mode, Links links)
+void Connection::open(const QString& path, OpenMode mode)
 {
     close();
+    // A link at the name would have the run write elsewhere, a FIFO would
+    // hold SQLite's open for good: both are said here, naming the file.
+    checkDatabaseFile(path, mode == OpenMode::Create);
     const QFileInfo fi(path);
-    if (mode != OpenMode::Create && !fi.exists())
-        vb::raise(errDbFileNotFound, fileNotFoundText(path));
-    if (fi.isDir())
-        vb::raise(errDbOpen, folderNotFileText(path));
 
-    int flags = SQLITE_OPEN_NOMUTEX | (links == Links::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     case OpenMode::ReadWrite:

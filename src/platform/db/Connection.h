@@ -21,11 +21,6 @@ enum class OpenMode {
     Create,    // creates an empty database when the file is missing (template, fixtures)
 };
 
-// A symbolic link at a database's name: followed (a file an administrator
-// linked there) or refused (a file of the user's own folder, where a link
-// would have the run write through it elsewhere).
-enum class Links { Follow, Refuse };
-
 // The types our DDL declares, and how a column is read and written.
 enum class ColumnType {
     Int16,    // INT16     -> Integer
@@ -67,9 +62,11 @@ public:
 
     // Throws vb::RuntimeError: errDbFileNotFound (missing file, never created
     // unless OpenMode::Create), errDbNotDatabase, errDbLocked, errDbOpen.
-    // A file marked read-only opens read-only, for every user: writes then
-    // fail with errDbReadOnly. Links::Refuse: a link at path throws errDbOpen.
-    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite, Links links = Links::Follow);
+    // What stands at path is first checked as db::checkDatabaseFile checks
+    // it: a link, a folder, a FIFO, a socket or a device there throws
+    // errDbOpen and is left as it is. A file marked read-only opens
+    // read-only, for every user: writes then fail with errDbReadOnly.
+    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
     // Reads the whole file and compares every index with its table: a damaged
     // database throws errDbNotDatabase naming the file. Quick leaves the
     // indexes out: it still finds a file cut short or pages that are no

@@ -20,9 +20,7 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
     // a link refused is said as such, not as a denied access
     switch (sqliteCode == SQLITE_CANTOPEN_SYMLINK ? sqliteCode : sqliteCode & 0xff) {
     case SQLITE_CANTOPEN_SYMLINK:
-        p = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' ist eine symbolische Verknüpfung."),
-                                 QStringLiteral("The database '%1' is a symbolic link."))
-                            .arg(f)};
+        p = {errDbOpen, notRegularText(path, sys::NotRegular::Link)};
         break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -73,11 +71,10 @@ QString fileNotFoundText(const QString& path)
         .arg(native(path));
 }
 
-QString folderNotFileText(const QString& path)
+QString notRegularText(const QString& path, sys::NotRegular what)
 {
-    return vb::text(QStringLiteral("'%1' ist ein Ordner, keine Datenbankdatei."),
-                    QStringLiteral("'%1' is a folder, not a database file."))
-        .arg(native(path));
+    return vb::text(QStringLiteral("Die Datenbank '%1' %2."), QStringLiteral("The database '%1' %2."))
+        .arg(native(path), sys::notRegularText(what));
 }
 
 } // namespace db

@@ -24,8 +24,8 @@ Problem damagedDatabase(const QString& path);
 // "Could not find file ..." in the run's language.
 QString fileNotFoundText(const QString& path);
 
-// "... is a folder, not a database file" in the run's language.
-QString folderNotFileText(const QString& path);
+// "The database '...' is a folder" (a link, a FIFO, ...) in the run's language.
+QString notRegularText(const QString& path, sys::NotRegular what);
 
 // An operating-system error number as the user reads it.
 using sys::osErrorText;

@@ -26,6 +26,20 @@ QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
 } // namespace
 
+void checkDatabaseFile(const QString& path, bool mayBeMissing)
+{
+    sys::NotRegular what;
+    const int fd = sys::openRegularFile(path, O_RDONLY, &what);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (what != sys::NotRegular::None)
+        vb::raise(errDbOpen, notRegularText(path, what));
+    if ((errno == ENOENT || errno == ENOTDIR) && !mayBeMissing)
+        vb::raise(errDbFileNotFound, fileNotFoundText(path));
+}
+
 // Compaction failures name the database being compacted: the file it is
 // written to is only a step on the way.
 [[noreturn]] static void compactionFailed(const QString& src, const QString& reason)
@@ -37,8 +51,7 @@ QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
 void compactInto(const QString& src, const QString& dest)
 {
-    if (!QFileInfo(src).isFile())
-        vb::raise(errDbFileNotFound, fileNotFoundText(src));
+    checkDatabaseFile(src);
     // VACUUM INTO writes to a name. The destination's folder may be one that
     // other users write, where what this run made could be replaced by a
     // link before it is written: the compacted file is therefore made in a
@@ -105,6 +118,7 @@ void removeJournals(const QString& database)
 
 void copyOverDatabase(const QString& source, const QString& target)
 {
+    checkDatabaseFile(source);
     sys::copyFile(source, target, [&] { removeJournals(target); });
 }
 

@@ -4,6 +4,14 @@
 
 namespace db {
 
+// Opens the file at path as every database is first opened: without
+// following a link at its name and without waiting on a FIFO or a device,
+// checked to be a regular file (sys::openRegularFile). Throws errDbOpen
+// naming the database when something else stands there (a link, a folder, a
+// FIFO, a socket, a device), and errDbFileNotFound when nothing does, unless
+// mayBeMissing. Other failures are left to the opening that follows.
+void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
+
 // Writes a compacted copy of the database file src to dest (VACUUM INTO a
 // file in a folder of the run's own in the temporary folder, then copied as
 // sys::copyFile copies: a new file beside dest, synced, renamed over dest).
@@ -23,7 +31,8 @@ void replaceFileAtomically(const QString& target, const QString& source);
 void removeJournals(const QString& database);
 
 // sys::copyFile over a database file, its journal files removed just before
-// the copy takes its place; failures as sys::copyFile's.
+// the copy takes its place; the source checked first (checkDatabaseFile),
+// other failures as sys::copyFile's.
 void copyOverDatabase(const QString& source, const QString& target);
 
 } // namespace db

@@ -24,20 +24,6 @@ namespace {
     raiseOsError(err, path);
 }
 
-[[noreturn]] void notALockFile(const QString& path, const char* problemDe, const char* problemEn)
-{
-    raiseWrongPath(QStringLiteral("Die Sperrdatei"), QStringLiteral("The lock file"), path, problemDe, problemEn);
-}
-
-[[noreturn]] void notRegular(const QString& path, mode_t mode)
-{
-    if (S_ISLNK(mode))
-        notALockFile(path, "ist eine symbolische Verknüpfung", "is a symbolic link");
-    if (S_ISDIR(mode))
-        notALockFile(path, "ist ein Ordner", "is a folder");
-    notALockFile(path, "ist keine gewöhnliche Datei", "is not a regular file");
-}
-
 // A lock file lies in a folder that other users may write: whatever stands
 // at its name is never followed (a link), never waited on (a FIFO) and never
 // truncated or written; the lock is the flock(), not the content. A new one
@@ -45,18 +31,17 @@ namespace {
 // lock it.
 int openLockFile(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    NotRegular what = NotRegular::None;
     int fd = -1;
     // Between a look that finds no file and the making of one another run
     // may make it, or remove it: a few rounds settle that.
-    for (int round = 0; fd < 0 && round < 8; ++round) {
-        fd = ::open(name.constData(), O_RDWR | kFlags);
+    for (int round = 0; fd < 0 && round < 8 && what == NotRegular::None; ++round) {
+        fd = openRegularFile(path, O_RDWR, &what);
         if (fd < 0 && errno == EACCES)
-            fd = ::open(name.constData(), O_RDONLY | kFlags);
+            fd = openRegularFile(path, O_RDONLY, &what);
         if (fd >= 0 || errno != ENOENT)
             break;
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
+        fd = openRegularFile(path, O_RDWR | O_CREAT | O_EXCL, &what, 0644);
         // Readable by all whatever the maker's file mode mask: a run of
         // another user that cannot open it cannot lock it.
         if (fd >= 0)
@@ -64,26 +49,10 @@ int openLockFile(const QString& path)
         else if (errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
-        // as EISDIR, a socket as ENXIO.
-        if ((err == ELOOP || err == EISDIR || err == ENXIO) && ::lstat(name.constData(), &st) == 0 &&
-            !S_ISREG(st.st_mode))
-            notRegular(path, st.st_mode);
-        failed(path, err);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        failed(path, err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        notRegular(path, st.st_mode);
-    }
+    if (what != NotRegular::None)
+        raiseWrongPath(QStringLiteral("Die Sperrdatei"), QStringLiteral("The lock file"), path, notRegularText(what));
+    if (fd < 0)
+        failed(path, errno);
     return fd;
 }
 

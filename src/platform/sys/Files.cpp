@@ -60,6 +60,26 @@ QString trimmed(const QString& path)
     return p;
 }
 
+QFileDevice::Permissions permissionsOf(mode_t mode)
+{
+    QFileDevice::Permissions p;
+    const struct {
+        mode_t bit;
+        QFileDevice::Permission permission;
+    } bits[] = {{S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
+                {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+                {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& b : bits)
+        if (mode & b.bit)
+            p |= b.permission;
+    // Qt's owner bits and user bits are the same for the process's own files.
+    if (p & QFileDevice::ReadOwner)
+        p |= QFileDevice::ReadUser;
+    if (p & QFileDevice::WriteOwner)
+        p |= QFileDevice::WriteUser;
+    return p;
+}
+
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -100,6 +120,12 @@ bool fileExists(const QString& path)
 }
 
 bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool nothingAt(const QString& path)
+{
+    struct stat st {};
+    return path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+}
 
 ReplacementFile::ReplacementFile(const QString& destination)
     : destination_(destination),
@@ -178,23 +204,7 @@ QFileDevice::Permissions newFilePermissions()
         mask = ::umask(022);
         ::umask(mask);
     }
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    const struct {
-        mode_t bit;
-        QFileDevice::Permission permission;
-    } bits[] = {{S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
-                {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
-                {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
-    for (const auto& b : bits)
-        if (mode & b.bit)
-            p |= b.permission;
-    // Qt's owner bits and user bits are the same for the process's own files.
-    if (p & QFileDevice::ReadOwner)
-        p |= QFileDevice::ReadUser;
-    if (p & QFileDevice::WriteOwner)
-        p |= QFileDevice::WriteUser;
-    return p;
+    return permissionsOf(0666 & ~mask);
 }
 
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
@@ -207,9 +217,16 @@ void copyFile(const QString& source, const QString& destination, const std::func
     if (fileExists(destination) && readOnly(destination))
         fail(errPermission, destination);
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    NotRegular what;
+    const int fd = openRegularFile(source, O_RDONLY, &what);
+    if (what != NotRegular::None)
+        raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), source, notRegularText(what));
+    QFile in;
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         fail(errPermission, source);
+    }
     ReplacementFile out(destination);
     if (!out.open())
         raiseOsError(errno, destination);
@@ -223,7 +240,10 @@ void copyFile(const QString& source, const QString& destination, const std::func
         fail(errPermission, source);
     // A new file takes the source's mode as far as the mask lets through, as
     // cp does: a working copy does not hand its group write rights it never had.
-    if (!out.commit(in.permissions() & newFilePermissions(), beforeReplace))
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0)
+        fail(errPermission, source);
+    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace))
         raiseOsError(errno, destination);
 }
 
@@ -278,12 +298,79 @@ void createFolder(const QString& path)
         raiseOsError(errno, path);
 }
 
-void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path, const char* problemDe,
-                    const char* problemEn)
+namespace {
+
+NotRegular notRegular(mode_t mode)
 {
-    vb::raise(vb::errPathFileAccess,
-              vb::text(whatDe, whatEn) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ') +
-                  vb::text(QString::fromUtf8(problemDe), QString::fromUtf8(problemEn)) + QLatin1Char('.'));
+    if (S_ISREG(mode))
+        return NotRegular::None;
+    if (S_ISLNK(mode))
+        return NotRegular::Link;
+    if (S_ISDIR(mode))
+        return NotRegular::Folder;
+    if (S_ISFIFO(mode))
+        return NotRegular::Fifo;
+    if (S_ISSOCK(mode))
+        return NotRegular::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return NotRegular::Device;
+    return NotRegular::Other;
+}
+
+} // namespace
+
+int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
+{
+    *what = NotRegular::None;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
+    struct stat st {};
+    if (fd >= 0) {
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return -1;
+        }
+        if (S_ISREG(st.st_mode))
+            return fd;
+        ::close(fd);
+    } else {
+        const int err = errno;
+        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
+        // as EISDIR, a socket as ENXIO. What the look finds is only told:
+        // nothing is opened through it.
+        if ((err != ELOOP && err != EISDIR && err != ENXIO) || ::lstat(name.constData(), &st) != 0 ||
+            S_ISREG(st.st_mode)) {
+            errno = err;
+            return -1;
+        }
+    }
+    *what = notRegular(st.st_mode);
+    errno = EINVAL;
+    return -1;
+}
+
+QString notRegularText(NotRegular what)
+{
+    switch (what) {
+    case NotRegular::Link:
+        return vb::text(QStringLiteral("ist eine symbolische Verknüpfung"), QStringLiteral("is a symbolic link"));
+    case NotRegular::Folder: return vb::text(QStringLiteral("ist ein Ordner"), QStringLiteral("is a folder"));
+    case NotRegular::Fifo:
+        return vb::text(QStringLiteral("ist eine benannte Pipe (FIFO)"), QStringLiteral("is a named pipe (FIFO)"));
+    case NotRegular::Socket: return vb::text(QStringLiteral("ist ein Socket"), QStringLiteral("is a socket"));
+    case NotRegular::Device: return vb::text(QStringLiteral("ist ein Gerät"), QStringLiteral("is a device"));
+    case NotRegular::None:
+    case NotRegular::Other: break;
+    }
+    return vb::text(QStringLiteral("ist keine gewöhnliche Datei"), QStringLiteral("is not a regular file"));
+}
+
+void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path, const QString& problem)
+{
+    vb::raise(vb::errPathFileAccess, vb::text(whatDe, whatEn) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
+                                         QLatin1Char(' ') + problem + QLatin1Char('.'));
 }
 
 void checkOwnFolder(const QString& path)
@@ -291,22 +378,27 @@ void checkOwnFolder(const QString& path)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         raiseOsError(errno, path);
-    const auto notOwn = [&](const char* problemDe, const char* problemEn) {
-        raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problemDe, problemEn);
+    const auto notOwn = [&](const QString& problem) {
+        raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problem);
     };
     if (S_ISLNK(st.st_mode))
-        notOwn("ist eine symbolische Verknüpfung", "is a symbolic link");
+        notOwn(notRegularText(NotRegular::Link));
     if (!S_ISDIR(st.st_mode))
-        notOwn("ist kein Ordner", "is not a folder");
+        notOwn(vb::text(QStringLiteral("ist kein Ordner"), QStringLiteral("is not a folder")));
     if (st.st_uid != ::geteuid())
-        notOwn("gehört einem anderen Benutzer", "belongs to another user");
+        notOwn(vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user")));
 }
 
 QByteArray fileDigest(const QString& path)
 {
-    QFile f(path);
-    if (!fileExists(path) || !f.open(QIODevice::ReadOnly))
+    NotRegular what;
+    const int fd = openRegularFile(path, O_RDONLY, &what);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return {};
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f))
         return {};

@@ -19,19 +19,37 @@ QString osErrorText(int err);
 // Throws the failure of a system call on path with the system's reason err:
 // 61 for a full disk, 70 for anything else (0: no reason known).
 [[noreturn]] void raiseOsError(int err, const QString& path);
+// What stands at a path where the program opens a file, when it is no
+// regular file.
+enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
+// Opens path as open(2) does with flags (O_RDONLY, O_RDWR, O_CREAT | O_EXCL
+// ...), but without following a link at its name and without waiting on a
+// FIFO or a device: O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC are added. Gives a
+// descriptor only for a regular file, checked on the descriptor. Otherwise
+// -1: *what says what stands there when something other than a regular file
+// does (errno is then EINVAL), and is None when the open failed as such
+// (errno says why).
+int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode = 0);
+// What it is, as the end of a sentence naming it, in the run's language:
+// "ist eine symbolische Verknüpfung", "is a named pipe (FIFO)".
+QString notRegularText(NotRegular what);
 // Raises 75 for a path that is not what the program may use there, in the
 // run's language: "<what> <path> <problem>." ("Die Sperrdatei … ist ein
-// Ordner.").
+// Ordner."); problem is in the run's language.
 [[noreturn]] void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path,
-                                 const char* problemDe, const char* problemEn);
+                                 const QString& problem);
 
 bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file
+// Nothing at all stands at path, not even a link that leads nowhere.
+bool nothingAt(const QString& path);
 
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
 // never left half-written. A read-only destination is not replaced (70); a
 // replaced one keeps its mode and group, a new one gets the source's mode.
+// The source is opened as openRegularFile opens: anything but a regular
+// file at its name is refused with 75 saying what it is.
 // beforeReplace runs once the whole copy is on disk under its temporary
 // name, just before the rename.
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
@@ -78,7 +96,8 @@ void createFolder(const QString& path);
 void checkOwnFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
-// A digest of a file's content; empty when the file cannot be read.
+// A digest of a regular file's content; empty when it cannot be read or is
+// no regular file (opened as openRegularFile opens).
 QByteArray fileDigest(const QString& path);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
