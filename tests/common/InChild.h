@@ -78,8 +78,19 @@ inline ChildOutcome inChild(const std::function<QByteArray()>& step, std::chrono
     if (!eof)
         ::kill(pid, SIGKILL); // the pid fork gave: never 0 or -1 here
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     outcome.done = eof && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
+}
+
+// A step that gives nothing back: whether it ended within the bound.
+inline bool endsWithin(std::chrono::milliseconds bound, const std::function<void()>& step)
+{
+    return inChild(
+               [&] {
+                   step();
+                   return QByteArray();
+               },
+               bound)
+        .done;
 }

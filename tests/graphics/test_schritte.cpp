@@ -1,7 +1,8 @@
 // The steps of a drawn range: those in the picture, none for a step that
 // cannot advance, none for more than a picture has room for.
 
-#include "common/Rechtzeitig.h"
+#include "common/InChild.h"
+#include "common/TimeLimit.h"
 #include "graphics/Figuren.h"
 #include "graphics/Schritte.h"
 
@@ -28,8 +29,8 @@ TEST(Schritte, TakesTheStepsOfTheRangeAsFarAsThePictureReaches)
     EXPECT_EQ(werte(graphics::Schritte(20, -5, 0)), V({20, 15, 10, 5, 0}));
     // the steps before the picture come as a loop from the start takes them
     EXPECT_EQ(werte(graphics::Schritte(0, 5, 100, 12, 31)), V({0, 5, 10, 15, 20, 25, 30}));
-    EXPECT_EQ(werte(graphics::Schritte(100, -5, 0, 12, 31)), V({100, 95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45,
-                                                                40, 35, 30, 25, 20, 15}));
+    EXPECT_EQ(werte(graphics::Schritte(100, -5, 0, 12, 31)),
+              V({100, 95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15}));
     EXPECT_EQ(werte(graphics::Schritte(0, 0.1, 0.3)).size(), 4u) << "the end is reached despite rounding";
     // summed in single precision from the start, as the loop summed them
     float y = 0.3f;
@@ -71,7 +72,7 @@ TEST(Schritte, FarAnglesAndTheirChordChainsEndAndAPagesAnglesStayAsTheyWere)
     // Far angles no turn moves: brought round, and their chords a turn at most.
     for (const float a : {1e30f, -1e30f, 1e9f, -1e9f, 3.4e38f, -3.4e38f}) {
         SCOPED_TRACE(a);
-        ASSERT_TRUE(endetRechtzeitig(2000, [a] {
+        ASSERT_TRUE(endsWithin(std::chrono::milliseconds(2000 * timeLimitFactor()), [a] {
             graphics::imVollkreis(a);
             graphics::sehnenWinkel(0, a);
             graphics::sehnenWinkel(a, 0);

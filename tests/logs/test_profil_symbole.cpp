@@ -3,7 +3,8 @@
 // grain shapes, and a cell size of zero.
 
 #include "LogFixture.h"
-#include "common/Rechtzeitig.h"
+#include "common/InChild.h"
+#include "common/TimeLimit.h"
 
 #include <array>
 #include <cmath>
@@ -224,9 +225,8 @@ TEST_F(SymbolTest, EveryLayoutEndsWhereItEndedAndAWindowKeepsWhatItShows)
         float hoehe;
         Zahl z;
     } faelle[] = {
-        {"U", 30, {10, 0, 0, 0}}, {"U", 55, {18, 0, 0, 0}},  {"T", 30, {10, 0, 0, 0}},
-        {"T", 55, {18, 0, 0, 0}}, {"H", 30, {30, 0, 0, 0}},  {"H", 55, {54, 0, 0, 0}},
-        {"X", 29, {15, 0, 15, 0}}, {"X", 31, {16, 0, 16, 0}},
+        {"U", 30, {10, 0, 0, 0}}, {"U", 55, {18, 0, 0, 0}}, {"T", 30, {10, 0, 0, 0}},  {"T", 55, {18, 0, 0, 0}},
+        {"H", 30, {30, 0, 0, 0}}, {"H", 55, {54, 0, 0, 0}}, {"X", 29, {15, 0, 15, 0}}, {"X", 31, {16, 0, 16, 0}},
     };
     for (const Fall& f : faelle) {
         aufbauen();
@@ -291,7 +291,8 @@ TEST_F(SymbolTest, EveryLayoutEndsWhereItEndedAndAWindowKeepsWhatItShows)
             box(QString::fromUtf8(code), hoehe);
             const float fensterUnten = seitenY(247.5f) - seitenY(250);
             ASSERT_NEAR(fensterUnten, 25, 1e-3);
-            EXPECT_TRUE(gleich(zellen(prims(), seitenY(250), 0, fensterUnten), zellen(ganz, ganzOben, 0, fensterUnten)));
+            EXPECT_TRUE(
+                gleich(zellen(prims(), seitenY(250), 0, fensterUnten), zellen(ganz, ganzOben, 0, fensterUnten)));
             for (const auto& p : prims())
                 EXPECT_LE(p.uy1 - seitenY(250), fensterUnten + 8 + 4 * 1.2f + 1.2f);
         }
@@ -433,15 +434,15 @@ TEST_F(SymbolTest, FarAndFineBoxesAndWavesEndInTime)
     struct Fall {
         float mx, y1, y2; // the scale on CAD (a cell 1.2 mx), the box's ends
     } faelle[] = {
-        {1, 250, -1e30f},  {1, 1e30f, 249},     {1, 1e30f, -1e30f}, {1, 3.4e38f, -3.4e38f},
-        {1, 1e9f, -1e9f},  {1e-30f, 250, 249},  {1e-6f, 250, -1e6f}, {1e30f, 250, 249},
+        {1, 250, -1e30f}, {1, 1e30f, 249},    {1, 1e30f, -1e30f},  {1, 3.4e38f, -3.4e38f},
+        {1, 1e9f, -1e9f}, {1e-30f, 250, 249}, {1e-6f, 250, -1e6f}, {1e30f, 250, 249},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.mx << " " << f.y1 << " " << f.y2);
         CadFlaeche cad;
         clsPROFIL p;
         aufCad(cad, p, -1e30f, 1e30f, f.mx);
-        EXPECT_TRUE(endetRechtzeitig(4000, [&] {
+        EXPECT_TRUE(endsWithin(std::chrono::milliseconds(4000 * timeLimitFactor()), [&] {
             for (const char* c : {"X", "U", "H", "G", "mS", "gG"}) {
                 QString k;
                 ProfilZugang::UNTERGRUNDPROFIL(p, 25, f.y1, 27.5f, f.y2, QString::fromUtf8(c), k, 0);

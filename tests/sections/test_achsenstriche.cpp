@@ -1,7 +1,8 @@
 // The ticks of a hydrograph's axes: where a page has them as they always
 // were, and an end however far or fine the axis.
 
-#include "common/Rechtzeitig.h"
+#include "common/InChild.h"
+#include "common/TimeLimit.h"
 #include "sections/Schnittbild_Zeichnung.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,18 @@ TEST(Achsenstriche, FarAndFineAxesEndInTime)
     struct Fall {
         float basis, M, ende, fMin, fMax;
     } faelle[] = {
-        {0, 1e-30f, 1, 0, 1},          {0, 1e-30f, 1e30f, -1e30f, 1e30f}, {1e30f, 0.1f, 3e30f, 0, 3e30f},
-        {-1e30f, 0.1f, 1e30f, 0, 100}, {0, 1e30f, 3.4e38f, 0, 3.4e38f},   {0, 0.1f, inf, 0, inf},
+        {0, 1e-30f, 1, 0, 1},
+        {0, 1e-30f, 1e30f, -1e30f, 1e30f},
+        {1e30f, 0.1f, 3e30f, 0, 3e30f},
+        {-1e30f, 0.1f, 1e30f, 0, 100},
+        {0, 1e30f, 3.4e38f, 0, 3.4e38f},
+        {0, 0.1f, inf, 0, inf},
         {1e9f, 1e-3f, 2e9f, 1e9f, 2e9f},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.basis << " " << f.M << " " << f.ende);
-        EXPECT_TRUE(endetRechtzeitig(2000, [&] { sections::achsenStriche(f.basis, f.M, f.ende, f.fMin, f.fMax); }));
+        EXPECT_TRUE(endsWithin(std::chrono::milliseconds(2000 * timeLimitFactor()),
+                               [&] { sections::achsenStriche(f.basis, f.M, f.ende, f.fMin, f.fMax); }));
         EXPECT_LE(sections::achsenStriche(f.basis, f.M, f.ende, f.fMin, f.fMax).size(), 200000);
     }
 }
