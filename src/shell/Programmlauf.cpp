@@ -98,12 +98,13 @@ QString Programmlauf::benutzerordner() const
 QString Programmlauf::XMDBPFAD() const
 {
     const QString mine = benutzerordner();
-    for (const QString& folder : {sys::parentFolder(mine), mine})
-        if (!sys::folderExists(folder))
-            sys::createFolder(folder);
+    if (!sys::folderExists(sys::parentFolder(mine)))
+        sys::createFolder(sys::parentFolder(mine));
     // Others may write BENUTZER: a folder one of them made under this
-    // user's name, or a link to elsewhere, would take the working copy.
-    sys::checkOwnFolder(mine);
+    // user's name, or a link to elsewhere, would take the working copy. And
+    // none of them may put a file in it: SQLite plays a journal it finds
+    // beside the working copy into it, and the compaction writes there.
+    sys::ownFolder(mine);
     return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
