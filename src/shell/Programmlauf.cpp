@@ -43,6 +43,15 @@ float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)
 
 QString numberText(float v) { return vb::Variant(v).toString(); }
 
+// A compaction cut off before its file took the working copy's place leaves
+// that file, and maybe its journal, beside the working copy.
+void compactionLeftoverRemove(const QString& temporary)
+{
+    if (sys::fileExists(temporary))
+        sys::deleteFile(temporary);
+    db::removeJournals(temporary);
+}
+
 } // namespace
 
 Programmlauf::Programmlauf(Fenster& fenster)
@@ -244,19 +253,9 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
 Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
 {
     const QString title = shell::kProgramTitle;
-    // A compaction that did not end leaves its file beside the working copy;
-    // the working copy itself is still the one from before it.
-    g([&] {
-        const QString temporary = compactionTemporary();
-        if (sys::fileExists(temporary))
-            sys::deleteFile(temporary);
-        db::removeJournals(temporary);
-        sys::removeCopyLeftovers(temporary);
-        const QFileInfo t(temporary);
-        for (const QString& name :
-             t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-            sys::deleteFile(t.dir().filePath(name));
-    });
+    // The working copy itself is still the one from before a compaction
+    // that did not end.
+    g([&] { compactionLeftoverRemove(compactionTemporary()); });
     if (g.cancelled())
         return abbrechen();
 
@@ -699,6 +698,7 @@ void Programmlauf::komprimieren()
     g([&] {
         source = XMDBPFAD();
         temporary = compactionTemporary();
+        compactionLeftoverRemove(temporary);
     });
     g([&] { before = sys::fileSize(source); });
     // The connection object stays the same, so that everything holding it

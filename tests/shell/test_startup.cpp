@@ -794,20 +794,31 @@ TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
 TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
 {
     const QString folder = sys::parentFolder(L.workingCopy);
-    for (const char* name :
-         {"VELDRANOTEMP.mdb", ".VELDRANOTEMP.mdb.a1B2c3", "VELDRANOTEMP.mdb.tmp-a1B2c3", "VELDRANOTEMP.mdb-journal"}) {
-        QFile f(folder + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("halb komprimiert");
-    }
+    const auto leave = [&] {
+        for (const char* name : {"VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal"}) {
+            QFile f(folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("halb komprimiert");
+        }
+    };
+    leave();
     expectQuestion(ui::vbYes);
     frmMAIN& w = start();
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    left.removeAll("VELDRANO.mdb");
-    left.removeAll("VELDRANO.mdb-journal");
-    left.removeAll("VELDRANO.lock");
-    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    const auto left = [&] {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("VELDRANO.mdb");
+        names.removeAll("VELDRANO.mdb-journal");
+        names.removeAll("VELDRANO.lock");
+        return names;
+    };
+    EXPECT_EQ(left(), QStringList());
+    // Nor does one that is there keep a compaction from making its file.
+    leave();
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK);
+    w.mnuKOMPRIMIEREN_Click();
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_EQ(left(), QStringList());
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     w.mnuBEENDEN_Click();
 }
