@@ -43,6 +43,15 @@ float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)
 
 QString numberText(float v) { return vb::Variant(v).toString(); }
 
+// A compaction cut off before its file took the working copy's place leaves
+// that file, and maybe its journal, beside the working copy.
+void compactionLeftoverRemove(const QString& temporary)
+{
+    if (sys::fileExists(temporary))
+        sys::deleteFile(temporary);
+    db::removeJournals(temporary);
+}
+
 } // namespace
 
 Programmlauf::Programmlauf(Fenster& fenster)
@@ -98,12 +107,13 @@ QString Programmlauf::benutzerordner() const
 QString Programmlauf::XMDBPFAD() const
 {
     const QString mine = benutzerordner();
-    for (const QString& folder : {sys::parentFolder(mine), mine})
-        if (!sys::folderExists(folder))
-            sys::createFolder(folder);
+    if (!sys::folderExists(sys::parentFolder(mine)))
+        sys::createFolder(sys::parentFolder(mine));
     // Others may write BENUTZER: a folder one of them made under this
-    // user's name, or a link to elsewhere, would take the working copy.
-    sys::checkOwnFolder(mine);
+    // user's name, or a link to elsewhere, would take the working copy. And
+    // none of them may put a file in it: SQLite plays a journal it finds
+    // beside the working copy into it, and the compaction writes there.
+    sys::ownFolder(mine);
     return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
 }
 
@@ -243,19 +253,9 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
 Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
 {
     const QString title = shell::kProgramTitle;
-    // A compaction that did not end leaves its file beside the working copy;
-    // the working copy itself is still the one from before it.
-    g([&] {
-        const QString temporary = compactionTemporary();
-        if (sys::fileExists(temporary))
-            sys::deleteFile(temporary);
-        db::removeJournals(temporary);
-        sys::removeCopyLeftovers(temporary);
-        const QFileInfo t(temporary);
-        for (const QString& name :
-             t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-            sys::deleteFile(t.dir().filePath(name));
-    });
+    // The working copy itself is still the one from before a compaction
+    // that did not end.
+    g([&] { compactionLeftoverRemove(compactionTemporary()); });
     if (g.cancelled())
         return abbrechen();
 
@@ -699,6 +699,7 @@ void Programmlauf::komprimieren()
     g([&] {
         source = XMDBPFAD();
         temporary = compactionTemporary();
+        compactionLeftoverRemove(temporary);
     });
     g([&] { before = sys::fileSize(source); });
     // The connection object stays the same, so that everything holding it

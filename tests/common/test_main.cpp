@@ -41,8 +41,11 @@ int main(int argc, char** argv)
     // TMPDIR): a child that is killed, or ends without its destructors,
     // leaves nothing behind.
     QTemporaryDir run(QDir::tempPath() + QStringLiteral("/VELDRANO-test-XXXXXX"));
-    if (run.isValid())
+    if (run.isValid()) {
         qputenv("TMPDIR", QFile::encodeName(run.path()));
+        // Documents go to the user's cache folder: this run's instead.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(run.path() + QStringLiteral("/cache")));
+    }
     // Qt wants a private runtime folder; a test run started without a login
     // session (as root, in a container) gets one of its own.
     QTemporaryDir runtime;

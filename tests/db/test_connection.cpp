@@ -11,11 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <sqlite3.h>
 
-#include <atomic>
-#include <thread>
 #include <unistd.h>
 
 using dbtest::DbFixture;
@@ -305,48 +302,32 @@ TEST_F(ConnectionTest, CompactionWritesTheSameContentSmaller)
     EXPECT_EQ(entries(dir.path()), QStringList({"JUNK.mdb", "KOMPAKT.mdb", "TEST.mdb"}));
 }
 
-// The compaction's destination lies in a folder that other users may write.
-// What another user puts there in place of a file the compaction made (a
-// link to a file of theirs that is not there yet), while the compaction
-// waits for the source, is neither followed nor written through.
-TEST_F(ConnectionTest, CompactionWritesNothingThroughWhatOthersPutInItsFolder)
+// The compaction makes its file new: whatever stands at that name fails the
+// compaction, naming the database compacted, and stays as it was; nothing
+// is written where a link points, no FIFO is waited on.
+TEST_F(ConnectionTest, CompactionMakesItsFileNewAndTouchesNothingAtItsName)
 {
     addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
     cnn.close();
-    QTemporaryDir elsewhere;
-    const QByteArray target = QFile::encodeName(elsewhere.filePath(QStringLiteral("opfer.mdb")));
+    const QByteArray source = readAll(path);
     const QString dest = dir.filePath(QStringLiteral("KOMPAKT.mdb"));
-    std::atomic<int> writing{0}; // 1 holding the source, -1 not
-    std::thread other([&] {
-        RawHandle writer(path);
-        writing = writer.exec("BEGIN EXCLUSIVE") == SQLITE_OK ? 1 : -1;
-        // Every file that appears beside the source, but the source's own
-        // journal, becomes a link; for a second at most.
-        QElapsedTimer t;
-        t.start();
-        bool swapped = false;
-        while (!swapped && t.elapsed() < 1000) {
-            for (const QString& name :
-                 QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-                if (!name.startsWith(QStringLiteral("TEST.mdb"))) {
-                    const QByteArray at = QFile::encodeName(dir.filePath(name));
-                    swapped = ::unlink(at.constData()) == 0 && ::symlink(target.constData(), at.constData()) == 0;
-                }
-            QThread::msleep(1);
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir elsewhere;
+        {
+            Planted planted(c, dest, elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const dbtest::Failure f = failureOf([&] { db::compactInto(path, dest); });
+            EXPECT_EQ(f.number, db::errDbFileOp);
+            EXPECT_TRUE(f.description.contains(QStringLiteral("TEST.mdb"))) << f.description.toStdString();
+            planted.expectUntouched();
         }
-        writer.exec("ROLLBACK");
-    });
-    while (writing == 0)
-        QThread::msleep(1);
-    EXPECT_EQ(writing, 1);
-    EXPECT_NO_THROW(db::compactInto(path, dest));
-    other.join();
-    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(target)));
-    EXPECT_FALSE(QFileInfo(dest).isSymLink());
-    ASSERT_NO_THROW(cnn.open(dest));
-    EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")),
-              QStringList({"A", "B"}));
-    cnn.close();
+        EXPECT_EQ(readAll(path), source);
+        EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("-journal")));
+        if (::unlink(QFile::encodeName(dest).constData()) != 0) {
+            ASSERT_TRUE(QDir(dest).removeRecursively());
+        }
+    }
 }
 
 TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)

@@ -1,5 +1,6 @@
 #include "platform/office/Word.h"
 #include "platform/sys/Sys.h"
+#include "platform/vb/Errors.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -191,56 +192,96 @@ TEST(Word, PageIsA4InThePicturesOrientationAndPicturesFit)
     }
 }
 
-// Documents are written in a folder of the run's own: what another user put
-// in the shared temporary folder under the documents' name (a link to a
-// folder of theirs, a folder of theirs that all may write, a file) neither
-// stops the document nor receives it.
-TEST(Word, DocumentFolderIsTheRunsOwnWhateverOthersPutInTheTemporaryFolder)
+namespace {
+
+// Writes a document as the release does; its path, or the error's text.
+QString writeOne(QString* error)
 {
-    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("Veldrano-Dokumente"));
+    sys::setOpenDocumentHook([](const QString&) { return true; });
+    office::Application word;
+    word.Documents_Add();
+    word.getSelection()->TypeText("Bohrung 1");
+    QString path;
+    try {
+        path = word.writeDocument();
+    } catch (const vb::RuntimeError& e) {
+        *error = e.description();
+    }
+    sys::setOpenDocumentHook({});
+    return path;
+}
+
+} // namespace
+
+// Documents go to one folder of the user's own in the user's cache folder,
+// reused by every run: made with mode 0700 whatever the file mode mask; one
+// of the user's own that is there loses group's and others' write rights.
+// What stands at its name otherwise gives an error and receives nothing.
+TEST(Word, DocumentsGoToOneFolderOfTheUsersOwn)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    ASSERT_TRUE(cache.startsWith(QDir::tempPath())) << "the tests' own cache folder";
+    const QString folder = QDir(cache).filePath(QStringLiteral("Veldrano-Dokumente"));
+    const QByteArray name = QFile::encodeName(folder);
     QTemporaryDir theirs;
     ASSERT_TRUE(theirs.isValid());
-    const QByteArray theirsName = QFile::encodeName(theirs.path());
-    const QByteArray sharedName = QFile::encodeName(shared);
-    struct Case {
+    const struct Case {
         const char* name;
         std::function<bool()> plant;
-    };
-    const Case cases[] = {
-        {"link to another's folder", [&] { return ::symlink(theirsName.constData(), sharedName.constData()) == 0; }},
-        {"another's folder that all may write",
+        mode_t mode;          // the folder's afterwards; 0: no document
+        const char* problem;  // the error's end otherwise
+    } cases[] = {
+        {"made by the first document", [] { return true; }, 0700, nullptr},
+        {"there, 0777", [&] { return ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0; },
+         0755, nullptr},
+        {"a link to another folder",
+         [&] { return ::symlink(QFile::encodeName(theirs.path()).constData(), name.constData()) == 0; }, 0,
+         "ist eine symbolische Verknüpfung."},
+        {"another user's folder",
          [&] {
-             // only root can give it to another user
-             return ::mkdir(sharedName.constData(), 0777) == 0 && ::chmod(sharedName.constData(), 0777) == 0 &&
-                    (::geteuid() != 0 || ::chown(sharedName.constData(), 65534, 65534) == 0);
-         }},
-        {"a file", [&] {
-             QFile f(shared);
+             return ::geteuid() == 0 && ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0 &&
+                    ::chown(name.constData(), 65534, 65534) == 0;
+         },
+         0, "gehört einem anderen Benutzer."},
+        {"a file",
+         [&] {
+             QFile f(folder);
              return f.open(QIODevice::WriteOnly);
-         }}};
+         },
+         0, "Datei existiert bereits"},
+    };
+    const mode_t mask = ::umask(002);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.plant());
-        sys::setOpenDocumentHook([](const QString&) { return true; });
-        QString path;
-        {
-            office::Application word;
-            word.Documents_Add();
-            word.getSelection()->TypeText("Bohrung 1");
-            EXPECT_NO_THROW(path = word.writeDocument());
+        ASSERT_TRUE(QDir().mkpath(cache));
+        if (!c.plant()) {
+            EXPECT_NE(::geteuid(), 0u) << "could not be laid out";
+        } else if (c.mode) {
+            QString error;
+            const QString first = writeOne(&error);
+            const QString second = writeOne(&error);
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(QFileInfo(first).absolutePath(), folder);
+            EXPECT_EQ(QFileInfo(second).absolutePath(), folder);
+            EXPECT_NE(first, second);
+            EXPECT_TRUE(QFile::exists(first));
+            EXPECT_TRUE(QFile::exists(second));
+            struct stat st {};
+            ASSERT_EQ(::lstat(name.constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        } else {
+            QString error;
+            EXPECT_EQ(writeOne(&error), QString());
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.problem))) << error.toStdString();
+            EXPECT_TRUE(QDir(theirs.path()).isEmpty());
+            EXPECT_TRUE(QFileInfo(folder).isSymLink() || QFileInfo(folder).isFile() ||
+                        QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         }
-        sys::setOpenDocumentHook({});
-        EXPECT_TRUE(QDir(theirs.path()).isEmpty());
-        EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_TRUE(QFile::exists(path));
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_uid, ::geteuid());
-        EXPECT_EQ(st.st_mode & 077, 0u);
-        QFile::remove(path);
-        if (::unlink(sharedName.constData()) != 0)
-            QDir(shared).removeRecursively();
+        if (::unlink(name.constData()) != 0)
+            QDir(folder).removeRecursively();
     }
+    ::umask(mask);
 }
+

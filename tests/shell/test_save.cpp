@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
 #include "common/SecondGroup.h"
 
@@ -57,6 +58,17 @@ protected:
         QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
         QApplication::processEvents();
+    }
+    // Extras, Komprimieren, as the user chooses it by the keys: Alt+X, K;
+    // until its first box.
+    void compactFromTheMenu()
+    {
+        main->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(main->windowHandle(), Qt::Key_X, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_K);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Responder::get().shown().empty(); }, 10000));
     }
 };
 
@@ -226,6 +238,36 @@ TEST_F(SaveTest, CompactionOfASmallFileReportsARealPercentage)
     EXPECT_GT(pct, 0);
     EXPECT_EQ(Responder::get().shown()[0].text,
               "Datenbank wurde um " + vb::Variant(float(pct)).toString() + " % auf " + mb(after) + " MB komprimiert !");
+}
+
+// The compacted file is written once, beside the working copy, and takes
+// its place: the compaction needs no room in the temporary folder, which is
+// often small, and works with none at all.
+TEST_F(SaveTest, CompactionNeedsNoTemporaryFolder)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    inflate();
+    const qint64 before = bytes(L.workingCopy);
+    const QString noFolder = tmp.filePath(QStringLiteral("kein-Ordner"));
+    {
+        QFile f(noFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(noFolder));
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    compactFromTheMenu();
+    qputenv("TMPDIR", tmpdir);
+    Responder::get().verify();
+    EXPECT_EQ(Responder::get().shown().size(), 1);
+    EXPECT_LT(bytes(L.workingCopy), before / 10);
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    EXPECT_TRUE(w.cnnX()->isOpen());
+    EXPECT_EQ(QDir(sys::parentFolder(L.workingCopy)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"VELDRANO.lock", "VELDRANO.mdb"}));
 }
 
 TEST_F(SaveTest, CompactionKeepsEveryHolderOfTheConnectionWorking)

@@ -434,6 +434,40 @@ TEST_F(ShellTest, AUsersFolderNotTheirOwnEndsTheStartWithOneBox)
         GTEST_SKIP() << "not root: the folder of another user left out";
 }
 
+// The user's folder holds the working copy, and SQLite plays a journal it
+// finds beside it into it: whatever the file mode mask, nobody else may put
+// a file there. A folder the start makes is the user's alone; one of the
+// user's own that is there loses group's and others' write rights.
+TEST_F(ShellTest, NobodyElseCanPutAFileInTheUsersFolder)
+{
+    const struct {
+        const char* name;
+        int before; // -1: not there
+        mode_t after;
+    } cases[] = {{"made by the start", -1, 0700}, {"there, 0775", 0775, 0755}, {"there, 0777", 0777, 0755},
+                 {"there, 0730", 0730, 0710}, {"there, 0700", 0700, 0700}};
+    const mode_t mask = ::umask(002);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        const QByteArray folder = QFile::encodeName(sys::parentFolder(L.workingCopy));
+        if (c.before >= 0) {
+            ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder)));
+            ASSERT_EQ(::chmod(folder.constData(), mode_t(c.before)), 0);
+        }
+        frmMAIN& w = start();
+        EXPECT_TRUE(w.cnnX()->isOpen());
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        main.reset();
+        data::runState() = {};
+    }
+    ::umask(mask);
+}
+
 // An interrupted run's work is kept when a fresh copy cannot take its place.
 TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
 {
@@ -816,20 +850,31 @@ TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
 TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
 {
     const QString folder = sys::parentFolder(L.workingCopy);
-    for (const char* name :
-         {"VELDRANOTEMP.mdb", ".VELDRANOTEMP.mdb.a1B2c3", "VELDRANOTEMP.mdb.tmp-a1B2c3", "VELDRANOTEMP.mdb-journal"}) {
-        QFile f(folder + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("halb komprimiert");
-    }
+    const auto leave = [&] {
+        for (const char* name : {"VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal"}) {
+            QFile f(folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("halb komprimiert");
+        }
+    };
+    leave();
     expectQuestion(ui::vbYes);
     frmMAIN& w = start();
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    left.removeAll("VELDRANO.mdb");
-    left.removeAll("VELDRANO.mdb-journal");
-    left.removeAll("VELDRANO.lock");
-    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    const auto left = [&] {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("VELDRANO.mdb");
+        names.removeAll("VELDRANO.mdb-journal");
+        names.removeAll("VELDRANO.lock");
+        return names;
+    };
+    EXPECT_EQ(left(), QStringList());
+    // Nor does one that is there keep a compaction from making its file.
+    leave();
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK);
+    w.mnuKOMPRIMIEREN_Click();
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_EQ(left(), QStringList());
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     w.mnuBEENDEN_Click();
 }

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,56 +51,58 @@ void checkDatabaseFile(const QString& path, bool mayBeMissing)
 void compactInto(const QString& src, const QString& dest)
 {
     checkDatabaseFile(src);
-    // VACUUM INTO writes to a name. The destination's folder may be one that
-    // other users write, where what this run made could be replaced by a
-    // link before it is written: the compacted file is therefore made in a
-    // folder of this run's own in the temporary folder, which nobody else
-    // may enter, and goes to the destination as every copy does (a file
-    // made new there, written, synced and renamed over it).
-    errno = 0;
-    QTemporaryDir own;
-    if (!own.isValid())
-        compactionFailed(src, osErrorText(errno ? errno : EACCES));
-    const QString temp = own.filePath(QStringLiteral("kompakt.mdb"));
-
     sqlite3* h = nullptr;
-    QString failure;
+    sqlite3_stmt* st = nullptr;
     int rc = sqlite3_open_v2(local(src).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, 30000);
         registerCollations(h);
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray t = temp.toUtf8();
+        // Read as a database before dest is made, so that a source that is
+        // none is told as such.
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
+    }
+    int made = -1, notMade = 0;
+    if (rc == SQLITE_OK) {
+        made = ::open(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (made < 0) {
+            notMade = errno;
+        } else {
+            // A new file takes the source's mode, as every copy does.
+            struct stat mode {};
+            if (::stat(local(src).constData(), &mode) == 0)
+                (void)!::fchmod(made, mode.st_mode & 0777);
+            const QByteArray t = dest.toUtf8();
             sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK) {
-            rc = sqlite3_extended_errcode(h);
-            failure = QString::fromUtf8(sqlite3_errmsg(h));
-        }
-        sqlite3_finalize(st);
-    } else {
-        failure = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
     }
+    QString failure;
+    if (rc != SQLITE_OK && h) {
+        rc = sqlite3_extended_errcode(h);
+        failure = QString::fromUtf8(sqlite3_errmsg(h));
+    } else if (rc != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_finalize(st);
     sqlite3_close(h);
+    if (made >= 0) {
+        ::close(made);
+        if (rc != SQLITE_OK) {
+            ::unlink(local(dest).constData());
+            ::unlink(local(dest + QStringLiteral("-journal")).constData());
+        }
+    }
+    if (notMade)
+        compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
     if (rc != SQLITE_OK) {
         Problem p;
         if (fileProblem(rc, src, &p))
             vb::raise(p.number, p.text);
         compactionFailed(src, failure);
-    }
-    // A new destination gets the source's mode; one that is there keeps its own.
-    struct stat st {};
-    if (::stat(local(src).constData(), &st) == 0)
-        ::chmod(local(temp).constData(), st.st_mode & 0777);
-    try {
-        sys::copyFile(temp, dest);
-    } catch (const vb::RuntimeError& e) {
-        compactionFailed(src, e.description());
     }
 }
 

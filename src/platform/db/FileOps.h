@@ -12,11 +12,12 @@ namespace db {
 // mayBeMissing. Other failures are left to the opening that follows.
 void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
 
-// Writes a compacted copy of the database file src to dest (VACUUM INTO a
-// file in a folder of the run's own in the temporary folder, then copied as
-// sys::copyFile copies: a new file beside dest, synced, renamed over dest).
-// Throws vb::RuntimeError; on failure dest is untouched and no temporary file
-// stays.
+// Writes a compacted copy of the database file src to dest, a new file made
+// there (O_EXCL: nothing at that name, no link, is ever written through) and
+// written once by VACUUM INTO, which opens it again by its name: dest's
+// folder must be one in which nobody else can put a file (sys::ownFolder).
+// dest gets src's mode. Throws vb::RuntimeError; on failure no file of this
+// call stays, and what stood at dest's name stays as it was.
 void compactInto(const QString& src, const QString& dest);
 
 // Copies source over target so that target is either the old or the complete

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 namespace office {
 
@@ -70,26 +69,17 @@ QByteArray rtfPicture(const QImage& image, int areaWidth, int areaHeight)
     return out;
 }
 
-// The documents' folder: one of this run's own in the shared temporary
-// folder, made anew (mode 0700, never a name or link that was there before),
-// so that nothing another user put there stops a document, receives it or
-// stands in its place. Kept for the run while it is still this user's folder.
+// The documents' folder: one of the user's own in the user's cache folder,
+// reused by every run, so that nothing another user puts anywhere stops a
+// document, receives it or stands in its place.
 QString documentFolder()
 {
-    static QString folder;
-    if (!folder.isEmpty()) {
-        try {
-            sys::checkOwnFolder(folder);
-            return folder;
-        } catch (const vb::RuntimeError&) {
-            // gone, or no longer this user's: a new one
-        }
-    }
-    QByteArray name = QFile::encodeName(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                            .filePath(QStringLiteral("Veldrano-Dokumente-XXXXXX")));
-    if (!::mkdtemp(name.data()))
-        sys::raiseOsError(errno, QFile::decodeName(name));
-    folder = QFile::decodeName(name);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    errno = 0;
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        sys::raiseOsError(errno, cache);
+    const QString folder = QDir(cache).filePath(QStringLiteral("Veldrano-Dokumente"));
+    sys::ownFolder(folder);
     return folder;
 }
 

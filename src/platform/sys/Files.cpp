@@ -373,18 +373,42 @@ void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString&
                                          QLatin1Char(' ') + problem + QLatin1Char('.'));
 }
 
-void checkOwnFolder(const QString& path)
+void ownFolder(const QString& path)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            fail(vb::errPathNotFound, path);
         raiseOsError(errno, path);
+    }
     const auto notOwn = [&](const QString& problem) {
         raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problem);
     };
-    if (S_ISLNK(st.st_mode))
-        notOwn(notRegularText(NotRegular::Link));
-    if (!S_ISDIR(st.st_mode))
-        notOwn(vb::text(QStringLiteral("ist kein Ordner"), QStringLiteral("is not a folder")));
+    // Checked and changed on the descriptor: what the checks saw is what
+    // loses the rights, even if the name is given to something else between.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0)
+            raiseOsError(errno, path);
+        if (S_ISLNK(st.st_mode))
+            notOwn(notRegularText(NotRegular::Link));
+        if (S_ISREG(st.st_mode))
+            fail(errFileExists, path);
+        if (!S_ISDIR(st.st_mode))
+            notOwn(vb::text(QStringLiteral("ist kein Ordner"), QStringLiteral("is not a folder")));
+        raiseOsError(err, path);
+    }
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (st.st_uid == ::geteuid() && (st.st_mode & 022) && ::fchmod(fd, st.st_mode & 07777 & ~mode_t(022)) != 0)
+        err = errno == EROFS ? 0 : errno; // read-only: nobody puts a file in it
+    ::close(fd);
+    if (err)
+        raiseOsError(err, path);
     if (st.st_uid != ::geteuid())
         notOwn(vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user")));
 }

@@ -90,10 +90,12 @@ void deleteFile(const QString& path);
 void moveFile(const QString& source, const QString& destination);
 // Creates one folder; its parent must exist (76) and it must not (58).
 void createFolder(const QString& path);
-// A folder that only this user may have put there: a real folder (no
-// symbolic link to one) that the running user owns. Throws 75 saying what
-// it is otherwise; others may still have write rights to it.
-void checkOwnFolder(const QString& path);
+// A folder in which nobody but this user can put a file: made with mode 0700
+// when missing (its parent must exist, 76); when it is there, a real folder
+// (no symbolic link to one) that the running user owns, from which group
+// and others lose their write rights. Throws 75 saying what it is
+// otherwise, 58 for a file at its name.
+void ownFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
 // A digest of a regular file's content; empty when it cannot be read or is
