@@ -252,148 +252,155 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
 
 Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
 {
-    const QString title = shell::kProgramTitle;
     // The working copy itself is still the one from before a compaction
     // that did not end.
     g([&] { compactionLeftoverRemove(compactionTemporary()); });
     if (g.cancelled())
         return abbrechen();
-
-    // Copies cut off by the end of their process leave their temporary files:
-    // this user's folder is this run's alone; in the project folder another
-    // run may be writing its save right now.
-    g([&] {
-        sys::removeCopyLeftovers(XMDBPFAD());
-        if (keinAndererLauf())
-            sys::removeCopyLeftovers(projectDatabase());
-    });
+    g([&] { kopierResteEntfernen(); });
 
     // Without a working copy the run has nothing to work on: a copy that
     // cannot be made or opened ends the start with one box saying why.
-    QString fehler;
-    bool freshCopy = false, damagedKept = false, unanswered = false;
-    const auto frischKopieren = [&] {
-        const QString source = projectDatabase();
-        // Whatever else stands there is said by the copy, which refuses it.
-        if (sys::nothingAt(source)) {
-            fehler =
-                vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
-                             QStringLiteral(" existiert nicht:\n"),
-                         QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
-                QDir::toNativeSeparators(source);
-            return false;
-        }
-        try {
-            projektKopieren();
-        } catch (const vb::RuntimeError& e) {
-            fehler = arbeitskopieText(e.description());
-            return false;
-        }
-        bogeaendert_ = false;
-        workingCopyReady_ = true;
-        freshCopy = true;
-        return true;
-    };
-    g([&] {
-        const QString copy = XMDBPFAD();
-        if (sys::fileExists(copy)) {
-            const QString question =
-                vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                        "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
-                         QStringLiteral("Program was interuped during the execution!\n"
-                                        "Do you want to save the changes till the interuption?"));
-            const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, title);
-            // The session ended while the question was open: the box went
-            // without an answer, so the copy stays as it is and the next
-            // start asks again.
-            if (sessionEnding_) {
-                unanswered = true;
-                return;
-            }
-            if (answer == ui::vbYes) {
-                // The kept copy holds work not yet in the project: it must be
-                // saved or discarded before the run may delete it.
-                bogeaendert_ = true;
-                workingCopyReady_ = true;
-                return;
-            }
-        }
-        bogeaendert_ = false;
-        frischKopieren();
-    });
-    if (unanswered)
+    Kopierstand k;
+    g([&] { kopieWaehlen(k); });
+    if (k.unbeantwortet)
         g.cancel();
-    if (!fehler.isEmpty() || g.cancelled())
-        return startBeenden(fehler, freshCopy);
+    if (!k.fehler.isEmpty() || g.cancelled())
+        return startBeenden(k.fehler, k.frisch);
     // The project as this run took it: what the first save may overwrite
     // without asking. A kept copy's run took it earlier; now is the nearest.
-    g([&] { projectSeen_ = sys::fileDigest(freshCopy ? XMDBPFAD() : projectDatabase()); });
+    g([&] { projectSeen_ = sys::fileDigest(k.frisch ? XMDBPFAD() : projectDatabase()); });
 
-    // integrity_check, not quick_check: a journal played into the wrong file
-    // leaves tables and their indexes apart, which only the full check sees.
-    const auto openWorkingCopy = [&] {
-        bool unvollstaendig = false;
-        try {
-            // An empty file would open as an empty database: a project
-            // database cut off to nothing.
-            if (sys::fileSize(XMDBPFAD()) == 0) {
-                const db::Problem p = db::damagedDatabase(XMDBPFAD());
-                vb::raise(p.number, p.text);
-            }
-            cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite);
-            cnnX_->checkIntegrity();
-            // A table or column the program reads that is not there would
-            // fail statement after statement later on.
-            const db::Problem p =
-                data::schemaMangel(*cnnX_, data::DbKind::Project, freshCopy ? projectDatabase() : XMDBPFAD());
-            if (p.number) {
-                unvollstaendig = true;
-                vb::raise(p.number, p.text);
-            }
-        } catch (const vb::RuntimeError& e) {
-            cnnX_->close();
-            // An interrupted run's copy that is damaged or incomplete is of no use.
-            if (freshCopy || (e.number() != db::errDbNotDatabase && !unvollstaendig)) {
-                // A fresh copy is damaged because the project database is:
-                // the user knows that file, not the copy.
-                fehler =
-                    e.number() == db::errDbNotDatabase ? db::damagedDatabase(projectDatabase()).text : e.description();
-                return;
-            }
-            damagedCopy_ = e.description();
-            damagedKept = true;
-            vb::raise(e.number(),
-                      e.description() + QLatin1Char('\n') +
-                          vb::text(QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ") +
-                                       projekt_ + QStringLiteral(" geladen."),
-                                   QStringLiteral("OK loads the last saved state of project ") + projekt_ +
-                                       QStringLiteral(".")));
-        }
-        damagedCopy_.clear();
-        cnnX_->setScratchDurability(true);
-    };
-    g(openWorkingCopy);
+    g([&] { kopieAufmachen(k); });
     // Damaged work of the interrupted run is never saved into the project:
     // the run goes on as after No.
-    if (fehler.isEmpty())
+    if (k.fehler.isEmpty())
         g([&] {
-            if (!damagedKept || !frischKopieren())
+            if (!k.beschaedigtBehalten || !frischKopieren(k))
                 return;
             projectSeen_ = sys::fileDigest(XMDBPFAD());
-            openWorkingCopy();
+            kopieAufmachen(k);
         });
-    if (!fehler.isEmpty() || !cnnX_->isOpen())
-        return startBeenden(fehler, freshCopy);
-    g([&] {
-        data::RunState& rs = data::runState();
-        rs.cnnX = cnnX_.get();
-        rs.cnnX_V = isDeveloperRun() ? nullptr : cnnX_V_.get();
-        rs.PROJEKTSPFAD = projektspfad_;
-        rs.PROJEKT = projekt_;
-        rs.SPRACHE = sprache_;
-        rs.DEZIMALPUNKT = dezimalpunkt_;
-    });
+    if (!k.fehler.isEmpty() || !cnnX_->isOpen())
+        return startBeenden(k.fehler, k.frisch);
+    g([&] { laufzustandSetzen(); });
     return Start::Weiter;
+}
+
+void Programmlauf::kopierResteEntfernen()
+{
+    // Copies cut off by the end of their process leave their temporary files:
+    // this user's folder is this run's alone; in the project folder another
+    // run may be writing its save right now.
+    sys::removeCopyLeftovers(XMDBPFAD());
+    if (keinAndererLauf())
+        sys::removeCopyLeftovers(projectDatabase());
+}
+
+void Programmlauf::kopieWaehlen(Kopierstand& k)
+{
+    if (sys::fileExists(XMDBPFAD())) {
+        const QString question =
+            vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                    "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
+                     QStringLiteral("Program was interuped during the execution!\n"
+                                    "Do you want to save the changes till the interuption?"));
+        const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
+        // The session ended while the question was open: the box went
+        // without an answer, so the copy stays as it is and the next
+        // start asks again.
+        if (sessionEnding_) {
+            k.unbeantwortet = true;
+            return;
+        }
+        if (answer == ui::vbYes) {
+            // The kept copy holds work not yet in the project: it must be
+            // saved or discarded before the run may delete it.
+            bogeaendert_ = true;
+            workingCopyReady_ = true;
+            return;
+        }
+    }
+    bogeaendert_ = false;
+    frischKopieren(k);
+}
+
+bool Programmlauf::frischKopieren(Kopierstand& k)
+{
+    const QString source = projectDatabase();
+    // Whatever else stands there is said by the copy, which refuses it.
+    if (sys::nothingAt(source)) {
+        k.fehler =
+            vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ + QStringLiteral(" existiert nicht:\n"),
+                     QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
+            QDir::toNativeSeparators(source);
+        return false;
+    }
+    try {
+        projektKopieren();
+    } catch (const vb::RuntimeError& e) {
+        k.fehler = arbeitskopieText(e.description());
+        return false;
+    }
+    bogeaendert_ = false;
+    workingCopyReady_ = true;
+    k.frisch = true;
+    return true;
+}
+
+void Programmlauf::kopieAufmachen(Kopierstand& k)
+{
+    // integrity_check, not quick_check: a journal played into the wrong file
+    // leaves tables and their indexes apart, which only the full check sees.
+    bool unvollstaendig = false;
+    try {
+        // An empty file would open as an empty database: a project
+        // database cut off to nothing.
+        if (sys::fileSize(XMDBPFAD()) == 0) {
+            const db::Problem p = db::damagedDatabase(XMDBPFAD());
+            vb::raise(p.number, p.text);
+        }
+        cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite);
+        cnnX_->checkIntegrity();
+        // A table or column the program reads that is not there would
+        // fail statement after statement later on.
+        const db::Problem p =
+            data::schemaMangel(*cnnX_, data::DbKind::Project, k.frisch ? projectDatabase() : XMDBPFAD());
+        if (p.number) {
+            unvollstaendig = true;
+            vb::raise(p.number, p.text);
+        }
+    } catch (const vb::RuntimeError& e) {
+        cnnX_->close();
+        // An interrupted run's copy that is damaged or incomplete is of no use.
+        if (k.frisch || (e.number() != db::errDbNotDatabase && !unvollstaendig)) {
+            // A fresh copy is damaged because the project database is:
+            // the user knows that file, not the copy.
+            k.fehler =
+                e.number() == db::errDbNotDatabase ? db::damagedDatabase(projectDatabase()).text : e.description();
+            return;
+        }
+        damagedCopy_ = e.description();
+        k.beschaedigtBehalten = true;
+        vb::raise(e.number(), e.description() + QLatin1Char('\n') +
+                                  vb::text(QStringLiteral("Mit OK wird der zuletzt gespeicherte Stand von Projekt ") +
+                                               projekt_ + QStringLiteral(" geladen."),
+                                           QStringLiteral("OK loads the last saved state of project ") + projekt_ +
+                                               QStringLiteral(".")));
+    }
+    damagedCopy_.clear();
+    cnnX_->setScratchDurability(true);
+}
+
+void Programmlauf::laufzustandSetzen()
+{
+    data::RunState& rs = data::runState();
+    rs.cnnX = cnnX_.get();
+    rs.cnnX_V = isDeveloperRun() ? nullptr : cnnX_V_.get();
+    rs.PROJEKTSPFAD = projektspfad_;
+    rs.PROJEKT = projekt_;
+    rs.SPRACHE = sprache_;
+    rs.DEZIMALPUNKT = dezimalpunkt_;
 }
 
 QString Programmlauf::arbeitskopieText(const QString& grund) const

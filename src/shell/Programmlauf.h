@@ -113,6 +113,18 @@ private:
     bool keinAndererLauf() const;       // known that no other run has this project open
     QString benutzerordner() const;     // the working copy's folder
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
+    // The steps of arbeitskopieOeffnen and what they hand on.
+    struct Kopierstand {
+        QString fehler;                   // why there is no working copy; the start ends with it
+        bool frisch = false;              // copied from the project in this start
+        bool beschaedigtBehalten = false; // the interrupted run's copy kept, found damaged
+        bool unbeantwortet = false;       // the session ended while the question was open
+    };
+    void kopierResteEntfernen();       // what copies cut off by their process's end left
+    void kopieWaehlen(Kopierstand& k); // the interrupted run's copy kept, or a fresh one
+    bool frischKopieren(Kopierstand& k);
+    void kopieAufmachen(Kopierstand& k); // opened and checked; a damaged kept copy raises
+    void laufzustandSetzen();            // the run state the other windows read
     Start startBeenden(const QString& fehler, bool freshCopy);
     void fatal(const QString& text);
     Start abbrechen();              // the start ends without a word: ADMIN handed back, the lock let go

@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/sys/Settings.h"
+#include "common/SendSignal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,7 +170,7 @@ protected:
                 }
             }
         }
-        ::kill(pid_t(kind.processId()), SIGKILL);
+        sendSignal(kind, SIGKILL);
         kind.waitForFinished(10000);
         EXPECT_NE(kind.exitStatus(), QProcess::NormalExit) << kind.readAllStandardError().toStdString();
         // the frame program hands the project over again for the next start

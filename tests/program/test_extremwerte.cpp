@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/Dialogs.h"
+#include "common/SendSignal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -286,7 +287,7 @@ protected:
     static void beenden(QProcess& kind)
     {
         if (kind.state() != QProcess::NotRunning) {
-            ::kill(pid_t(kind.processId()), SIGKILL);
+            sendSignal(kind, SIGKILL);
             kind.waitForFinished(10000);
         }
     }
@@ -392,7 +393,7 @@ TEST_F(Extremwerte, ASessionEndDuringTheEvaluationEndsTheRunWithinTwoSeconds)
         QThread::msleep(warten);
         QElapsedTimer uhr;
         uhr.start();
-        ::kill(pid_t(kind.processId()), SIGTERM);
+        sendSignal(kind, SIGTERM);
         const bool geendet = kind.waitForFinished(2000 * timeLimitFactor());
         const qint64 ms = uhr.elapsed();
         beenden(kind);

@@ -8,6 +8,7 @@
 
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
+#include "common/SendSignal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -126,7 +127,7 @@ TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
 {
     buildForProcess();
     startProcess();
-    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(sendSignal(proc, SIGTERM));
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
@@ -158,7 +159,7 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
     // the question is on screen, waiting for its answer
     startProcessUntil([&] { return boxesShown().contains(QStringLiteral("unterbrochen")); });
     ASSERT_EQ(boxesShown().count('\n'), 1) << boxesShown().toStdString();
-    ::kill(pid_t(proc.processId()), SIGHUP);
+    ASSERT_TRUE(sendSignal(proc, SIGHUP));
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
@@ -190,7 +191,7 @@ TEST_F(RunningTest, SecondRunOfTheUserIsRefusedAndLeavesTheFirstAlone)
 
     // the first run is unharmed and ends as usual
     EXPECT_EQ(proc.state(), QProcess::Running);
-    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(sendSignal(proc, SIGTERM));
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitCode(), 0);
     EXPECT_FALSE(sys::fileExists(L.workingCopy));
