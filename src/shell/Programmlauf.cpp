@@ -50,6 +50,13 @@ void compactionLeftoverRemove(const QString& temporary)
     if (sys::fileExists(temporary))
         sys::deleteFile(temporary);
     db::removeJournals(temporary);
+    // What compactions of earlier versions, which copied their file into
+    // place, may have left beside it.
+    sys::removeCopyLeftovers(temporary);
+    const QFileInfo t(temporary);
+    for (const QString& name :
+         t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        sys::deleteFile(t.dir().filePath(name));
 }
 
 } // namespace
@@ -334,6 +341,14 @@ bool Programmlauf::frischKopieren(Kopierstand& k)
             vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ + QStringLiteral(" existiert nicht:\n"),
                      QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
             QDir::toNativeSeparators(source);
+        return false;
+    }
+    try {
+        // What stands at the project database's name is said of that file,
+        // not of the working copy's folder.
+        db::checkDatabaseFile(source);
+    } catch (const vb::RuntimeError& e) {
+        k.fehler = e.description();
         return false;
     }
     try {

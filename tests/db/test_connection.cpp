@@ -154,6 +154,38 @@ TEST(Connection, NoJournalIsWrittenThroughALink)
     EXPECT_EQ(readAll(real), before);
 }
 
+TEST(Connection, ADatabaseInALinkedFolderOpensAsInItsFolder)
+{
+    // A shared project folder may be reached through a link: only a link at
+    // the database's own name is refused.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("echt")));
+    const QString echt = dir.filePath(QStringLiteral("echt/PROJEKT.mdb"));
+    smallDatabase(echt);
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("echt"))).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("verknuepft"))).constData()),
+              0);
+    const QString ueberLink = dir.filePath(QStringLiteral("verknuepft/PROJEKT.mdb"));
+    for (const db::OpenMode m : {db::OpenMode::ReadOnly, db::OpenMode::ReadWrite}) {
+        db::Connection cnn;
+        EXPECT_EQ(failureOf([&] { cnn.open(ueberLink, m); }).number, 0);
+        EXPECT_TRUE(cnn.isOpen());
+    }
+    db::Connection cnn;
+    cnn.open(ueberLink);
+    cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (7)"));
+    cnn.close();
+    db::Connection lesen;
+    lesen.open(echt, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT count(*) FROM [T]"), lesen);
+    EXPECT_EQ(rs.field(0).toLong(), 1);
+    // a link at the name itself stays refused
+    const QString name = dir.filePath(QStringLiteral("echt/LINK.mdb"));
+    ASSERT_EQ(::symlink(QFile::encodeName(echt).constData(), QFile::encodeName(name).constData()), 0);
+    EXPECT_EQ(failureOf([&] { cnn.open(name); }).number, db::errDbOpen);
+}
+
 using ConnectionTest = DbFixture;
 
 TEST_F(ConnectionTest, StatementErrorsNameTheStatement)

@@ -591,12 +591,11 @@ TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
             QTemporaryDir elsewhere;
             Planted planted(c, path, elsewhere.path(), database);
             ASSERT_TRUE(planted.planted());
-            const QString folder = QDir::toNativeSeparators(sys::parentFolder(L.workingCopy));
+            // The project database's box names that file, not the working
+            // copy's folder.
             const QString text =
                 which == Projekt
-                    ? (english ? "The working copy cannot be made in the folder " + folder + ":\n"
-                               : "Die Arbeitskopie kann im Ordner " + folder + " nicht angelegt werden:\n") +
-                          planted.databaseText(english) +
+                    ? planted.databaseText(english) +
                           (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet.")
                     : planted.databaseText(english) +
                           (english ? "\nProgram VELDRANO can used only via the frame program!"
@@ -851,7 +850,9 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
 {
     const QString folder = sys::parentFolder(L.workingCopy);
     const auto leave = [&] {
-        for (const char* name : {"VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal"}) {
+        // with what compactions that copied their file into place left
+        for (const char* name : {"VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb.tmp-Ab12Cd",
+                                 ".VELDRANOTEMP.mdb.Xy12Zw"}) {
             QFile f(folder + "/" + name);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("halb komprimiert");

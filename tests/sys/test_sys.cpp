@@ -38,8 +38,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <linux/capability.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -852,30 +852,63 @@ TEST(FileLock, WhatIsNoFileAtTheLockFilesNameIsRefusedAndLeftAlone)
 
 // A FIFO of another user at the lock file's name that this user may only
 // read: the read-only open taken then waits for no writer either.
-TEST(FileLock, AFifoThatMayOnlyBeReadIsRefusedWithoutWaiting)
+// Steps as another user: the test, run as root, becomes nobody in a child.
+// The folder is one that user may enter (the test's temporary folder may be
+// root's alone).
+class AlsNobody : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "not root: no other user to become";
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    // What the step returns, or the number and text of the error it raises,
+    // within 3 s.
+    static ChildOutcome schritt(const std::function<QByteArray()>& step)
+    {
+        return inChild(
+            [&] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    return QByteArray("still root");
+                try {
+                    return step();
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(3));
+    }
+    QTemporaryDir dir{QStringLiteral("/tmp/veldrano-nobody-XXXXXX")};
+};
+
+TEST_F(AlsNobody, AFifoLockFileThatMayOnlyBeReadIsRefusedWithoutWaiting)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no other user to become";
-    // the test's temporary folder may be root's alone: one that user may enter
-    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-fifo-XXXXXX"));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb.lock"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    const ChildOutcome outcome = inChild(
-        [&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                return QByteArray("still root");
-            sys::FileLock lock;
-            try {
-                return QByteArray(lock.tryAcquire(path) ? "locked" : "held");
-            } catch (const vb::RuntimeError& e) {
-                return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
-            }
-        },
-        std::chrono::seconds(3));
+    const ChildOutcome outcome = schritt([&] {
+        sys::FileLock lock;
+        return QByteArray(lock.tryAcquire(path) ? "locked" : "held");
+    });
     EXPECT_TRUE(outcome.done) << "not done within 3 s";
     EXPECT_EQ(outcome.written.toStdString(),
               ("75 Die Sperrdatei " + path + " ist eine benannte Pipe (FIFO).").toStdString());
+}
+
+// Another user's folder at the user's folder's name, shut to everybody else:
+// said to belong to another user, not told as a refused access.
+TEST_F(AlsNobody, AnotherUsersClosedFolderIsNamedAsTheirs)
+{
+    const QString path = dir.filePath(QStringLiteral("ROOT"));
+    ASSERT_TRUE(QDir().mkdir(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    const ChildOutcome outcome = schritt([&] {
+        sys::ownFolder(path);
+        return QByteArray("taken");
+    });
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written.toStdString(),
+              ("75 Der Ordner " + path + " gehört einem anderen Benutzer.").toStdString());
 }
 
 // The lock is the flock(), not the file's content: a lock file that is there
@@ -966,7 +999,8 @@ TEST(PaintOnlyWait, RunsPaintAndQtsQueuedCallsAndHoldsTheProgramsCallsAndTimers)
         timer.start(0);
         sys::later([&] { ran << QStringLiteral("dann"); });
         QTimer::singleShot(0, &ziel, [&] { ran << QStringLiteral("Einzelschuss"); });
-        QMetaObject::invokeMethod(&ziel, [&] { ran << QStringLiteral("Aufruf"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &ziel, [&] { ran << QStringLiteral("Aufruf"); }, Qt::QueuedConnection);
         const int vorher = fenster.paints;
         fenster.update();
         QDeadlineTimer deadline(300);

@@ -120,8 +120,13 @@ void Connection::open(const QString& path, OpenMode mode)
         break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
+    // SQLite's no-follow refuses a link anywhere on the path, a linked
+    // project folder included; only one at the file's own name is meant, so
+    // it gets the path with its folder resolved.
+    const QString ordner = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString offen = ordner.isEmpty() ? path : ordner + QLatin1Char('/') + fi.fileName();
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(utf8(path).constData(), &h, flags, nullptr);
+    const int rc = sqlite3_open_v2(utf8(offen).constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = h ? sqlite3_extended_errcode(h) : rc;

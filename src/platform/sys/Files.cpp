@@ -398,6 +398,11 @@ void ownFolder(const QString& path)
             fail(errFileExists, path);
         if (!S_ISDIR(st.st_mode))
             notOwn(vb::text(QStringLiteral("ist kein Ordner"), QStringLiteral("is not a folder")));
+        // Another user's folder shut to this one: said as such, not as a
+        // refused access.
+        if (st.st_uid != ::geteuid())
+            notOwn(
+                vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user")));
         raiseOsError(err, path);
     }
     struct stat st {};
