@@ -113,15 +113,17 @@ QString Programmlauf::benutzerordner() const
 
 QString Programmlauf::XMDBPFAD() const
 {
-    const QString mine = benutzerordner();
-    if (!sys::folderExists(sys::parentFolder(mine)))
-        sys::createFolder(sys::parentFolder(mine));
-    // Others may write BENUTZER: a folder one of them made under this
-    // user's name, or a link to elsewhere, would take the working copy. And
-    // none of them may put a file in it: SQLite plays a journal it finds
-    // beside the working copy into it, and the compaction writes there.
-    sys::ownFolder(mine);
-    return joinPath(mine, shell::kProgramTitle + QStringLiteral(".mdb"));
+    return joinPath(benutzerordner(), shell::kProgramTitle + QStringLiteral(".mdb"));
+}
+
+void Programmlauf::benutzerordnerBereiten()
+{
+    // Every user of the installation makes a folder of their own in BENUTZER.
+    // Nobody else may put a file in the user's own (SQLite plays a journal it
+    // finds beside the working copy into it) or a link on the way to it: it
+    // is checked once and then held open, and every file of the run in it is
+    // opened through it.
+    benutzerordner_ = sys::holdOwnFolder(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"), BENUTZER());
 }
 
 QString Programmlauf::compactionTemporary() const
@@ -170,6 +172,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         runLock_ = std::make_unique<sys::FileLock>();
         // A folder that cannot take the lock file cannot take the working copy.
         try {
+            benutzerordnerBereiten();
             const QString copy = XMDBPFAD();
             locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
         } catch (const vb::RuntimeError& e) {
@@ -306,6 +309,14 @@ void Programmlauf::kopierResteEntfernen()
 
 void Programmlauf::kopieWaehlen(Kopierstand& k)
 {
+    // A link, FIFO or folder at the working copy's name is said as at every
+    // other database; nothing is asked of it or copied over it.
+    try {
+        db::checkDatabaseFile(XMDBPFAD(), true);
+    } catch (const vb::RuntimeError& e) {
+        k.fehler = e.description();
+        return;
+    }
     if (sys::fileExists(XMDBPFAD())) {
         const QString question =
             vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"

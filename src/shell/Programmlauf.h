@@ -15,7 +15,8 @@ class Recordset;
 } // namespace db
 namespace sys {
 class FileLock;
-}
+class HeldFolder;
+} // namespace sys
 namespace vb {
 class Guard;
 }
@@ -46,7 +47,7 @@ public:
     QString BENUTZER() const;
     QString DATENBANKPFAD() const;
     void setDATENBANKPFAD(const QString& path);
-    QString XMDBPFAD() const; // creates its two folders when missing
+    QString XMDBPFAD() const; // the working copy, in the user's folder (made at the start)
     QString PROJEKT() const { return projekt_; }
     QString PROJEKTSPFAD() const { return projektspfad_; }
     QString BEARBEITER() const { return bearbeiter_; }
@@ -112,6 +113,7 @@ private:
     QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
     bool keinAndererLauf() const;       // known that no other run has this project open
     QString benutzerordner() const;     // the working copy's folder
+    void benutzerordnerBereiten();      // made and checked once, then held open for the run
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
     // The steps of arbeitskopieOeffnen and what they hand on.
     struct Kopierstand {
@@ -142,6 +144,7 @@ private:
     bool bogeaendert_ = false;
     bool borahmen_ = false;
     std::unique_ptr<sys::FileLock> runLock_; // one run per user's working copy
+    std::unique_ptr<sys::HeldFolder> benutzerordner_;
     bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy

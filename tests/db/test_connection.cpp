@@ -4,7 +4,9 @@
 #include "common/PlantedFiles.h"
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 using dbtest::DbFixture;
@@ -58,6 +62,19 @@ struct RawHandle {
     int exec(const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
     sqlite3* h = nullptr;
 };
+
+// Runs step in a child, in the run's language, within 3 s: the number and
+// text of what it raised.
+ChildOutcome raisedInChild(bool english, const std::function<void()>& step)
+{
+    return inChild(
+        [&] {
+            vb::setEnglish(english);
+            const dbtest::Failure f = failureOf(step);
+            return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+        },
+        std::chrono::seconds(3));
+}
 
 } // namespace
 
@@ -114,23 +131,118 @@ TEST(Connection, WhatIsNoFileAtADatabasesNameIsRefusedByNameAndLeftAlone)
             writeFile(target, database);
             Planted planted(c, path, elsewhere.path(), database);
             ASSERT_TRUE(planted.planted());
-            const ChildOutcome outcome = inChild(
-                [&] {
-                    vb::setEnglish(english);
-                    const dbtest::Failure f = failureOf([&] { way.step(path, target); });
-                    return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
-                },
-                std::chrono::seconds(3));
+            const ChildOutcome outcome = raisedInChild(english, [&] { way.step(path, target); });
             EXPECT_TRUE(outcome.done) << "not done within 3 s";
             EXPECT_EQ(outcome.written.toStdString(),
                       (QString::number(db::errDbOpen) + ' ' + planted.databaseText(english)).toStdString());
             planted.expectUntouched();
             EXPECT_EQ(readAll(target), database);
             // no journal, no copy left beside them
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                 QDir::Name),
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                       (QStringList{QStringLiteral("TESKARO.mdb"), QStringLiteral("VELDRANO.mdb")}));
         }
+}
+
+// The check and SQLite's own open are two opens: what is put at the name
+// between them is refused by SQLite's open as by the check, by name and
+// without waiting, whichever way the database is opened.
+TEST(Connection, WhatIsPutAtADatabasesNameAfterItsCheckIsRefusedWithoutWaiting)
+{
+    QTemporaryDir made;
+    const QByteArray database = smallDatabase(made.filePath(QStringLiteral("ECHT.mdb")));
+    const struct {
+        const char* name;
+        std::function<void(const QString& path, const QString& target)> step;
+    } ways[] = {
+        {"read only", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::ReadOnly); }},
+        {"read and write", [](const QString& p, const QString&) { db::Connection().open(p); }},
+        {"compacted", [](const QString& p, const QString& target) { db::compactInto(p, target); }},
+    };
+    int round = 0;
+    for (const PlantCase& c : kPlants)
+        for (const auto& way : ways) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            QTemporaryDir dir, elsewhere;
+            const QString path = dir.filePath(QStringLiteral("ARCHIV.mdb"));
+            const QString real = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/ARCHIV.mdb");
+            writeFile(path, database);
+            std::unique_ptr<Planted> planted;
+            db::setBeforeOpenForTests([&](const QString& opened) {
+                if (planted || opened != real)
+                    return;
+                QFile::remove(path);
+                planted = std::make_unique<Planted>(c, path, elsewhere.path(), database);
+            });
+            const ChildOutcome outcome = raisedInChild(english, [&] {
+                way.step(path, dir.filePath(QStringLiteral("KOMPRIMIERT.mdb")));
+                if (!planted || !planted->planted())
+                    throw std::runtime_error("nothing planted");
+            });
+            db::setBeforeOpenForTests({});
+            EXPECT_TRUE(outcome.done) << "not done within 3 s";
+            EXPECT_EQ(outcome.written.toStdString(),
+                      (QString::number(db::errDbOpen) + ' ' +
+                       (english ? QStringLiteral("The database '%1' %2.") : QStringLiteral("Die Datenbank '%1' %2."))
+                           .arg(path, QString::fromUtf8(english ? c.english : c.german)))
+                          .toStdString());
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KOMPRIMIERT.mdb"))));
+        }
+}
+
+// The user's folder is checked once and then held: a link put on the way to
+// it afterwards, by someone who may write the folder above, leads no open of
+// the working copy, nor of its journal, elsewhere.
+TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString frame = dir.filePath(QStringLiteral("KELSTOR"));
+    ASSERT_TRUE(QDir().mkdir(frame));
+    const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER"));
+    const QString mine = frame + QStringLiteral("/BENUTZER/MUELLER");
+    const QByteArray ours = smallDatabase(mine + QStringLiteral("/VELDRANO.mdb"));
+    const QByteArray theirs = smallDatabase(elsewhere.filePath(QStringLiteral("VELDRANO.mdb")));
+    const QByteArray users = QFile::encodeName(frame + QStringLiteral("/BENUTZER"));
+    const struct {
+        const char* name;
+        std::function<bool()> swap;
+    } swaps[] = {
+        {"the user's folder",
+         [&] {
+             return ::rename((users + "/MUELLER").constData(), (users + "/ALT").constData()) == 0 &&
+                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) == 0;
+         }},
+        {"the folder above it",
+         [&] {
+             const QByteArray moved = QFile::encodeName(frame + QStringLiteral("/ALT"));
+             return ::rename(users.constData(), moved.constData()) == 0 && QDir().mkdir(QFile::decodeName(users)) &&
+                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) == 0;
+         }},
+    };
+    for (const auto& s : swaps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.swap());
+        for (const db::OpenMode mode : {db::OpenMode::ReadOnly, db::OpenMode::ReadWrite}) {
+            db::Connection cnn;
+            const dbtest::Failure f = failureOf([&] {
+                cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), mode);
+                cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)"));
+            });
+            EXPECT_NE(f.number, 0);
+        }
+        EXPECT_EQ(readAll(elsewhere.filePath(QStringLiteral("VELDRANO.mdb"))), theirs);
+        EXPECT_EQ(entries(elsewhere.path()), QStringList{QStringLiteral("VELDRANO.mdb")});
+        // put back as it was
+        ASSERT_EQ(::unlink((users + "/MUELLER").constData()), 0);
+        if (QFileInfo::exists(QFile::decodeName(users + "/ALT")))
+            ASSERT_EQ(::rename((users + "/ALT").constData(), (users + "/MUELLER").constData()), 0);
+        else
+            ASSERT_TRUE(QDir(QFile::decodeName(users)).removeRecursively() &&
+                        ::rename(QFile::encodeName(frame + QStringLiteral("/ALT")).constData(), users.constData()) ==
+                            0);
+    }
+    EXPECT_EQ(readAll(mine + QStringLiteral("/VELDRANO.mdb")), ours);
 }
 
 // Nor is a database's journal written through a link (SQLite opens every

@@ -6,9 +6,10 @@
 #include "common/RealBoxes.h"
 #include "platform/sys/FileLock.h"
 
+#include "common/InChild.h"
+#include "common/SendSignal.h"
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
-#include "common/SendSignal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,8 +22,14 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -329,9 +336,8 @@ TEST_F(ShellTest, DamagedProjectDatabaseIsNamedNotItsWorkingCopy)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
-    Responder::get().message("VELDRANO",
-                             QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt",
-                             ui::vbOK);
+    Responder::get().message(
+        "VELDRANO", QDir::toNativeSeparators(L.projectDb) + "' ist keine Datenbank oder ist beschädigt", ui::vbOK);
     start(false);
     for (const auto& s : Responder::get().shown())
         EXPECT_FALSE(s.text.contains(L.workingCopy)) << s.text.toStdString();
@@ -435,4 +441,115 @@ TEST_F(ShellTest, SecondStartsRefusalComesUpInFrontAndAnswersEnter)
     EXPECT_TRUE(box.answered);
     EXPECT_TRUE(box.flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(second.ended());
+}
+
+// A shared installation: the frame folder and the project belong to a group
+// (as an administrator shares them, 2775), BENUTZER is not there yet, and two
+// users of the group with the usual file mode mask start one after the
+// other. Each gets a folder of their own and a working copy in it; nobody can
+// rename or remove another's folder.
+TEST_F(RunningTest, EveryUserOfTheGroupStartsASharedInstallation)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no other users to become";
+    const gid_t group = 100; // "users" on every Debian system
+    struct User {
+        uid_t uid;
+        const char* name;
+    } const users[] = {{65534, "NOBODY"}, {1, "DAEMON"}};
+    buildForProcess();
+    // everybody may reach the installation; the group may write all of it
+    for (QString at = tmp.path(); at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
+        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0755), 0);
+    QDir(sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER")).removeRecursively();
+    std::function<void(const QString&)> share = [&](const QString& path) {
+        const QFileInfo fi(path);
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 0, group), 0);
+        if (fi.isSymLink())
+            return;
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(),
+                          fi.isDir() ? 02775 : (fi.permissions() & QFileDevice::ExeOwner ? 0775 : 0664)),
+                  0);
+        if (fi.isDir())
+            for (const QString& name :
+                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                share(path + QLatin1Char('/') + name);
+    };
+    share(tmp.path());
+    {
+        db::Connection c;
+        c.open(L.archivDb);
+        for (const User& u : users)
+            c.execute(QStringLiteral("INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) "
+                                     "SELECT '%1',[PROG],[PROJEKTSPFAD],[PROJEKT],'%1' FROM [ADMIN] WHERE [BENUTZER]=")
+                          .arg(QLatin1String(u.name)) +
+                      db::quote(L.user));
+    }
+    const QString benutzer = sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER");
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const User& u : users) {
+        SCOPED_TRACE(u.name);
+        auto run = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
+        env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("HOME"), tmp.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+        run->setProcessEnvironment(env);
+        run->setProgram(L.programDir + QStringLiteral("/VELDRANO"));
+        const uid_t uid = u.uid;
+        run->setChildProcessModifier([uid, group] {
+            const gid_t groups[] = {group};
+            if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0)
+                ::_exit(97);
+            ::umask(022);
+        });
+        run->start();
+        ASSERT_TRUE(run->waitForStarted(10000));
+        const QString copy = benutzer + QLatin1Char('/') + QLatin1String(u.name) + QStringLiteral("/VELDRANO.mdb");
+        const qint64 pid = run->processId();
+        const auto holds = [&] {
+            const QString target = QFileInfo(copy).canonicalFilePath();
+            for (const QFileInfo& fd :
+                 QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System))
+                if (!target.isEmpty() && fd.symLinkTarget() == target)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(
+            waitFor([&] { return holds() || !boxesShown().isEmpty() || run->state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(holds()) << boxesShown().toStdString() << run->readAllStandardError().toStdString();
+        EXPECT_EQ(boxesShown(), QString());
+        EXPECT_EQ(adminProg(QLatin1String(u.name)), QStringLiteral("VELDRANO"));
+        runs.push_back(std::move(run));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(benutzer).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(S_ISVTX | S_ISGID | 0775));
+    for (const User& u : users) {
+        ASSERT_EQ(::stat(QFile::encodeName(benutzer + QLatin1Char('/') + QLatin1String(u.name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, u.uid);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+    }
+    // The second user may not move the first one's folder out of the way.
+    const ChildOutcome moved = inChild(
+        [&] {
+            const gid_t groups[] = {group};
+            if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(users[1].uid) != 0)
+                return QByteArray("still root");
+            const QByteArray first = QFile::encodeName(benutzer + QStringLiteral("/NOBODY"));
+            const int renamed =
+                ::rename(first.constData(), QFile::encodeName(benutzer + QStringLiteral("/WEG")).constData());
+            const int err = errno;
+            return QByteArray::number(renamed) + ' ' + QByteArray(std::strerror(err));
+        },
+        std::chrono::seconds(3));
+    EXPECT_EQ(moved.written.toStdString(), "-1 " + std::string(std::strerror(EPERM)));
+    for (auto& run : runs) {
+        sendSignal(*run, SIGTERM);
+        EXPECT_TRUE(run->waitForFinished(20000));
+    }
 }

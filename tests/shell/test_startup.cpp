@@ -444,8 +444,11 @@ TEST_F(ShellTest, NobodyElseCanPutAFileInTheUsersFolder)
         const char* name;
         int before; // -1: not there
         mode_t after;
-    } cases[] = {{"made by the start", -1, 0700}, {"there, 0775", 0775, 0755}, {"there, 0777", 0777, 0755},
-                 {"there, 0730", 0730, 0710}, {"there, 0700", 0700, 0700}};
+    } cases[] = {{"made by the start", -1, 0700},
+                 {"there, 0775", 0775, 0755},
+                 {"there, 0777", 0777, 0755},
+                 {"there, 0730", 0730, 0710},
+                 {"there, 0700", 0700, 0700}};
     const mode_t mask = ::umask(002);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -574,19 +577,31 @@ TEST_F(ShellTest, AWrongFrameDatabasePathEndsTheStartWithOneBox)
 // written or made through it.
 TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
 {
-    enum Which { Archiv, Vorgabe, Projekt };
+    // The working copy's own name: nothing is asked of what stands there, and
+    // no copy replaces it.
+    enum Which { Archiv, Vorgabe, Projekt, Arbeitskopie };
     int round = 0;
-    for (const Which which : {Archiv, Vorgabe, Projekt})
+    for (const Which which : {Archiv, Vorgabe, Projekt, Arbeitskopie})
         for (const PlantCase& c : kPlants) {
             const bool english = ++round % 2 == 0;
-            SCOPED_TRACE(std::string(which == Archiv ? "ARCHIV, " : which == Vorgabe ? "VORGABE, " : "project, ") +
+            SCOPED_TRACE(std::string(which == Archiv    ? "ARCHIV, "
+                                     : which == Vorgabe ? "VORGABE, "
+                                     : which == Projekt ? "project, "
+                                                        : "working copy, ") +
                          c.name);
             ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
             build();
             sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
-            const QString path = which == Archiv ? L.archivDb : which == Vorgabe ? L.vorgabeDb : L.projectDb;
-            const QByteArray project = fileBytes(L.projectDb), database = fileBytes(path);
-            ASSERT_TRUE(QFile::remove(path));
+            const QString path = which == Archiv    ? L.archivDb
+                                 : which == Vorgabe ? L.vorgabeDb
+                                 : which == Projekt ? L.projectDb
+                                                    : L.workingCopy;
+            const QByteArray project = fileBytes(L.projectDb);
+            const QByteArray database = which == Arbeitskopie ? project : fileBytes(path);
+            if (which == Arbeitskopie)
+                ASSERT_TRUE(QDir().mkpath(sys::parentFolder(path)));
+            else
+                ASSERT_TRUE(QFile::remove(path));
             // a link leads to the database itself: followed, the start would go on
             QTemporaryDir elsewhere;
             Planted planted(c, path, elsewhere.path(), database);
@@ -594,7 +609,7 @@ TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
             // The project database's box names that file, not the working
             // copy's folder.
             const QString text =
-                which == Projekt
+                which == Projekt || which == Arbeitskopie
                     ? planted.databaseText(english) +
                           (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet.")
                     : planted.databaseText(english) +
@@ -608,7 +623,9 @@ TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
             EXPECT_TRUE(w.ended());
             EXPECT_NE(w.exitCode(), 0);
             EXPECT_EQ(Responder::get().shown().size(), 1);
-            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+            if (which != Arbeitskopie) {
+                EXPECT_FALSE(sys::fileExists(L.workingCopy));
+            }
             if (which != Projekt) {
                 EXPECT_EQ(fileBytes(L.projectDb), project);
             }
@@ -812,14 +829,14 @@ TEST_F(InterruptedRun, ALinkAtTheWorkingCopysNameIsNotWrittenThrough)
     Planted planted(kPlants[0], L.workingCopy, elsewhere.path(), database);
     ASSERT_TRUE(planted.planted());
     const QByteArray project = fileBytes(L.projectDb);
-    expectQuestion(ui::vbYes);
+    // nothing is asked of it: it is no interrupted run's copy
     Responder::get().message("VELDRANO",
                              "Die Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
                                  "' ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
                              ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
-    EXPECT_EQ(Responder::get().shown().size(), 2);
+    EXPECT_EQ(Responder::get().shown().size(), 1);
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_EQ(fileBytes(L.projectDb), project);
     main.reset();

@@ -4,7 +4,9 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/Prepared.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 
 #include <QFileInfo>
@@ -122,15 +124,25 @@ void Connection::open(const QString& path, OpenMode mode)
     }
     // SQLite's no-follow refuses a link anywhere on the path, a linked
     // project folder included; only one at the file's own name is meant, so
-    // it gets the path with its folder resolved.
-    const QString ordner = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    const QString offen = ordner.isEmpty() ? path : ordner + QLatin1Char('/') + fi.fileName();
+    // it gets the path with its folder resolved. A held folder (the user's)
+    // is not looked up again: it is opened through its descriptor.
+    QString offen = sys::heldName(path);
+    if (offen.isEmpty()) {
+        offen = path;
+        const QString ordner = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        if (!ordner.isEmpty())
+            offen = ordner + QLatin1Char('/') + fi.fileName();
+    }
+    installFileLayer();
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(utf8(offen).constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = h ? sqlite3_extended_errcode(h) : rc;
         sqlite3_close(h);
+        // What the file layer refused is said by name, as the check above says it.
+        if (const sys::NotRegular what = refusedOpen(offen); what != sys::NotRegular::None)
+            vb::raise(errDbOpen, notRegularText(path, what));
         Problem p;
         if (fileProblem(code, path, &p))
             vb::raise(p.number, p.text);

@@ -3,6 +3,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
+#include "platform/db/FileLayer.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
@@ -51,6 +52,7 @@ void checkDatabaseFile(const QString& path, bool mayBeMissing)
 void compactInto(const QString& src, const QString& dest)
 {
     checkDatabaseFile(src);
+    installFileLayer();
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_open_v2(local(src).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
@@ -99,6 +101,8 @@ void compactInto(const QString& src, const QString& dest)
     if (notMade)
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
     if (rc != SQLITE_OK) {
+        if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
+            vb::raise(errDbOpen, notRegularText(src, what));
         Problem p;
         if (fileProblem(rc, src, &p))
             vb::raise(p.number, p.text);

@@ -298,58 +298,12 @@ void createFolder(const QString& path)
         raiseOsError(errno, path);
 }
 
-namespace {
-
-NotRegular notRegular(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return NotRegular::None;
-    if (S_ISLNK(mode))
-        return NotRegular::Link;
-    if (S_ISDIR(mode))
-        return NotRegular::Folder;
-    if (S_ISFIFO(mode))
-        return NotRegular::Fifo;
-    if (S_ISSOCK(mode))
-        return NotRegular::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return NotRegular::Device;
-    return NotRegular::Other;
-}
-
-} // namespace
-
 int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
 {
-    *what = NotRegular::None;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
-    struct stat st {};
-    if (fd >= 0) {
-        if (::fstat(fd, &st) != 0) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return -1;
-        }
-        if (S_ISREG(st.st_mode))
-            return fd;
-        ::close(fd);
-    } else {
-        const int err = errno;
-        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
-        // as EISDIR, a socket as ENXIO. What the look finds is only told:
-        // nothing is opened through it.
-        if ((err != ELOOP && err != EISDIR && err != ENXIO) || ::lstat(name.constData(), &st) != 0 ||
-            S_ISREG(st.st_mode)) {
-            errno = err;
-            return -1;
-        }
-    }
-    *what = notRegular(st.st_mode);
-    errno = EINVAL;
-    return -1;
+    return openChecked(QFile::encodeName(path).constData(), flags, mode_t(mode), what);
 }
+
+void raiseFileError(int number, const QString& path) { fail(number, path); }
 
 QString notRegularText(NotRegular what)
 {
@@ -371,51 +325,6 @@ void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString&
 {
     vb::raise(vb::errPathFileAccess, vb::text(whatDe, whatEn) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
                                          QLatin1Char(' ') + problem + QLatin1Char('.'));
-}
-
-void ownFolder(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            fail(vb::errPathNotFound, path);
-        raiseOsError(errno, path);
-    }
-    const auto notOwn = [&](const QString& problem) {
-        raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problem);
-    };
-    // Checked and changed on the descriptor: what the checks saw is what
-    // loses the rights, even if the name is given to something else between.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(name.constData(), &st) != 0)
-            raiseOsError(errno, path);
-        if (S_ISLNK(st.st_mode))
-            notOwn(notRegularText(NotRegular::Link));
-        if (S_ISREG(st.st_mode))
-            fail(errFileExists, path);
-        if (!S_ISDIR(st.st_mode))
-            notOwn(vb::text(QStringLiteral("ist kein Ordner"), QStringLiteral("is not a folder")));
-        // Another user's folder shut to this one: said as such, not as a
-        // refused access.
-        if (st.st_uid != ::geteuid())
-            notOwn(
-                vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user")));
-        raiseOsError(err, path);
-    }
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (st.st_uid == ::geteuid() && (st.st_mode & 022) && ::fchmod(fd, st.st_mode & 07777 & ~mode_t(022)) != 0)
-        err = errno == EROFS ? 0 : errno; // read-only: nobody puts a file in it
-    ::close(fd);
-    if (err)
-        raiseOsError(err, path);
-    if (st.st_uid != ::geteuid())
-        notOwn(vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user")));
 }
 
 QByteArray fileDigest(const QString& path)

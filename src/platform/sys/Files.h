@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <QtGlobal>
 
+#include "platform/sys/Folders.h"
+
 #include <functional>
 
 // File operations as the program uses them. Failures throw vb::RuntimeError
@@ -19,6 +21,8 @@ QString osErrorText(int err);
 // Throws the failure of a system call on path with the system's reason err:
 // 61 for a full disk, 70 for anything else (0: no reason known).
 [[noreturn]] void raiseOsError(int err, const QString& path);
+// Throws number (53, 58, 76, ...) with its text, naming path.
+[[noreturn]] void raiseFileError(int number, const QString& path);
 // What stands at a path where the program opens a file, when it is no
 // regular file.
 enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
@@ -90,12 +94,6 @@ void deleteFile(const QString& path);
 void moveFile(const QString& source, const QString& destination);
 // Creates one folder; its parent must exist (76) and it must not (58).
 void createFolder(const QString& path);
-// A folder in which nobody but this user can put a file: made with mode 0700
-// when missing (its parent must exist, 76); when it is there, a real folder
-// (no symbolic link to one) that the running user owns, from which group
-// and others lose their write rights. Throws 75 saying what it is
-// otherwise, 58 for a file at its name.
-void ownFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
 // A digest of a regular file's content; empty when it cannot be read or is

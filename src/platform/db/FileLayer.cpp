@@ -1,0 +1,95 @@
+#include "platform/db/FileLayer.h"
+
+#include "platform/sys/Files.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+struct Refusal {
+    QByteArray path;
+    sys::NotRegular what = sys::NotRegular::None;
+};
+thread_local Refusal lastRefusal;
+
+std::mutex hookLock;
+std::function<void(const QString&)>& beforeOpen()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+int programOpen(const char* path, int flags, int mode)
+{
+    {
+        std::function<void(const QString&)> hook;
+        {
+            const std::lock_guard<std::mutex> lock(hookLock);
+            hook = beforeOpen();
+        }
+        if (hook)
+            hook(QFile::decodeName(path));
+    }
+    // SQLite opens its databases and journals with O_NOFOLLOW, the folder it
+    // syncs without; its source of random numbers is the one device it opens.
+    const bool folderToo = !(flags & O_NOFOLLOW) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT);
+    if (std::strcmp(path, "/dev/urandom") == 0)
+        return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    sys::NotRegular what;
+    const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo);
+    if (fd < 0) {
+        const int err = errno;
+        lastRefusal = {QByteArray(path), what};
+        errno = err;
+        return -1;
+    }
+    if (lastRefusal.path == path)
+        lastRefusal = {};
+    if (!(flags & O_NONBLOCK)) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1)
+            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+int programUnlink(const char* path) { return sys::unlinkChecked(path); }
+
+} // namespace
+
+void installFileLayer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (vfs == nullptr || vfs->iVersion < 3 || vfs->xSetSystemCall == nullptr)
+            return;
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&programOpen));
+        vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&programUnlink));
+    });
+}
+
+sys::NotRegular refusedOpen(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const QString held = sys::heldName(path);
+    if (lastRefusal.path != p && (held.isEmpty() || lastRefusal.path != QFile::encodeName(held)))
+        return sys::NotRegular::None;
+    return lastRefusal.what;
+}
+
+void setBeforeOpenForTests(std::function<void(const QString&)> hook)
+{
+    const std::lock_guard<std::mutex> lock(hookLock);
+    beforeOpen() = std::move(hook);
+}
+
+} // namespace db

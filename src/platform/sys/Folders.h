@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include <sys/types.h>
+
+// Folders others may write, and the one open every file of the program's
+// goes through.
+namespace sys {
+
+enum class NotRegular;
+
+// Opens path as open(2) does with flags, without following a link at its
+// name and without waiting on a FIFO or a device (O_NOFOLLOW | O_NONBLOCK |
+// O_CLOEXEC are added). A path whose folder is held (HeldFolder) is opened
+// through the folder's descriptor, the held folder itself as ".". Gives the
+// descriptor when a regular file stands there, or a folder where folderToo;
+// otherwise -1 with *what saying what stands there (errno EINVAL), or None
+// when the open failed as such (errno says why). The descriptor is left
+// non-blocking.
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+
+// Removes a file by name, through a held folder's descriptor where its
+// folder is held.
+int unlinkChecked(const char* path);
+
+// A folder the run keeps open from the moment it was checked: every file the
+// program opens in it by name (openChecked, and so sys::openRegularFile and
+// SQLite's opens) is opened through this descriptor, so that no link or
+// folder put on the way to it since can lead elsewhere.
+class HeldFolder {
+public:
+    // Takes fd, an open folder, and holds it under path.
+    HeldFolder(const QString& path, int fd);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The name a library that resolves links on a path by itself (SQLite) is
+// given for path: in a held folder the folder's real path as it was when it
+// was held, followed by the file's name; empty when path lies in no held
+// folder.
+QString heldName(const QString& path);
+
+// Opens the folder name in the folder parentFd (AT_FDCWD: the current one)
+// without following a link at its name, and makes it first when missing, to
+// be shared as its parent is: with the parent's group, the group's and
+// others' write and search rights of the parent, and the sticky bit wherever
+// anyone but its owner may write it, so that every user who may write the
+// parent can make a folder of their own in it and nobody can rename or
+// remove another's. One that is there is used as it is. path names it in
+// errors: 76 when the parent is not there, 58 for a file at its name, 75
+// for a link or anything else that is no folder, 70 with the system's reason
+// otherwise. Gives its descriptor.
+int sharedFolderAt(int parentFd, const QString& name, const QString& path);
+
+// Opens the folder name in parentFd as one in which nobody but this user can
+// put a file: made with mode 0700 when missing; when it is there, a real
+// folder (no link) that the running user owns, from which group and others
+// lose their write rights, checked and changed on its descriptor. Errors as
+// sharedFolderAt's; another user's folder gives 75 saying so. Gives its
+// descriptor.
+int ownFolderAt(int parentFd, const QString& name, const QString& path);
+
+// The folder own in the folder shared in parent, made and checked as
+// sharedFolderAt and ownFolderAt make and check them, each opened in the one
+// before (parent may be reached through a link, nothing below it), and held.
+std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own);
+
+// ownFolderAt for a folder named by its path; the descriptor is closed.
+void ownFolder(const QString& path);
+
+} // namespace sys
