@@ -1,5 +1,7 @@
 #include "input/Eingabemodell_Ergaenzen.h"
 
+#include "input/Schnittzeilen.h"
+
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
 #include "platform/ui/Dialogs.h"
@@ -108,30 +110,6 @@ void inklinometerErgaenzen(ui::FlexGrid& f, clsFLX& engine, clsDATEN* e2, clsDAT
     engine.AKTUALISIEREN();
 }
 
-namespace {
-
-// The first row of a section without a label (a row inserted above it, a
-// label not typed yet) takes the label of the first labelled row of its
-// section; otherwise its empty label would be copied over the whole section.
-void kopfBeschriften(ui::FlexGrid& f, int kopf)
-{
-    if (!f.TextMatrix(kopf, 1).isEmpty())
-        return;
-    const QString nr = f.TextMatrix(kopf, 0);
-    for (int r = kopf + 1; r < f.Rows(); ++r) {
-        const QString n = f.TextMatrix(r, 0);
-        if (!n.isEmpty() && n != nr)
-            return;
-        const QString ken = f.TextMatrix(r, 1);
-        if (!ken.isEmpty()) {
-            f.setTextMatrix(kopf, 1, ken);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void schnitteNummerieren(ui::FlexGrid& f)
 {
     if (f.Rows() < 2)
@@ -144,35 +122,29 @@ void punkteNummerieren(ui::FlexGrid& f)
 {
     if (f.Rows() < 2)
         return;
-    kopfBeschriften(f, 1);
-    // From the second data row on, also when there are only two.
-    for (int r = 2; r < f.Rows(); ++r) {
-        const QString nr = f.TextMatrix(r, 0);
-        const QString vorher = f.TextMatrix(r - 1, 0);
-        if (nr.isEmpty()) {
-            f.setTextMatrix(r, 0, vorher);
-            f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
-        } else if (nr == vorher) {
-            f.setTextMatrix(r, 1, f.TextMatrix(r - 1, 1));
-        } else {
-            kopfBeschriften(f, r);
+    // Every row of a section gets its number and the label of its first
+    // labelled row (a row inserted above it, a label not typed yet, must not
+    // copy its empty label over the section).
+    const QList<Schnitt> teile = schnitte(f);
+    for (const Schnitt& s : teile) {
+        const QString nr = f.TextMatrix(s.anfang, 0);
+        const QString ken = schnittKen(f, s);
+        for (int r = s.anfang; r < s.ende; ++r) {
+            f.setTextMatrix(r, 0, nr);
+            f.setTextMatrix(r, 1, ken);
         }
     }
     // Only the rows that will be stored as points are numbered, so that the
     // side list offers the sides as they are stored and a row without
     // coordinates moves no side.
     const QList<int> leer = leereZeilen(f, 0);
-    for (int a = 1; a < f.Rows();) {
-        int e = a + 1;
-        while (e < f.Rows() && f.TextMatrix(e, 0) == f.TextMatrix(a, 0))
-            ++e;
+    for (const Schnitt& s : teile) {
         long long punkt = 0;
-        for (int r = a; r < e; ++r)
+        for (int r = s.anfang; r < s.ende; ++r)
             f.setTextMatrix(r, 2, leer.contains(r) ? QString() : QString::number(punkt++));
         // A section of blank rows only still starts with its point 0.
         if (punkt == 0)
-            f.setTextMatrix(a, 2, QStringLiteral("0"));
-        a = e;
+            f.setTextMatrix(s.anfang, 2, QStringLiteral("0"));
     }
 }
 
@@ -236,16 +208,14 @@ void auswahllisten(int index, const Raster& grids, clsFLX& projektionen, clsFLX&
                         QStringLiteral("erst dann können Sie eine Seitennummer wählen!"));
                 return;
             }
-            // The points of the section's rows, from its first labelled
-            // row on; each but the last starts a side. Rows without a point
-            // have no number.
+            // The points of the section the label names, as the save codes
+            // it; each but the last starts a side. Rows without a point have
+            // no number.
             QList<int32_t> punkte;
-            int r = 1;
-            while (r < s.Rows() && s.TextMatrix(r, 1) != schnitt)
-                ++r;
-            for (; r < s.Rows() && s.TextMatrix(r, 1) == schnitt; ++r)
-                if (!s.TextMatrix(r, 2).isEmpty())
-                    punkte << int32_t(zahl(s.TextMatrix(r, 2)));
+            if (const std::optional<Schnitt> t = schnittMitKen(s, schnitt))
+                for (int r = t->anfang; r < t->ende; ++r)
+                    if (!s.TextMatrix(r, 2).isEmpty())
+                        punkte << int32_t(zahl(s.TextMatrix(r, 2)));
             VariantList seiten;
             for (qsizetype k = 0; k + 1 < punkte.size(); ++k)
                 seiten.append(Variant(punkte.at(k)));

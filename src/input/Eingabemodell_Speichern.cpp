@@ -1,6 +1,7 @@
 #include "input/Eingabemodell_Speichern.h"
 
 #include "input/Eingabemodell_Ergaenzen.h"
+#include "input/Schnittzeilen.h"
 
 #include "data/clsDATEN.h"
 #include "grid/clsFLX.h"
@@ -172,17 +173,6 @@ void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne)
 
 namespace {
 
-// The end (one past the last row) of the section that starts at row a: the
-// rows that carry the number of its first row, or none, as the completion
-// joins them.
-int schnittEnde(const ui::FlexGrid& g, int a)
-{
-    int e = a + 1;
-    while (e < g.Rows() && (g.TextMatrix(e, 0).isEmpty() || g.TextMatrix(e, 0) == g.TextMatrix(e - 1, 0)))
-        ++e;
-    return e;
-}
-
 // The section grid's rows without a point: a row without coordinates holds
 // no more than its section's number and label, which the completion copies
 // onto every row of a section, above its first labelled row as well as
@@ -197,13 +187,12 @@ QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
         return false;
     };
     QList<int> leer;
-    for (int a = g.FixedRows(); a < g.Rows();) {
-        const int e = schnittEnde(g, a);
+    for (const Schnitt& s : schnitte(g)) {
         bool punkte = false;
-        for (int r = a; r < e && !punkte; ++r)
+        for (int r = s.anfang; r < s.ende && !punkte; ++r)
             punkte = koordinaten(r);
         bool beschriftet = false;
-        for (int r = a; r < e; ++r) {
+        for (int r = s.anfang; r < s.ende; ++r) {
             if (koordinaten(r))
                 continue;
             if (!punkte && !beschriftet && !g.TextMatrix(r, 1).trimmed().isEmpty())
@@ -211,7 +200,6 @@ QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
             else
                 leer << r;
         }
-        a = e;
     }
     return leer;
 }
@@ -258,17 +246,11 @@ void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGr
         if (ken.isEmpty() || !vb::parseNumber(p.TextMatrix(r, 1).trimmed(), &k) || k != std::trunc(k) || k < 0 ||
             k >= s.Rows())
             continue;
-        // The section a label names is the first one of that label, as the
-        // side list and the save read it; its sides are numbered by row as
-        // they were stored.
-        int a = s.FixedRows();
-        while (a < s.Rows() && s.TextMatrix(a, 1) != ken)
-            ++a;
-        if (a == s.Rows())
+        // Its sides are numbered by row as they were stored.
+        const std::optional<Schnitt> t = schnittMitKen(s, ken);
+        if (!t)
             continue;
-        while (a > s.FixedRows() && s.TextMatrix(a - 1, 0) == s.TextMatrix(a, 0))
-            --a;
-        const int seite = verschobeneSeite(a, schnittEnde(s, a), leer, int(k));
+        const int seite = verschobeneSeite(t->anfang, t->ende, leer, int(k));
         if (seite >= 0)
             p.setTextMatrix(r, 1, QString::number(seite));
     }
@@ -295,7 +277,7 @@ QList<int> leereZeilen(const ui::FlexGrid& g, int grid)
 
 void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
 {
-    const QHash<QString, QString> schnitte = ersteTreffer(*grids[0], 1, 0);
+    const ui::FlexGrid& s = *grids[0];
     QHash<QString, QString> zeilen[5];
     for (int c = 0; c < 5; ++c) {
         const int grid = kArten[c].grid;
@@ -306,7 +288,8 @@ void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
     // What matches nothing is stored as Null, never as text in the numeric
     // columns: "Keine", an empty kind, an unknown section or row label.
     for (int r = 1; r < p.Rows(); ++r) {
-        p.setTextMatrix(r, 0, schnitte.value(p.TextMatrix(r, 0)));
+        const std::optional<Schnitt> t = schnittMitKen(s, p.TextMatrix(r, 0));
+        p.setTextMatrix(r, 0, t ? s.TextMatrix(t->anfang, 0) : QString());
         const int code = artCode(p.TextMatrix(r, 3));
         if (code < 0) {
             p.setTextMatrix(r, 3, QString());

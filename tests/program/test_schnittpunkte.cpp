@@ -87,6 +87,27 @@ protected:
         QTest::keyClick(main->windowHandle(), Qt::Key_Return);
         QApplication::processEvents();
     }
+    // Double click on the side cell of projection row r: the sides its list
+    // offers.
+    QStringList seitenliste(int r)
+    {
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, zelle(4, r, 1));
+        ui::ComboBox* cbo = eingabe().cboFLX[4];
+        EXPECT_FALSE(cbo->isHidden());
+        QStringList liste;
+        for (int k = 0; k < cbo->ListCount(); ++k)
+            liste << cbo->List(k);
+        return liste;
+    }
+    // The side chosen in the open list, Enter.
+    void seiteWaehlen(const QString& seite)
+    {
+        ui::ComboBox* cbo = eingabe().cboFLX[4];
+        chooseInList(main->windowHandle(), cbo, seite);
+        QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(cbo->isHidden());
+    }
     void zeileEinfuegen(int grid)
     {
         QWidget* b = eingabe().cmdH[grid];
@@ -335,17 +356,8 @@ TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
     // Put on another side first, so that the choice is seen to land.
     tippen(4, 3, 1, QStringLiteral("0"));
     ASSERT_EQ(p.TextMatrix(3, 1), QStringLiteral("0"));
-    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, zelle(4, 3, 1));
-    ui::ComboBox* cbo = eingabe().cboFLX[4];
-    ASSERT_FALSE(cbo->isHidden());
-    QStringList liste;
-    for (int k = 0; k < cbo->ListCount(); ++k)
-        liste << cbo->List(k);
-    EXPECT_EQ(liste, (QStringList{"0", "1"})); // A-A has three points
-    chooseInList(main->windowHandle(), cbo, seite);
-    QTest::keyClick(main->windowHandle(), Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_TRUE(cbo->isHidden());
+    EXPECT_EQ(seitenliste(3), (QStringList{"0", "1"})); // A-A has three points
+    seiteWaehlen(seite);
     ASSERT_EQ(p.TextMatrix(3, 1), seite);
 
     Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
@@ -367,6 +379,44 @@ TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
     schnittPruefen(kAA, QStringLiteral("B3"));
     EXPECT_EQ(alsText(schnitt->picBILD21->primitives()), schnittVorher);
     seitenSchliessen();
+}
+
+// B-B renamed A-A: two sections now share a label. The label names the
+// first of them, as the save codes it, so the side list offers the sides of
+// A-A's own three points and not sides running on into the second section.
+TEST_F(Schnittpunkte, TheSideListOfALabelTwoSectionsShareIsThatOfTheFirst)
+{
+    gesamtOeffnen();
+    ASSERT_NE(main->recordInput(), nullptr);
+    tab(1);
+    ui::FlexGrid& g = *eingabe().msgFLX[0];
+    ASSERT_EQ(g.TextMatrix(4, 1), QStringLiteral("B-B"));
+    tippen(0, 4, 1, QStringLiteral("A-A"));
+    QStringList zeilen;
+    for (int r = 1; r < g.Rows(); ++r)
+        zeilen << g.TextMatrix(r, 0) + u' ' + g.TextMatrix(r, 1) + u' ' + g.TextMatrix(r, 2);
+    ASSERT_EQ(zeilen, (QStringList{"0 A-A 0", "0 A-A 1", "0 A-A 2", "1 A-A 0", "1 A-A 1"}));
+
+    tab(5);
+    ui::FlexGrid& p = *eingabe().msgFLX[4];
+    ASSERT_EQ(p.TextMatrix(3, 0), QStringLiteral("A-A"));
+    ASSERT_EQ(p.TextMatrix(3, 4), QStringLiteral("B3"));
+    EXPECT_EQ(seitenliste(3), (QStringList{"0", "1"}));
+    seiteWaehlen(QStringLiteral("0"));
+    ASSERT_EQ(p.TextMatrix(3, 1), QStringLiteral("0"));
+
+    Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
+    ok();
+    ASSERT_EQ(main->recordInput(), nullptr);
+    QStringList gespeichert = kGesamt;
+    for (QString& z : gespeichert)
+        z.replace(QStringLiteral("B-B"), QStringLiteral("A-A"));
+    EXPECT_EQ(e3(*main->cnnX(), 1), gespeichert);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [I1],[I2] FROM [E8] WHERE [ID]=1 AND [I3]=2"), *main->cnnX());
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_EQ(rs.field(0).toLong(), 0); // the first section of the label
+    EXPECT_EQ(rs.field(1).toLong(), 0);
 }
 
 // A new record: its section typed with empty rows first, between the points
