@@ -3,9 +3,9 @@
 // A desktop of the test's own for opening written files: the XDG folders in
 // a temporary folder, holding the system's MIME database but none of its
 // applications, desktop files (indexed as a package's installation leaves
-// them) and a mimeapps.list as the test writes them, and stand-in launchers
-// (xdg-open) that the test puts on PATH. The environment is put back when it
-// goes. GIO takes the folders from the environment at a process's first
+// them, or written by hand without) and a mimeapps.list as the test writes
+// them, and stand-in launchers (xdg-open) that the test puts on PATH. The
+// environment is put back when it goes. GIO takes the folders from the environment at a process's first
 // question only: whatever asks the desktop does so in a child process that
 // made its test desktop first (common/ChildCases.h).
 
@@ -78,14 +78,21 @@ public:
     }
     // The same below the applications folder of dataFolder (relative to the
     // test's desktop), made when it is not there.
-    void desktopFileIn(const QString& dataFolder, const QString& relativePath, QByteArray entry) const
+    void desktopFileIn(const QString& dataFolder, const QString& relativePath, const QByteArray& entry) const
+    {
+        index(handWrittenDesktopFile(dataFolder, relativePath, entry));
+    }
+    // The same written by hand, as an unpacked program is installed: the
+    // folder's index is left as it is (none when nothing was indexed there).
+    // Returns the applications folder.
+    QString handWrittenDesktopFile(const QString& dataFolder, const QString& relativePath, QByteArray entry) const
     {
         const QString folder = at(dataFolder + QStringLiteral("/applications"));
         const QString path = folder + QLatin1Char('/') + relativePath;
         QDir().mkpath(QFileInfo(path).path());
         entry.replace("SLEEP", QFile::encodeName(sleep_));
         write(path, "[Desktop Entry]\n" + entry);
-        index(folder);
+        return folder;
     }
     // An application that opens files of the types.
     void application(const QString& id, const QStringList& types) const

@@ -97,6 +97,7 @@ protected:
 
     // The cases, the slow one last so that its box comes after the others'.
     void faelleDurchgehen(const Ausgabe& a);
+    void vonHandInstalliert();
 
     QStringList dokumente;
 };
@@ -181,6 +182,70 @@ void LauncherTest::faelleDurchgehen(const Ausgabe& a)
     EXPECT_EQ(boxen(), boxenVorher + 1);
 }
 
+// A CAD viewer unpacked into the user's folder with a desktop file written
+// by hand, which no index lists: xdg-open finds it and opens the drawing
+// with it, so the export starts xdg-open. One whose program is missing or
+// that takes another type is none: the box comes at once.
+void LauncherTest::vonHandInstalliert()
+{
+    TestDesktop desk;
+    const QString betrachter = desk.at(QStringLiteral("betrachter"));
+    const QString geoeffnet = desk.at(QStringLiteral("geoeffnet"));
+    TestDesktop::write(betrachter, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(geoeffnet) + "\"\n");
+    QFile::setPermissions(betrachter, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // xdg-open's own way, in the shell alone (PATH holds only its folder):
+    // the program of the first desktop file that lists the type
+    const QString launcher =
+        desk.launcher(QStringLiteral("xdg"), R"(for f in "$XDG_DATA_HOME"/applications/*.desktop; do
+  t= e=
+  while IFS= read -r l; do
+    case $l in MimeType=*image/vnd.dxf\;*) t=1 ;; Exec=*) e=${l#Exec=}; e=${e%% *} ;; esac
+  done < "$f"
+  [ -n "$t" ] && exec "$e" "$1"
+done
+exit 3
+)");
+    TestDesktop::usePath(launcher);
+    const QByteArray programm = QFile::encodeName(betrachter);
+    struct Fall {
+        const char* name;
+        QByteArray eintrag;
+        bool geoeffnet;
+    };
+    const Fall faelle[] = {
+        {"its program is missing", "Exec=" + programm + "-fehlt %f\nMimeType=image/vnd.dxf;\n", false},
+        {"for another type", "Exec=" + programm + " %f\nMimeType=application/pdf;\n", false},
+        {"the viewer", "Exec=" + programm + " %f\nMimeType=image/vnd.dxf;\n", true},
+    };
+    const Ausgabe a = zeichnung();
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        desk.handWrittenDesktopFile(QStringLiteral("data"), QStringLiteral("betrachter.desktop"),
+                                    "Type=Application\nName=Betrachter\n" + f.eintrag);
+        const int boxenVorher = boxen();
+        const QString name = QStringLiteral("hand%1.dxf").arg(++n);
+        dokumente << datei(name);
+        a.schreiben(name, !f.geoeffnet);
+        QCoreApplication::processEvents(); // back in the event loop
+        Responder::get().verify();
+        if (!f.geoeffnet) {
+            EXPECT_TRUE(TestDesktop::calls(launcher).isEmpty());
+            EXPECT_EQ(boxen(), boxenVorher + 1);
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(geoeffnet); }, 10000));
+        QFile gelesen(geoeffnet);
+        ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(gelesen.readAll(), QFile::encodeName(datei(name)) + "\n");
+        const QStringList aufrufe = TestDesktop::calls(launcher);
+        ASSERT_EQ(aufrufe.size(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !TestDesktop::running(aufrufe[0]); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxen(), boxenVorher);
+    }
+}
+
 } // namespace
 
 // Each in a process of its own that asks the desktop first with the test's
@@ -193,4 +258,9 @@ TEST_F(LauncherTest, TheDrawingsBoxComesWhenNoProgramTakesItHoweverLate)
 TEST_F(LauncherTest, TheDocumentsBoxComesWhenNoProgramTakesItHoweverLate)
 {
     childcases::eachInAChild(1, [&](int) { faelleDurchgehen(dokument()); });
+}
+
+TEST_F(LauncherTest, TheDrawingOpensWithAViewerWhoseDesktopFileNoIndexLists)
+{
+    childcases::eachInAChild(1, [&](int) { vonHandInstalliert(); });
 }

@@ -515,7 +515,8 @@ TEST_F(Folder, StartRunsTheProgramWithoutWaiting)
 // Whether the desktop has an application for a file's type, as its desktop
 // files and mimeapps.list files say: for an RTF document (a kind of text)
 // and a DXF drawing. An application counts only with its program installed:
-// the launcher could not start it. Each case is asked in a process of its
+// the launcher could not start it. Desktop files that no index lists count
+// as xdg-open finds them. Each case is asked in a process of its
 // own, of a copy of this program alone in a folder: asking needs nothing
 // beside the program.
 TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
@@ -531,6 +532,13 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
         return Setup([=](TestDesktop& d) { d.systemDesktopFile(QString::fromLatin1(id), entry); });
     };
     const auto list = [](const char* text) { return Setup([=](TestDesktop& d) { d.mimeApps(text); }); };
+    // written by hand below "data" or "system": no index lists it
+    const auto byHand = [](const char* folder, const char* id, const char* entry) {
+        return Setup([=](TestDesktop& d) {
+            d.handWrittenDesktopFile(QString::fromLatin1(folder), QString::fromLatin1(id), entry);
+        });
+    };
+    const char* cadByHand = "Type=Application\nExec=SLEEP %f\nMimeType=image/vnd.dxf;\n";
     struct Case {
         const char* name;
         std::vector<Setup> setup;
@@ -590,6 +598,31 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
           }},
          false,
          true},
+        {"an application in a folder without an index", {byHand("data", "cad.desktop", cadByHand)}, false, true},
+        {"one written after its folder was indexed",
+         {app("pdf.desktop", {"application/pdf"}), byHand("data", "cad.desktop", cadByHand)},
+         false,
+         true},
+        {"one of the system's, in a vendor folder, named by the type's alias",
+         {byHand("system", "firma/word.desktop", "Type=Application\nExec=SLEEP %f\nMimeType=text/rtf;\n")},
+         true,
+         false},
+        {"one without an index for another type",
+         {byHand("data", "pdf.desktop", "Type=Application\nExec=SLEEP %f\nMimeType=application/pdf;\n")},
+         false,
+         false},
+        {"one without an index whose program is not installed",
+         {byHand("data", "cad.desktop", "Type=Application\nExec=nicht-installiert %f\nMimeType=image/vnd.dxf;\n")},
+         false,
+         false},
+        {"one without an index, hidden",
+         {byHand("data", "cad.desktop", "Type=Application\nExec=SLEEP %f\nHidden=true\nMimeType=image/vnd.dxf;\n")},
+         false,
+         false},
+        {"one of the system's without an index, hidden by the user's desktop file of that id",
+         {byHand("system", "cad.desktop", cadByHand), byHand("data", "cad.desktop", "Type=Application\nHidden=true\n")},
+         false,
+         false},
     };
     QTemporaryDir alone;
     QString program;
@@ -617,8 +650,8 @@ TEST(DesktopApplications, FollowTheDesktopFilesAndTheMimeAppsLists)
 }
 
 // A run sees what changes on the desktop after its first question: an
-// application installed and removed, an association the user removes, an
-// application in a data folder made later. Within moments, as a user who
+// application installed and removed, an association the user removes, one
+// written by hand and removed, an application in a data folder made later. Within moments, as a user who
 // installs a program and exports again sees it.
 TEST(DesktopApplications, ARunSeesTheDesktopChangeAfterItsFirstQuestion)
 {
@@ -641,6 +674,14 @@ TEST(DesktopApplications, ARunSeesTheDesktopChangeAfterItsFirstQuestion)
         EXPECT_TRUE(answers(true)) << "association back";
         desk.removeApplication(QStringLiteral("cad.desktop"));
         EXPECT_TRUE(answers(false)) << "removed";
+        // read at each question, not watched: counts at once
+        const QString byHand =
+            desk.handWrittenDesktopFile(QStringLiteral("data"), QStringLiteral("hand.desktop"),
+                                        "Type=Application\nExec=SLEEP %f\nMimeType=image/vnd.dxf;\n") +
+            QStringLiteral("/hand.desktop");
+        EXPECT_TRUE(sys::desktopHasApplicationFor(dxf)) << "written by hand, not indexed";
+        QFile::remove(byHand);
+        EXPECT_FALSE(sys::desktopHasApplicationFor(dxf)) << "removed by hand";
         desk.desktopFileIn(QStringLiteral("later"), QStringLiteral("spaet.desktop"),
                            "Type=Application\nExec=SLEEP %f\nMimeType=image/vnd.dxf;\n");
         EXPECT_TRUE(answers(true)) << "in a data folder made later";

@@ -99,8 +99,10 @@ void openDocument(const QString& path, std::function<void()> notOpened = {});
 // Whether the desktop has an application for the file's type, as GIO tells
 // it from the XDG folders (desktop files, their index, mimeapps.list files):
 // one for its MIME type or a type it is a kind of, whose program is
-// installed. True when the file's type cannot be had (no MIME database),
-// so that the launcher decides.
+// installed; or, as xdg-mime finds it past GIO, a desktop file for the type
+// that no folder's index lists, not hidden and with its Exec program found.
+// True when the file's type cannot be had (no MIME database), so that the
+// launcher decides.
 bool desktopHasApplicationFor(const QString& path);
 
 // Tests: intercept both (an empty hook restores the real behaviour); an
