@@ -38,7 +38,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <grp.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -867,10 +866,8 @@ protected:
     // within 3 s.
     static ChildOutcome schritt(const std::function<QByteArray()>& step)
     {
-        return inChild(
+        return inChildAsNobody(
             [&] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    return QByteArray("still root");
                 try {
                     return step();
                 } catch (const vb::RuntimeError& e) {
