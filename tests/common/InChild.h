@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,4 +94,18 @@ inline bool endsWithin(std::chrono::milliseconds bound, const std::function<void
                },
                bound)
         .done;
+}
+
+// inChild with the step run as the user nobody (no groups besides nobody's):
+// what only root may do is refused there, as it is to every other user. Only
+// root can become nobody; then "still root" comes back and the step is not run.
+inline ChildOutcome inChildAsNobody(const std::function<QByteArray()>& step, std::chrono::milliseconds bound)
+{
+    return inChild(
+        [&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return QByteArray("still root");
+            return step();
+        },
+        bound);
 }

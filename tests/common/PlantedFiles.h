@@ -95,15 +95,19 @@ public:
     // What the error says: the lock file, its path, what it is.
     QString lockText(bool english) const
     {
-        return (english ? QStringLiteral("The lock file %1 %2.") : QStringLiteral("Die Sperrdatei %1 %2."))
-            .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(english ? case_.english : case_.german));
+        return said(QStringLiteral("Die Sperrdatei %1 %2."), QStringLiteral("The lock file %1 %2."), english);
     }
 
     // What a database's error says: the database, its path, what it is.
     QString databaseText(bool english) const
     {
-        return (english ? QStringLiteral("The database '%1' %2.") : QStringLiteral("Die Datenbank '%1' %2."))
-            .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(english ? case_.english : case_.german));
+        return said(QStringLiteral("Die Datenbank '%1' %2."), QStringLiteral("The database '%1' %2."), english);
+    }
+
+    // What a copy's error says of its source: the file, its path, what it is.
+    QString fileText(bool english) const
+    {
+        return said(QStringLiteral("Die Datei %1 %2."), QStringLiteral("The file %1 %2."), english);
     }
 
     // The planted thing is still there as it was, the file it points to
@@ -156,6 +160,12 @@ public:
     }
 
 private:
+    QString said(const QString& german, const QString& english, bool inEnglish) const
+    {
+        return (inEnglish ? english : german)
+            .arg(QDir::toNativeSeparators(path_), QString::fromUtf8(inEnglish ? case_.english : case_.german));
+    }
+
     PlantCase case_;
     QString path_, target_;
     QByteArray content_;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using dbtest::DbFixture;
@@ -472,6 +473,40 @@ TEST_F(ConnectionTest, CompactionMakesItsFileNewAndTouchesNothingAtItsName)
             ASSERT_TRUE(QDir(dest).removeRecursively());
         }
     }
+}
+
+// A read-only working copy (a project database of mode 0444 copied) is
+// compacted all the same, as its owner who is not root: the compacted file
+// is written before it gets the source's mode.
+TEST_F(ConnectionTest, AReadOnlyDatabaseIsCompactedByItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no other user to become";
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    cnn.close();
+    // a folder of nobody's own that they can reach (the test's own may be root's alone)
+    QTemporaryDir theirs(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    const QString copy = theirs.filePath(QStringLiteral("VELDRANO.mdb"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const QByteArray folder = QFile::encodeName(theirs.path()), source = QFile::encodeName(copy);
+    ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(source.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(source.constData(), 0444), 0);
+    const QString dest = theirs.filePath(QStringLiteral("VELDRANOTEMP.mdb"));
+    const ChildOutcome outcome = inChildAsNobody(
+        [&] {
+            const dbtest::Failure f = failureOf([&] { db::compactInto(copy, dest); });
+            return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written.toStdString(), "0 ");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dest).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    cnn.open(dest, db::OpenMode::ReadOnly);
+    EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4]"), QStringLiteral("KEN")), QStringList({"A", "B"}));
 }
 
 TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)

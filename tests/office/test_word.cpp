@@ -3,6 +3,7 @@
 #include "platform/vb/Errors.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,8 +231,8 @@ TEST(Word, DocumentsGoToOneFolderOfTheUsersOwn)
     const struct Case {
         const char* name;
         std::function<bool()> plant;
-        mode_t mode;          // the folder's afterwards; 0: no document
-        const char* problem;  // the error's end otherwise
+        mode_t mode;         // the folder's afterwards; 0: no document
+        const char* problem; // the error's end otherwise
     } cases[] = {
         {"made by the first document", [] { return true; }, 0700, nullptr},
         {"there, 0777", [&] { return ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0; },
@@ -263,8 +266,7 @@ TEST(Word, DocumentsGoToOneFolderOfTheUsersOwn)
             EXPECT_EQ(error, QString());
             EXPECT_EQ(QFileInfo(first).absolutePath(), folder);
             EXPECT_EQ(QFileInfo(second).absolutePath(), folder);
-            // Names go by the millisecond: two in one share it, and the
-            // second then replaces the first.
+            EXPECT_NE(first, second);
             EXPECT_TRUE(QFile::exists(first));
             EXPECT_TRUE(QFile::exists(second));
             struct stat st {};
@@ -286,3 +288,114 @@ TEST(Word, DocumentsGoToOneFolderOfTheUsersOwn)
     ::umask(mask);
 }
 
+namespace {
+
+// The documents' folder, made by a first document; empty when it could not be.
+QString documentsFolder()
+{
+    QString error;
+    const QString first = writeOne(&error);
+    EXPECT_EQ(error, QString());
+    return first.isEmpty() ? QString() : QFileInfo(first).absolutePath();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not read)");
+}
+
+} // namespace
+
+// A document never takes the place of one that is there: written in a
+// millisecond that has one (every name of the next two seconds is taken
+// here), it gets a name of its own beside it.
+TEST(Word, ADocumentOfAMillisecondThatHasOneGetsANameOfItsOwn)
+{
+    const QString folder = documentsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int ms = 0; ms < 2000; ++ms) {
+        const QString name = QDir(folder).filePath(
+            QStringLiteral("Dokument-%1.rtf").arg(now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("schon da");
+        taken << name;
+    }
+    QString error;
+    const QString path = writeOne(&error);
+    EXPECT_EQ(error, QString());
+    EXPECT_FALSE(taken.contains(path)) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("-2.rtf")) && taken.contains(path.chopped(6) + QStringLiteral(".rtf")))
+        << path.toStdString();
+    EXPECT_TRUE(contentOf(path).contains("Bohrung 1"));
+    for (const QString& name : taken)
+        ASSERT_EQ(contentOf(name), QByteArray("schon da")) << name.toStdString();
+    QDir(folder).removeRecursively();
+}
+
+// Documents stay a week; older ones go when the next is written. Only files
+// of a document's name go: a file of another name, and a link or a folder of
+// a document's name stay however old, and what a link points to too.
+TEST(Word, DocumentsOlderThanAWeekGoWhenTheNextIsWritten)
+{
+    const QString folder = documentsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("fremd.rtf"));
+    const time_t now = std::time(nullptr);
+    constexpr time_t hour = 60 * 60, week = 7 * 24 * hour;
+    const struct Case {
+        const char* name;
+        enum { File, Link, Folder } kind;
+        time_t age;
+        bool goes;
+    } cases[] = {
+        {"Dokument-20200101-000000-000.rtf", Case::File, week + hour, true},
+        {"Dokument-20200101-000000-000-2.rtf", Case::File, week + hour, true},
+        {"Dokument-20200102-000000-000.rtf", Case::File, week - hour, false},
+        {"Notiz.rtf", Case::File, 5 * week, false},
+        {"Dokument-alt.rtf", Case::File, 5 * week, false},
+        {"Dokument-20200101-000000-000.rtf.bak", Case::File, 5 * week, false},
+        {"Dokument-20200103-000000-000.rtf", Case::Link, 5 * week, false},
+        {"Dokument-20200104-000000-000.rtf", Case::Folder, 5 * week, false},
+    };
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fremd");
+    }
+    const auto age = [&](const QString& path, time_t seconds) {
+        const struct timespec times[2] = {{now - seconds, 0}, {now - seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    ASSERT_TRUE(age(target, 5 * week));
+    for (const Case& c : cases) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+        switch (c.kind) {
+        case Case::File: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("alt");
+            break;
+        }
+        case Case::Link: ASSERT_TRUE(QFile::link(target, path)); break;
+        case Case::Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
+        }
+        ASSERT_TRUE(age(path, c.age)) << c.name;
+    }
+    QString error;
+    const QString written = writeOne(&error);
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(QFile::exists(written));
+    for (const Case& c : cases) {
+        struct stat st {};
+        const bool there =
+            ::lstat(QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(c.name))).constData(), &st) == 0;
+        EXPECT_EQ(there, !c.goes) << c.name;
+    }
+    EXPECT_EQ(contentOf(target), QByteArray("fremd"));
+    QDir(folder).removeRecursively();
+}

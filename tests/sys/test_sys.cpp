@@ -13,6 +13,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <grp.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -262,6 +262,46 @@ TEST_F(Folder, CopyFailuresRaiseThePlatformErrors)
     EXPECT_EQ(errorOf([&] { sys::copyFile(at("quelle.mdb"), at("gesperrt.mdb")); }), 70);
     EXPECT_EQ(readFile(at("gesperrt.mdb")), QByteArray("alt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Whatever is no regular file at the source's name is refused as what it is
+// (75), a link also where it leads to a file or nowhere; "not found" (53)
+// only when nothing is there. The destination stays as it was, no FIFO is
+// waited on.
+TEST_F(Folder, CopyRefusesWhatIsNoFileAtTheSourcesNameAsWhatItIs)
+{
+    writeFile(at("ziel.mdb"), "alt");
+    const auto copied = [&](const QString& source, bool english) {
+        return inChild(
+            [&] {
+                vb::setEnglish(english);
+                try {
+                    sys::copyFile(source, at("ziel.mdb"));
+                    return QByteArray("copied");
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(3));
+    };
+    int round = 0;
+    for (const PlantCase& c : kPlants) {
+        SCOPED_TRACE(c.name);
+        const bool english = ++round % 2 == 0;
+        const QString source = at(QStringLiteral("quelle-%1.mdb").arg(QLatin1String(c.name)));
+        QTemporaryDir elsewhere;
+        Planted planted(c, source, elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        const ChildOutcome outcome = copied(source, english);
+        EXPECT_TRUE(outcome.done) << "not done within 3 s";
+        EXPECT_EQ(outcome.written.toStdString(), ("75 " + planted.fileText(english)).toStdString());
+        planted.expectUntouched();
+        EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("alt"));
+    }
+    const ChildOutcome missing = copied(at("fehlt.mdb"), false);
+    EXPECT_TRUE(missing.done);
+    EXPECT_EQ(missing.written.toStdString(), ("53 Datei nicht gefunden: " + at("fehlt.mdb")).toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ziel.mdb")});
 }
 
 // A copy whose process is killed before the rename leaves its temporary file:
@@ -908,10 +948,8 @@ protected:
     // within 3 s.
     static ChildOutcome schritt(const std::function<QByteArray()>& step)
     {
-        return inChild(
+        return inChildAsNobody(
             [&] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    return QByteArray("still root");
                 try {
                     return step();
                 } catch (const vb::RuntimeError& e) {

@@ -71,15 +71,17 @@ void compactInto(const QString& src, const QString& dest)
         if (made < 0) {
             notMade = errno;
         } else {
-            // A new file takes the source's mode, as every copy does.
-            struct stat mode {};
-            if (::stat(local(src).constData(), &mode) == 0)
-                (void)!::fchmod(made, mode.st_mode & 0777);
             const QByteArray t = dest.toUtf8();
             sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
+            // A new file takes the source's mode, as every copy does; only
+            // once written, since VACUUM INTO opens it by name for writing
+            // and a read-only source's mode would shut it out.
+            struct stat mode {};
+            if (rc == SQLITE_OK && ::stat(local(src).constData(), &mode) == 0)
+                (void)!::fchmod(made, mode.st_mode & 0777);
         }
     }
     QString failure;

@@ -16,7 +16,7 @@ void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
 // there (O_EXCL: nothing at that name, no link, is ever written through) and
 // written once by VACUUM INTO, which opens it again by its name: dest's
 // folder must be one in which nobody else can put a file (sys::ownFolder).
-// dest gets src's mode. Throws vb::RuntimeError; on failure no file of this
+// dest gets src's mode once it is written. Throws vb::RuntimeError; on failure no file of this
 // call stays, and what stood at dest's name stays as it was.
 void compactInto(const QString& src, const QString& dest);
 

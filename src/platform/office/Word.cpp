@@ -11,11 +11,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace office {
 
@@ -81,6 +86,62 @@ QString documentFolder()
     const QString folder = QDir(cache).filePath(QStringLiteral("Veldrano-Dokumente"));
     sys::ownFolder(folder);
     return folder;
+}
+
+// Documents are named by the millisecond they are written in; one of a
+// millisecond that already has one gets a number after it.
+const QRegularExpression& documentName()
+{
+    static const QRegularExpression name(QStringLiteral("^Dokument-\\d{8}-\\d{6}-\\d{3}(-\\d+)?\\.rtf$"));
+    return name;
+}
+
+// A document stays a week, time enough to open it again from the folder.
+constexpr time_t kKeptSeconds = 7 * 24 * 60 * 60;
+
+// Removes the documents older than a week, so that the folder does not grow
+// without end: regular files of a document's name only, looked at and
+// removed in the folder that was checked, no link followed. What cannot be
+// removed stays without a message.
+void removeOldDocuments(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    const time_t before = std::time(nullptr) - kKeptSeconds;
+    while (const dirent* e = ::readdir(entries)) {
+        if (!documentName().match(QFile::decodeName(e->d_name)).hasMatch())
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_mtime < before)
+            (void)::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(entries); // closes fd
+}
+
+// A new file for the document, made with O_EXCL: nothing at a name, a
+// document of the same millisecond or anything else, is ever written over;
+// the next name is taken. Its descriptor; *path its name.
+int newDocument(const QString& folder, QString* path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QStringLiteral("Dokument-%1.rtf").arg(stamp)
+                                    : QStringLiteral("Dokument-%1-%2.rtf").arg(stamp).arg(n);
+        *path = QDir(folder).filePath(name);
+        sys::NotRegular what;
+        const int fd = sys::openRegularFile(*path, O_WRONLY | O_CREAT | O_EXCL, &what, 0666);
+        if (fd >= 0)
+            return fd;
+        // a bound, should every name be taken
+        if (errno != EEXIST || n >= 1000)
+            sys::raiseOsError(errno, *path);
+    }
 }
 
 } // namespace
@@ -162,11 +223,22 @@ QString Application::writeDocument(std::function<void(const QString& path)> notO
     if (!doc_)
         vb::raise(vb::errObjectNotSet);
     const QString folder = documentFolder();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    path_ = QDir(folder).filePath(QStringLiteral("Dokument-%1.rtf").arg(stamp));
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(doc_->rtf()) < 0 || !f.commit())
-        vb::raise(70, QStringLiteral("%1: %2").arg(path_, f.errorString()));
+    removeOldDocuments(folder);
+    const int fd = newDocument(folder, &path_);
+    const QByteArray rtf = doc_->rtf();
+    QFile f;
+    const bool opened = f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const bool whole = opened && f.write(rtf) == rtf.size() && f.flush();
+    const QString why = f.errorString();
+    if (opened)
+        f.close();
+    else
+        ::close(fd);
+    if (!whole) {
+        // no half document stays to be taken for one
+        ::unlink(QFile::encodeName(path_).constData());
+        vb::raise(70, QStringLiteral("%1: %2").arg(path_, why));
+    }
     written_ = true;
     std::function<void()> told;
     if (notOpened)

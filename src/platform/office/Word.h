@@ -9,9 +9,10 @@
 // In place of word-processor automation: the calls the program makes
 // (Documents.Add, Visible, Selection.TypeText, TypeParagraph, Paste) build a
 // document that every word processor opens (RTF, pictures embedded as PNG).
-// It is written to a folder of the user's own in the user's cache folder and
-// opened with the desktop's default program when the automation object is
-// released.
+// It is written to a folder of the user's own in the user's cache folder,
+// under a name no other document has, and opened with the desktop's default
+// program when the automation object is released. Documents older than a
+// week go from that folder when the next one is written.
 namespace office {
 
 class Selection;

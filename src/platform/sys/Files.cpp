@@ -209,24 +209,25 @@ QFileDevice::Permissions newFilePermissions()
 
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
 {
-    if (!fileExists(source))
-        fail(vb::errFileNotFound, source);
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!folderExists(folder) || folderExists(destination))
-        fail(vb::errPathNotFound, destination);
-    if (fileExists(destination) && readOnly(destination))
-        fail(errPermission, destination);
-
+    // The source is opened first: what stands at its name is told from the
+    // open itself, not from a look that follows links.
     NotRegular what;
     const int fd = openRegularFile(source, O_RDONLY, &what);
     if (what != NotRegular::None)
         raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), source, notRegularText(what));
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        fail(vb::errFileNotFound, source);
     QFile in;
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
         fail(errPermission, source);
     }
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!folderExists(folder) || folderExists(destination))
+        fail(vb::errPathNotFound, destination);
+    if (fileExists(destination) && readOnly(destination))
+        fail(errPermission, destination);
     ReplacementFile out(destination);
     if (!out.open())
         raiseOsError(errno, destination);

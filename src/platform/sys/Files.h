@@ -53,7 +53,8 @@ bool nothingAt(const QString& path);
 // never left half-written. A read-only destination is not replaced (70); a
 // replaced one keeps its mode and group, a new one gets the source's mode.
 // The source is opened as openRegularFile opens: anything but a regular
-// file at its name is refused with 75 saying what it is.
+// file at its name (a link, even one that leads nowhere, a folder, a FIFO)
+// is refused with 75 saying what it is; 53 only when nothing is there.
 // beforeReplace runs once the whole copy is on disk under its temporary
 // name, just before the rename.
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
