@@ -345,27 +345,21 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
 
 bool Programmlauf::frischKopieren(Kopierstand& k)
 {
-    const QString source = projectDatabase();
-    // Whatever else stands there is said by the copy, which refuses it.
-    if (sys::nothingAt(source)) {
-        k.fehler =
-            vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ + QStringLiteral(" existiert nicht:\n"),
-                     QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
-            QDir::toNativeSeparators(source);
-        return false;
-    }
-    try {
-        // What stands at the project database's name is said of that file,
-        // not of the working copy's folder.
-        db::checkDatabaseFile(source);
-    } catch (const vb::RuntimeError& e) {
-        k.fehler = e.description();
-        return false;
-    }
     try {
         projektKopieren();
     } catch (const vb::RuntimeError& e) {
-        k.fehler = arbeitskopieText(e.description());
+        // The project database is opened once, by the copy: what stands at
+        // its name is said of that file, not of the working copy's folder.
+        if (e.number() == db::errDbFileNotFound)
+            k.fehler =
+                vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+                             QStringLiteral(" existiert nicht:\n"),
+                         QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
+                QDir::toNativeSeparators(projectDatabase());
+        else if (e.number() == db::errDbOpen)
+            k.fehler = e.description();
+        else
+            k.fehler = arbeitskopieText(e.description());
         return false;
     }
     bogeaendert_ = false;
@@ -747,7 +741,7 @@ void Programmlauf::komprimieren()
             return;
         // rename() replaces the working copy in one step; its journal goes first.
         db::removeJournals(source);
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
+        if (sys::renameChecked(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
             const QString why = db::osErrorText(errno);
             sys::deleteFile(temporary);
             vb::raise(db::errDbFileOp, QDir::toNativeSeparators(source) + QStringLiteral(": ") + why);

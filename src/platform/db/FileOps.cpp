@@ -26,18 +26,24 @@ QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
 } // namespace
 
-void checkDatabaseFile(const QString& path, bool mayBeMissing)
+int openDatabaseFile(const QString& path, bool mayBeMissing)
 {
     sys::NotRegular what;
     const int fd = sys::openRegularFile(path, O_RDONLY, &what);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
+    if (fd >= 0)
+        return fd;
     if (what != sys::NotRegular::None)
         vb::raise(errDbOpen, notRegularText(path, what));
     if ((errno == ENOENT || errno == ENOTDIR) && !mayBeMissing)
         vb::raise(errDbFileNotFound, fileNotFoundText(path));
+    return -1;
+}
+
+void checkDatabaseFile(const QString& path, bool mayBeMissing)
+{
+    const int fd = openDatabaseFile(path, mayBeMissing);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // Compaction failures name the database being compacted: the file it is
@@ -67,7 +73,8 @@ void compactInto(const QString& src, const QString& dest)
     }
     int made = -1, notMade = 0;
     if (rc == SQLITE_OK) {
-        made = ::open(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        sys::NotRegular what;
+        made = sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what);
         if (made < 0) {
             notMade = errno;
         } else {
@@ -96,8 +103,8 @@ void compactInto(const QString& src, const QString& dest)
     if (made >= 0) {
         ::close(made);
         if (rc != SQLITE_OK) {
-            ::unlink(local(dest).constData());
-            ::unlink(local(dest + QStringLiteral("-journal")).constData());
+            sys::unlinkChecked(local(dest).constData());
+            sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
         }
     }
     if (notMade)
@@ -116,7 +123,7 @@ void removeJournals(const QString& database)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString path = database + QLatin1String(suffix);
-        if (::unlink(local(path).constData()) == 0 || errno == ENOENT)
+        if (sys::unlinkChecked(local(path).constData()) == 0 || errno == ENOENT)
             continue;
         const QString why = osErrorText(errno);
         vb::raise(errDbFileOp, QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
@@ -125,8 +132,8 @@ void removeJournals(const QString& database)
 
 void copyOverDatabase(const QString& source, const QString& target)
 {
-    checkDatabaseFile(source);
-    sys::copyFile(source, target, [&] { removeJournals(target); });
+    // Opened once: what is checked is what is copied.
+    sys::copyOpenFile(openDatabaseFile(source), source, target, [&] { removeJournals(target); });
 }
 
 void replaceFileAtomically(const QString& target, const QString& source)

@@ -11,6 +11,10 @@ namespace db {
 // FIFO, a socket, a device), and errDbFileNotFound when nothing does, unless
 // mayBeMissing. Other failures are left to the opening that follows.
 void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
+// The same check, keeping the file open for reading: its descriptor, or -1
+// when nothing is there and mayBeMissing, or when the open failed otherwise
+// (errno says why).
+int openDatabaseFile(const QString& path, bool mayBeMissing = false);
 
 // Writes a compacted copy of the database file src to dest, a new file made
 // there (O_EXCL: nothing at that name, no link, is ever written through) and
@@ -32,8 +36,9 @@ void replaceFileAtomically(const QString& target, const QString& source);
 void removeJournals(const QString& database);
 
 // sys::copyFile over a database file, its journal files removed just before
-// the copy takes its place; the source checked first (checkDatabaseFile),
-// other failures as sys::copyFile's.
+// the copy takes its place; the source opened as checkDatabaseFile opens it,
+// and its failures raised as that raises them, other failures as
+// sys::copyFile's.
 void copyOverDatabase(const QString& source, const QString& target);
 
 } // namespace db

@@ -217,6 +217,11 @@ void copyFile(const QString& source, const QString& destination, const std::func
         raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), source, notRegularText(what));
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         fail(vb::errFileNotFound, source);
+    copyOpenFile(fd, source, destination, beforeReplace);
+}
+
+void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
+{
     QFile in;
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)

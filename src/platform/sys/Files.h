@@ -58,6 +58,10 @@ bool nothingAt(const QString& path);
 // beforeReplace runs once the whole copy is on disk under its temporary
 // name, just before the rename.
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
+// copyFile from a source already opened (openRegularFile): fd is taken over;
+// -1 means its open failed, errno saying why (70 naming source).
+void copyOpenFile(int fd, const QString& source, const QString& destination,
+                  const std::function<void()>& beforeReplace = {});
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);

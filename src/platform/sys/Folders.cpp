@@ -191,6 +191,21 @@ int unlinkChecked(const char* path)
     return rc;
 }
 
+int renameChecked(const char* from, const char* to)
+{
+    QByteArray fromName, toName;
+    const int fromFolder = heldFor(from, &fromName);
+    const int toFolder = heldFor(to, &toName);
+    const int rc = ::renameat(fromFolder >= 0 ? fromFolder : AT_FDCWD, fromFolder >= 0 ? fromName.constData() : from,
+                              toFolder >= 0 ? toFolder : AT_FDCWD, toFolder >= 0 ? toName.constData() : to);
+    const int err = errno;
+    for (const int fd : {fromFolder, toFolder})
+        if (fd >= 0)
+            ::close(fd);
+    errno = err;
+    return rc;
+}
+
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
     Held h{QFile::encodeName(path), {}, fd};
