@@ -5,8 +5,11 @@
 // the test with its title and text and is answered with Cancel, so that the
 // code goes on. Expectations still open when the test ends fail it too.
 // Program starts, opened documents and waits are recorded, never carried out.
+// message and errorBox match a part of the text; wholeMessage and
+// wholeErrorBox the whole text, for a test that states all of it.
 //
 //   Responder::get().message("HINWEIS", "existiert nicht", ui::vbOK);
+//   Responder::get().wholeMessage("HINWEIS", "Die Datei existiert nicht!", ui::vbOK);
 //   Responder::get().errorBox("Skalen", "Überlauf");          // OK/Cancel, exclamation
 //   Responder::get().input("KOPIE", "Dateinamen", "B1-1");
 
@@ -59,11 +62,24 @@ public:
         a.button = answer;
         return add(ui::DialogKind::Message, title, textPart, style, a, at);
     }
+    // A message box whose text is exactly text: nothing before or after it.
+    Responder& wholeMessage(const QString& title, const QString& text, int answer, int style = -1,
+                            std::source_location at = std::source_location::current())
+    {
+        message(title, text, answer, style, at);
+        expected_.back().whole = true;
+        return *this;
+    }
     // The run-time error box (OK/Cancel, exclamation): ok presses OK, else Cancel.
     Responder& errorBox(const QString& title, const QString& textPart, bool ok = true,
                         std::source_location at = std::source_location::current())
     {
         return message(title, textPart, ok ? ui::vbOK : ui::vbCancel, ui::vbOKCancel | ui::vbExclamation, at);
+    }
+    Responder& wholeErrorBox(const QString& title, const QString& text, bool ok = true,
+                             std::source_location at = std::source_location::current())
+    {
+        return wholeMessage(title, text, ok ? ui::vbOK : ui::vbCancel, ui::vbOKCancel | ui::vbExclamation, at);
     }
     Responder& input(const QString& title, const QString& promptPart, const QString& answer,
                      std::source_location at = std::source_location::current())
@@ -145,8 +161,7 @@ public:
     void verify()
     {
         for (const Expectation& e : expected_)
-            ADD_FAILURE_AT(e.file.c_str(), e.line)
-                << "Expected " << describe(e.kind, e.title, e.textPart) << " was never shown";
+            ADD_FAILURE_AT(e.file.c_str(), e.line) << "Expected " << describe(e) << " was never shown";
         expected_.clear();
     }
 
@@ -186,6 +201,7 @@ private:
         ui::DialogAnswer answer;
         std::string file;
         int line;
+        bool whole = false; // textPart is the whole text
     };
 
     class Listener : public ::testing::EmptyTestEventListener {
@@ -220,6 +236,13 @@ private:
             s += ": \"" + text.toStdString() + "\"";
         return s;
     }
+    static std::string describe(const Expectation& e)
+    {
+        if (!e.whole)
+            return describe(e.kind, e.title, e.textPart);
+        return std::string(kindName(e.kind)) + " \"" + e.title.toStdString() + "\" with the whole text \"" +
+               e.textPart.toStdString() + "\"";
+    }
 
     Responder& add(ui::DialogKind kind, const QString& title, const QString& textPart, int style,
                    const ui::DialogAnswer& answer, const std::source_location& at)
@@ -230,8 +253,8 @@ private:
 
     bool matches(const Expectation& e, const ui::DialogRequest& r) const
     {
-        return e.kind == r.kind && e.title == r.title && r.text.contains(e.textPart) &&
-               (e.style < 0 || e.style == r.style);
+        return e.kind == r.kind && e.title == r.title &&
+               (e.whole ? r.text == e.textPart : r.text.contains(e.textPart)) && (e.style < 0 || e.style == r.style);
     }
 
     // The answer a box gets that nobody expected: Cancel, or what stands for it.
@@ -272,8 +295,16 @@ private:
             std::string next;
             if (!expected_.empty()) {
                 const Expectation& e = expected_.front();
-                next = "; the next box expected is " + describe(e.kind, e.title, e.textPart) +
+                next = "; the next box expected is " + describe(e) +
                        (e.style >= 0 ? " with style " + std::to_string(e.style) : std::string());
+                // Where a whole text goes wrong is hard to see in two long texts.
+                if (e.whole && e.kind == r.kind && e.title == r.title && r.text != e.textPart) {
+                    qsizetype i = 0;
+                    while (i < r.text.size() && i < e.textPart.size() && r.text[i] == e.textPart[i])
+                        ++i;
+                    next += "\n  expected: \"" + e.textPart.toStdString() + "\"\n    actual: \"" +
+                            r.text.toStdString() + "\"\n  they differ from character " + std::to_string(i);
+                }
             }
             ADD_FAILURE() << "Unexpected " << describe(r.kind, r.title, r.text)
                           << (r.kind == ui::DialogKind::Message ? " (style " + std::to_string(r.style) + ")" : "")

@@ -299,6 +299,109 @@ TEST_F(SymbolTest, EveryLayoutEndsWhereItEndedAndAWindowKeepsWhatItShows)
     }
 }
 
+// On a fine CAD scale the rows of the staggered layouts, summed in single
+// precision from the box's top, fall behind their exact places, so the range
+// of rows can end before the layout's own tests do. Where the lag is no more
+// than the range's one step beyond the foot takes up, the last cells are
+// drawn all the same, as the loop from the top without bounds drew them.
+TEST_F(SymbolTest, FineCadRowsEndWhereTheLoopFromTheTopEnded)
+{
+    // That loop: a left cell while its row lies versatz - c / 2 below the
+    // foot at most, a right one while it lies c above it. Gives the cells and
+    // how far the last row lags behind its exact place, in steps.
+    struct Ende {
+        int zellen;
+        double rueckstand;
+    };
+    const auto vonOben = [](float ya, float unten, float c, bool steine) {
+        const float schritt = steine ? 3 * c : 5 * c;
+        const float versatz = steine ? 1.3f * c : 2 * c;
+        const float y0 = ya + (steine ? 3 : 3.5f) * c;
+        Ende e{0, 0};
+        int k = 0;
+        for (float y = y0;; y += schritt, ++k) {
+            e.rueckstand = (double(y0) + k * double(schritt) - y) / schritt;
+            if ((y - versatz) + c / 2 > unten)
+                return e;
+            ++e.zellen;
+            if (y + c > unten)
+                return e;
+            ++e.zellen;
+        }
+    };
+    struct Fall {
+        const char* code;
+        float mx, unten; // the box from 250 down to unten
+    } faelle[] = {
+        {"U", 1e-4f, 249.95f},
+        {"H", 3e-5f, 249.995f},
+        {"X", 1e-4f, 249.985f},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.code << " MX " << f.mx << " to " << f.unten);
+        CadFlaeche cad;
+        clsPROFIL p;
+        aufCad(cad, p, 240, 255, f.mx);
+        QString k;
+        // 5 mm wide at 10 mm from the picture's left.
+        ProfilZugang::UNTERGRUNDPROFIL(p, 0, 250, 5 * f.mx, f.unten, QString::fromUtf8(f.code), k, 0);
+        float x = 0, ya = 0, yb = 0;
+        cad.KOORDTRANS(0, 250, x, ya);
+        cad.KOORDTRANS(0, f.unten, x, yb);
+        const Ende e = vonOben(ya, yb, 1.2f * f.mx, f.code == std::string("X"));
+        ASSERT_GT(e.zellen, 100);
+        ASSERT_GT(e.rueckstand, 0.1);
+        // U a stroke a cell, H three, X a stroke and a dome.
+        EXPECT_EQ(int(nur(Kind::Line).size()), (f.code == std::string("H") ? 3 : 1) * e.zellen);
+    }
+}
+
+// The staggered layouts have no random cells, also where their rows end
+// otherwise than by their own tests: too many for the picture (then none is
+// drawn), or summed short of the range. No lots are drawn for them either,
+// so a sandy layer drawn next fills as it does alone.
+TEST_F(SymbolTest, StaggeredLayoutsDrawNoLotsHoweverTheirRowsEnd)
+{
+    struct Fall {
+        const char* code;
+        float mx, unten; // the box from 250 down to unten
+        bool keine;      // more rows than a picture holds
+    } faelle[] = {
+        {"U", 1e-6f, 249.9f, true},
+        {"X", 1e-6f, 249.9f, true},
+        {"U", 1e-4f, 249.95f, false},
+        {"X", 1e-4f, 249.98f, false},
+    };
+    const auto zellen = [&](size_t ab) {
+        std::vector<std::array<float, 2>> r;
+        for (size_t i = ab; i < prims().size(); ++i)
+            r.push_back({prims()[i].ux1, prims()[i].uy1});
+        return r;
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.code << " MX " << f.mx << " to " << f.unten);
+        CadFlaeche cad;
+        clsPROFIL p;
+        aufCad(cad, p, 240, 255, f.mx);
+        QString k;
+        // Both boxes 5 mm wide, at 10 and 20 mm from the picture's left.
+        ProfilZugang::UNTERGRUNDPROFIL(p, 0, 250, 5 * f.mx, f.unten, QString::fromUtf8(f.code), k, 0);
+        const size_t schicht = prims().size();
+        if (f.keine) {
+            EXPECT_EQ(schicht, 0u);
+        }
+        ProfilZugang::UNTERGRUNDPROFIL(p, 10 * f.mx, 250, 15 * f.mx, 249, "fS", k, 0);
+        const auto danach = zellen(schicht);
+
+        CadFlaeche allein;
+        clsPROFIL q;
+        aufCad(allein, q, 240, 255, f.mx);
+        ProfilZugang::UNTERGRUNDPROFIL(q, 10 * f.mx, 250, 15 * f.mx, 249, "fS", k, 0);
+        ASSERT_FALSE(danach.empty());
+        EXPECT_TRUE(danach == zellen(0));
+    }
+}
+
 TEST_F(SymbolTest, RandomBandsRepeatWithTheSameStartAndStayInTheirBounds)
 {
     // Per band n + 1 cells; gravel n 3..12, fractions 3..10, sand 7..15.

@@ -10,9 +10,9 @@
 #include "ProgramFixture.h"
 #include "common/DbDamage.h"
 
+#include "common/SendSignal.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Settings.h"
-#include "common/SendSignal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,7 +191,10 @@ protected:
                 amPunkt += abbrechen(f);
                 heissGeblieben += heiss(L.workingCopy) || kompaktionsDatei(L.workingCopy);
                 ASSERT_TRUE(QFile::exists(L.workingCopy));
-                Responder::get().message("VELDRANO", "Programm wurde während der Ausführung unterbrochen!", antwort);
+                Responder::get().wholeMessage("VELDRANO",
+                                              "Programm wurde während der Ausführung unterbrochen!\n"
+                                              "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?",
+                                              antwort);
                 frmMAIN& w = start();
                 Responder::get().verify();
                 ASSERT_TRUE(w.cnnX()->isOpen());

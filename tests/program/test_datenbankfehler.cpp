@@ -15,7 +15,7 @@ struct Geschwisterfehler {
     const char* name;
     const char* datenbank;
     std::function<void(const QString& pfad)> verderben;
-    const char* text; // after the file's name
+    const char* text; // the run-time error's text; "%1" stands for the file's name
 };
 
 void kuerzen(const QString& pfad) { ASSERT_TRUE(QFile::resize(pfad, QFileInfo(pfad).size() / 2)); }
@@ -28,14 +28,17 @@ void ausfuehren(const QString& pfad, const QString& sql)
 }
 
 const Geschwisterfehler kGeschwisterfehler[] = {
-    {"ZepTruncated", "ZEP", kuerzen, "' ist keine Datenbank oder ist beschädigt."},
-    {"TeskaroTruncated", "TESKARO", kuerzen, "' ist keine Datenbank oder ist beschädigt."},
-    {"VunoWithoutE1", "VUNO", [](const QString& p) { ausfuehren(p, "DROP TABLE [E1]"); }, "' fehlt die Tabelle E1."},
-    {"ZepWithoutA2", "ZEP", [](const QString& p) { ausfuehren(p, "DROP TABLE [A2]"); }, "' fehlt die Tabelle A2."},
+    {"ZepTruncated", "ZEP", kuerzen, "3343\nDie Datei '%1' ist keine Datenbank oder ist beschädigt."},
+    {"TeskaroTruncated", "TESKARO", kuerzen, "3343\nDie Datei '%1' ist keine Datenbank oder ist beschädigt."},
+    {"VunoWithoutE1", "VUNO", [](const QString& p) { ausfuehren(p, "DROP TABLE [E1]"); },
+     "3078\nIn der Datenbank '%1' fehlt die Tabelle E1."},
+    {"ZepWithoutA2", "ZEP", [](const QString& p) { ausfuehren(p, "DROP TABLE [A2]"); },
+     "3078\nIn der Datenbank '%1' fehlt die Tabelle A2."},
     {"TeskaroWithoutAColumn", "TESKARO",
      [](const QString& p) { ausfuehren(p, "ALTER TABLE [E2] DROP COLUMN [HPTB1]"); },
-     "' fehlt die Spalte HPTB1 der Tabelle E2."},
-    {"MilvaneEmpty", "MILVANE", [](const QString& p) { ASSERT_TRUE(QFile::resize(p, 0)); }, "' fehlt die Tabelle E1."},
+     "3265\nIn der Datenbank '%1' fehlt die Spalte HPTB1 der Tabelle E2."},
+    {"MilvaneEmpty", "MILVANE", [](const QString& p) { ASSERT_TRUE(QFile::resize(p, 0)); },
+     "3078\nIn der Datenbank '%1' fehlt die Tabelle E1."},
 };
 
 } // namespace
@@ -53,9 +56,9 @@ TEST_F(ProgramTest, ASiblingDatabaseThatCannotBeReadIsToldOnceAndTheEvaluationGo
         // the record draws its section with every kind of object, inclinometers on the site plan
         main->cnnX()->execute("UPDATE [E2] SET [BOS]=1,[BOINC]=1 WHERE [ID]=1");
         main->mnuAUSWERTEN_Click();
-        Responder::get().message("Datenzugriff - Datenbank " + QString::fromLatin1(f.datenbank),
-                                 "'" + QDir::toNativeSeparators(pfad) + QString::fromUtf8(f.text), ui::vbOK,
-                                 ui::vbOKCancel | ui::vbExclamation);
+        Responder::get().wholeErrorBox("Datenzugriff - Datenbank " + QString::fromLatin1(f.datenbank),
+                                       "Laufzeitfehler: " +
+                                           QString::fromUtf8(f.text).arg(QDir::toNativeSeparators(pfad)));
         main->mnuNEUBERECHNEN_Click();
         EXPECT_EQ(Responder::get().shown().size(), 1);
         EXPECT_EQ(pages(), QStringList({"mdiSEITE1", "mdiSEITE2"}));
@@ -89,8 +92,9 @@ TEST_F(ProgramTest, ASiblingDatabaseThatIsNoFileIsToldOnceWithoutWaiting)
             start();
             main->cnnX()->execute("UPDATE [E2] SET [BOS]=1,[BOINC]=1 WHERE [ID]=1");
             main->mnuAUSWERTEN_Click();
-            Responder::get().message("Datenzugriff - Datenbank " + QString::fromLatin1(datenbank),
-                                     planted.databaseText(english), ui::vbOK, ui::vbOKCancel | ui::vbExclamation);
+            // The data layer's boxes say "Laufzeitfehler" in either language.
+            Responder::get().wholeErrorBox("Datenzugriff - Datenbank " + QString::fromLatin1(datenbank),
+                                           "Laufzeitfehler: 3709\n" + planted.databaseText(english));
             QElapsedTimer dauer;
             dauer.start();
             main->mnuNEUBERECHNEN_Click();

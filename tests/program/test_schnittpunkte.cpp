@@ -306,7 +306,7 @@ TEST_F(Schnittpunkte, EmptyRowsInsertedIntoTheOverviewRecordAreNoPoints)
     // Rows without coordinates are numbered as no point.
     EXPECT_EQ(nummern, (QStringList{"A-A ", "A-A 0", "A-A ", "A-A 1", "A-A 2", "B-B 0", "B-B 1", "B-B "}));
 
-    Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
+    Responder::get().wholeMessage("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     ok();
     ASSERT_EQ(main->recordInput(), nullptr);
     EXPECT_EQ(e3(*main->cnnX(), 1), kGesamt);
@@ -360,7 +360,7 @@ TEST_F(Schnittpunkte, AProjectionChosenAfterAnEmptyRowIsStoredOnItsSegment)
     seiteWaehlen(seite);
     ASSERT_EQ(p.TextMatrix(3, 1), seite);
 
-    Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
+    Responder::get().wholeMessage("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     ok();
     ASSERT_EQ(main->recordInput(), nullptr);
     EXPECT_EQ(e3(*main->cnnX(), 1), kGesamt);

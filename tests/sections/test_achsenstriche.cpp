@@ -28,6 +28,28 @@ TEST(Achsenstriche, EveryFiveMillimetresFromTheBaseToTheEndOrTheWindowsEdge)
         ASSERT_EQ(viele[m - 1], 312.37f + 5 * float(m) * 0.013f) << m;
 }
 
+// A tick that falls exactly on the axis's end or the window's far edge is
+// drawn, also where a decimal tick step (5 M) has no exact binary value and
+// the count of steps to the end comes out a hair short.
+TEST(Achsenstriche, ATickOnTheEndOrTheWindowsEdgeIsDrawn)
+{
+    const float skalen[] = {0.02f, 0.04f, 0.05f, 0.06f, 0.1f, 0.14f}; // ticks 0.1, 0.2, 0.25, 0.3, 0.5, 0.7
+    const float basen[] = {0, 47.3f, 100, 312.37f, 1000};
+    for (const float M : skalen)
+        for (const float basis : basen)
+            for (int n = 1; n <= 12; ++n) {
+                SCOPED_TRACE(testing::Message() << "base " << basis << ", M " << M << ", " << n << " ticks");
+                // The n-th tick as the axis draws it.
+                const float ende = basis + 5 * float(n) * M;
+                const QVector<float> biszumEnde = sections::achsenStriche(basis, M, ende, basis - 100, ende + 100);
+                const QVector<float> biszumRand = sections::achsenStriche(basis, M, ende + 100, basis - 100, ende);
+                for (const QVector<float>& striche : {biszumEnde, biszumRand}) {
+                    EXPECT_EQ(striche.size(), n);
+                    EXPECT_EQ(striche.value(n - 1), ende);
+                }
+            }
+}
+
 TEST(Achsenstriche, FarAndFineAxesEndInTime)
 {
     const float inf = std::numeric_limits<float>::infinity();

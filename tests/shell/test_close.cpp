@@ -51,8 +51,8 @@ TEST_P(CloseMatrix, EndsTheRunAsAsked)
     if (c.changed)
         changeWorkingCopy();
     if (c.answer)
-        Responder::get().message("&Beenden", "Sollen die Änderungen in Projekt MUSTERSTADT gespeichert werden?",
-                                 c.answer, ui::vbYesNoCancel | ui::vbQuestion);
+        Responder::get().wholeMessage("&Beenden", "Sollen die Änderungen in Projekt MUSTERSTADT gespeichert werden?",
+                                      c.answer, ui::vbYesNoCancel | ui::vbQuestion);
     switch (c.way) {
     case Way::CloseBox: w.close(); break;
     case Way::Schliessen: w.mnuSCHLIESSEN_Click(); break;
@@ -177,8 +177,8 @@ TEST_F(ShellTest, EnglishCloseQuestion)
     sys::setLocaleOverride("en", '.');
     frmMAIN& w = start();
     changeWorkingCopy();
-    Responder::get().message("&Quit", "Do you want to save changes to project MUSTERSTADT?", ui::vbYes,
-                             ui::vbYesNoCancel | ui::vbQuestion);
+    Responder::get().wholeMessage("&Quit", "Do you want to save changes to project MUSTERSTADT?", ui::vbYes,
+                                  ui::vbYesNoCancel | ui::vbQuestion);
     w.mnuBEENDEN_Click();
     EXPECT_TRUE(w.ended());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));

@@ -113,16 +113,16 @@ TEST_F(ExchangeTest, ExistingLabelIsReportedOkSkipsCancelStops)
     d.dirEXP_Change(otherDir);
     // GESAMT and LAGEPLAN exist there, NORD does not
     select(d.lstIMP, {"GESAMT", "LAGEPLAN", "NORD"});
-    Responder::get().message("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbOK,
-                             ui::vbOKCancel | ui::vbExclamation);
-    Responder::get().message("VELDRANO", "Datensatz LAGEPLAN ist bereits vorhanden!", ui::vbOK);
+    Responder::get().wholeMessage("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbOK,
+                                  ui::vbOKCancel | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO", "Datensatz LAGEPLAN ist bereits vorhanden!", ui::vbOK);
     d.cmdEXP_Click();
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
 
     // import: SUED is new here, GESAMT is not; Cancel at GESAMT stops before SUED
     d.lstEXP->setListIndex(-1);
     select(d.lstEXP, {"GESAMT", "SUED"});
-    Responder::get().message("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbCancel);
+    Responder::get().wholeMessage("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbCancel);
     d.cmdIMP_Click();
     EXPECT_TRUE(rowsOf(L.workingCopy, "SUED").isEmpty());
 }
@@ -163,8 +163,8 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     EXPECT_EQ(d.external(), nullptr);
     EXPECT_TRUE(d.fraEXP->title().contains("kein Projekt"));
     select(d.lstIMP, {"NORD"});
-    Responder::get().message("Export/Import", "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.",
-                             ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    Responder::get().wholeMessage("Export/Import", "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbInformation);
     d.cmdEXP_Click();
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
     d.Form_Unload();
@@ -204,9 +204,9 @@ TEST_F(ExchangeTest, OpensOnTheProjectsFolderAndTheArrowsAskForAProject)
 
         select(d.lstIMP, {"NORD"});
         for (QPushButton* arrow : {d.cmdEXP, d.cmdIMP}) {
-            Responder::get().message("Export/Import",
-                                     "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.", ui::vbOK,
-                                     ui::vbOKOnly | ui::vbInformation);
+            Responder::get().wholeMessage("Export/Import",
+                                          "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.", ui::vbOK,
+                                          ui::vbOKOnly | ui::vbInformation);
             clickWindowAt(arrow, arrow->rect().center());
         }
         EXPECT_EQ(Responder::get().pending(), 0);
@@ -267,10 +267,10 @@ TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
     sys::FileLock saving;
     ASSERT_TRUE(saving.tryAcquire(otherDb + ".lock"));
     const QByteArray before = fileBytes(otherDb);
-    Responder::get().message("Export/Import",
-                             "Das Projekt ALTSTADT wird gerade von einem anderen Programmlauf gespeichert.\n"
-                             "Es wurde kein weiterer Datensatz übertragen.",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("Export/Import",
+                                  "Das Projekt ALTSTADT wird gerade von einem anderen Programmlauf gespeichert.\n"
+                                  "Es wurde kein weiterer Datensatz übertragen.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     d.cmdEXP_Click();
     Responder::get().verify();
     EXPECT_EQ(fileBytes(otherDb), before);

@@ -156,8 +156,8 @@ TEST_F(RecordsTest, ExistingLabelIsOverwrittenOnlyWhenTheUserSaysYes)
 {
     main->mnuNEU_Click();
     input().txtKEN->setText("NORD");
-    Responder::get().message("OK", "Soll der vorhandene Datensatz NORD überschrieben werden?", ui::vbNo,
-                             ui::vbYesNo | ui::vbQuestion);
+    Responder::get().wholeMessage("OK", "Soll der vorhandene Datensatz NORD überschrieben werden?", ui::vbNo,
+                                  ui::vbYesNo | ui::vbQuestion);
     main->stbMAIN_PanelClick(8);
     EXPECT_NE(main->recordInput(), nullptr); // still open, nothing written
     EXPECT_EQ(records(), QStringList({"1 GESAMT*", "2 NORD", "3 LAGEPLAN"}));
@@ -219,8 +219,8 @@ TEST_F(RecordsTest, LabelWithApostropheSavesOpensSelectsAndDeletes)
     EXPECT_TRUE(records().contains("4 O'B"));
     {
         DialogScript s({"O'B"});
-        Responder::get().message("&Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK,
-                                 ui::vbOKCancel | ui::vbExclamation);
+        Responder::get().wholeMessage("&Löschen", "Datensatz O'B wird gelöscht!", ui::vbOK,
+                                      ui::vbOKCancel | ui::vbExclamation);
         main->mnuLOESCHEN_Click();
     }
     EXPECT_EQ(records(), QStringList({"1 GESAMT", "2 NORD", "3 LAGEPLAN"}));
@@ -279,8 +279,8 @@ TEST_F(RecordsTest, OpenWithoutACurrentRecordAsksAgain)
         else
             dlg->cmdABBRECHEN->click();
     });
-    Responder::get().message("&Öffnen", "Es gibt keinen aktuellen Datensatz!", ui::vbOK,
-                             ui::vbOKCancel | ui::vbExclamation);
+    Responder::get().wholeMessage("&Öffnen", "Es gibt keinen aktuellen Datensatz!", ui::vbOK,
+                                  ui::vbOKCancel | ui::vbExclamation);
     main->mnuOEFFNEN_Click();
     ui::setModalHook({});
     EXPECT_EQ(round, 2);
@@ -297,7 +297,7 @@ TEST_F(RecordsTest, DeleteRemovesTheRecordFromEveryTable)
             main->cnnX()->execute(QStringLiteral("INSERT INTO [") + t + QStringLiteral("] ([ID]) VALUES (2)"));
     {
         DialogScript s({"NORD"});
-        Responder::get().message("&Löschen", "Datensatz NORD wird gelöscht!", ui::vbOK);
+        Responder::get().wholeMessage("&Löschen", "Datensatz NORD wird gelöscht!", ui::vbOK);
         main->mnuLOESCHEN_Click();
     }
     for (const QString& t : tables)
@@ -334,7 +334,7 @@ TEST_F(RecordsTest, EnglishDialogAndMessages)
         cancelCaption = dlg->cmdABBRECHEN->text();
         dlg->cmdOK->click();
     });
-    Responder::get().message("&Delete", "File GESAMT will be deleted!", ui::vbCancel);
+    Responder::get().wholeMessage("&Delete", "File GESAMT will be deleted!", ui::vbCancel);
     main->mnuLOESCHEN_Click();
     ui::setModalHook({});
     EXPECT_EQ(cancelCaption, "Cancel");

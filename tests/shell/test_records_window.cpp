@@ -169,7 +169,7 @@ TEST_F(RecordsWindowTest, OpenedSampleRecordSavesBackUnderItsId)
     window()->SSTab->setTab(2); // the boreholes grid
     QCoreApplication::processEvents();
     EXPECT_TRUE(main->grab().toImage().save(QStringLiteral(VELDRANO_BIN_DIR "/../record_input_grid.png")));
-    Responder::get().message("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
+    Responder::get().wholeMessage("OK", "Soll der vorhandene Datensatz GESAMT überschrieben werden?", ui::vbYes);
     main->stbMAIN_PanelClick(8);
     EXPECT_EQ(main->recordInput(), nullptr);
     EXPECT_EQ(e1(1), QStringLiteral("GESAMT|Übersichtslageplan mit Schnitten A-A und B-B|AKT"));
@@ -305,7 +305,8 @@ TEST_F(RecordsWindowTest, EveryRecordOpenedAndSavedUntouchedLeavesEveryTableAsIt
         ASSERT_NE(window(), nullptr);
         ASSERT_EQ(window()->txtKEN->text(), ken);
         // Ctrl+S, as the user saves
-        Responder::get().message("OK", "Soll der vorhandene Datensatz " + ken + " überschrieben werden?", ui::vbYes);
+        Responder::get().wholeMessage("OK", "Soll der vorhandene Datensatz " + ken + " überschrieben werden?",
+                                      ui::vbYes);
         QTest::keyClick(main->windowHandle(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->recordInput() == nullptr; }, 10000));
     }

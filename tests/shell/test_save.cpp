@@ -146,9 +146,9 @@ TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
     changeWorkingCopy();
     inflate();
     const qint64 size = bytes(L.workingCopy);
-    Responder::get().message("&Speichern",
-                             "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
-                             ui::vbNo, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton);
+    Responder::get().wholeMessage("&Speichern",
+                                  "Datenbank hat " + mb(size) + " MB erreicht! \nSoll die Datei komprimiert werden?",
+                                  ui::vbNo, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton);
     w.mnuSPEICHERN_Click();
     ASSERT_EQ(Responder::get().shown().size(), 1);
     EXPECT_EQ(Responder::get().shown().first().helpFile, L.programDir + "/VELDRANO.hlp");
@@ -168,8 +168,8 @@ TEST_F(SaveTest, CompactionIsOfferedAboveTenMegabytesAsRounded)
     EXPECT_EQ(bytes(L.projectDb), 10'040'000);
 
     ASSERT_TRUE(QFile::resize(L.workingCopy, 10'060'000));
-    Responder::get().message("&Speichern", "Datenbank hat 10,1 MB erreicht! \nSoll die Datei komprimiert werden?",
-                             ui::vbNo);
+    Responder::get().wholeMessage("&Speichern", "Datenbank hat 10,1 MB erreicht! \nSoll die Datei komprimiert werden?",
+                                  ui::vbNo);
     w.mnuSPEICHERN_Click();
     EXPECT_EQ(bytes(L.projectDb), 10'060'000);
     EXPECT_EQ(labels(L.projectDb), labels(L.workingCopy));
@@ -205,8 +205,8 @@ TEST_F(SaveTest, YesCompactsBeforeTheCopyAndReportsFromBytes)
     changeWorkingCopy();
     inflate();
     const qint64 before = bytes(L.workingCopy);
-    Responder::get().message("&Save", "Database reaches " + mb(before) + " MB! \nDo you want to compact the file?",
-                             ui::vbYes);
+    Responder::get().wholeMessage("&Save", "Database reaches " + mb(before) + " MB! \nDo you want to compact the file?",
+                                  ui::vbYes);
     Responder::get().message("Compact Database", "Database was compact about ", ui::vbOK,
                              ui::vbOKOnly | ui::vbInformation);
     w.mnuSPEICHERN_Click();
@@ -347,11 +347,11 @@ protected:
     }
     void expectOverwriteQuestion(const QString& openBy, int answer)
     {
-        Responder::get().message("&Speichern",
-                                 "Die Datenbank von Projekt " + L.project +
-                                     " wurde seit dem Laden bzw. letzten Speichern geändert!\n" + openBy +
-                                     "\nSollen diese Änderungen überschrieben werden?",
-                                 answer, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        Responder::get().wholeMessage("&Speichern",
+                                      "Die Datenbank von Projekt " + L.project +
+                                          " wurde seit dem Laden bzw. letzten Speichern geändert!\n" + openBy +
+                                          "\nSollen diese Änderungen überschrieben werden?",
+                                      answer, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
     }
     // A save answered No: the other run's work stays, this run's stays unsaved.
     void declinedSave(frmMAIN& w, const QString& openBy, const QString& kept, const QString& refused)
@@ -412,11 +412,12 @@ TEST_F(TwoUsers, DeclinedOverwriteOnClosingKeepsTheWorkingCopy)
     as("ALICE");
     change(alice, 91, "ANORD");
     Responder::get().message("&Quit", "save changes to project", ui::vbYes);
-    Responder::get().message("&Save",
-                             "The database of project " + L.project +
-                                 " was changed since it was loaded or last saved!\nThe project is also open by: BOB\n"
-                                 "Do you want to overwrite these changes?",
-                             ui::vbNo);
+    Responder::get().wholeMessage(
+        "&Save",
+        "The database of project " + L.project +
+            " was changed since it was loaded or last saved!\nThe project is also open by: BOB\n"
+            "Do you want to overwrite these changes?",
+        ui::vbNo);
     alice.mnuBEENDEN_Click();
     ASSERT_TRUE(alice.ended());
     EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
@@ -455,11 +456,11 @@ TEST_F(TwoUsers, ASaveGivesUpAfterABoundedWaitWritingNothing)
     {
         sys::FileLock otherRun;
         ASSERT_TRUE(otherRun.tryAcquire(L.projectDb + ".lock"));
-        Responder::get().message("&Speichern",
-                                 "Das Projekt " + L.project +
-                                     " wird gerade von einem anderen Programmlauf gespeichert.\n"
-                                     "Es wurde nichts gespeichert.",
-                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        Responder::get().wholeMessage("&Speichern",
+                                      "Das Projekt " + L.project +
+                                          " wird gerade von einem anderen Programmlauf gespeichert.\n"
+                                          "Es wurde nichts gespeichert.",
+                                      ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
         alice.mnuSPEICHERN_Click();
         Responder::get().verify();
         EXPECT_EQ(fileBytes(L.projectDb), before);
@@ -796,7 +797,7 @@ TEST_F(SaveRace, TwoRunsSavingAtOnceLoseNoChangeUnasked)
 // saves her change (label) at once, and BOB's box is answered No or OK.
 // davor readies ALICE's run before BOB saves.
 void SaveRace::speichertWaehrendBobsBoxOffen(const QString& lauf, const QByteArray& offen, const QString& label,
-                                              const std::function<void(frmMAIN&)>& davor)
+                                             const std::function<void(frmMAIN&)>& davor)
 {
     KurzeSperrWartezeit kurz(10000);
     QProcess bob;

@@ -165,8 +165,8 @@ TEST_F(ShellTest, NoAdminRowEndsTheRun)
     fixtures::SampleOptions o;
     o.withAdminRow = false;
     build(o);
-    Responder::get().message("VELDRANO", "Programm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO", "Programm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_NE(w.exitCode(), 0);
@@ -180,7 +180,7 @@ TEST_F(ShellTest, NoAdminRowInEnglish)
     o.withAdminRow = false;
     build(o);
     sys::setLocaleOverride("en", '.');
-    Responder::get().message("VELDRANO", "Program VELDRANO can used only via the frame program!", ui::vbOK);
+    Responder::get().wholeMessage("VELDRANO", "Program VELDRANO can used only via the frame program!", ui::vbOK);
     start(false);
 }
 
@@ -188,8 +188,8 @@ TEST_F(ShellTest, MissingProjectFolderHandsBackBeforeTheEnd)
 {
     build();
     ASSERT_TRUE(QDir(L.projectDir).removeRecursively());
-    Responder::get().message("VELDRANO", "Projektsverzeichnis MUSTERSTADT existiert nicht!", ui::vbOK,
-                             ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO", "Projektsverzeichnis MUSTERSTADT existiert nicht!", ui::vbOK,
+                                  ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
@@ -201,9 +201,9 @@ TEST_F(ShellTest, MissingTemplateHandsBackBeforeTheEnd)
     build();
     sys::setLocaleOverride("en", '.');
     ASSERT_TRUE(QFile::remove(L.templatePath));
-    Responder::get().message("VELDRANO",
-                             "The empty database VELDRANO.mdb dosn't exist!\nKestrova has to be installed again!",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "The empty database VELDRANO.mdb dosn't exist!\nKestrova has to be installed again!",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
@@ -215,17 +215,17 @@ TEST_F(ShellTest, FatalChecksInTheOtherLanguage)
     build();
     sys::setLocaleOverride("en", '.');
     ASSERT_TRUE(QDir().rename(L.projectDir, L.projectDir + "_weg"));
-    Responder::get().message("VELDRANO", "Project directory MUSTERSTADT dosn't exist!", ui::vbOK,
-                             ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO", "Project directory MUSTERSTADT dosn't exist!", ui::vbOK,
+                                  ui::vbOKOnly | ui::vbExclamation);
     start(false);
     main.reset();
     ASSERT_TRUE(QDir().rename(L.projectDir + "_weg", L.projectDir));
 
     sys::setLocaleOverride("de", ',');
     ASSERT_TRUE(QFile::remove(L.templatePath));
-    Responder::get().message("VELDRANO",
-                             "Die leere Datenbank VELDRANO.mdb existiert nicht!\nKestrova muß neu installiert werden!",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage(
+        "VELDRANO", "Die leere Datenbank VELDRANO.mdb existiert nicht!\nKestrova muß neu installiert werden!", ui::vbOK,
+        ui::vbOKOnly | ui::vbExclamation);
     start(false);
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
@@ -352,8 +352,8 @@ TEST_F(ShellTest, AWorkingCopyThatCannotBeMadeEndsTheStartWithOneBox)
         const QString folder = QDir::toNativeSeparators(sys::parentFolder(L.workingCopy));
         QString text = c.box.join(QString());
         text.replace("%project", QDir::toNativeSeparators(L.projectDb)).replace("%folder", folder);
-        Responder::get().message("VELDRANO", text + "Dieser Programmstart wird beendet.", ui::vbOK,
-                                 ui::vbOKOnly | ui::vbExclamation);
+        Responder::get().wholeMessage("VELDRANO", text + "Dieser Programmstart wird beendet.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbExclamation);
         startEndsWithOneBox(project);
     }
     if (!leftOut.isEmpty())
@@ -382,7 +382,7 @@ TEST_F(ShellTest, ALockFileThatIsNoFileEndsTheStartWithOneBox)
             ASSERT_TRUE(planted.planted());
             const QByteArray project = fileBytes(L.projectDb);
             const QString where = QDir::toNativeSeparators(folder);
-            Responder::get().message(
+            Responder::get().wholeMessage(
                 "VELDRANO",
                 (english ? "The working copy cannot be made in the folder " + where + ":\n"
                          : "Die Arbeitskopie kann im Ordner " + where + " nicht angelegt werden:\n") +
@@ -420,13 +420,13 @@ TEST_F(ShellTest, AUsersFolderNotTheirOwnEndsTheStartWithOneBox)
         }
         const QByteArray project = fileBytes(L.projectDb);
         const QString where = QDir::toNativeSeparators(folder);
-        Responder::get().message("VELDRANO",
-                                 english ? "The working copy cannot be made in the folder " + where + ":\nThe folder " +
-                                               where + " belongs to another user.\nThis start of the program ends."
-                                         : "Die Arbeitskopie kann im Ordner " + where +
-                                               " nicht angelegt werden:\nDer Ordner " + where +
-                                               " ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
-                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        Responder::get().wholeMessage(
+            "VELDRANO",
+            english ? "The working copy cannot be made in the folder " + where + ":\nThe folder " + where +
+                          " belongs to another user.\nThis start of the program ends."
+                    : "Die Arbeitskopie kann im Ordner " + where + " nicht angelegt werden:\nDer Ordner " + where +
+                          " ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
+            ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
         startEndsWithOneBox(project);
         EXPECT_TRUE(QDir(link ? elsewhere.path() : folder).isEmpty());
     }
@@ -485,10 +485,11 @@ TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
     fillUp(folder);
     sys::setLocaleOverride("en", '.');
     Responder::get().message("VELDRANO", "Program was interuped", ui::vbNo);
-    Responder::get().message("VELDRANO",
-                             "The working copy cannot be made in the folder " + QDir::toNativeSeparators(folder) +
-                                 ":\nDisk full: ",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    const QString where = QDir::toNativeSeparators(folder);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "The working copy cannot be made in the folder " + where + ":\nDisk full: " + where +
+                                      "/VELDRANO.mdb\nThis start of the program ends.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_TRUE(Responder::get().shown().last().text.endsWith("\nThis start of the program ends."));
@@ -552,10 +553,10 @@ TEST_F(ShellTest, AWrongFrameDatabasePathEndsTheStartWithOneBox)
         const QByteArray archiv = fileBytes(L.archivDb); // nothing taken over: ADMIN as it was
         const QString value = QString::fromUtf8(c.value).replace("%root", L.root);
         sys::saveSetting("KELSTOR", "Extras", "Datenbankpfad", value);
-        Responder::get().message("VELDRANO",
-                                 QString::fromUtf8(c.cause).replace("%value", value) +
-                                     "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
-                                 ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        Responder::get().wholeMessage("VELDRANO",
+                                      QString::fromUtf8(c.cause).replace("%value", value) +
+                                          "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!",
+                                      ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
         frmMAIN& w = start(false);
         EXPECT_TRUE(w.ended());
         EXPECT_NE(w.exitCode(), 0);
@@ -615,7 +616,7 @@ TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
                     : planted.databaseText(english) +
                           (english ? "\nProgram VELDRANO can used only via the frame program!"
                                    : "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!");
-            Responder::get().message("VELDRANO", text, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            Responder::get().wholeMessage("VELDRANO", text, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
             QElapsedTimer took;
             took.start();
             frmMAIN& w = start(false);
@@ -677,10 +678,10 @@ protected:
     }
     void expectQuestion(int answer)
     {
-        Responder::get().message("VELDRANO",
-                                 "Programm wurde während der Ausführung unterbrochen!\n"
-                                 "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?",
-                                 answer, ui::vbYesNo | ui::vbQuestion);
+        Responder::get().wholeMessage("VELDRANO",
+                                      "Programm wurde während der Ausführung unterbrochen!\n"
+                                      "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?",
+                                      answer, ui::vbYesNo | ui::vbQuestion);
     }
 };
 
@@ -712,10 +713,10 @@ TEST_F(InterruptedRun, NoStartsAfresh)
 TEST_F(InterruptedRun, EnglishQuestion)
 {
     sys::setLocaleOverride("en", '.');
-    Responder::get().message("VELDRANO",
-                             "Program was interuped during the execution!\n"
-                             "Do you want to save the changes till the interuption?",
-                             ui::vbNo);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "Program was interuped during the execution!\n"
+                                  "Do you want to save the changes till the interuption?",
+                                  ui::vbNo);
     start();
 }
 
@@ -787,10 +788,11 @@ TEST_F(InterruptedRun, YesOnADamagedCopyLoadsTheProjectsSavedState)
     dbdamage::detachIndexRows(L.workingCopy, "E10", "[ID]=77 AND [I1]<10");
     const QByteArray project = fileBytes(L.projectDb);
     expectQuestion(ui::vbYes);
-    Responder::get().errorBox("VELDRANO", QDir::toNativeSeparators(L.workingCopy) +
-                                              "' ist keine Datenbank oder ist beschädigt.\nMit OK wird der zuletzt "
-                                              "gespeicherte Stand von Projekt " +
-                                              L.project + " geladen.");
+    Responder::get().wholeErrorBox("VELDRANO", "Laufzeitfehler: 3343\nDie Datei '" +
+                                                   QDir::toNativeSeparators(L.workingCopy) +
+                                                   "' ist keine Datenbank oder ist beschädigt.\nMit OK wird der "
+                                                   "zuletzt gespeicherte Stand von Projekt " +
+                                                   L.project + " geladen.");
     frmMAIN& w = start();
     ASSERT_TRUE(w.cnnX()->isOpen());
     EXPECT_FALSE(w.BOGEAENDERT());
@@ -830,10 +832,10 @@ TEST_F(InterruptedRun, ALinkAtTheWorkingCopysNameIsNotWrittenThrough)
     ASSERT_TRUE(planted.planted());
     const QByteArray project = fileBytes(L.projectDb);
     // nothing is asked of it: it is no interrupted run's copy
-    Responder::get().message("VELDRANO",
-                             "Die Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
-                                 "' ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
-                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "Die Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
+                                      "' ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(Responder::get().shown().size(), 1);
@@ -853,8 +855,11 @@ TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
         c.execute("DROP TABLE [E5]");
     }
     expectQuestion(ui::vbYes);
-    Responder::get().errorBox("VELDRANO", "In der Datenbank '" + QDir::toNativeSeparators(L.workingCopy) +
-                                              "' fehlt die Tabelle E5.\nMit OK wird der zuletzt gespeicherte Stand");
+    Responder::get().wholeErrorBox("VELDRANO", "Laufzeitfehler: 3078\nIn der Datenbank '" +
+                                                   QDir::toNativeSeparators(L.workingCopy) +
+                                                   "' fehlt die Tabelle E5.\nMit OK wird der zuletzt gespeicherte "
+                                                   "Stand von Projekt " +
+                                                   L.project + " geladen.");
     frmMAIN& w = start();
     ASSERT_TRUE(w.cnnX()->isOpen());
     EXPECT_FALSE(w.BOGEAENDERT());
