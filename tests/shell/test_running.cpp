@@ -458,8 +458,10 @@ TEST_F(RunningTest, EveryUserOfTheGroupStartsASharedInstallation)
         const char* name;
     } const users[] = {{65534, "NOBODY"}, {1, "DAEMON"}};
     buildForProcess();
+    if (!tmp.path().startsWith(QStringLiteral("/tmp/")))
+        GTEST_SKIP() << "the test's folder is not in /tmp: its folders above stay as they are";
     // everybody may reach the installation; the group may write all of it
-    for (QString at = tmp.path(); at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
+    for (QString at = tmp.path(); at.size() > 1 && at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
         ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0755), 0);
     QDir(sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER")).removeRecursively();
     std::function<void(const QString&)> share = [&](const QString& path) {
