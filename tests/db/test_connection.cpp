@@ -64,6 +64,22 @@ struct RawHandle {
     sqlite3* h = nullptr;
 };
 
+// The ways a database is opened or copied; bySqlite: SQLite opens the
+// existing file by its name after the check (a copy reads the file the check
+// opened, a new database is none yet).
+struct DatabaseWay {
+    const char* name;
+    std::function<void(const QString& path, const QString& target)> step;
+    bool bySqlite;
+};
+const DatabaseWay kWays[] = {
+    {"read and write", [](const QString& p, const QString&) { db::Connection().open(p); }, true},
+    {"read only", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::ReadOnly); }, true},
+    {"create", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::Create); }, false},
+    {"copied", [](const QString& p, const QString& target) { db::copyOverDatabase(p, target); }, false},
+    {"compacted", [](const QString& p, const QString& target) { db::compactInto(p, target); }, true},
+};
+
 // Runs step in a child, in the run's language, within 3 s: the number and
 // text of what it raised.
 ChildOutcome raisedInChild(bool english, const std::function<void()>& step)
@@ -111,19 +127,9 @@ TEST(Connection, WhatIsNoFileAtADatabasesNameIsRefusedByNameAndLeftAlone)
 {
     QTemporaryDir made;
     const QByteArray database = smallDatabase(made.filePath(QStringLiteral("ECHT.mdb")));
-    const struct {
-        const char* name;
-        std::function<void(const QString& path, const QString& target)> step;
-    } ways[] = {
-        {"read and write", [](const QString& p, const QString&) { db::Connection().open(p); }},
-        {"read only", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::ReadOnly); }},
-        {"create", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::Create); }},
-        {"copied", [](const QString& p, const QString& target) { db::copyOverDatabase(p, target); }},
-        {"compacted", [](const QString& p, const QString& target) { db::compactInto(p, target); }},
-    };
     int round = 0;
     for (const PlantCase& c : kPlants)
-        for (const auto& way : ways) {
+        for (const DatabaseWay& way : kWays) {
             const bool english = ++round % 2 == 0;
             SCOPED_TRACE(std::string(c.name) + ", " + way.name);
             QTemporaryDir dir, elsewhere;
@@ -152,17 +158,11 @@ TEST(Connection, WhatIsPutAtADatabasesNameAfterItsCheckIsRefusedWithoutWaiting)
 {
     QTemporaryDir made;
     const QByteArray database = smallDatabase(made.filePath(QStringLiteral("ECHT.mdb")));
-    const struct {
-        const char* name;
-        std::function<void(const QString& path, const QString& target)> step;
-    } ways[] = {
-        {"read only", [](const QString& p, const QString&) { db::Connection().open(p, db::OpenMode::ReadOnly); }},
-        {"read and write", [](const QString& p, const QString&) { db::Connection().open(p); }},
-        {"compacted", [](const QString& p, const QString& target) { db::compactInto(p, target); }},
-    };
     int round = 0;
     for (const PlantCase& c : kPlants)
-        for (const auto& way : ways) {
+        for (const DatabaseWay& way : kWays) {
+            if (!way.bySqlite)
+                continue;
             const bool english = ++round % 2 == 0;
             SCOPED_TRACE(std::string(c.name) + ", " + way.name);
             QTemporaryDir dir, elsewhere;

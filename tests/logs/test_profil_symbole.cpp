@@ -59,6 +59,13 @@ protected:
         p.EBOACAD(true);
         p.EclsBILD(&cad);
     }
+    // A layer of code on the CAD surface at scale mx: a box 5 mm wide at
+    // 10 mm from the picture's left, from 250 down to unten.
+    void schichtAufCad(CadFlaeche& cad, clsPROFIL& p, const char* code, float mx, float unten, QString& k)
+    {
+        aufCad(cad, p, 240, 255, mx);
+        ProfilZugang::UNTERGRUNDPROFIL(p, 0, 250, 5 * mx, unten, QString::fromUtf8(code), k, 0);
+    }
     struct Zahl {
         int linien = 0, kreise = 0, boegen = 0, texte = 0;
         bool operator==(const Zahl& o) const
@@ -341,10 +348,8 @@ TEST_F(SymbolTest, FineCadRowsEndWhereTheLoopFromTheTopEnded)
         SCOPED_TRACE(testing::Message() << f.code << " MX " << f.mx << " to " << f.unten);
         CadFlaeche cad;
         clsPROFIL p;
-        aufCad(cad, p, 240, 255, f.mx);
         QString k;
-        // 5 mm wide at 10 mm from the picture's left.
-        ProfilZugang::UNTERGRUNDPROFIL(p, 0, 250, 5 * f.mx, f.unten, QString::fromUtf8(f.code), k, 0);
+        schichtAufCad(cad, p, f.code, f.mx, f.unten, k);
         float x = 0, ya = 0, yb = 0;
         cad.KOORDTRANS(0, 250, x, ya);
         cad.KOORDTRANS(0, f.unten, x, yb);
@@ -382,14 +387,13 @@ TEST_F(SymbolTest, StaggeredLayoutsDrawNoLotsHoweverTheirRowsEnd)
         SCOPED_TRACE(testing::Message() << f.code << " MX " << f.mx << " to " << f.unten);
         CadFlaeche cad;
         clsPROFIL p;
-        aufCad(cad, p, 240, 255, f.mx);
         QString k;
-        // Both boxes 5 mm wide, at 10 and 20 mm from the picture's left.
-        ProfilZugang::UNTERGRUNDPROFIL(p, 0, 250, 5 * f.mx, f.unten, QString::fromUtf8(f.code), k, 0);
+        schichtAufCad(cad, p, f.code, f.mx, f.unten, k);
         const size_t schicht = prims().size();
         if (f.keine) {
             EXPECT_EQ(schicht, 0u);
         }
+        // the sandy layer beside it, at 20 mm from the picture's left
         ProfilZugang::UNTERGRUNDPROFIL(p, 10 * f.mx, 250, 15 * f.mx, 249, "fS", k, 0);
         const auto danach = zellen(schicht);
 

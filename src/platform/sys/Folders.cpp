@@ -250,10 +250,7 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
         return fd;
     struct stat parent {
     }, st{};
-    const int parentDir = parentFd == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : parentFd;
-    const bool known = ::fstat(parentDir, &parent) == 0 && ::fstat(fd, &st) == 0;
-    if (parentDir != parentFd)
-        ::close(parentDir);
+    const bool known = ::fstat(parentFd, &parent) == 0 && ::fstat(fd, &st) == 0;
     // Someone who may write the parent could have put a folder of their own
     // there meanwhile: that one is theirs to share.
     if (!known || st.st_uid != ::geteuid())

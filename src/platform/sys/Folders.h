@@ -54,8 +54,8 @@ private:
 // folder.
 QString heldName(const QString& path);
 
-// Opens the folder name in the folder parentFd (AT_FDCWD: the current one)
-// without following a link at its name, and makes it first when missing, to
+// Opens the folder name in the open folder parentFd without following a
+// link at its name, and makes it first when missing, to
 // be shared as its parent is: with the parent's group, the group's and
 // others' write and search rights of the parent, and the sticky bit wherever
 // anyone but its owner may write it, so that every user who may write the
