@@ -111,4 +111,14 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     return p;
 }
 
+void geschriebenPruefen(int fd, DbKind art, const QString& datei)
+{
+    db::Connection cnn;
+    cnn.openCopyOf(fd, datei);
+    cnn.checkIntegrity(db::Connection::Check::Quick);
+    const db::Problem p = schemaMangel(cnn, art, datei);
+    if (p.number)
+        vb::raise(p.number, p.text);
+}
+
 } // namespace data

@@ -25,4 +25,9 @@ db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 // for and counts as serving, so that its reader waits as it always does.
 db::Problem datenbankMangel(const QString& pfad, DbKind art);
 
+// The database just written to the file open at fd, read back from that
+// descriptor (never by a name): SQLite's header, a quick check, the kind's
+// tables and columns. Throws what is wrong with it, naming datei.
+void geschriebenPruefen(int fd, DbKind art, const QString& datei);
+
 } // namespace data

@@ -53,10 +53,8 @@ void compactionLeftoverRemove(const QString& temporary)
     // What compactions of earlier versions, which copied their file into
     // place, may have left beside it.
     sys::removeCopyLeftovers(temporary);
-    const QFileInfo t(temporary);
-    for (const QString& name :
-         t.dir().entryList({QLatin1Char('.') + t.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        sys::deleteFile(t.dir().filePath(name));
+    const QString hidden = QLatin1Char('.') + sys::fileName(temporary) + QLatin1Char('.');
+    sys::removeFilesWhere(sys::parentFolder(temporary), [&](const QString& name) { return name.startsWith(hidden); });
 }
 
 } // namespace
@@ -174,7 +172,14 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         try {
             benutzerordnerBereiten();
             const QString copy = XMDBPFAD();
-            locked = runLock_->tryAcquire(copy.left(copy.size() - 4) + QStringLiteral(".lock"));
+            const QString lockFile = copy.left(copy.size() - 4) + QStringLiteral(".lock");
+            // Nothing another user put in the user's folder is taken for
+            // this user's work, nor replaced or removed.
+            sys::requireOwnFile(lockFile);
+            for (const QString& database : {copy, compactionTemporary()})
+                for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+                    sys::requireOwnFile(database + QLatin1String(suffix));
+            locked = runLock_->tryAcquire(lockFile);
         } catch (const vb::RuntimeError& e) {
             ordnerFehler = e.description();
         }
@@ -356,7 +361,8 @@ bool Programmlauf::frischKopieren(Kopierstand& k)
                              QStringLiteral(" existiert nicht:\n"),
                          QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
                 QDir::toNativeSeparators(projectDatabase());
-        else if (e.number() == db::errDbOpen)
+        else if (e.number() == db::errDbOpen || e.number() == db::errDbNotDatabase || e.number() == db::errDbNoTable ||
+                 e.number() == db::errDbItemNotFound)
             k.fehler = e.description();
         else
             k.fehler = arbeitskopieText(e.description());
@@ -437,7 +443,7 @@ Programmlauf::Start Programmlauf::startBeenden(const QString& fehler, bool fresh
     // A copy this run made is of no use to the next start; a kept one stays.
     cnnX_->close();
     if (freshCopy) {
-        QFile::remove(joinPath(benutzerordner(), shell::kProgramTitle + QStringLiteral(".mdb")));
+        sys::unlinkChecked(QFile::encodeName(XMDBPFAD()).constData());
         workingCopyReady_ = false;
     }
     // Cancel at a box of the start-up: that box has said what is wrong.
@@ -464,7 +470,10 @@ void Programmlauf::projektKopieren()
         if (e.number() != 70 || sys::fileExists(shell::projektsperrDatei(projectDatabase())))
             throw;
     }
-    db::copyOverDatabase(projectDatabase(), XMDBPFAD());
+    // A project database that is no sound database does not take the place
+    // of a working copy: the one there stays.
+    db::copyOverDatabase(projectDatabase(), XMDBPFAD(),
+                         [&](int fd) { data::geschriebenPruefen(fd, data::DbKind::Project, projectDatabase()); });
 }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
@@ -649,7 +658,13 @@ void Programmlauf::speichern()
     WaitCursor wait;
     bool copied = false;
     shell::unterSperre(g, sperre, [&] {
-        db::replaceFileAtomically(projectDatabase(), XMDBPFAD());
+        db::replaceFileAtomically(projectDatabase(), XMDBPFAD(), [&](int fd) {
+            try {
+                data::geschriebenPruefen(fd, data::DbKind::Project, XMDBPFAD());
+            } catch (const vb::RuntimeError& e) {
+                vb::raise(e.number(), e.description() + QLatin1Char('\n') + projektUnveraendertText());
+            }
+        });
         copied = true;
         projectSeen_ = sys::fileDigest(projectDatabase());
     });
@@ -659,6 +674,12 @@ void Programmlauf::speichern()
         if (copied)
             bogeaendert_ = false;
     });
+}
+
+QString Programmlauf::projektUnveraendertText() const
+{
+    return vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ + QStringLiteral(" wurde nicht geändert."),
+                    QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" was not changed."));
 }
 
 QStringList Programmlauf::andereBenutzer() const
@@ -733,7 +754,16 @@ void Programmlauf::komprimieren()
     // goes on working on the compacted file once it is reopened below.
     g([&] { cnnX_->close(); });
     g([&] {
-        db::compactInto(source, temporary);
+        db::compactInto(source, temporary, [&](int fd) {
+            try {
+                data::geschriebenPruefen(fd, data::DbKind::Project, temporary);
+            } catch (const vb::RuntimeError& e) {
+                vb::raise(e.number(), e.description() + QLatin1Char('\n') +
+                                          vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
+                                                   QStringLiteral("The working copy was not replaced. ")) +
+                                          projektUnveraendertText());
+            }
+        });
         compacted = true;
     });
     g([&] {

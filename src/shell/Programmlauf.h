@@ -108,12 +108,13 @@ public:
 private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
-    void projektKopieren();             // the project database over the working copy
-    QString changedProjectText() const; // the question before a save overwrites another run's save
-    QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
-    bool keinAndererLauf() const;       // known that no other run has this project open
-    QString benutzerordner() const;     // the working copy's folder
-    void benutzerordnerBereiten();      // made and checked once, then held open for the run
+    void projektKopieren();                  // the project database over the working copy
+    QString changedProjectText() const;      // the question before a save overwrites another run's save
+    QString projektUnveraendertText() const; // a save or compaction that replaced nothing
+    QStringList andereBenutzer() const;      // users of other runs on this project; throws when ADMIN cannot be read
+    bool keinAndererLauf() const;            // known that no other run has this project open
+    QString benutzerordner() const;          // the working copy's folder
+    void benutzerordnerBereiten();           // made and checked once, then held open for the run
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
     // The steps of arbeitskopieOeffnen and what they hand on.
     struct Kopierstand {

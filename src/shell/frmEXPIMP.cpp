@@ -1,5 +1,7 @@
 #include "shell/frmEXPIMP.h"
 
+#include "data/Datenbankpruefung.h"
+
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -271,6 +273,10 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     // Without it nothing more can be copied, whatever the box's answer.
     shell::unterSperre(g, sperre, [&] {
         cnnEXP_->close();
+        // Nothing is written into a file that is no sound project database.
+        const db::Problem p = data::datenbankMangel(pfadEXP_, data::DbKind::Project);
+        if (p.number)
+            vb::raise(p.number, p.text);
         cnnEXP_->open(pfadEXP_);
     });
     return sperre.held() && !g.cancelled();

@@ -1,10 +1,12 @@
 // The database schema, the template writer and the sample builder, read back
 // with raw SQLite.
 
+#include "data/Datenbankpruefung.h"
 #include "data/Schema.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbErrors.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Errors.h"
 
@@ -607,4 +609,70 @@ TEST(Schema, BooleanColumnsAreNeverNull)
     rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [AKT]=false"), c);
     ASSERT_EQ(rs.RecordCount(), 1) << "a new record counts as not selected";
     EXPECT_EQ(rs.field(QStringLiteral("AKT")), vb::Variant(false));
+}
+
+// What replaces a database is read back from the written file's own
+// descriptor: a file that is no sound project database (empty, cut short,
+// no SQLite file, lacking a table or a column) is told by number and name;
+// what stands at the name by then plays no part.
+TEST(Datenbankpruefung, AWrittenFileIsReadBackFromItsDescriptor)
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("GESUND.mdb"));
+    data::createDatabase(sound, data::DbKind::Project);
+    QFile soundFile(sound);
+    ASSERT_TRUE(soundFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = soundFile.readAll();
+    ASSERT_GT(whole.size(), 8192);
+    const auto without = [&](const char* statement) {
+        const QString path = dir.filePath(QStringLiteral("OHNE.mdb"));
+        QFile::remove(path);
+        QFile::copy(sound, path);
+        db::Connection c;
+        c.open(path);
+        c.execute(QString::fromLatin1(statement));
+        c.close();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString shown = QStringLiteral("/irgendwo/VELDRANO.mdb");
+    const QString damaged =
+        QStringLiteral("Die Datei '/irgendwo/VELDRANO.mdb' ist keine Datenbank oder ist beschädigt.");
+    const struct {
+        const char* name;
+        QByteArray content;
+        int number;
+        QString text;
+    } cases[] = {
+        {"sound", whole, 0, {}},
+        {"empty", {}, db::errDbNotDatabase, damaged},
+        {"cut short", whole.left(whole.size() / 2), db::errDbNotDatabase, damaged},
+        {"no SQLite file", QByteArray(whole.size(), 'x'), db::errDbNotDatabase, damaged},
+        {"a table less", without("DROP TABLE [E7]"), db::errDbNoTable,
+         QStringLiteral("In der Datenbank '/irgendwo/VELDRANO.mdb' fehlt die Tabelle E7.")},
+        {"a column less", without("ALTER TABLE [E1] DROP COLUMN [KOM]"), db::errDbItemNotFound,
+         QStringLiteral("In der Datenbank '/irgendwo/VELDRANO.mdb' fehlt die Spalte KOM der Tabelle E1.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("GESCHRIEBEN.mdb"));
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(c.content), c.content.size());
+        ASSERT_TRUE(f.flush());
+        // the name now leads to a sound database, the descriptor to the written file
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(sound, path));
+        int number = 0;
+        QString text;
+        try {
+            data::geschriebenPruefen(f.handle(), data::DbKind::Project, shown);
+        } catch (const vb::RuntimeError& e) {
+            number = e.number();
+            text = e.description();
+        }
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+    }
 }

@@ -194,7 +194,8 @@ TEST(Connection, WhatIsPutAtADatabasesNameAfterItsCheckIsRefusedWithoutWaiting)
 
 // The user's folder is checked once and then held: a link put on the way to
 // it afterwards, by someone who may write the folder above, leads no open of
-// the working copy, nor of its journal, elsewhere.
+// the working copy, nor of its journal, nor SQLite's look along the path,
+// elsewhere: the work goes on in the held folder.
 TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
 {
     QTemporaryDir dir, elsewhere;
@@ -202,7 +203,7 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
     ASSERT_TRUE(QDir().mkdir(frame));
     const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER"));
     const QString mine = frame + QStringLiteral("/BENUTZER/MUELLER");
-    const QByteArray ours = smallDatabase(mine + QStringLiteral("/VELDRANO.mdb"));
+    smallDatabase(mine + QStringLiteral("/VELDRANO.mdb"));
     const QByteArray theirs = smallDatabase(elsewhere.filePath(QStringLiteral("VELDRANO.mdb")));
     const QByteArray users = QFile::encodeName(frame + QStringLiteral("/BENUTZER"));
     const struct {
@@ -221,6 +222,7 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
                     ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) == 0;
          }},
     };
+    int rows = 0;
     for (const auto& s : swaps) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(s.swap());
@@ -230,7 +232,8 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
                 cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), mode);
                 cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)"));
             });
-            EXPECT_NE(f.number, 0);
+            EXPECT_EQ(f.number, mode == db::OpenMode::ReadOnly ? db::errDbReadOnly : 0) << f.description.toStdString();
+            rows += mode == db::OpenMode::ReadWrite;
         }
         EXPECT_EQ(readAll(elsewhere.filePath(QStringLiteral("VELDRANO.mdb"))), theirs);
         EXPECT_EQ(entries(elsewhere.path()), QStringList{QStringLiteral("VELDRANO.mdb")});
@@ -243,7 +246,58 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
                         ::rename(QFile::encodeName(frame + QStringLiteral("/ALT")).constData(), users.constData()) ==
                             0);
     }
-    EXPECT_EQ(readAll(mine + QStringLiteral("/VELDRANO.mdb")), ours);
+    db::Connection cnn;
+    cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT count(*) FROM [T]"), cnn);
+    EXPECT_EQ(rs.field(0).toLong(), rows);
+}
+
+// SQLite syncs the folder of a journal it has made, and opens the null
+// device on a descriptor 0 to 2 it is handed: the file layer lets both
+// through, or durability is lost without a word.
+TEST(Connection, TheFileLayerLetsSQLitesFolderSyncAndNullDeviceThrough)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ECHT.mdb"));
+    smallDatabase(path);
+    db::installFileLayer();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    static sqlite3_syscall_ptr layerOpen;
+    static std::vector<std::pair<QByteArray, int>> opened;
+    layerOpen = vfs->xGetSystemCall(vfs, "open");
+    opened.clear();
+    using Open = int (*)(const char*, int, int);
+    vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(+[](const char* p, int flags, int mode) {
+                            const int fd = reinterpret_cast<Open>(layerOpen)(p, flags, mode);
+                            opened.emplace_back(QByteArray(p), fd);
+                            return fd;
+                        }));
+    {
+        db::Connection cnn;
+        cnn.open(path);
+        cnn.setScratchDurability(false); // synchronous=FULL: the folder is synced
+        cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (5)"));
+    }
+    // With descriptor 0 free, SQLite puts the null device there first.
+    const int saved = ::dup(0);
+    ::close(0);
+    {
+        db::Connection cnn;
+        cnn.open(path, db::OpenMode::ReadOnly);
+    }
+    ::dup2(saved, 0);
+    ::close(saved);
+    vfs->xSetSystemCall(vfs, "open", layerOpen);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    bool folderSynced = false, nullDevice = false;
+    for (const auto& [name, fd] : opened) {
+        folderSynced |= name == folder && fd >= 0;
+        nullDevice |= name == "/dev/null" && fd >= 0;
+        EXPECT_GE(fd, 0) << name.toStdString();
+    }
+    EXPECT_TRUE(folderSynced);
+    EXPECT_TRUE(nullDevice);
 }
 
 // Nor is a database's journal written through a link (SQLite opens every

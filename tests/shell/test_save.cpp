@@ -3,6 +3,7 @@
 #include "common/PlantedFiles.h"
 #include "common/SecondGroup.h"
 
+#include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
 #include "platform/ui/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -303,6 +305,166 @@ TEST_F(SaveTest, FailedCompactionLeavesTheWorkingCopyAndReopens)
     w.mnuKOMPRIMIEREN_Click();
     EXPECT_TRUE(w.cnnX()->isOpen());
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
+// What is no sound database of the program (a working copy cut to nothing
+// by a full disk or another tool, or lacking a table) replaces nothing: one
+// box names it and says that the project's database was not changed, and
+// the work stays unsaved.
+TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QByteArray project = fileBytes(L.projectDb);
+    const QString copy = QDir::toNativeSeparators(L.workingCopy);
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        QString text;
+    } cases[] = {
+        {"lacking a table", [&] { w.cnnX()->execute("DROP TABLE [E7]"); },
+         "Laufzeitfehler: 3078\nIn der Datenbank '" + copy + "' fehlt die Tabelle E7."},
+        {"cut to nothing", [&] { ASSERT_EQ(::truncate(QFile::encodeName(L.workingCopy).constData(), 0), 0); },
+         "Laufzeitfehler: 3343\nDie Datei '" + copy + "' ist keine Datenbank oder ist beschädigt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        Responder::get().wholeErrorBox("&Speichern",
+                                       c.text + "\nDie Datenbank von Projekt " + L.project + " wurde nicht geändert.");
+        saveFromTheMenu();
+        Responder::get().verify();
+        Responder::get().reset();
+        EXPECT_TRUE(w.BOGEAENDERT());
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
+    }
+}
+
+// A compaction whose file is no sound database does not take the working
+// copy's place, nor says it was compacted: here SQLite's writes go to
+// another file put at the compacted file's name while it opens it, and the
+// file the compaction made stays empty.
+TEST_F(SaveTest, ACompactedFileThatIsNoSoundDatabaseReplacesNothing)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QString temporary = sys::parentFolder(L.workingCopy) + "/VELDRANOTEMP.mdb";
+    const QByteArray copy = fileBytes(L.workingCopy);
+    bool swapped = false;
+    db::setBeforeOpenForTests([&](const QString& opened) {
+        if (swapped || !opened.endsWith("/VELDRANOTEMP.mdb"))
+            return;
+        swapped = QFile::rename(temporary, temporary + ".gemacht");
+    });
+    Responder::get().wholeErrorBox("&Komprimieren", "Laufzeitfehler: 3343\nDie Datei '" +
+                                                        QDir::toNativeSeparators(temporary) +
+                                                        "' ist keine Datenbank oder ist beschädigt.\n"
+                                                        "Die Arbeitskopie wurde nicht ersetzt. Die Datenbank von "
+                                                        "Projekt " +
+                                                        L.project + " wurde nicht geändert.");
+    compactFromTheMenu();
+    db::setBeforeOpenForTests({});
+    Responder::get().verify();
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(Responder::get().shown().size(), 1);
+    EXPECT_EQ(fileBytes(L.workingCopy), copy);
+    EXPECT_TRUE(w.cnnX()->isOpen());
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    EXPECT_FALSE(QFile::exists(temporary));
+}
+
+// Whoever owns BENUTZER may rename the user's folder and put a link at its
+// name while the run goes on. The folder is held from the start: the fresh
+// copy, the compaction, the save, the end of the run and the end of a
+// session all work in it, and nothing where the link leads is made, changed
+// or removed.
+TEST_F(SaveTest, NothingOfTheRunReachesWhereTheUsersFolderNameLeadsLater)
+{
+    build();
+    const QString folder = sys::parentFolder(L.workingCopy);
+    const QString moved = folder + ".umbenannt";
+    QTemporaryDir elsewhere;
+    for (const char* name : {"VELDRANO.mdb", "VELDRANO.lock", "VELDRANOTEMP.mdb", "VELDRANO.mdb-journal"}) {
+        QFile f(elsewhere.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fileBytes(L.projectDb).left(name[8] == 'T' ? 0 : 4096));
+    }
+    // names, sizes, inodes and times of change of what is there
+    const auto state = [&] {
+        QStringList out;
+        for (const QFileInfo& f :
+             QDir(elsewhere.path())
+                 .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            ::lstat(QFile::encodeName(f.filePath()).constData(), &st);
+            out << f.fileName() + " " + QString::number(st.st_size) + " " + QString::number(st.st_ino) + " " +
+                       QString::number(st.st_mtim.tv_sec) + "." + QString::number(st.st_mtim.tv_nsec);
+        }
+        return out;
+    };
+    const QStringList there = state();
+    // Once the user's folder is held, at the frame database's first open.
+    bool swapped = false;
+    const auto swapOnceHeld = [&](const QString& opened) {
+        if (swapped || !opened.endsWith("/ARCHIV.mdb"))
+            return;
+        swapped =
+            ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(moved).constData()) == 0 &&
+            ::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(folder).constData()) == 0;
+    };
+    const auto putBack = [&] {
+        ASSERT_EQ(::unlink(QFile::encodeName(folder).constData()), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(folder).constData()), 0);
+        swapped = false;
+    };
+
+    db::setBeforeOpenForTests(swapOnceHeld);
+    frmMAIN& w = start();
+    db::setBeforeOpenForTests({});
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(labels(moved + "/VELDRANO.mdb").contains("NORD"));
+    changeWorkingCopy();
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    compactFromTheMenu();
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    w.close();
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VELDRANO.lock"});
+    EXPECT_EQ(state(), there);
+    main.reset();
+    putBack();
+
+    // The same at the end of a session, with changes left for the next start.
+    db::setBeforeOpenForTests(swapOnceHeld);
+    frmMAIN& again = start();
+    db::setBeforeOpenForTests({});
+    ASSERT_TRUE(swapped);
+    changeWorkingCopy("NEU2");
+    ::raise(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.ended(); }, 5000));
+    EXPECT_TRUE(labels(moved + "/VELDRANO.mdb").contains("NEU2"));
+    EXPECT_EQ(state(), there);
+    main.reset();
+    putBack();
+    // and without changes the session's end removes the copy it kept working on
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo);
+    db::setBeforeOpenForTests(swapOnceHeld);
+    frmMAIN& third = start();
+    db::setBeforeOpenForTests({});
+    ASSERT_TRUE(swapped);
+    ::raise(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third.ended(); }, 5000));
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VELDRANO.lock"});
+    EXPECT_EQ(state(), there);
+    main.reset();
+    putBack();
 }
 
 // Two users, each with an own working copy, on one project.

@@ -15,7 +15,10 @@
 #include <QPrinter>
 
 #include <functional>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST_F(ShellTest, StartUpTakesTheHandOffAndMakesTheWorkingCopy)
 {
@@ -843,6 +846,91 @@ TEST_F(InterruptedRun, ALinkAtTheWorkingCopysNameIsNotWrittenThrough)
     EXPECT_EQ(fileBytes(L.projectDb), project);
     main.reset();
     planted.expectUntouched();
+}
+
+// A project database cut to nothing is no database: answered No, the fresh
+// copy of it does not take the interrupted run's copy's place, and the
+// start ends with one box naming the project's database.
+TEST_F(InterruptedRun, AnEmptyProjectDatabaseReplacesNotTheInterruptedRunsCopy)
+{
+    const QByteArray copy = fileBytes(L.workingCopy);
+    ASSERT_EQ(::truncate(QFile::encodeName(L.projectDb).constData(), 0), 0);
+    expectQuestion(ui::vbNo);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "Die Datei '" + QDir::toNativeSeparators(L.projectDb) +
+                                      "' ist keine Datenbank oder ist beschädigt.\nDieser Programmstart wird beendet.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    main.reset();
+    EXPECT_EQ(fileBytes(L.workingCopy), copy);
+    EXPECT_EQ(QDir(sys::parentFolder(L.workingCopy)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"VELDRANO.lock", "VELDRANO.mdb"}));
+}
+
+// A file at the name of the working copy, its journal or the lock file in
+// the user's folder that is not the user's own, or that others may write (a
+// folder once left open to everybody), is nobody's work: the start ends
+// with one box naming it and its owner, and the file is neither used,
+// replaced nor removed.
+TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStays)
+{
+    build();
+    const QString folder = sys::parentFolder(L.workingCopy);
+    const QByteArray project = fileBytes(L.projectDb);
+    const bool root = ::geteuid() == 0;
+    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool nobodys;
+    } cases[] = {
+        {"VELDRANO.mdb", 0666, false},  {"VELDRANO.mdb", 0620, false},    {"VELDRANO.mdb-journal", 0646, false},
+        {"VELDRANO.lock", 0664, false}, {"VELDRANO.mdb", 0600, true},     {"VELDRANO.mdb-journal", 0600, true},
+        {"VELDRANO.lock", 0644, true},  {"VELDRANOTEMP.mdb", 0644, true},
+    };
+    for (const auto& c : cases) {
+        if (c.nobodys && !root)
+            continue;
+        SCOPED_TRACE(std::string(c.name) + (c.nobodys ? " of nobody" : " of the user"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + c.name;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(project);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        if (c.nobodys) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), ::getpwnam("nobody")->pw_uid, gid_t(-1)), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        const QString problem = c.nobodys
+                                    ? QStringLiteral("gehört dem Benutzer nobody")
+                                    : "des Benutzers " + me + " darf auch von anderen Benutzern geschrieben werden";
+        Responder::get().wholeMessage("VELDRANO",
+                                      "Die Arbeitskopie kann im Ordner " + QDir::toNativeSeparators(folder) +
+                                          " nicht angelegt werden:\nDie Datei " + QDir::toNativeSeparators(path) + " " +
+                                          problem + ".\nDieser Programmstart wird beendet.",
+                                      ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        frmMAIN& w = start(false);
+        EXPECT_TRUE(w.ended());
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(fileBytes(path), project);
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{c.name});
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }
 
 // An interrupted run's copy that lacks a table the program reads is of no

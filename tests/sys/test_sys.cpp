@@ -39,6 +39,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -348,6 +349,81 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
     EXPECT_TRUE(sys::folderExists(at("VELDRANO.mdb.tmp-Ordner")));
     EXPECT_TRUE(QFileInfo(at("VELDRANO.mdb.tmp-Verweis")).isSymLink());
     EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("neu"));
+}
+
+// A folder's owner can rename what lies in it: once the user's folder is
+// held, every step the program takes on a file in it by name (made, opened,
+// looked at, copied over, renamed, removed) is taken in the held folder,
+// even when its name has since been given to a link to somewhere else; and
+// a name beside the held folder that merely begins with its name is not
+// taken for a file in it.
+TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    const QString moved = at("KELSTOR/BENUTZER/ALT");
+    QTemporaryDir elsewhere;
+    const auto in = [&](const QString& name) { return mine + "/" + name; };
+    const auto held_ = [&](const QString& name) { return moved + "/" + name; };
+    const auto there = [&](const QString& name) { return elsewhere.filePath(name); };
+    // beside the held folder, a name that begins with its name
+    writeFile(mine + ".mdb", "daneben");
+    for (const char* name : {"VELDRANO.mdb", "ALT.mdb", "WEG.mdb", "VELDRANO.mdb.tmp-abc123"}) {
+        writeFile(in(name), QByteArray("mein ") + name);
+        writeFile(there(name), QByteArray("fremd ") + name);
+    }
+    writeFile(at("neu.mdb"), "neu");
+    ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(mine).constData()), 0);
+    const QStringList elsewhereBefore = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_TRUE(sys::fileExists(in("ALT.mdb")));
+    EXPECT_EQ(sys::fileSize(in("ALT.mdb")), qint64(QByteArray("mein ALT.mdb").size()));
+    EXPECT_FALSE(sys::fileDigest(in("ALT.mdb")).isEmpty());
+    EXPECT_EQ(sys::fileDigest(in("ALT.mdb")), sys::fileDigest(held_("ALT.mdb")));
+    sys::copyFile(at("neu.mdb"), in("VELDRANO.mdb"));
+    sys::copyFile(at("neu.mdb"), in("NEU.mdb"));
+    sys::removeCopyLeftovers(in("VELDRANO.mdb"));
+    sys::deleteFile(in("WEG.mdb"));
+    EXPECT_EQ(sys::renameChecked(QFile::encodeName(in("ALT.mdb")).constData(),
+                                 QFile::encodeName(in("UMBENANNT.mdb")).constData()),
+              0);
+    EXPECT_EQ(sys::unlinkChecked(QFile::encodeName(in("NEU.mdb")).constData()), 0);
+    sys::NotRegular what;
+    const int fd = sys::openRegularFile(in("GEMACHT.mdb"), O_RDWR | O_CREAT | O_EXCL, &what, 0600);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(sys::fileSize(mine + ".mdb"), qint64(QByteArray("daneben").size()));
+
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"GEMACHT.mdb", "UMBENANNT.mdb", "VELDRANO.mdb"}));
+    EXPECT_EQ(readFile(held_("VELDRANO.mdb")), QByteArray("neu"));
+    EXPECT_EQ(readFile(held_("UMBENANNT.mdb")), QByteArray("mein ALT.mdb"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), elsewhereBefore);
+    for (const QString& name : elsewhereBefore)
+        EXPECT_EQ(readFile(there(name)), "fremd " + name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(readFile(mine + ".mdb"), QByteArray("daneben"));
+}
+
+// Two holds of one name: each takes its own hold away, whichever goes first.
+TEST_F(Folder, AHeldFolderLetGoEndsItsOwnHoldNotANewerOne)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    auto first = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    // the name given to a new folder of that name, held again
+    ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/ALT")).constData()),
+              0);
+    auto second = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    first.reset();
+    writeFile(mine + "/VELDRANO.mdb", "neu"); // through the newer hold
+    ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/NEU")).constData()),
+              0);
+    EXPECT_TRUE(sys::fileExists(mine + "/VELDRANO.mdb"));
+    EXPECT_EQ(sys::fileSize(mine + "/VELDRANO.mdb"), 3);
+    second.reset();
+    EXPECT_FALSE(sys::fileExists(mine + "/VELDRANO.mdb"));
 }
 
 TEST_F(Folder, DeleteKeepsReadOnlyFiles)

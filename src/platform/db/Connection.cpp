@@ -12,7 +12,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -109,30 +113,23 @@ void Connection::open(const QString& path, OpenMode mode)
     close();
     // A link at the name would have the run write elsewhere, a FIFO would
     // hold SQLite's open for good: both are said here, naming the file.
-    checkDatabaseFile(path, mode == OpenMode::Create);
-    const QFileInfo fi(path);
+    struct stat st {};
+    bool exists = false;
+    if (const int fd = openDatabaseFile(path, mode == OpenMode::Create); fd >= 0) {
+        exists = ::fstat(fd, &st) == 0;
+        ::close(fd);
+    }
 
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     case OpenMode::ReadWrite:
         // the owner's write bit, as the user sees it (root may write anyway)
-        flags |= (fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner)) ? SQLITE_OPEN_READONLY
-                                                                                : SQLITE_OPEN_READWRITE;
+        flags |= (exists && !(st.st_mode & S_IWUSR)) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
         break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
-    // SQLite's no-follow refuses a link anywhere on the path, a linked
-    // project folder included; only one at the file's own name is meant, so
-    // it gets the path with its folder resolved. A held folder (the user's)
-    // is not looked up again: it is opened through its descriptor.
-    QString offen = sys::heldName(path);
-    if (offen.isEmpty()) {
-        offen = path;
-        const QString ordner = QFileInfo(fi.absolutePath()).canonicalFilePath();
-        if (!ordner.isEmpty())
-            offen = ordner + QLatin1Char('/') + fi.fileName();
-    }
+    const QString offen = sqliteName(path);
     installFileLayer();
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(utf8(offen).constData(), &h, flags, nullptr);
@@ -173,6 +170,68 @@ void Connection::open(const QString& path, OpenMode mode)
     }
     db_ = h;
     path_ = path;
+}
+
+void Connection::openCopyOf(int fd, const QString& shown)
+{
+    close();
+    const auto notADatabase = [&] {
+        const Problem p = damagedDatabase(shown);
+        vb::raise(p.number, p.text);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        sys::raiseOsError(errno, shown);
+    // An empty file would open as an empty database.
+    constexpr qint64 kHeader = 100;
+    if (st.st_size < kHeader)
+        notADatabase();
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(st.st_size)));
+    if (!image)
+        vb::raise(7); // out of memory
+    qint64 have = 0;
+    while (have < st.st_size) {
+        const ssize_t n = ::pread(fd, image + have, size_t(st.st_size - have), off_t(have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : 0;
+            sqlite3_free(image);
+            if (err)
+                sys::raiseOsError(err, shown);
+            notADatabase();
+        }
+        have += n;
+    }
+    if (std::memcmp(image, "SQLite format 3", 16) != 0) {
+        sqlite3_free(image);
+        notADatabase();
+    }
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_deserialize(h, "main", image, st.st_size, st.st_size,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    else
+        sqlite3_free(image);
+    sqlite3_stmt* probe = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(h, 1);
+        registerCollations(h);
+        rc = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(h);
+        sqlite3_finalize(probe);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close(h);
+        Problem p;
+        if (!fileProblem(rc, shown, &p))
+            p = damagedDatabase(shown);
+        vb::raise(p.number, p.text);
+    }
+    db_ = h;
+    path_ = shown;
 }
 
 void Connection::checkIntegrity(Check check)

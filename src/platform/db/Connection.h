@@ -72,6 +72,11 @@ public:
     // indexes out: it still finds a file cut short or pages that are no
     // database, at a fraction of the time.
     enum class Check { Full, Quick };
+    // Opens, read-only and in memory, the database in the file open at fd as
+    // it is now: read from that descriptor, never by a name, so that what is
+    // checked is the very file written. A file without SQLite's header
+    // throws errDbNotDatabase naming shown, as does one SQLite cannot read.
+    void openCopyOf(int fd, const QString& shown);
     void checkIntegrity(Check check = Check::Full);
     void close();
     bool isOpen() const;

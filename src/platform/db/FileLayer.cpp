@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -39,11 +40,15 @@ int programOpen(const char* path, int flags, int mode)
             hook(QFile::decodeName(path));
     }
     // SQLite opens its databases and journals with O_NOFOLLOW, the folder it
-    // syncs without; its source of random numbers is the one device it opens.
+    // syncs without. Its source of random numbers, and the null device it
+    // puts on descriptors 0 to 2 when it is handed one of them, are the
+    // devices it opens.
     const bool folderToo = !(flags & O_NOFOLLOW) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT);
-    if (std::strcmp(path, "/dev/urandom") == 0)
+    if (std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
         return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
     sys::NotRegular what;
+    // The descriptor stays non-blocking: that changes nothing for a regular
+    // file or a folder, the only things handed on.
     const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo);
     if (fd < 0) {
         const int err = errno;
@@ -53,13 +58,15 @@ int programOpen(const char* path, int flags, int mode)
     }
     if (lastRefusal.path == path)
         lastRefusal = {};
-    if (!(flags & O_NONBLOCK)) {
-        const int status = ::fcntl(fd, F_GETFL);
-        if (status != -1)
-            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    }
     return fd;
 }
+
+// SQLite also looks at files and folders by name (the walk along a path, a
+// journal's mode, whether a journal is there): in a held folder through its
+// descriptor, as it opens them.
+int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, true); }
+int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
+int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
 
 int programUnlink(const char* path) { return sys::unlinkChecked(path); }
 
@@ -74,6 +81,9 @@ void installFileLayer()
             return;
         vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&programOpen));
         vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&programUnlink));
+        vfs->xSetSystemCall(vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&programStat));
+        vfs->xSetSystemCall(vfs, "lstat", reinterpret_cast<sqlite3_syscall_ptr>(&programLstat));
+        vfs->xSetSystemCall(vfs, "access", reinterpret_cast<sqlite3_syscall_ptr>(&programAccess));
     });
 }
 

@@ -14,8 +14,8 @@ namespace db {
 // file layer lets a program replace the system calls it makes): without
 // following a link at the name and without waiting, checked on the
 // descriptor to be a regular file (a folder where SQLite opens one to sync
-// it), in a held folder through the folder's descriptor (sys::HeldFolder);
-// then blocking again. So no race between a check and SQLite's open can make
+// it), in a held folder through the folder's descriptor (sys::HeldFolder),
+// as are its looks at a name (stat, lstat, access). So no race between a check and SQLite's open can make
 // a run wait on a FIFO or write through a link. Installed once, before the
 // first database is opened; every opening in this layer calls it.
 void installFileLayer();

@@ -55,13 +55,32 @@ void checkDatabaseFile(const QString& path, bool mayBeMissing)
                                .arg(QDir::toNativeSeparators(src), reason));
 }
 
-void compactInto(const QString& src, const QString& dest)
+QString sqliteName(const QString& path)
 {
-    checkDatabaseFile(src);
+    QString name = sys::heldName(path);
+    if (name.isEmpty()) {
+        const QFileInfo fi(path);
+        name = path;
+        const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        if (!folder.isEmpty())
+            name = folder + QLatin1Char('/') + fi.fileName();
+    }
+    return name;
+}
+
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check)
+{
+    // Kept open: the mode the copy gets is the mode of the file checked.
+    const int source = openDatabaseFile(src);
+    struct Descriptor {
+        int fd;
+        ~Descriptor() { ::close(fd); }
+    } const held{source};
     installFileLayer();
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_open_v2(local(src).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    int rc =
+        sqlite3_open_v2(sqliteName(src).toUtf8().constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, 30000);
         registerCollations(h);
@@ -72,13 +91,16 @@ void compactInto(const QString& src, const QString& dest)
             rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
     }
     int made = -1, notMade = 0;
+    QString unsound;
+    int unsoundNumber = 0;
     if (rc == SQLITE_OK) {
         sys::NotRegular what;
         made = sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what);
         if (made < 0) {
             notMade = errno;
         } else {
-            const QByteArray t = dest.toUtf8();
+            // by the name that leads through a held folder's descriptor
+            const QByteArray t = sqliteName(dest).toUtf8();
             sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
@@ -87,8 +109,18 @@ void compactInto(const QString& src, const QString& dest)
             // once written, since VACUUM INTO opens it by name for writing
             // and a read-only source's mode would shut it out.
             struct stat mode {};
-            if (rc == SQLITE_OK && ::stat(local(src).constData(), &mode) == 0)
+            if (rc == SQLITE_OK && ::fstat(source, &mode) == 0)
                 (void)!::fchmod(made, mode.st_mode & 0777);
+            // What was written is read back from the file made here: a
+            // write that went elsewhere leaves it empty.
+            if (rc == SQLITE_OK && check) {
+                try {
+                    check(made);
+                } catch (const vb::RuntimeError& e) {
+                    unsoundNumber = e.number();
+                    unsound = e.description();
+                }
+            }
         }
     }
     QString failure;
@@ -102,13 +134,15 @@ void compactInto(const QString& src, const QString& dest)
     sqlite3_close(h);
     if (made >= 0) {
         ::close(made);
-        if (rc != SQLITE_OK) {
+        if (rc != SQLITE_OK || unsoundNumber) {
             sys::unlinkChecked(local(dest).constData());
             sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
         }
     }
     if (notMade)
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
+    if (unsoundNumber)
+        vb::raise(unsoundNumber, unsound);
     if (rc != SQLITE_OK) {
         if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
             vb::raise(errDbOpen, notRegularText(src, what));
@@ -130,19 +164,30 @@ void removeJournals(const QString& database)
     }
 }
 
-void copyOverDatabase(const QString& source, const QString& target)
+void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check)
 {
     // Opened once: what is checked is what is copied.
-    sys::copyOpenFile(openDatabaseFile(source), source, target, [&] { removeJournals(target); });
+    sys::copyOpenFile(
+        openDatabaseFile(source), source, target, [&] { removeJournals(target); }, check);
 }
 
-void replaceFileAtomically(const QString& target, const QString& source)
+void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check)
 {
     // The copy itself is the file layer's: temporary file beside the target,
-    // synced, renamed over it. Here its failures become database errors.
+    // synced, renamed over it. Here its failures become database errors;
+    // what the check found is said as it said it.
+    bool byCheck = false;
     try {
-        copyOverDatabase(source, target);
+        copyOverDatabase(source, target, [&](int fd) {
+            if (!check)
+                return;
+            byCheck = true;
+            check(fd);
+            byCheck = false;
+        });
     } catch (const vb::RuntimeError& e) {
+        if (byCheck)
+            throw;
         vb::raise(errDbFileOp,
                   vb::text(QStringLiteral("'%1' kann nicht durch '%2' ersetzt werden (%3)."),
                            QStringLiteral("Cannot replace '%1' by '%2' (%3)."))

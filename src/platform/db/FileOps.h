@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sys/Files.h"
+
 #include <QString>
 
 namespace db {
@@ -16,19 +18,29 @@ void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
 // (errno says why).
 int openDatabaseFile(const QString& path, bool mayBeMissing = false);
 
+// The name SQLite is given for the database at path. SQLite's no-follow
+// refuses a link anywhere on the path, a linked project folder included;
+// only one at the file's own name is meant, so the folder is resolved. A
+// held folder (the user's) is not looked up again: it is named as it was
+// when held, which the file layer opens through its descriptor.
+QString sqliteName(const QString& path);
+
 // Writes a compacted copy of the database file src to dest, a new file made
 // there (O_EXCL: nothing at that name, no link, is ever written through) and
 // written once by VACUUM INTO, which opens it again by its name: dest's
 // folder must be one in which nobody else can put a file (sys::ownFolder).
-// dest gets src's mode once it is written. Throws vb::RuntimeError; on failure no file of this
-// call stays, and what stood at dest's name stays as it was.
-void compactInto(const QString& src, const QString& dest);
+// dest gets src's mode once it is written, and is then read back from its
+// descriptor by check, which throws when it is no sound database. Throws
+// vb::RuntimeError; on failure no file of this call stays, and what stood at
+// dest's name stays as it was.
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check = {});
 
 // Copies source over target so that target is either the old or the complete
-// new file: a temporary file in target's folder, fsync, rename. Target's
-// journal files go just before the rename. Throws vb::RuntimeError; on failure
-// target is untouched and no temporary file stays.
-void replaceFileAtomically(const QString& target, const QString& source);
+// new file: a temporary file in target's folder, fsync, check on its
+// descriptor, rename. Target's journal files go just before the rename.
+// Throws vb::RuntimeError (what check throws as it is); on failure target is
+// untouched and no temporary file stays.
+void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {});
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws
@@ -39,6 +51,6 @@ void removeJournals(const QString& database);
 // the copy takes its place; the source opened as checkDatabaseFile opens it,
 // and its failures raised as that raises them, other failures as
 // sys::copyFile's.
-void copyOverDatabase(const QString& source, const QString& target);
+void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {});
 
 } // namespace db

@@ -7,16 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sys {
 namespace {
@@ -40,10 +42,6 @@ constexpr int errPermission = 70;
     }
     vb::raise(number, text + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
-
-// The read-only attribute: the owner's write bit (what the user sees),
-// not access(), which always allows root.
-bool readOnly(const QString& path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
 
 // copyFile writes its copy as the destination's name, this mark and six
 // random letters or digits: a name no one gives a file of their own, so that
@@ -80,14 +78,63 @@ QFileDevice::Permissions permissionsOf(mode_t mode)
     return p;
 }
 
-void syncFolder(const QString& folder)
+mode_t modeOf(QFileDevice::Permissions p)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    mode_t mode = 0;
+    const struct {
+        QFileDevice::Permission permission;
+        mode_t bit;
+    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR},
+                {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP},
+                {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}};
+    for (const auto& b : bits)
+        if (p & b.permission)
+            mode |= b.bit;
+    return mode;
 }
+
+// The name of a copy not yet in place: the destination's name, the mark and
+// six random letters or digits.
+QByteArray copyName(const QByteArray& destination)
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = destination + QByteArray(kCopyMark.data(), kCopyMark.size());
+    for (int i = 0; i < kCopyRandom; ++i)
+        name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+    return name;
+}
+
+// The folder a file lies in, opened once: a held folder's descriptor, or
+// the folder opened by its name; and the file's name in it.
+class FolderOf {
+public:
+    explicit FolderOf(const QString& path) : at_(QFile::encodeName(path).constData())
+    {
+        if (at_.held()) {
+            name_ = at_.name();
+            return;
+        }
+        const QFileInfo fi(path);
+        own_ = ::open(QFile::encodeName(fi.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        name_ = QFile::encodeName(fi.fileName());
+    }
+    ~FolderOf()
+    {
+        if (own_ >= 0)
+            ::close(own_);
+    }
+    FolderOf(const FolderOf&) = delete;
+    FolderOf& operator=(const FolderOf&) = delete;
+    // -1 when the folder could not be opened (errno said why then)
+    int fd() const { return at_.held() ? at_.folder() : own_; }
+    bool held() const { return at_.held(); }
+    const QByteArray& name() const { return name_; }
+
+private:
+    At at_;
+    int own_ = -1;
+    QByteArray name_;
+};
 
 } // namespace
 
@@ -113,45 +160,102 @@ void raiseOsError(int err, const QString& path)
               osErrorText(err) + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 
-bool fileExists(const QString& path)
+namespace {
+
+// stat(2) or lstat(2) through a held folder where path lies in one.
+bool statOf(const QString& path, struct stat* st, bool followLink)
 {
-    const QFileInfo fi(path);
-    return !path.isEmpty() && fi.exists() && !fi.isDir();
+    return !path.isEmpty() && statChecked(QFile::encodeName(path).constData(), st, followLink) == 0;
 }
 
-bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+} // namespace
+
+bool fileExists(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, &st, true) && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, &st, true) && S_ISDIR(st.st_mode);
+}
 
 bool nothingAt(const QString& path)
 {
     struct stat st {};
-    return path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+    return !statOf(path, &st, false);
 }
 
-ReplacementFile::ReplacementFile(const QString& destination)
-    : destination_(destination),
-      file_(QFileInfo(destination).absolutePath() + QLatin1Char('/') + QFileInfo(destination).fileName() + kCopyMark +
-            QString(kCopyRandom, QLatin1Char('X')))
-{
-}
+struct ReplacementFile::Impl {
+    explicit Impl(const QString& d) : destination(d) {}
+    ~Impl()
+    {
+        file.close();
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.isEmpty() && folder && folder->fd() >= 0)
+            ::unlinkat(folder->fd(), temporary.constData(), 0);
+    }
+    QString destination;
+    std::unique_ptr<FolderOf> folder;
+    int fd = -1;
+    QByteArray temporary; // empty while the file has no name
+    QFile file;
+};
+
+ReplacementFile::ReplacementFile(const QString& destination) : d_(std::make_unique<Impl>(destination)) {}
+
+ReplacementFile::~ReplacementFile() = default;
+
+QFileDevice& ReplacementFile::file() { return d_->file; }
 
 bool ReplacementFile::open()
 {
-    errno = 0;
-    if (file_.open())
-        return true;
-    if (errno == 0)
-        errno = EACCES;
-    return false;
+    d_->folder = std::make_unique<FolderOf>(d_->destination);
+    const int folder = d_->folder->fd();
+    if (folder < 0)
+        return false;
+    // Without a name where the file system allows: nothing is left of it
+    // when the process dies.
+    d_->fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (d_->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    for (int attempt = 0; d_->fd < 0 && attempt < 100; ++attempt) {
+        const QByteArray name = copyName(d_->folder->name());
+        d_->fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (d_->fd >= 0)
+            d_->temporary = name;
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (d_->fd < 0)
+        return false;
+    return d_->file.open(d_->fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) || (errno = EIO, false);
 }
 
-bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace)
+bool ReplacementFile::existing(struct stat* st) const
+{
+    return d_->folder && d_->folder->fd() >= 0 &&
+           ::fstatat(d_->folder->fd(), d_->folder->name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
+                             const WrittenCheck& check)
 {
     errno = 0;
-    if (!file_.flush()) {
+    if (d_->fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!d_->file.flush()) {
         if (errno == 0)
             errno = EIO;
         return false;
     }
+    const int fd = d_->fd;
+    const int folder = d_->folder->fd();
     // A file that is replaced keeps its mode and group: in a shared folder
     // the other users write into it by the group's rights. Its owner becomes
     // whoever replaces it; a group this user is not in cannot be given, and
@@ -159,31 +263,38 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     // old group's rights would go to the replacer's own group. A file system
     // without modes takes neither: the file is saved all the same.
     struct stat old {};
-    if (::lstat(QFile::encodeName(destination_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (existing(&old) && S_ISREG(old.st_mode)) {
         mode_t mode = old.st_mode & 0777;
         struct stat now {};
-        if (::fchown(file_.handle(), uid_t(-1), old.st_gid) != 0 ||
-            (::fstat(file_.handle(), &now) == 0 && now.st_gid != old.st_gid))
+        if (::fchown(fd, uid_t(-1), old.st_gid) != 0 || (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-        (void)!::fchmod(file_.handle(), mode);
+        (void)!::fchmod(fd, mode);
     } else {
-        file_.setPermissions(permissions);
+        // Nobody else writes in a held folder (the user's own).
+        (void)!::fchmod(fd, modeOf(permissions) & (d_->folder->held() ? ~mode_t(022) : ~mode_t(0)));
     }
-    if (::fsync(file_.handle()) != 0)
+    if (::fsync(fd) != 0)
         return false;
-    // Where the file system allows, the file has had no name so far (nothing
-    // is left of it when the process dies); asking for it gives it one.
-    const QByteArray temporary = QFile::encodeName(file_.fileName());
-    if (temporary.isEmpty()) {
-        errno = errno ? errno : EIO;
-        return false;
+    // Read back before it has a name: what fails the check never takes the
+    // destination's place.
+    if (check)
+        check(fd);
+    for (int attempt = 0; d_->temporary.isEmpty() && attempt < 100; ++attempt) {
+        const QByteArray name = copyName(d_->folder->name());
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            d_->temporary = name;
+        else if (errno != EEXIST)
+            return false;
     }
+    if (d_->temporary.isEmpty())
+        return false;
     if (beforeReplace)
         beforeReplace();
-    if (::rename(temporary.constData(), QFile::encodeName(destination_).constData()) != 0)
+    if (::renameat(folder, d_->temporary.constData(), folder, d_->folder->name().constData()) != 0)
         return false;
-    file_.setAutoRemove(false);
-    syncFolder(QFileInfo(destination_).absolutePath());
+    d_->temporary.clear();
+    ::fsync(folder);
     return true;
 }
 
@@ -207,7 +318,8 @@ QFileDevice::Permissions newFilePermissions()
     return permissionsOf(0666 & ~mask);
 }
 
-void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
+void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
+              const WrittenCheck& check)
 {
     // The source is opened first: what stands at its name is told from the
     // open itself, not from a look that follows links.
@@ -217,10 +329,11 @@ void copyFile(const QString& source, const QString& destination, const std::func
         raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), source, notRegularText(what));
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         fail(vb::errFileNotFound, source);
-    copyOpenFile(fd, source, destination, beforeReplace);
+    copyOpenFile(fd, source, destination, beforeReplace, check);
 }
 
-void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace)
+void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
+                  const WrittenCheck& check)
 {
     QFile in;
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -228,14 +341,17 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
             ::close(fd);
         fail(errPermission, source);
     }
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!folderExists(folder) || folderExists(destination))
-        fail(vb::errPathNotFound, destination);
-    if (fileExists(destination) && readOnly(destination))
-        fail(errPermission, destination);
     ReplacementFile out(destination);
-    if (!out.open())
+    if (!out.open()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            fail(vb::errPathNotFound, destination);
         raiseOsError(errno, destination);
+    }
+    struct stat old {};
+    if (out.existing(&old) && S_ISDIR(old.st_mode))
+        fail(vb::errPathNotFound, destination);
+    if (out.existing(&old) && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
+        fail(errPermission, destination);
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
         errno = 0;
@@ -249,7 +365,7 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
     struct stat st {};
     if (::fstat(in.handle(), &st) != 0)
         fail(errPermission, source);
-    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace))
+    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, check))
         raiseOsError(errno, destination);
 }
 
@@ -264,20 +380,44 @@ bool isCopyLeftover(const QString& name, const QString& destination)
 
 void removeCopyLeftovers(const QString& destination)
 {
-    const QFileInfo d(destination);
-    const QFileInfoList candidates =
-        d.absoluteDir().entryInfoList({d.fileName() + kCopyMark + QLatin1Char('*')},
-                                      QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
-    for (const QFileInfo& f : candidates)
-        if (isCopyLeftover(f.fileName(), destination))
-            QFile::remove(f.absoluteFilePath());
+    removeFilesWhere(parentFolder(QFileInfo(destination).absoluteFilePath()),
+                     [&](const QString& name) { return isCopyLeftover(name, destination); });
+}
+
+void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+{
+    // A held folder is listed through its descriptor (its own name "."),
+    // any other opened by its name once.
+    const At in(QFile::encodeName(folder).constData());
+    const int fd = ::openat(in.folder(), in.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir))
+        if (matches(QFile::decodeName(e->d_name)))
+            names.emplace_back(e->d_name);
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        // In a held folder (the user's own) another user's file is not this
+        // run's to remove.
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            (!in.held() || st.st_uid == ::geteuid()))
+            ::unlinkat(fd, name.constData(), 0);
+    }
+    ::closedir(dir);
 }
 
 void deleteFile(const QString& path)
 {
-    if (!fileExists(path))
+    // lstat: a link is removed, not what it leads to
+    struct stat st {};
+    if (!statOf(path, &st, false) || S_ISDIR(st.st_mode))
         fail(vb::errFileNotFound, path);
-    if (readOnly(path) || !QFile::remove(path))
+    if ((S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) || unlinkChecked(QFile::encodeName(path).constData()) != 0)
         fail(errPermission, path);
 }
 
@@ -351,9 +491,10 @@ QByteArray fileDigest(const QString& path)
 
 qint64 fileSize(const QString& path)
 {
-    if (!fileExists(path))
+    struct stat st {};
+    if (!statOf(path, &st, true) || S_ISDIR(st.st_mode))
         fail(vb::errFileNotFound, path);
-    return QFileInfo(path).size();
+    return qint64(st.st_size);
 }
 
 QString parentFolder(const QString& path)

@@ -9,6 +9,7 @@
 #include "platform/sys/Folders.h"
 
 #include <functional>
+#include <memory>
 
 // File operations as the program uses them. Failures throw vb::RuntimeError
 // with the platform's numbers: 53 file not found, 58 file already exists,
@@ -55,39 +56,57 @@ bool nothingAt(const QString& path);
 // The source is opened as openRegularFile opens: anything but a regular
 // file at its name (a link, even one that leads nowhere, a folder, a FIFO)
 // is refused with 75 saying what it is; 53 only when nothing is there.
-// beforeReplace runs once the whole copy is on disk under its temporary
-// name, just before the rename.
-void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {});
+// check runs on the copy's descriptor once the whole copy is on disk, and
+// throws to keep it from taking the destination's place; beforeReplace runs
+// after it, just before the rename.
+using WrittenCheck = std::function<void(int fd)>;
+void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
+              const WrittenCheck& check = {});
 // copyFile from a source already opened (openRegularFile): fd is taken over;
 // -1 means its open failed, errno saying why (70 naming source).
 void copyOpenFile(int fd, const QString& source, const QString& destination,
-                  const std::function<void()>& beforeReplace = {});
+                  const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {});
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);
 // Deletes such leftovers of copies to destination, and nothing else; what
 // cannot be deleted stays without a message.
 void removeCopyLeftovers(const QString& destination);
+// Deletes the regular files (no link, no folder) of folder whose names
+// matches takes, through the folder's descriptor where it is held (and there
+// only the user's own); what cannot be deleted stays without a message.
+void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
 // A file written in place of destination: what is written goes to a
 // temporary file in destination's folder, named as copyFile names its copies
 // (where the file system allows, it has no name before commit), and commit
 // syncs it and renames it over destination. So destination is at every
-// moment either the old or the whole new file. Uncommitted, the temporary
-// file goes with the object. A step that fails leaves errno saying why.
+// moment either the old or the whole new file. The folder is opened once
+// (a held folder through its descriptor) and every step is taken in it.
+// Uncommitted, the temporary file goes with the object. A step that fails
+// leaves errno saying why.
 class ReplacementFile {
 public:
     explicit ReplacementFile(const QString& destination);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
     // False when no temporary file can be made there.
     bool open();
-    QFileDevice& file() { return file_; }
+    QFileDevice& file();
+    // What stands at destination's name in its folder now (lstat); false
+    // when nothing does or open() failed.
+    bool existing(struct stat* st) const;
     // Writes out and syncs the file, gives it the mode and group of the file
-    // it replaces (permissions where there is none yet), runs beforeReplace
-    // and renames the file over destination.
-    bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {});
+    // it replaces (permissions where there is none yet; in a held folder
+    // without group's and others' write rights), runs check on its
+    // descriptor (it throws to stop), then beforeReplace, and renames the
+    // file over destination.
+    bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {},
+                const WrittenCheck& check = {});
 
 private:
-    QString destination_;
-    QTemporaryFile file_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.

@@ -5,61 +5,68 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
 #include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace sys {
+
+struct Held {
+    QByteArray path; // as the program names it
+    QByteArray real; // as the kernel named the descriptor when it was held
+    int fd = -1;
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { ::close(fd); }
+};
+
 namespace {
 
 constexpr int errPathNotFound = 76;
 constexpr int errFileExists = 58;
 
-struct Held {
-    QByteArray path; // as the program names it
-    QByteArray real; // as the kernel named the descriptor when it was held
-    int fd;
-};
-
 std::mutex heldLock;
-std::vector<Held>& heldFolders()
+std::vector<std::shared_ptr<const Held>>& heldFolders()
 {
-    static std::vector<Held> folders;
+    static std::vector<std::shared_ptr<const Held>> folders;
     return folders;
 }
 
-// Splits path into its folder and its last part ("" for the held folder
-// itself) and finds a held folder of that name. The descriptor is dup'ed so
-// that a folder released meanwhile is no harm.
-int heldFor(const char* path, QByteArray* rest)
+// Splits path into its folder and its last part ("." for the held folder
+// itself) and finds a held folder of that name. The folder's descriptor
+// stays open while the caller keeps the result, even if the folder is let go
+// meanwhile: no descriptor is duplicated or closed for a single call.
+std::shared_ptr<const Held> heldFor(const char* path, QByteArray* rest)
 {
     const std::lock_guard<std::mutex> lock(heldLock);
     if (heldFolders().empty())
-        return -1;
+        return {};
     const QByteArray p(path);
     // the newest first: a folder held again after its name was removed
     for (auto it = heldFolders().rbegin(); it != heldFolders().rend(); ++it) {
-        const Held& h = *it;
+        const Held& h = **it;
         for (const QByteArray* name : {&h.path, &h.real}) {
             if (name->isEmpty())
                 continue;
             if (p == *name || p == *name + '/') {
                 *rest = QByteArrayLiteral(".");
-                return ::fcntl(h.fd, F_DUPFD_CLOEXEC, 0);
+                return *it;
             }
             if (p.size() > name->size() + 1 && p.startsWith(*name) && p[name->size()] == '/' &&
                 p.indexOf('/', name->size() + 1) < 0) {
                 *rest = p.mid(name->size() + 1);
-                return ::fcntl(h.fd, F_DUPFD_CLOEXEC, 0);
+                return *it;
             }
         }
     }
-    return -1;
+    return {};
 }
 
 NotRegular notRegular(mode_t mode)
@@ -137,27 +144,31 @@ bool makeFolderAt(int parentFd, const QByteArray& name, mode_t mode, const QStri
 
 } // namespace
 
+At::At(const char* path)
+{
+    held_ = heldFor(path, &name_);
+    if (!held_)
+        name_ = path;
+}
+
+At::~At() = default;
+
+int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
+
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo)
 {
     *what = NotRegular::None;
-    QByteArray rest;
-    const int folder = heldFor(path, &rest);
-    const int dirFd = folder >= 0 ? folder : AT_FDCWD;
-    const char* name = folder >= 0 ? rest.constData() : path;
-    const int fd = ::openat(dirFd, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    const At at(path);
+    const int fd = ::openat(at.folder(), at.name(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     struct stat st {};
     if (fd >= 0) {
+        // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
         if (::fstat(fd, &st) != 0) {
             closeKeepingErrno(fd);
-            if (folder >= 0)
-                closeKeepingErrno(folder);
             return -1;
         }
-        if (S_ISREG(st.st_mode) || (folderToo && S_ISDIR(st.st_mode))) {
-            if (folder >= 0)
-                ::close(folder);
+        if (S_ISREG(st.st_mode) || (folderToo && S_ISDIR(st.st_mode)))
             return fd;
-        }
         ::close(fd);
     } else {
         const int err = errno;
@@ -165,79 +176,74 @@ int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool
         // as EISDIR, a socket as ENXIO. What the look finds is only told:
         // nothing is opened through it.
         const bool told = (err == ELOOP || err == EISDIR || err == ENXIO) &&
-                          ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
-        if (folder >= 0)
-            ::close(folder);
+                          ::fstatat(at.folder(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
         if (!told) {
             errno = err;
             return -1;
         }
     }
-    if (folder >= 0)
-        ::close(folder);
     *what = notRegular(st.st_mode);
     errno = EINVAL;
     return -1;
 }
 
+int statChecked(const char* path, struct stat* st, bool followLink)
+{
+    const At at(path);
+    return ::fstatat(at.folder(), at.name(), st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int accessChecked(const char* path, int mode)
+{
+    const At at(path);
+    return ::faccessat(at.folder(), at.name(), mode, 0);
+}
+
 int unlinkChecked(const char* path)
 {
-    QByteArray rest;
-    const int folder = heldFor(path, &rest);
-    if (folder < 0)
-        return ::unlink(path);
-    const int rc = ::unlinkat(folder, rest.constData(), 0);
-    closeKeepingErrno(folder);
-    return rc;
+    const At at(path);
+    return ::unlinkat(at.folder(), at.name(), 0);
 }
 
 int renameChecked(const char* from, const char* to)
 {
-    QByteArray fromName, toName;
-    const int fromFolder = heldFor(from, &fromName);
-    const int toFolder = heldFor(to, &toName);
-    const int rc = ::renameat(fromFolder >= 0 ? fromFolder : AT_FDCWD, fromFolder >= 0 ? fromName.constData() : from,
-                              toFolder >= 0 ? toFolder : AT_FDCWD, toFolder >= 0 ? toName.constData() : to);
-    const int err = errno;
-    for (const int fd : {fromFolder, toFolder})
-        if (fd >= 0)
-            ::close(fd);
-    errno = err;
-    return rc;
+    const At source(from), target(to);
+    return ::renameat(source.folder(), source.name(), target.folder(), target.name());
 }
 
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
-    Held h{QFile::encodeName(path), {}, fd};
+    auto h = std::make_shared<Held>();
+    h->path = QFile::encodeName(path);
+    h->fd = fd;
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
     if (n > 0 && real[0] == '/')
-        h.real = QByteArray(real, int(n));
+        h->real = QByteArray(real, int(n));
     const std::lock_guard<std::mutex> lock(heldLock);
     heldFolders().push_back(h);
+    held_ = std::move(h);
 }
 
 HeldFolder::~HeldFolder()
 {
     const std::lock_guard<std::mutex> lock(heldLock);
     auto& all = heldFolders();
-    const QByteArray name = QFile::encodeName(path_);
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->path == name) {
-            ::close(it->fd);
-            all.erase(std::next(it).base());
-            break;
-        }
+    all.erase(std::remove(all.begin(), all.end(), held_), all.end());
 }
+
+int HeldFolder::fd() const { return held_->fd; }
 
 QString heldName(const QString& path)
 {
     const QByteArray p = QFile::encodeName(path);
     const std::lock_guard<std::mutex> lock(heldLock);
-    for (auto it = heldFolders().rbegin(); it != heldFolders().rend(); ++it)
-        if (!it->real.isEmpty() && p.startsWith(it->path + '/') && p.indexOf('/', it->path.size() + 1) < 0)
-            return QFile::decodeName(it->real + p.mid(it->path.size()));
+    for (auto it = heldFolders().rbegin(); it != heldFolders().rend(); ++it) {
+        const Held& h = **it;
+        if (!h.real.isEmpty() && p.startsWith(h.path + '/') && p.indexOf('/', h.path.size() + 1) < 0)
+            return QFile::decodeName(h.real + p.mid(h.path.size()));
+    }
     return {};
 }
 
@@ -309,6 +315,28 @@ std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& 
     const Descriptor sharedFolder{sharedFolderAt(above.fd, shared, sharedPath)};
     const QString ownPath = sharedPath + QLatin1Char('/') + own;
     return std::make_unique<HeldFolder>(ownPath, ownFolderAt(sharedFolder.fd, own, ownPath));
+}
+
+void requireOwnFile(const QString& path)
+{
+    struct stat st {};
+    if (statChecked(QFile::encodeName(path).constData(), &st, false) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (st.st_uid == ::geteuid() && !(st.st_mode & 022))
+        return;
+    QString owner = QString::number(st.st_uid);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        owner = QString::fromLocal8Bit(found->pw_name);
+    raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), path,
+                   st.st_uid != ::geteuid()
+                       ? vb::text(QStringLiteral("gehört dem Benutzer "), QStringLiteral("belongs to the user ")) +
+                             owner
+                       : vb::text(QStringLiteral("des Benutzers %1 darf auch von anderen Benutzern geschrieben werden"),
+                                  QStringLiteral("of the user %1 may be written by other users too"))
+                             .arg(owner));
 }
 
 void ownFolder(const QString& path) { ::close(ownFolderAt(AT_FDCWD, path, path)); }

@@ -7,11 +7,35 @@
 
 #include <sys/types.h>
 
+struct stat;
+
 // Folders others may write, and the one open every file of the program's
 // goes through.
 namespace sys {
 
 enum class NotRegular;
+struct Held;
+
+// Where a file named by its path is reached: in a held folder (HeldFolder)
+// through the folder's descriptor by its last part, elsewhere by the path
+// itself. The folder's descriptor stays open while this lives.
+class At {
+public:
+    explicit At(const char* path);
+    ~At();
+    At(const At&) = delete;
+    At& operator=(const At&) = delete;
+    // For the *at(2) calls: the held folder's descriptor, or AT_FDCWD.
+    int folder() const;
+    // The file's name in folder(): its last part ("." for the held folder
+    // itself), or the whole path.
+    const char* name() const { return name_.constData(); }
+    bool held() const { return held_ != nullptr; }
+
+private:
+    std::shared_ptr<const Held> held_;
+    QByteArray name_;
+};
 
 // Opens path as open(2) does with flags, without following a link at its
 // name and without waiting on a FIFO or a device (O_NOFOLLOW | O_NONBLOCK |
@@ -23,6 +47,10 @@ enum class NotRegular;
 // non-blocking.
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
 
+// stat(2) (lstat(2) unless followLink) and access(2) of path, through a held
+// folder's descriptor where its folder is held.
+int statChecked(const char* path, struct stat* st, bool followLink);
+int accessChecked(const char* path, int mode);
 // Removes a file by name, through a held folder's descriptor where its
 // folder is held.
 int unlinkChecked(const char* path);
@@ -43,9 +71,11 @@ public:
     HeldFolder& operator=(const HeldFolder&) = delete;
 
     const QString& path() const { return path_; }
+    int fd() const;
 
 private:
     QString path_;
+    std::shared_ptr<const Held> held_;
 };
 
 // The name a library that resolves links on a path by itself (SQLite) is
@@ -78,6 +108,12 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path);
 // sharedFolderAt and ownFolderAt make and check them, each opened in the one
 // before (parent may be reached through a link, nothing below it), and held.
 std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own);
+
+// Raises 75 naming path and its owner when a regular file stands at path
+// (not followed if a link) that is not the running user's own, or that
+// group or others may write: in the user's own folder such a file is
+// nobody's work. Looked at through a held folder.
+void requireOwnFile(const QString& path);
 
 // ownFolderAt for a folder named by its path; the descriptor is closed.
 void ownFolder(const QString& path);
