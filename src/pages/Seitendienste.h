@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+class QWidget;
 class Seitenfenster;
 namespace ui {
 class ProgressBar;
@@ -25,6 +26,8 @@ public:
 
     // frmMAIN.BEARBEITER.
     virtual QString BEARBEITER() = 0;
+    // The owner of the tool windows a page opens (frmMAIN): they stay above it.
+    virtual QWidget* hauptfenster() = 0;
     // A page became the main window's active child: status-bar panel 14 shows.
     virtual void aktiviert() = 0;
     // frmMAIN.stbMAIN_PanelClick with the panel of that number.

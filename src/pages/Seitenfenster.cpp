@@ -298,7 +298,8 @@ void Seitenfenster::WERKZEUG()
 
 void Seitenfenster::Form_Click()
 {
-    frmKONTEXT::ZEIGEN(*this, BOKF_, BOKFS_, BackColor(), bildBox_ ? bildBox_->BackColor() : BackColor());
+    frmKONTEXT::ZEIGEN(*this, dienste_.hauptfenster(), BOKF_, BOKFS_, BackColor(),
+                       bildBox_ ? bildBox_->BackColor() : BackColor());
 }
 
 void Seitenfenster::Form_KeyDown(int16_t KeyCode, int16_t Shift)

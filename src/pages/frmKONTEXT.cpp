@@ -46,9 +46,13 @@ frmKONTEXT& frmKONTEXT::laden()
 
 frmKONTEXT* frmKONTEXT::geladen() { return instanz().data(); }
 
-void frmKONTEXT::ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)
+void frmKONTEXT::ZEIGEN(QWidget& seite, QWidget* besitzer, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild)
 {
     frmKONTEXT& f = laden();
+    // Owned by the main window, as the drawing tools are: the window manager
+    // keeps it above that window, and it goes with it.
+    if (f.parentWidget() != besitzer)
+        f.setParent(besitzer, f.windowFlags());
     f.chkBOKF->setTag(BOKF ? QStringLiteral("1") : QStringLiteral("0"));
     f.chkBOKFS->setTag(BOKFS ? QStringLiteral("1") : QStringLiteral("0"));
     f.cdlFARBEN[0]->Color = farbeSeite;

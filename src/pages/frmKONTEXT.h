@@ -31,9 +31,10 @@ public:
 
     // What a page's click outside its picture runs: writes the page's
     // switches as "1"/"0" into the check boxes' tags and its colours into the
-    // colour dialogs, then shows the dialog modeless and sets the boxes. Only
-    // this sets them: a later activation keeps what the user changed.
-    static void ZEIGEN(QWidget& seite, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild);
+    // colour dialogs, then shows the dialog modeless as a tool window of
+    // besitzer (the main window; null: none) and sets the boxes. Only this
+    // sets them: a later activation keeps what the user changed.
+    static void ZEIGEN(QWidget& seite, QWidget* besitzer, bool BOKF, bool BOKFS, int32_t farbeSeite, int32_t farbeBild);
 
     ~frmKONTEXT() override;
 

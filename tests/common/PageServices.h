@@ -32,6 +32,8 @@ public:
     std::function<void(Seitenfenster&)> inputGraphics;
 
     QString BEARBEITER() override { return bearbeiter; }
+    // No main window: the page's tool windows have no owner.
+    QWidget* hauptfenster() override { return nullptr; }
     void aktiviert() override { ++activations; }
     void stbMAIN_PanelClick(int panel) override { panels.push_back(panel); }
     void mnuBEENDEN_Click() override { ++quits; }

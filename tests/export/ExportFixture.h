@@ -40,6 +40,7 @@ public:
     std::function<void(const QString&)> info = [this](const QString& t) { echt().EXPORTINFO(t); };
 
     QString BEARBEITER() override { return echt().BEARBEITER(); }
+    QWidget* hauptfenster() override { return echt().hauptfenster(); }
     void aktiviert() override { echt().aktiviert(); }
     void stbMAIN_PanelClick(int panel) override { echt().stbMAIN_PanelClick(panel); }
     void mnuBEENDEN_Click() override { echt().mnuBEENDEN_Click(); }

@@ -1,8 +1,11 @@
 // The pages as the user first sees them: the main window on a screen of a
-// realistic size, the pages opened from its menu with the mouse.
+// realistic size, the pages opened from its menu with the mouse, and the
+// page-layout window a click beside a page's picture opens.
 
 #include "ProgramFixture.h"
 
+#include "pages/frmKONTEXT.h"
+#include "plan/mdiESEITE1.h"
 #include "plan/mdiSEITE1.h"
 #include "sections/mdiSEITE2.h"
 #include "shell/Product.h"
@@ -13,7 +16,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +58,18 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Auswerten/Neuberechnen of the first record with its section: the site
+    // plan in front, the section page behind it.
+    void neuberechnen()
+    {
+        main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
+        menue(shell::Menuepunkt::mnuAUSWERTEN, shell::Menuepunkt::mnuNEUBERECHNEN);
+        plan = seite<mdiSEITE1>(QStringLiteral("mdiSEITE1"));
+        schnitt = seite<mdiSEITE2>(QStringLiteral("mdiSEITE2"));
+        ASSERT_NE(plan, nullptr);
+        ASSERT_NE(schnitt, nullptr);
+    }
+
     template <class Seite>
     Seite* seite(const QString& name)
     {
@@ -75,16 +92,14 @@ protected:
         EXPECT_GT(fuss->y1, s.height() - 20 * kPixelProMm) << "footer of a page " << s.height() << " high";
         EXPECT_LT(fuss->y1, s.height());
     }
+
+    mdiSEITE1* plan = nullptr;
+    mdiSEITE2* schnitt = nullptr;
 };
 
 TEST_F(SeitenAnzeigeTest, PagesAreLaidOutForTheSizeTheyAreShownAtFromTheirFirstDrawing)
 {
-    main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
-    menue(shell::Menuepunkt::mnuAUSWERTEN, shell::Menuepunkt::mnuNEUBERECHNEN);
-    auto* plan = seite<mdiSEITE1>(QStringLiteral("mdiSEITE1"));
-    auto* schnitt = seite<mdiSEITE2>(QStringLiteral("mdiSEITE2"));
-    ASSERT_NE(plan, nullptr);
-    ASSERT_NE(schnitt, nullptr);
+    ASSERT_NO_FATAL_FAILURE(neuberechnen());
     ASSERT_TRUE(plan->isVisible());
     // The page fills the main window's page area.
     EXPECT_EQ(plan->size(), main->mdiArea()->viewport()->size());
@@ -102,6 +117,47 @@ TEST_F(SeitenAnzeigeTest, PagesAreLaidOutForTheSizeTheyAreShownAtFromTheirFirstD
     kopfUndFussPassen(*schnitt, QStringLiteral("Seite 2/2"));
     EXPECT_EQ(main->windowTitle().toStdString(), shell::kFamilyName.toStdString());
     EXPECT_TRUE(main->grab().save(galerie + QStringLiteral("/schnitt_erste_anzeige.png")));
+}
+
+// The page-layout window is a tool window of the main window on every page:
+// the window manager keeps it above the main window (it is transient for it),
+// also once the user has clicked the main window again.
+TEST_F(SeitenAnzeigeTest, ThePageLayoutWindowStaysAToolWindowOfTheMainWindow)
+{
+    const auto offenHalten = [&](Seitenfenster& s, ui::PictureBox* bild) {
+        SCOPED_TRACE(s.objectName().toStdString());
+        ASSERT_TRUE(s.isVisible());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, s.mapTo(main.get(), QPoint(5, 5)));
+        frmKONTEXT* f = frmKONTEXT::geladen();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->isVisible());
+        EXPECT_EQ(f->windowType(), Qt::Tool);
+        ASSERT_NE(f->windowHandle(), nullptr);
+        EXPECT_EQ(f->windowHandle()->transientParent(), main->windowHandle());
+
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, bild->mapTo(main.get(), bild->rect().center()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frmKONTEXT::geladen(), f);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->windowHandle()->transientParent(), main->windowHandle());
+
+        QTest::mouseClick(f->cmdABBRECHEN, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmKONTEXT::geladen(), nullptr);
+    };
+
+    menue(shell::Menuepunkt::mnuAUSWERTEN, shell::Menuepunkt::mnuEINGABEGRAFIK);
+    auto* eingabe = seite<mdiESEITE1>(QStringLiteral("mdiESEITE1"));
+    ASSERT_NE(eingabe, nullptr);
+    offenHalten(*eingabe, eingabe->picBILD11);
+    QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seite<mdiESEITE1>(QStringLiteral("mdiESEITE1")), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(neuberechnen());
+    offenHalten(*plan, plan->picBILD11);
+    QTest::keyClick(main->windowHandle(), Qt::Key_PageUp);
+    offenHalten(*schnitt, schnitt->picBILD21);
 }
 
 } // namespace
