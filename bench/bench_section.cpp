@@ -9,11 +9,13 @@
 // BENCH_NUR_NEUZEICHNEN=1 runs only the redraw, 60 times, for a profiler.
 
 #include "common/PageServices.h"
+#include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
 #include "logs/clsPROFIL.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileOps.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "sections/clsBERECHNEN.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -314,6 +317,21 @@ int main(int argc, char** argv)
     std::printf("  direct QPainter, same primitives: %7.1f ms\n", h);
     std::printf("  processor time: evaluation + drawing %.1f ms, redraw after scrolling %.1f ms\n",
                 median(cpuAuswerten) + median(cpuLaden), median(cpuScrollen));
+    // A save of this project: the working copy over the project's database,
+    // with and without reading the written file back first.
+    const QString ziel = dir.filePath(QStringLiteral("GESPEICHERT.mdb"));
+    std::vector<double> kopie, gepruefte;
+    for (int k = 0; k < kLaeufe; ++k)
+        for (const bool pruefen : {false, true}) {
+            const auto t0 = Uhr::now();
+            db::replaceFileAtomically(ziel, l.projectDb, [&](int fd) {
+                if (pruefen)
+                    data::geschriebenPruefen(fd, data::DbKind::Project, ziel);
+            });
+            (pruefen ? gepruefte : kopie).push_back(std::chrono::duration<double, std::milli>(Uhr::now() - t0).count());
+        }
+    std::printf("  save of the project (%.1f MB):     %7.1f ms, with the written file read back %.1f ms\n",
+                double(QFileInfo(l.projectDb).size()) / 1e6, median(kopie), median(gepruefte));
     rs.cnnX = nullptr;
     return 0;
 }
