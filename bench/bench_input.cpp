@@ -1,9 +1,11 @@
 // Speed of saving and opening a record through the real record input window
 // on the sample project: 1,000 rows in each of the seven grids (sections,
 // boreholes, probings, inclinometers, projections, hydrographs, point
-// marks). Times the first save (new rows), a second save over the stored
-// rows, and opening the record into a freshly loaded window. Targets: save
-// and open under 1 s each. Not part of the tests: run it by hand.
+// marks), or as many as the first argument asks for, to see how the times
+// grow with the rows. Times the first save (new rows), a second save over
+// the stored rows, and opening the record into a freshly loaded window.
+// Targets: save and open under 1 s each. Not part of the tests: run it by
+// hand.
 
 #include "common/MainCommands.h"
 #include "data/RunState.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,7 +31,7 @@ namespace {
 using Uhr = std::chrono::steady_clock;
 double ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-constexpr int kRows = 1000;
+int kRows = 1000;
 
 void fill(mdiEINGABE& w, int grid, const std::function<QStringList(int)>& row)
 {
@@ -47,13 +50,13 @@ QString n(double v) { return QString::number(v).replace(QLatin1Char('.'), QLatin
 void enter(mdiEINGABE& w)
 {
     w.txtKEN->setText(QStringLiteral("GROSS"));
-    w.txtKOM->setText(QStringLiteral("1000 Zeilen je Tabelle"));
+    w.txtKOM->setText(QStringLiteral("%1 Zeilen je Tabelle").arg(kRows));
     w.txtRWMIN->setText(QStringLiteral("4512000"));
     w.txtRWMAX->setText(QStringLiteral("4513000"));
     w.txtHWMIN->setText(QStringLiteral("5345000"));
     w.txtHWMAX->setText(QStringLiteral("5346000"));
     w.cboBOS->setListIndex(1);
-    // 100 sections of 10 points.
+    // Sections of 10 points.
     fill(w, 0, [](int r) {
         return r % 10 == 0 ? QStringList{QString::number(r / 10),
                                          QStringLiteral("S%1").arg(r / 10),
@@ -99,7 +102,7 @@ void enter(mdiEINGABE& w)
         case 3: label = QStringLiteral("P%1, Wasserstand").arg(nr); break;
         default: label = QStringLiteral("M%1").arg(nr); break;
         }
-        return QStringList{QStringLiteral("S%1").arg(r % 100), QString::number(r % 9), "",
+        return QStringList{QStringLiteral("S%1").arg(r % (kRows / 10)), QString::number(r % 9), "",
                            QString::fromLatin1(kinds[k]), label};
     });
     w.ERGAENZEN();
@@ -119,6 +122,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (argc > 1)
+        kRows = std::max(10, QByteArray(argv[1]).toInt());
     sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
     int boxes = 0;
     ui::setDialogHandler([&](const ui::DialogRequest& r) {
@@ -166,7 +171,7 @@ int main(int argc, char** argv)
     w2->OEFFNEN(id);
     const double open = ms(Uhr::now() - t0);
     // What every click in a grid costs afterwards: the commit and completion.
-    w2->msgFLX[6]->setRow(500);
+    w2->msgFLX[6]->setRow(kRows / 2);
     w2->msgFLX[6]->setCol(2);
     t0 = Uhr::now();
     w2->msgFLX_Click(6);

@@ -8,6 +8,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/vb/Variant.h"
 
+#include <algorithm>
 #include <cmath>
 
 using vb::Variant;
@@ -141,7 +142,8 @@ void punkteNummerieren(ui::FlexGrid& f)
     for (const Schnitt& s : teile) {
         long long punkt = 0;
         for (int r = s.anfang; r < s.ende; ++r)
-            f.setTextMatrix(r, 2, leer.contains(r) ? QString() : QString::number(punkt++));
+            f.setTextMatrix(r, 2,
+                            std::binary_search(leer.cbegin(), leer.cend(), r) ? QString() : QString::number(punkt++));
         // A section of blank rows only still starts with its point 0.
         if (punkt == 0)
             f.setTextMatrix(s.anfang, 2, QStringLiteral("0"));

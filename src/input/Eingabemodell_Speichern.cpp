@@ -205,33 +205,26 @@ QList<int> leereSchnittzeilen(const ui::FlexGrid& g)
 }
 
 // The side a projection on side k of the section rows [a, e) is on once
-// the rows leer are gone; -1 when it stays as it is (not a side of these
-// rows, or fewer than two points left, so no side to go to).
-int verschobeneSeite(int a, int e, const QList<int>& leer, int k)
+// the rows without a point are gone (punkteVor[r]: the points above row r);
+// -1 when it stays as it is (not a side of these rows, or fewer than two
+// points left, so no side to go to).
+int verschobeneSeite(int a, int e, const QList<int>& punkteVor, int k)
 {
     const int von = a + k;
     if (von + 1 >= e)
         return -1;
-    // The points that stay, by row: the last at or before the side's start
-    // and the first at or after its end span the stretch that takes the
-    // side's place.
-    int punkte = 0, vorher = -1, nachher = -1;
-    for (int r = a; r < e; ++r) {
-        if (leer.contains(r))
-            continue;
-        if (r <= von)
-            vorher = punkte;
-        else if (nachher < 0)
-            nachher = punkte;
-        ++punkte;
-    }
+    // The points that stay: the last at or before the side's start and the
+    // first at or after its end span the stretch that takes the side's
+    // place.
+    const int punkte = punkteVor[e] - punkteVor[a];
+    const int bisVon = punkteVor[von + 1] - punkteVor[a];
     if (punkte < 2)
         return -1;
-    if (vorher < 0)
+    if (bisVon == 0)
         return 0; // only rows that go before it: the first side
-    if (nachher < 0)
+    if (bisVon == punkte)
         return punkte - 2; // only rows that go after it: the last side
-    return vorher;
+    return bisVon - 1;
 }
 
 } // namespace
@@ -240,6 +233,15 @@ void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGr
 {
     if (leer.isEmpty())
         return;
+    // Sections and points counted once, not per projection.
+    const QHash<QString, Schnitt> nachKen = schnitteNachKen(s);
+    QList<int> punkteVor(s.Rows() + 1, 0);
+    for (int r = 0, k = 0; r < s.Rows(); ++r) {
+        const bool punkt = k == leer.size() || leer.at(k) != r;
+        if (!punkt)
+            ++k;
+        punkteVor[r + 1] = punkteVor[r] + (punkt ? 1 : 0);
+    }
     for (int r = 1; r < p.Rows(); ++r) {
         const QString ken = p.TextMatrix(r, 0);
         double k = 0;
@@ -247,10 +249,10 @@ void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGr
             k >= s.Rows())
             continue;
         // Its sides are numbered by row as they were stored.
-        const std::optional<Schnitt> t = schnittMitKen(s, ken);
-        if (!t)
+        const auto t = nachKen.constFind(ken);
+        if (t == nachKen.constEnd())
             continue;
-        const int seite = verschobeneSeite(t->anfang, t->ende, leer, int(k));
+        const int seite = verschobeneSeite(t->anfang, t->ende, punkteVor, int(k));
         if (seite >= 0)
             p.setTextMatrix(r, 1, QString::number(seite));
     }
@@ -285,11 +287,12 @@ void projektionenKodieren(const Raster& grids, ui::FlexGrid& p)
         zeilen[c] = ersteTreffer(
             g, [&](int r) { return zeilenText(g, grid, r); }, [&](int r) { return g.TextMatrix(r, 0); });
     }
+    const QHash<QString, Schnitt> nachKen = schnitteNachKen(s);
     // What matches nothing is stored as Null, never as text in the numeric
     // columns: "Keine", an empty kind, an unknown section or row label.
     for (int r = 1; r < p.Rows(); ++r) {
-        const std::optional<Schnitt> t = schnittMitKen(s, p.TextMatrix(r, 0));
-        p.setTextMatrix(r, 0, t ? s.TextMatrix(t->anfang, 0) : QString());
+        const auto t = nachKen.constFind(p.TextMatrix(r, 0));
+        p.setTextMatrix(r, 0, t != nachKen.constEnd() ? s.TextMatrix(t->anfang, 0) : QString());
         const int code = artCode(p.TextMatrix(r, 3));
         if (code < 0) {
             p.setTextMatrix(r, 3, QString());

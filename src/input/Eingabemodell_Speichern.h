@@ -65,15 +65,15 @@ std::array<clsFLX*, 7> engines(const std::array<std::unique_ptr<clsFLX>, 7>& FLX
 // without the rows listed (ascending) in ohne.
 void kopieren(const ui::FlexGrid& g, ui::FlexGrid& copy, const QList<int>& ohne = {});
 // The data rows of grid number grid (0 .. 6) that hold nothing the user
-// entered; none for an empty grid. In the section grid: the rows without
-// coordinates, but for the one that keeps the label of a section that has
-// no coordinates at all.
+// entered, ascending; none for an empty grid. In the section grid: the rows
+// without coordinates, but for the one that keeps the label of a section
+// that has no coordinates at all.
 QList<int> leereZeilen(const ui::FlexGrid& g, int grid);
 
 // The sides of the projection grid p (column 1) moved with their points
-// when the rows leer of the section grid s are left out: a side between
-// two rows that stay stays between them, one that touches a row left out
-// goes to the side of the points that takes its place.
+// when the rows leer (ascending) of the section grid s are left out: a side
+// between two rows that stay stays between them, one that touches a row
+// left out goes to the side of the points that takes its place.
 void seitenVerschieben(const ui::FlexGrid& s, const QList<int>& leer, ui::FlexGrid& p);
 
 // The projection grid p (a copy of grid 4) in stored form: section numbers,

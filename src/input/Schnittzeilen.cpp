@@ -26,13 +26,25 @@ QString schnittKen(const ui::FlexGrid& g, const Schnitt& s)
     return QString();
 }
 
+QHash<QString, Schnitt> schnitteNachKen(const ui::FlexGrid& g)
+{
+    QHash<QString, Schnitt> out;
+    for (const Schnitt& s : schnitte(g))
+        for (int r = s.anfang; r < s.ende; ++r) {
+            const QString ken = g.TextMatrix(r, 1);
+            if (!out.contains(ken))
+                out.insert(ken, s);
+        }
+    return out;
+}
+
 std::optional<Schnitt> schnittMitKen(const ui::FlexGrid& g, const QString& ken)
 {
-    for (const Schnitt& s : schnitte(g))
-        for (int r = s.anfang; r < s.ende; ++r)
-            if (g.TextMatrix(r, 1) == ken)
-                return s;
-    return std::nullopt;
+    const QHash<QString, Schnitt> nachKen = schnitteNachKen(g);
+    const auto t = nachKen.constFind(ken);
+    if (t == nachKen.constEnd())
+        return std::nullopt;
+    return *t;
 }
 
 } // namespace input::modell

@@ -4,6 +4,7 @@
 // them, the save stores them under one section number, and the side list
 // and the sides of an older record read them back: all by this one rule.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,8 +32,13 @@ QList<Schnitt> schnitte(const ui::FlexGrid& g);
 // completion puts on all its rows; empty when none has one.
 QString schnittKen(const ui::FlexGrid& g, const Schnitt& s);
 
-// The section a projection's label names: the one holding the first row of
-// that label, as the save codes it; none when no row has that label.
+// The section each label names: the one holding the first row of that
+// label, as the save codes a projection's label. One pass for all labels,
+// for whoever looks up a label per projection row.
+QHash<QString, Schnitt> schnitteNachKen(const ui::FlexGrid& g);
+
+// The section one label names (schnitteNachKen); none when no row has that
+// label.
 std::optional<Schnitt> schnittMitKen(const ui::FlexGrid& g, const QString& ken);
 
 } // namespace input::modell

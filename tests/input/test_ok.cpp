@@ -2,12 +2,15 @@
 
 #include "InputFixture.h"
 
+#include "common/ProcessorTime.h"
+
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace {
 
@@ -380,10 +383,84 @@ TEST_F(OkTest, SidesOfARecordStoredWithEmptySectionRowsGoWithThePoints)
     EXPECT_EQ(column(*w.msgFLX[4], 4), (QStringList{"B3", "B1", "B1", "B1"}));
     int32_t id = 4;
     ASSERT_TRUE(w.OK(id));
-    EXPECT_EQ(rows("SELECT [I2],[RW] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"),
-              (QStringList{"0|1", "1|2", "2|3"}));
+    EXPECT_EQ(rows("SELECT [I2],[RW] FROM [E3] WHERE [ID]=4 ORDER BY [I1],[I2]"), (QStringList{"0|1", "1|2", "2|3"}));
     EXPECT_EQ(rows("SELECT [I3],[I1],[I2],[NR] FROM [E8] WHERE [ID]=4 ORDER BY [I3]"),
               (QStringList{"0|0|1|1", "1|0|0|0", "2|0|0|0", "3|0|5|0"}));
+}
+
+// Eight times the rows may take eight times as long to save or to open,
+// with room for a busy machine, but not the sixty-four times it takes when
+// every projection's section is looked for in the whole section grid.
+// Processor time, the best of three runs.
+TEST_F(OkTest, SavingAndOpeningTakeTimeInProportionToTheRows)
+{
+    auto bestOf3 = [](const std::function<double()>& run) { return std::min({run(), run(), run()}); };
+    int32_t naechste = 10;
+
+    // A new record: n section rows in sections of 10 points, n projections
+    // naming the sections out of order.
+    auto speichern = [&](int n) {
+        const int32_t id = naechste++;
+        mdiEINGABE& w = window();
+        w.txtKEN->setText(QStringLiteral("GROSS%1").arg(id));
+        const int m = n / 10;
+        QStringList schnitte, projektionen, nummern;
+        for (int r = 0; r < n; ++r) {
+            schnitte << (r % 10 == 0 ? QStringLiteral("%1\tS%1\t\t%2\t%2\t1").arg(r / 10).arg(r + 1)
+                                     : QStringLiteral("\t\t\t%1\t%1\t1").arg(r + 1));
+            projektionen << QStringLiteral("S%1\t%2\t\t\t").arg(r * 7 % m).arg(r % 9);
+            nummern << QString::number(r * 7 % m);
+        }
+        fill(w, 0, schnitte);
+        fill(w, 4, projektionen);
+        w.ERGAENZEN();
+        // The new window's first painting is no part of the save.
+        QApplication::processEvents();
+        int32_t gespeichert = id;
+        const ProcessorTimer t;
+        EXPECT_TRUE(w.OK(gespeichert));
+        const double ms = t.elapsedMs();
+        EXPECT_EQ(rows(QStringLiteral("SELECT [I1] FROM [E8] WHERE [ID]=%1 ORDER BY [I3]").arg(id)), nummern);
+        return ms;
+    };
+
+    // A record stored while section rows without coordinates were points:
+    // four sections of n / 4 rows, every other one without coordinates, and
+    // n projections on their sides, which the opening moves to the points.
+    auto oeffnen = [&](int n) {
+        const int32_t id = naechste++;
+        const int zeilen = n / 4;
+        QStringList e3, e8, seiten;
+        for (int r = 0; r < n; ++r) {
+            const int i = r % zeilen;
+            e3 << (i % 2 == 0 ? QStringLiteral("(%1,%2,%3,'A%2',%4,%4,1)").arg(id).arg(r / zeilen).arg(i).arg(r + 1)
+                              : QStringLiteral("(%1,%2,%3,'A%2',NULL,NULL,NULL)").arg(id).arg(r / zeilen).arg(i));
+            // Side k started at row k, which is point k / 2 or the row
+            // without coordinates after it.
+            const int k = r % (zeilen - 2);
+            e8 << QStringLiteral("(%1,%2,%3,%4,NULL,NULL)").arg(id).arg(r).arg(r % 4).arg(k);
+            seiten << QString::number(k / 2);
+        }
+        cnn->execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (%1,'ALT%1',false)").arg(id));
+        cnn->execute(QStringLiteral("INSERT INTO [E3] ([ID],[I1],[I2],[KEN],[RW],[HW],[H]) VALUES ") + e3.join(u','));
+        cnn->execute(QStringLiteral("INSERT INTO [E8] ([ID],[I3],[I1],[I2],[KEN],[NR]) VALUES ") + e8.join(u','));
+        return bestOf3([&] {
+            mdiEINGABE& w = window();
+            QApplication::processEvents();
+            const ProcessorTimer t;
+            w.OEFFNEN(id);
+            const double ms = t.elapsedMs();
+            EXPECT_EQ(column(*w.msgFLX[4], 1), seiten);
+            return ms;
+        });
+    };
+
+    const double speichernKlein = bestOf3([&] { return speichern(1000); });
+    const double speichernGross = bestOf3([&] { return speichern(8000); });
+    EXPECT_LT(speichernGross, 20 * speichernKlein) << speichernKlein << " ms, " << speichernGross << " ms";
+    const double oeffnenKlein = oeffnen(1000);
+    const double oeffnenGross = oeffnen(8000);
+    EXPECT_LT(oeffnenGross, 20 * oeffnenKlein) << oeffnenKlein << " ms, " << oeffnenGross << " ms";
 }
 
 } // namespace
