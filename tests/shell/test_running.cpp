@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,32 @@ bool waitFor(F&& condition, int ms = 20000)
     }
     return true;
 }
+
+// Folders given other modes for a test, each given back the mode it had
+// when the test ends, however it ends.
+class ModesGivenBack {
+public:
+    ModesGivenBack() = default;
+    ModesGivenBack(const ModesGivenBack&) = delete;
+    ModesGivenBack& operator=(const ModesGivenBack&) = delete;
+    ~ModesGivenBack()
+    {
+        for (auto it = had_.rbegin(); it != had_.rend(); ++it)
+            ::chmod(it->first.constData(), it->second);
+    }
+    bool set(const QString& path, mode_t mode)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(p.constData(), &st) != 0)
+            return false;
+        had_.emplace_back(p, st.st_mode & 07777);
+        return ::chmod(p.constData(), mode) == 0;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, mode_t>> had_;
+};
 
 } // namespace
 
@@ -460,9 +487,11 @@ TEST_F(RunningTest, EveryUserOfTheGroupStartsASharedInstallation)
     buildForProcess();
     if (!tmp.path().startsWith(QStringLiteral("/tmp/")))
         GTEST_SKIP() << "the test's folder is not in /tmp: its folders above stay as they are";
-    // everybody may reach the installation; the group may write all of it
+    // everybody may reach the installation for the test's time; the group
+    // may write all of it
+    ModesGivenBack opened;
     for (QString at = tmp.path(); at.size() > 1 && at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
-        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0755), 0);
+        ASSERT_TRUE(opened.set(at, 0755)) << at.toStdString();
     QDir(sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER")).removeRecursively();
     std::function<void(const QString&)> share = [&](const QString& path) {
         const QFileInfo fi(path);

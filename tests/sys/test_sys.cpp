@@ -10,6 +10,7 @@
 
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/vb/Errors.h"
@@ -34,13 +35,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1064,6 +1070,161 @@ TEST_F(AlsNobody, AnotherUsersClosedFolderIsNamedAsTheirs)
     EXPECT_TRUE(outcome.done);
     EXPECT_EQ(outcome.written.toStdString(),
               ("75 Der Ordner " + path + " gehört einem anderen Benutzer.").toStdString());
+}
+
+// ---- BENUTZER, where every user's own folder lies -------------------------
+
+namespace {
+
+constexpr gid_t users = 100;    // "users" on every Debian system
+constexpr uid_t nobody = 65534; // primary group nogroup
+constexpr gid_t nogroup = 65534;
+constexpr uid_t daemonUser = 1; // primary group daemon (1)
+
+// What step returns run in a child as the user uid of the primary group gid,
+// in the group users too where inUsers, with the file mode mask mask; or the
+// number and text of the error it raises.
+QByteArray asUser(uid_t uid, gid_t gid, bool inUsers, mode_t mask, const std::function<QByteArray()>& step)
+{
+    const ChildOutcome outcome = inChild(
+        [&] {
+            const gid_t groups[] = {users};
+            if (::setgroups(inUsers ? 1 : 0, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                return QByteArray("still root");
+            ::umask(mask);
+            try {
+                return step();
+            } catch (const vb::RuntimeError& e) {
+                return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        },
+        std::chrono::seconds(5));
+    return outcome.done ? outcome.written : "not done: " + outcome.written;
+}
+
+// Has the kernel answer every chmod of this process with err.
+bool chmodRefusedWith(int err)
+{
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : {long(SYS_fchmod), long(SYS_fchmodat)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (__u32(err) & SECCOMP_RET_DATA)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+// The first user to start makes BENUTZER in a frame folder that is not
+// set-group-id: it gets the frame folder's group and exactly its group's and
+// others' rights, whatever that user's primary group and file mode mask, and
+// the sticky bit where anyone but its owner may write it; where the user is
+// not in the frame folder's group, the group gets what everybody gets. A
+// second user of another primary group then makes a folder of their own in
+// it where those rights let them, and cannot move the first one's.
+TEST(SharedFolder, TakesTheFrameFoldersGroupAndRightsExactly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no other users to become";
+    struct Case {
+        const char* what;
+        uid_t frameOwner;
+        mode_t frameMode; // the frame folder's group is users
+        mode_t mask;
+        bool inUsers; // both users
+        gid_t gid;    // BENUTZER's
+        mode_t mode;
+        bool secondJoins;
+    } const cases[] = {
+        {"a group's installation", 0, 0775, 022, true, users, 01775, true},
+        {"a closed group's, a strict mask", 0, 0770, 077, true, users, 01770, true},
+        {"set-group-id, a strict mask", 0, 02770, 077, true, users, 03770, true},
+        {"writable by all but the group, the users outside it", 0, 0757, 077, false, nogroup, 01777, true},
+        {"the first user's own, no mask", nobody, 0755, 0, true, users, 0755, false},
+    };
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-benutzer-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString frame = dir.filePath(QString::number(++number));
+        const QByteArray f = QFile::encodeName(frame);
+        ASSERT_EQ(::mkdir(f.constData(), 0700), 0);
+        ASSERT_EQ(::chown(f.constData(), c.frameOwner, users), 0);
+        ASSERT_EQ(::chmod(f.constData(), c.frameMode), 0);
+        const QByteArray first = asUser(nobody, nogroup, c.inUsers, c.mask, [&] {
+            sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("NOBODY"));
+            return QByteArray("held");
+        });
+        ASSERT_EQ(first.toStdString(), "held");
+        struct stat st {};
+        ASSERT_EQ(::stat((f + "/BENUTZER").constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+        const QByteArray second = asUser(daemonUser, 1, c.inUsers, c.mask, [&] {
+            sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("DAEMON"));
+            const int moved = ::rename((f + "/BENUTZER/NOBODY").constData(), (f + "/BENUTZER/WEG").constData());
+            return "held, " + QByteArray(moved == 0 ? "moved" : std::strerror(errno));
+        });
+        if (c.secondJoins)
+            EXPECT_EQ(second.toStdString(), "held, " + std::string(std::strerror(EPERM)));
+        else
+            EXPECT_TRUE(second.startsWith("70 ")) << second.toStdString();
+    }
+}
+
+// A file system without Unix modes (vfat, some network shares, FUSE without
+// chmod) refuses a chmod even of the user's own folders: the start goes on
+// with the folders as that file system has them. Here the kernel answers
+// the chmods of a child as such a file system does. A disk that fails still
+// ends the start.
+TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
+{
+    struct Case {
+        const char* what;
+        bool there; // BENUTZER, and the own folder open to everybody
+        int err;
+        bool held;
+    } const cases[] = {
+        {"BENUTZER made, its sticky bit refused (vfat)", false, EPERM, true},
+        {"the own folder's rights refused", true, EPERM, true},
+        {"the own folder's rights not supported", true, EOPNOTSUPP, true},
+        {"the own folder's rights not implemented (FUSE)", true, ENOSYS, true},
+        {"a disk that fails", true, EIO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString frame = dir.filePath(QStringLiteral("frame"));
+        const QString own = frame + QStringLiteral("/BENUTZER/OWN");
+        ASSERT_TRUE(QDir().mkpath(c.there ? own : frame));
+        ASSERT_EQ(::chmod(QFile::encodeName(frame).constData(), 0777), 0);
+        if (c.there) {
+            ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+        }
+        const ChildOutcome outcome = inChild(
+            [&] {
+                if (!chmodRefusedWith(c.err))
+                    return QByteArray("no filter");
+                try {
+                    sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("OWN"));
+                    return QByteArray("held");
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        if (c.held)
+            EXPECT_EQ(outcome.written.toStdString(), "held");
+        else
+            EXPECT_TRUE(outcome.written.startsWith("70 ") && outcome.written.endsWith(QFile::encodeName(own)))
+                << outcome.written.toStdString();
+        EXPECT_TRUE(QFileInfo(own).isDir());
+    }
 }
 
 // The lock is the flock(), not the file's content: a lock file that is there

@@ -142,6 +142,14 @@ bool makeFolderAt(int parentFd, const QByteArray& name, mode_t mode, const QStri
     raiseOsError(errno, path);
 }
 
+// Whether a refused chmod of the user's own folder is the file system's: a
+// read-only one, where nobody puts a file, or one without Unix modes (vfat,
+// some network shares, FUSE without chmod), whose mount decides who may write.
+bool modesRefused(int err)
+{
+    return err == EROFS || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+}
+
 } // namespace
 
 At::At(const char* path)
@@ -250,7 +258,8 @@ QString heldName(const QString& path)
 int sharedFolderAt(int parentFd, const QString& name, const QString& path)
 {
     const QByteArray n = QFile::encodeName(name);
-    const bool made = makeFolderAt(parentFd, n, 0777, path);
+    // the maker's alone until its rights are set
+    const bool made = makeFolderAt(parentFd, n, 0700, path);
     const int fd = openFolderAt(parentFd, n, path);
     if (!made)
         return fd;
@@ -261,16 +270,17 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
     // there meanwhile: that one is theirs to share.
     if (!known || st.st_uid != ::geteuid())
         return fd;
-    mode_t mode = (st.st_mode & 07777) | (parent.st_mode & 033);
+    // The parent's rights for the group and others, whatever the user's file
+    // mode mask; a set-group-id bit the folder took from the parent stays.
+    mode_t mode = S_IRWXU | (parent.st_mode & 077) | (st.st_mode & S_ISGID);
     if (st.st_gid != parent.st_gid && ::fchown(fd, uid_t(-1), parent.st_gid) != 0)
         mode = (mode & ~mode_t(070)) | ((mode & 07) << 3); // the group no more than everybody
     if (mode & 022)
         mode |= S_ISVTX;
-    if (::fchmod(fd, mode) != 0) {
-        const int err = errno;
-        ::close(fd);
-        raiseOsError(err, path);
-    }
+    // A file system without Unix modes (vfat, some network shares) refuses:
+    // its mount decides who may write there.
+    if (mode != (st.st_mode & 07777))
+        (void)!::fchmod(fd, mode);
     return fd;
 }
 
@@ -286,7 +296,7 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path)
     if (::fstat(fd, &st) != 0)
         err = errno;
     else if (st.st_uid == ::geteuid() && (st.st_mode & 022) && ::fchmod(fd, st.st_mode & 07777 & ~mode_t(022)) != 0)
-        err = errno == EROFS ? 0 : errno; // read-only: nobody puts a file in it
+        err = modesRefused(errno) ? 0 : errno;
     if (err == 0 && st.st_uid != ::geteuid()) {
         ::close(fd);
         notAFolder(path, otherUsers());

@@ -85,22 +85,26 @@ private:
 QString heldName(const QString& path);
 
 // Opens the folder name in the open folder parentFd without following a
-// link at its name, and makes it first when missing, to
-// be shared as its parent is: with the parent's group, the group's and
-// others' write and search rights of the parent, and the sticky bit wherever
-// anyone but its owner may write it, so that every user who may write the
-// parent can make a folder of their own in it and nobody can rename or
-// remove another's. One that is there is used as it is. path names it in
-// errors: 76 when the parent is not there, 58 for a file at its name, 75
-// for a link or anything else that is no folder, 70 with the system's reason
-// otherwise. Gives its descriptor.
+// link at its name, and makes it first when missing, to be shared as its
+// parent is: its owner may do everything in it, its group is the parent's
+// and the group and others get exactly the parent's rights (the user's file
+// mode mask adds nothing; where the user cannot give it the parent's group,
+// its group gets what everybody gets), with the sticky bit wherever anyone
+// but its owner may write it, so that every user who may write the parent
+// can make a folder of their own in it and nobody can rename or remove
+// another's. A set-group-id bit it takes from the parent stays. A file system
+// without Unix modes keeps its own. One that is there is used as it is. path
+// names it in errors: 76 when the parent is not there, 58 for a file at its
+// name, 75 for a link or anything else that is no folder, 70 with the
+// system's reason otherwise. Gives its descriptor.
 int sharedFolderAt(int parentFd, const QString& name, const QString& path);
 
 // Opens the folder name in parentFd as one in which nobody but this user can
 // put a file: made with mode 0700 when missing; when it is there, a real
 // folder (no link) that the running user owns, from which group and others
-// lose their write rights, checked and changed on its descriptor. Errors as
-// sharedFolderAt's; another user's folder gives 75 saying so. Gives its
+// lose their write rights, checked and changed on its descriptor (where the
+// file system is read-only or has no Unix modes, it stays as it is). Errors
+// as sharedFolderAt's; another user's folder gives 75 saying so. Gives its
 // descriptor.
 int ownFolderAt(int parentFd, const QString& name, const QString& path);
 
