@@ -14,6 +14,7 @@
 
 #include "acad/clsAGRAFIK.h"
 #include "acadexport/frmACAD.h"
+#include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
@@ -22,6 +23,7 @@
 #include "plan/mdiSEITE1.h"
 #include "platform/cad/Cad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileOps.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
