@@ -72,8 +72,10 @@ db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
         cnn.setBusyTimeout(0);
         cnn.open(pfad, db::OpenMode::ReadOnly);
         // Read through once: a file cut short opens and fails only where a
-        // statement reaches the missing pages.
-        cnn.checkIntegrity(db::Connection::Check::Quick);
+        // statement reaches the missing pages. A project database is
+        // written into in place (a record exchange): it must pass what its
+        // next start asks of it, indexes that agree with their tables too.
+        cnn.checkIntegrity(art == DbKind::Project ? db::Connection::Check::Full : db::Connection::Check::Quick);
         return schemaMangel(cnn, art, pfad);
     } catch (const vb::RuntimeError& e) {
         gesperrt = e.number() == db::errDbLocked;
@@ -114,8 +116,9 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
 void geschriebenPruefen(int fd, DbKind art, const QString& datei)
 {
     db::Connection cnn;
-    cnn.openCopyOf(fd, datei);
-    cnn.checkIntegrity(db::Connection::Check::Quick);
+    cnn.openDescriptor(fd, datei);
+    // The start's own check: one this file passes, no start refuses.
+    cnn.checkIntegrity(db::Connection::Check::Full);
     const db::Problem p = schemaMangel(cnn, art, datei);
     if (p.number)
         vb::raise(p.number, p.text);

@@ -20,13 +20,15 @@ db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 
 // What keeps the file at pfad from serving as a database of that kind: not
 // there, no regular file (a link, a folder, a FIFO, ...), not a database or damaged (read through once), a table or
-// column missing. Number 0 when it serves. Checked once for each state of the
+// column missing; a project database's indexes are checked against their
+// tables as its start checks them. Number 0 when it serves. Checked once for each state of the
 // file (size, time of change, inode); a file locked by a writer is not waited
 // for and counts as serving, so that its reader waits as it always does.
 db::Problem datenbankMangel(const QString& pfad, DbKind art);
 
 // The database just written to the file open at fd, read back from that
-// descriptor (never by a name): SQLite's header, a quick check, the kind's
+// descriptor (never by a name, no copy of it in memory): the integrity check
+// a start makes (every page, every index against its table) and the kind's
 // tables and columns. Throws what is wrong with it, naming datei.
 void geschriebenPruefen(int fd, DbKind art, const QString& datei);
 

@@ -120,9 +120,6 @@ private:
     bool writeRecord(int32_t AKTID, ui::FlexGrid& schnitte, ui::FlexGrid& projektionen);
     void writeDisplayDefaults(int32_t AKTID, bool& ok, const std::function<void(const std::function<bool()>&)>& step);
     void saveFailed();
-    // The projection grid in stored form: codes for names and labels, Null
-    // (an empty cell) where nothing matches.
-    void projektionenKodieren(ui::FlexGrid& copy) const;
     void projektionenDekodieren();
 
     int16_t SPRACHE_ = 3;

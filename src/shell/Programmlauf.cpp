@@ -387,14 +387,16 @@ void Programmlauf::kopieAufmachen(Kopierstand& k)
             vb::raise(p.number, p.text);
         }
         cnnX_->open(XMDBPFAD(), db::OpenMode::ReadWrite);
-        cnnX_->checkIntegrity();
-        // A table or column the program reads that is not there would
-        // fail statement after statement later on.
-        const db::Problem p =
-            data::schemaMangel(*cnnX_, data::DbKind::Project, k.frisch ? projectDatabase() : XMDBPFAD());
-        if (p.number) {
-            unvollstaendig = true;
-            vb::raise(p.number, p.text);
+        // A fresh copy passed this very check before it took its name.
+        if (!k.frisch) {
+            cnnX_->checkIntegrity();
+            // A table or column the program reads that is not there would
+            // fail statement after statement later on.
+            const db::Problem p = data::schemaMangel(*cnnX_, data::DbKind::Project, XMDBPFAD());
+            if (p.number) {
+                unvollstaendig = true;
+                vb::raise(p.number, p.text);
+            }
         }
     } catch (const vb::RuntimeError& e) {
         cnnX_->close();
@@ -658,13 +660,8 @@ void Programmlauf::speichern()
     WaitCursor wait;
     bool copied = false;
     shell::unterSperre(g, sperre, [&] {
-        db::replaceFileAtomically(projectDatabase(), XMDBPFAD(), [&](int fd) {
-            try {
-                data::geschriebenPruefen(fd, data::DbKind::Project, XMDBPFAD());
-            } catch (const vb::RuntimeError& e) {
-                vb::raise(e.number(), e.description() + QLatin1Char('\n') + projektUnveraendertText());
-            }
-        });
+        db::replaceFileAtomically(projectDatabase(), XMDBPFAD(),
+                                  geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()));
         copied = true;
         projectSeen_ = sys::fileDigest(projectDatabase());
     });
@@ -674,6 +671,18 @@ void Programmlauf::speichern()
         if (copied)
             bogeaendert_ = false;
     });
+}
+
+sys::WrittenCheck Programmlauf::geschriebenPruefung(const QString& datei, const QString& folge)
+{
+    // What the check found, and what it means for the project.
+    return [datei, folge](int fd) {
+        try {
+            data::geschriebenPruefen(fd, data::DbKind::Project, datei);
+        } catch (const vb::RuntimeError& e) {
+            vb::raise(e.number(), e.description() + QLatin1Char('\n') + folge);
+        }
+    };
 }
 
 QString Programmlauf::projektUnveraendertText() const
@@ -754,16 +763,11 @@ void Programmlauf::komprimieren()
     // goes on working on the compacted file once it is reopened below.
     g([&] { cnnX_->close(); });
     g([&] {
-        db::compactInto(source, temporary, [&](int fd) {
-            try {
-                data::geschriebenPruefen(fd, data::DbKind::Project, temporary);
-            } catch (const vb::RuntimeError& e) {
-                vb::raise(e.number(), e.description() + QLatin1Char('\n') +
-                                          vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
-                                                   QStringLiteral("The working copy was not replaced. ")) +
-                                          projektUnveraendertText());
-            }
-        });
+        db::compactInto(
+            source, temporary,
+            geschriebenPruefung(temporary, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
+                                                    QStringLiteral("The working copy was not replaced. ")) +
+                                               projektUnveraendertText()));
         compacted = true;
     });
     g([&] {

@@ -16,6 +16,7 @@ class Recordset;
 namespace sys {
 class FileLock;
 class HeldFolder;
+using WrittenCheck = std::function<void(int fd)>;
 } // namespace sys
 namespace vb {
 class Guard;
@@ -111,10 +112,13 @@ private:
     void projektKopieren();                  // the project database over the working copy
     QString changedProjectText() const;      // the question before a save overwrites another run's save
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
-    QStringList andereBenutzer() const;      // users of other runs on this project; throws when ADMIN cannot be read
-    bool keinAndererLauf() const;            // known that no other run has this project open
-    QString benutzerordner() const;          // the working copy's folder
-    void benutzerordnerBereiten();           // made and checked once, then held open for the run
+    // The check of a written project database before it takes a database's
+    // place; what it finds is said naming datei, followed by folge.
+    static sys::WrittenCheck geschriebenPruefung(const QString& datei, const QString& folge);
+    QStringList andereBenutzer() const; // users of other runs on this project; throws when ADMIN cannot be read
+    bool keinAndererLauf() const;       // known that no other run has this project open
+    QString benutzerordner() const;     // the working copy's folder
+    void benutzerordnerBereiten();      // made and checked once, then held open for the run
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
     // The steps of arbeitskopieOeffnen and what they hand on.
     struct Kopierstand {

@@ -612,9 +612,10 @@ TEST(Schema, BooleanColumnsAreNeverNull)
 }
 
 // What replaces a database is read back from the written file's own
-// descriptor: a file that is no sound project database (empty, cut short,
-// no SQLite file, lacking a table or a column) is told by number and name;
-// what stands at the name by then plays no part.
+// descriptor and checked as a start checks it: a file that is no sound
+// project database (empty, cut short, no SQLite file, a damaged page, an
+// index apart from its table, lacking a table or a column) is told by number
+// and name; what stands at the name by then plays no part.
 TEST(Datenbankpruefung, AWrittenFileIsReadBackFromItsDescriptor)
 {
     QTemporaryDir dir;
@@ -635,6 +636,38 @@ TEST(Datenbankpruefung, AWrittenFileIsReadBackFromItsDescriptor)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    // Damage that lets the file open and its schema be read: only a check of
+    // its pages finds the first, only the start's full check the second.
+    const auto rootPage = [&](const QByteArray& content, const char* name) {
+        const QString path = dir.filePath(QStringLiteral("LESEN.mdb"));
+        QFile::remove(path);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        f.close();
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [rootpage] FROM [sqlite_master] WHERE [name]='%1'").arg(QLatin1String(name)), c);
+        return rs.field(0).toLong();
+    };
+    const int kPage = (uchar(whole[16]) << 8) | uchar(whole[17]); // the header's page size
+    QByteArray pageDamaged = whole;
+    const int middle = int(whole.size() / kPage / 2);
+    ASSERT_GT(middle, 1);
+    pageDamaged.replace(qsizetype(middle) * kPage, kPage, QByteArray(kPage, 'x'));
+    // One key byte of the index changed: record 2 of E1 is ID 20 in its table
+    // and 21 in IX_E1, in order still.
+    QByteArray indexApart = without("INSERT INTO [E1] ([ID],[KEN]) VALUES (10,'B10'),(20,'B20'),(30,'B30')");
+    {
+        const qsizetype page = qsizetype(rootPage(indexApart, "IX_E1") - 1) * kPage;
+        const qsizetype key = indexApart.indexOf(QByteArray("\x03\x01\x01\x14\x02", 5), page);
+        ASSERT_TRUE(key > page && key < page + kPage);
+        indexApart[key + 3] = 0x15;
+    }
+    for (const QByteArray* damaged : {&pageDamaged, &indexApart}) {
+        // both open and read sqlite_master without error
+        EXPECT_GE(rootPage(*damaged, "E1"), 2);
+    }
     const QString shown = QStringLiteral("/irgendwo/VELDRANO.mdb");
     const QString damaged =
         QStringLiteral("Die Datei '/irgendwo/VELDRANO.mdb' ist keine Datenbank oder ist beschädigt.");
@@ -648,6 +681,8 @@ TEST(Datenbankpruefung, AWrittenFileIsReadBackFromItsDescriptor)
         {"empty", {}, db::errDbNotDatabase, damaged},
         {"cut short", whole.left(whole.size() / 2), db::errDbNotDatabase, damaged},
         {"no SQLite file", QByteArray(whole.size(), 'x'), db::errDbNotDatabase, damaged},
+        {"a page damaged in the middle", pageDamaged, db::errDbNotDatabase, damaged},
+        {"an index apart from its table", indexApart, db::errDbNotDatabase, damaged},
         {"a table less", without("DROP TABLE [E7]"), db::errDbNoTable,
          QStringLiteral("In der Datenbank '/irgendwo/VELDRANO.mdb' fehlt die Tabelle E7.")},
         {"a column less", without("ALTER TABLE [E1] DROP COLUMN [KOM]"), db::errDbItemNotFound,

@@ -1,6 +1,7 @@
 // Record exchange between the open project and another project's database.
 
 #include "ShellFixture.h"
+#include "common/DbDamage.h"
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
@@ -231,6 +232,28 @@ TEST_F(ExchangeTest, ReadOnlyTargetIsReportedAndKeepsWholeRecordsOnly)
     d.cmdEXP_Click();
     QFile::setPermissions(otherDb, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
+// Nothing is written into another project's database that its next start
+// would refuse: damage only the full check sees (an index that still lists
+// rows its table lost) is told by name, and the file stays as it was.
+TEST_F(ExchangeTest, ADamagedTargetIsToldAndNotWrittenInto)
+{
+    ASSERT_GT(rowsOf(otherDb, "SUED").value("E1"), 0);
+    dbdamage::detachIndexRows(otherDb, "E1", "[KEN]='SUED'");
+    ASSERT_NE(dbdamage::integrity(otherDb), "ok");
+    frmEXPIMP d(main.get());
+    d.Form_Load();
+    d.dirEXP_Change(otherDir);
+    select(d.lstIMP, {"NORD"});
+    const QByteArray before = fileBytes(otherDb);
+    Responder::get().wholeMessage("Export/Import",
+                                  "Laufzeitfehler: " + QString::number(db::errDbNotDatabase) + "\nDie Datei '" +
+                                      QDir::toNativeSeparators(otherDb) + "' ist keine Datenbank oder ist beschädigt.",
+                                  ui::vbOK);
+    d.cmdEXP_Click();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(otherDb), before);
 }
 
 // A run on the other project saves (a new file takes its database's place)

@@ -307,8 +307,9 @@ TEST_F(SaveTest, FailedCompactionLeavesTheWorkingCopyAndReopens)
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 }
 
-// What is no sound database of the program (a working copy cut to nothing
-// by a full disk or another tool, or lacking a table) replaces nothing: one
+// What is no sound database of the program (a working copy whose index and
+// table disagree, cut to nothing by a full disk or another tool, or lacking a
+// table) replaces nothing: one
 // box names it and says that the project's database was not changed, and
 // the work stays unsaved.
 TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
@@ -325,6 +326,9 @@ TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
     } cases[] = {
         {"lacking a table", [&] { w.cnnX()->execute("DROP TABLE [E7]"); },
          "Laufzeitfehler: 3078\nIn der Datenbank '" + copy + "' fehlt die Tabelle E7."},
+        // seen only by the full check, which every later start makes
+        {"an index apart from its table", [&] { dbdamage::detachIndexRows(L.workingCopy, "E1", "[ID]=1"); },
+         "Laufzeitfehler: 3343\nDie Datei '" + copy + "' ist keine Datenbank oder ist beschädigt."},
         {"cut to nothing", [&] { ASSERT_EQ(::truncate(QFile::encodeName(L.workingCopy).constData(), 0), 0); },
          "Laufzeitfehler: 3343\nDie Datei '" + copy + "' ist keine Datenbank oder ist beschädigt."},
     };

@@ -295,6 +295,13 @@ const NoWorkingCopy kNoWorkingCopy[] = {
     {"EmptyProjectDatabase",
      [](const fixtures::SampleLayout& L, auto&) { return QFile::resize(L.projectDb, 0); },
      {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
+    // damage only the full check sees
+    {"ProjectDatabaseWithAnIndexApartFromItsTable",
+     [](const fixtures::SampleLayout& L, auto&) {
+         dbdamage::detachIndexRows(L.projectDb, "E1", "[ID]=1");
+         return !::testing::Test::HasFatalFailure() && dbdamage::integrity(L.projectDb) != "ok";
+     },
+     {"Die Datei '%project' ist keine Datenbank oder ist beschädigt.\n"}},
     {"ProjectDatabaseWithoutATable",
      [](const fixtures::SampleLayout& L, auto&) { return execute(L.projectDb, "DROP TABLE [E4]"); },
      {"In der Datenbank '%project' fehlt die Tabelle E4.\n"}},

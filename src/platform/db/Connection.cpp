@@ -4,6 +4,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/Prepared.h"
 #include "platform/sys/Files.h"
@@ -129,109 +130,61 @@ void Connection::open(const QString& path, OpenMode mode)
         break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
-    const QString offen = sqliteName(path);
     installFileLayer();
-    sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(utf8(offen).constData(), &h, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
-        const int code = h ? sqlite3_extended_errcode(h) : rc;
-        sqlite3_close(h);
-        // What the file layer refused is said by name, as the check above says it.
-        if (const sys::NotRegular what = refusedOpen(offen); what != sys::NotRegular::None)
-            vb::raise(errDbOpen, notRegularText(path, what));
-        Problem p;
-        if (fileProblem(code, path, &p))
-            vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."),
-                                      QStringLiteral("Cannot open the database '%1': %2."))
-                                 .arg(path, msg));
-    }
-    sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, busyTimeoutMs_);
-    registerCollations(h);
-
-    // SQLite reads the file only on first use: read the schema now, so that a
-    // file that is no database, or is locked, fails here.
-    sqlite3_stmt* probe = nullptr;
-    int prc = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (prc == SQLITE_OK)
-        prc = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if (prc != SQLITE_ROW) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_close(h);
-        Problem p;
-        if (fileProblem(prc, path, &p))
-            vb::raise(p.number, p.text);
-        vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."),
-                                      QStringLiteral("Cannot open the database '%1': %2."))
-                                 .arg(path, msg));
-    }
-    db_ = h;
-    path_ = path;
+    openHandle(utf8(sqliteName(path)), flags, nullptr, path);
 }
 
-void Connection::openCopyOf(int fd, const QString& shown)
+void Connection::openDescriptor(int fd, const QString& shown)
 {
     close();
-    const auto notADatabase = [&] {
-        const Problem p = damagedDatabase(shown);
-        vb::raise(p.number, p.text);
-    };
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         sys::raiseOsError(errno, shown);
-    // An empty file would open as an empty database.
-    constexpr qint64 kHeader = 100;
-    if (st.st_size < kHeader)
-        notADatabase();
-    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(st.st_size)));
-    if (!image)
-        vb::raise(7); // out of memory
-    qint64 have = 0;
-    while (have < st.st_size) {
-        const ssize_t n = ::pread(fd, image + have, size_t(st.st_size - have), off_t(have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : 0;
-            sqlite3_free(image);
-            if (err)
-                sys::raiseOsError(err, shown);
-            notADatabase();
-        }
-        have += n;
+    // An empty file would open as an empty database; one shorter than
+    // SQLite's header is none either.
+    if (st.st_size < 100) {
+        const Problem p = damagedDatabase(shown);
+        vb::raise(p.number, p.text);
     }
-    if (std::memcmp(image, "SQLite format 3", 16) != 0) {
-        sqlite3_free(image);
-        notADatabase();
-    }
+    openHandle(descriptorUri(fd), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, descriptorVfs(), shown);
+}
+
+void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, const QString& path)
+{
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_deserialize(h, "main", image, st.st_size, st.st_size,
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-    else
-        sqlite3_free(image);
-    sqlite3_stmt* probe = nullptr;
-    if (rc == SQLITE_OK) {
+    int rc = sqlite3_open_v2(name.constData(), &h, flags, vfs);
+    const bool opened = rc == SQLITE_OK;
+    if (opened) {
         sqlite3_extended_result_codes(h, 1);
+        sqlite3_busy_timeout(h, busyTimeoutMs_);
         registerCollations(h);
+        // SQLite reads the file only on first use: read the schema now, so
+        // that a file that is no database, or is locked, fails here.
+        sqlite3_stmt* probe = nullptr;
         rc = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(h);
         sqlite3_finalize(probe);
     }
-    if (rc != SQLITE_OK) {
-        sqlite3_close(h);
-        Problem p;
-        if (!fileProblem(rc, shown, &p))
-            p = damagedDatabase(shown);
-        vb::raise(p.number, p.text);
+    if (rc == SQLITE_OK) {
+        db_ = h;
+        path_ = path;
+        return;
     }
-    db_ = h;
-    path_ = shown;
+    const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!opened && h)
+        rc = sqlite3_extended_errcode(h);
+    sqlite3_close(h);
+    // What the file layer refused is said by name, as the check before says it.
+    if (const sys::NotRegular what = opened ? sys::NotRegular::None : refusedOpen(QString::fromUtf8(name));
+        what != sys::NotRegular::None)
+        vb::raise(errDbOpen, notRegularText(path, what));
+    Problem p;
+    if (fileProblem(rc, path, &p))
+        vb::raise(p.number, p.text);
+    vb::raise(errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2."),
+                                  QStringLiteral("Cannot open the database '%1': %2."))
+                             .arg(path, msg));
 }
 
 void Connection::checkIntegrity(Check check)

@@ -72,11 +72,12 @@ public:
     // indexes out: it still finds a file cut short or pages that are no
     // database, at a fraction of the time.
     enum class Check { Full, Quick };
-    // Opens, read-only and in memory, the database in the file open at fd as
-    // it is now: read from that descriptor, never by a name, so that what is
-    // checked is the very file written. A file without SQLite's header
-    // throws errDbNotDatabase naming shown, as does one SQLite cannot read.
-    void openCopyOf(int fd, const QString& shown);
+    // Opens, read-only, the database in the file open at fd as it is now:
+    // read from that descriptor, never by a name, and without a copy of it
+    // in memory, so that what is checked is the very file written. An empty
+    // file, or one SQLite cannot read as a database, throws errDbNotDatabase
+    // naming shown. fd must stay open while the connection is.
+    void openDescriptor(int fd, const QString& shown);
     void checkIntegrity(Check check = Check::Full);
     void close();
     bool isOpen() const;
@@ -113,6 +114,9 @@ public:
 
 private:
     void clearCaches();
+    // Opens name with SQLite and reads its schema once; failures are raised
+    // naming path.
+    void openHandle(const QByteArray& name, int flags, const char* vfs, const QString& path);
 
     sqlite3* db_ = nullptr;
     QString path_;

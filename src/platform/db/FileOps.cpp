@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -174,20 +175,23 @@ void copyOverDatabase(const QString& source, const QString& target, const sys::W
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check)
 {
     // The copy itself is the file layer's: temporary file beside the target,
-    // synced, renamed over it. Here its failures become database errors;
-    // what the check found is said as it said it.
-    bool byCheck = false;
+    // synced, renamed over it. Its failures become database errors; what the
+    // check found is said as the check said it.
+    std::exception_ptr checkFailed;
     try {
         copyOverDatabase(source, target, [&](int fd) {
             if (!check)
                 return;
-            byCheck = true;
-            check(fd);
-            byCheck = false;
+            try {
+                check(fd);
+            } catch (...) {
+                checkFailed = std::current_exception();
+                throw;
+            }
         });
     } catch (const vb::RuntimeError& e) {
-        if (byCheck)
-            throw;
+        if (checkFailed)
+            std::rethrow_exception(checkFailed);
         vb::raise(errDbFileOp,
                   vb::text(QStringLiteral("'%1' kann nicht durch '%2' ersetzt werden (%3)."),
                            QStringLiteral("Cannot replace '%1' by '%2' (%3)."))
