@@ -15,9 +15,14 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using dbtest::DbFixture;
@@ -639,4 +644,77 @@ TEST(DatabaseCopy, CopyOverAFileWithAHotJournalGivesTheSourceWhole)
     EXPECT_EQ(dbdamage::integrity(copy), "ok");
     EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T WHERE I1 = 1")), "50");
     EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T")), "50");
+}
+
+namespace {
+
+// The process's anonymous memory in kB, as the kernel counts it.
+long rssAnonKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+// A file read back through its descriptor is read through SQLite's bounded
+// page cache: the memory its check takes does not grow with the file. A file
+// cut short while it is open reads as a damaged database, never as a fault.
+TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GROSS.mdb"));
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::Create);
+        c.execute(QStringLiteral("CREATE TABLE [T] ([ID] INT32, [B] BLOB)"));
+        c.execute(QStringLiteral("CREATE INDEX [IX_T] ON [T] ([ID])"));
+        c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<16000) "
+                                 "INSERT INTO [T] SELECT i, randomblob(4000) FROM n"));
+    }
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 60 << 20);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QString shown = QStringLiteral("/dort/VELDRANO.mdb");
+
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{0};
+    const long before = rssAnonKb();
+    ASSERT_GT(before, 0);
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), rssAnonKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    {
+        db::Connection c;
+        c.openDescriptor(fd, shown);
+        c.checkIntegrity();
+    }
+    done = true;
+    sampler.join();
+    EXPECT_LT(peak - before, long(size / 1024 / 4)) << "kB more while the file was checked";
+
+    db::Connection c;
+    c.openDescriptor(fd, shown);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size / 2), 0);
+    int number = 0;
+    QString text;
+    try {
+        c.checkIntegrity();
+    } catch (const vb::RuntimeError& e) {
+        number = e.number();
+        text = e.description();
+    }
+    EXPECT_EQ(number, db::errDbNotDatabase);
+    EXPECT_EQ(text.toStdString(), "Die Datei '/dort/VELDRANO.mdb' ist keine Datenbank oder ist beschädigt.");
+    c.close();
+    ::close(fd);
 }
