@@ -77,9 +77,9 @@ void exec(sqlite3* h, const char* sql)
     }
 }
 
-// A project database of about mb megabytes: records with their points,
-// annotations and labels, written in an order that scatters the indexes as
-// entering records one after another does.
+// A project database of about mb megabytes: records with their points and
+// annotations, written in an order that scatters the indexes as entering
+// and changing records over years does.
 void generate(const QString& path, int mb)
 {
     data::createDatabase(path, data::DbKind::Project);
@@ -88,54 +88,26 @@ void generate(const QString& path, int mb)
     db::registerCollations(h);
     exec(h, "PRAGMA synchronous=OFF");
     exec(h, "PRAGMA journal_mode=OFF");
-    const int records = 400;
-    exec(h, "BEGIN");
-    for (int id = 1; id <= records; ++id) {
+    exec(h, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+            "INSERT INTO E1 (ID,KEN,KOM,AKT) SELECT i, 'SCHNITT ' || i, 'Kommentar zum Schnitt ' || i, 0 FROM n");
+    const qint64 target = qint64(mb) * 1000 * 1000;
+    for (int batch = 0; QFileInfo(path).size() < target; ++batch) {
         const QByteArray sql =
-            QStringLiteral("INSERT INTO E1 (ID,KEN,KOM,AKT) VALUES (%1,'SCHNITT %1','Kommentar zum Schnitt %1',0)")
-                .arg(id)
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                           "INSERT INTO E10 (ID,I1,KEN,KOM,RW,HW,H) SELECT 1 + i %% 400, %1 + i / 400, 'P' || i, "
+                           "'Punkt ' || i || ', eingemessen, Höhe über NN', 4512000 + i %% 997, 5412000 + i %% 991, "
+                           "100 + (i %% 50) * 0.1 FROM n ORDER BY random();"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                           "INSERT INTO G1 (ID,IDOBJEKT,KEN,LFDNR,XP,YP,TXT,SA,SG,SF,SK,SU,FB,WI,ARX,ARY) "
+                           "SELECT 1 + i %% 400, 11, 0, %2 + i / 400, i * 0.5, i * 0.25, "
+                           "'Schluff, sandig, schwach tonig, steif (' || i || ')', 'Arial', 10, 0, 0, 0, 0, 0, 0, 0 "
+                           "FROM n ORDER BY random()")
+                .arg(batch * 250)
+                .arg(batch * 50)
+                .replace(QStringLiteral("%%"), QStringLiteral("%"))
                 .toUtf8();
         exec(h, sql.constData());
     }
-    exec(h, "COMMIT");
-    sqlite3_stmt* point = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO E10 (ID,I1,KEN,KOM,RW,HW,H) VALUES (?,?,?,?,?,?,?)", -1, &point, nullptr);
-    sqlite3_stmt* text = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO G1 (ID,IDOBJEKT,KEN,LFDNR,XP,YP,TXT,SA,SG,SF,SK,SU,FB,WI,ARX,ARY) "
-                       "VALUES (?,11,0,?,?,?,?,'Arial',10,0,0,0,0,0,0,0)",
-                       -1, &text, nullptr);
-    const qint64 target = qint64(mb) * 1000 * 1000;
-    for (int i1 = 1;; ++i1) {
-        exec(h, "BEGIN");
-        for (int id = 1; id <= records; ++id) {
-            sqlite3_reset(point);
-            sqlite3_bind_int(point, 1, id);
-            sqlite3_bind_int(point, 2, i1);
-            const QByteArray ken = QStringLiteral("BK %1/%2").arg(id).arg(i1).toUtf8();
-            sqlite3_bind_text(point, 3, ken.constData(), -1, SQLITE_TRANSIENT);
-            const QByteArray kom =
-                QStringLiteral("Bohrung %1 des Schnitts %2, Ansatzpunkt eingemessen").arg(i1).arg(id).toUtf8();
-            sqlite3_bind_text(point, 4, kom.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(point, 5, 4512000.0 + id * 13.7 + i1);
-            sqlite3_bind_double(point, 6, 5412000.0 + id * 7.3 + i1);
-            sqlite3_bind_double(point, 7, 100.0 + (i1 % 50) * 0.1);
-            sqlite3_step(point);
-            sqlite3_reset(text);
-            sqlite3_bind_int(text, 1, id);
-            sqlite3_bind_int(text, 2, i1);
-            sqlite3_bind_double(text, 3, id * 1.5);
-            sqlite3_bind_double(text, 4, i1 * 0.5);
-            const QByteArray t = QStringLiteral("Schluff, sandig, schwach tonig, steif (%1)").arg(i1).toUtf8();
-            sqlite3_bind_text(text, 5, t.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(text);
-        }
-        exec(h, "COMMIT");
-        if (i1 % 20 == 0 && QFileInfo(path).size() >= target)
-            break;
-    }
-    sqlite3_finalize(point);
-    sqlite3_finalize(text);
     sqlite3_close(h);
 }
 

@@ -674,11 +674,11 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
         c.open(path, db::OpenMode::Create);
         c.execute(QStringLiteral("CREATE TABLE [T] ([ID] INT32, [B] BLOB)"));
         c.execute(QStringLiteral("CREATE INDEX [IX_T] ON [T] ([ID])"));
-        c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<16000) "
+        c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<25000) "
                                  "INSERT INTO [T] SELECT i, randomblob(4000) FROM n"));
     }
     const qint64 size = QFileInfo(path).size();
-    ASSERT_GT(size, 60 << 20);
+    ASSERT_GT(size, 96 << 20); // well beyond the check's cache
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const QString shown = QStringLiteral("/dort/VELDRANO.mdb");
@@ -700,7 +700,7 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
     }
     done = true;
     sampler.join();
-    EXPECT_LT(peak - before, long(size / 1024 / 4)) << "kB more while the file was checked";
+    EXPECT_LT(peak - before, long(size / 1024 / 2)) << "kB more while the file was checked";
 
     db::Connection c;
     c.openDescriptor(fd, shown);

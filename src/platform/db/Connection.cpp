@@ -191,6 +191,20 @@ void Connection::checkIntegrity(Check check)
 {
     if (!db_)
         raiseClosed();
+    // The full check looks every row up in its table's indexes: with room
+    // for the index pages it goes back to, a large file is read about once
+    // instead of page by page again and again. The room is given back after.
+    constexpr int kCheckCacheKib = 32 * 1024;
+    int cacheSize = 0;
+    if (check == Check::Full) {
+        sqlite3_stmt* size = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK &&
+            sqlite3_step(size) == SQLITE_ROW)
+            cacheSize = sqlite3_column_int(size, 0);
+        sqlite3_finalize(size);
+        sqlite3_exec(db_, QByteArray("PRAGMA cache_size=" + QByteArray::number(-kCheckCacheKib)).constData(), nullptr,
+                     nullptr, nullptr);
+    }
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, check == Check::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)", -1,
                                 &st, nullptr);
@@ -202,6 +216,11 @@ void Connection::checkIntegrity(Check check)
         rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     sqlite3_finalize(st);
+    if (check == Check::Full && cacheSize != 0) {
+        sqlite3_exec(db_, QByteArray("PRAGMA cache_size=" + QByteArray::number(cacheSize)).constData(), nullptr,
+                     nullptr, nullptr);
+        sqlite3_db_release_memory(db_);
+    }
     if (rc != SQLITE_OK)
         raiseSqlite(rc, QString());
     if (result != "ok") {
