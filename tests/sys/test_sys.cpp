@@ -362,12 +362,14 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
 // looked at, copied over, renamed, removed) is taken in the held folder,
 // even when its name has since been given to a link to somewhere else; and
 // a name beside the held folder that merely begins with its name is not
-// taken for a file in it.
+// taken for a file in it. The frame folder is reached through a link, so the
+// program's name for the held folder is not the kernel's.
 TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
 {
     ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
-    const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
-    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    ASSERT_TRUE(QFile::link(at("KELSTOR"), at("VERWEIS")));
+    const auto held = sys::holdOwnFolder(at("VERWEIS"), "BENUTZER", "MUELLER");
+    const QString mine = at("VERWEIS/BENUTZER/MUELLER");
     const QString moved = at("KELSTOR/BENUTZER/ALT");
     QTemporaryDir elsewhere;
     const auto in = [&](const QString& name) { return mine + "/" + name; };
