@@ -200,62 +200,73 @@ TEST(Connection, WhatIsPutAtADatabasesNameAfterItsCheckIsRefusedWithoutWaiting)
 // The user's folder is checked once and then held: a link put on the way to
 // it afterwards, by someone who may write the folder above, leads no open of
 // the working copy, nor of its journal, nor SQLite's look along the path,
-// elsewhere: the work goes on in the held folder.
+// elsewhere: the work goes on in the held folder. So too where the frame
+// folder is reached through a link: SQLite, which resolves links itself, is
+// given the held folder's real name, and that name leads to it as well.
 TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
 {
-    QTemporaryDir dir, elsewhere;
-    const QString frame = dir.filePath(QStringLiteral("KELSTOR"));
-    ASSERT_TRUE(QDir().mkdir(frame));
-    const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER"));
-    const QString mine = frame + QStringLiteral("/BENUTZER/MUELLER");
-    smallDatabase(mine + QStringLiteral("/VELDRANO.mdb"));
-    const QByteArray theirs = smallDatabase(elsewhere.filePath(QStringLiteral("VELDRANO.mdb")));
-    const QByteArray users = QFile::encodeName(frame + QStringLiteral("/BENUTZER"));
-    const struct {
-        const char* name;
-        std::function<bool()> swap;
-    } swaps[] = {
-        {"the user's folder",
-         [&] {
-             return ::rename((users + "/MUELLER").constData(), (users + "/ALT").constData()) == 0 &&
-                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) == 0;
-         }},
-        {"the folder above it",
-         [&] {
-             const QByteArray moved = QFile::encodeName(frame + QStringLiteral("/ALT"));
-             return ::rename(users.constData(), moved.constData()) == 0 && QDir().mkdir(QFile::decodeName(users)) &&
-                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) == 0;
-         }},
-    };
-    int rows = 0;
-    for (const auto& s : swaps) {
-        SCOPED_TRACE(s.name);
-        ASSERT_TRUE(s.swap());
-        for (const db::OpenMode mode : {db::OpenMode::ReadOnly, db::OpenMode::ReadWrite}) {
-            db::Connection cnn;
-            const dbtest::Failure f = failureOf([&] {
-                cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), mode);
-                cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)"));
-            });
-            EXPECT_EQ(f.number, mode == db::OpenMode::ReadOnly ? db::errDbReadOnly : 0) << f.description.toStdString();
-            rows += mode == db::OpenMode::ReadWrite;
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "frame folder reached through a link" : "frame folder reached directly");
+        QTemporaryDir dir, elsewhere;
+        const QString frame = dir.filePath(throughLink ? QStringLiteral("VERWEIS") : QStringLiteral("KELSTOR"));
+        ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("KELSTOR"))));
+        if (throughLink) {
+            ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("KELSTOR")), frame));
         }
-        EXPECT_EQ(readAll(elsewhere.filePath(QStringLiteral("VELDRANO.mdb"))), theirs);
-        EXPECT_EQ(entries(elsewhere.path()), QStringList{QStringLiteral("VELDRANO.mdb")});
-        // put back as it was
-        ASSERT_EQ(::unlink((users + "/MUELLER").constData()), 0);
-        if (QFileInfo::exists(QFile::decodeName(users + "/ALT")))
-            ASSERT_EQ(::rename((users + "/ALT").constData(), (users + "/MUELLER").constData()), 0);
-        else
-            ASSERT_TRUE(QDir(QFile::decodeName(users)).removeRecursively() &&
-                        ::rename(QFile::encodeName(frame + QStringLiteral("/ALT")).constData(), users.constData()) ==
-                            0);
+        const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER"));
+        const QString mine = frame + QStringLiteral("/BENUTZER/MUELLER");
+        smallDatabase(mine + QStringLiteral("/VELDRANO.mdb"));
+        const QByteArray theirs = smallDatabase(elsewhere.filePath(QStringLiteral("VELDRANO.mdb")));
+        const QByteArray users = QFile::encodeName(frame + QStringLiteral("/BENUTZER"));
+        const struct {
+            const char* name;
+            std::function<bool()> swap;
+        } swaps[] = {
+            {"the user's folder",
+             [&] {
+                 return ::rename((users + "/MUELLER").constData(), (users + "/ALT").constData()) == 0 &&
+                        ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) ==
+                            0;
+             }},
+            {"the folder above it",
+             [&] {
+                 const QByteArray moved = QFile::encodeName(frame + QStringLiteral("/ALT"));
+                 return ::rename(users.constData(), moved.constData()) == 0 && QDir().mkdir(QFile::decodeName(users)) &&
+                        ::symlink(QFile::encodeName(elsewhere.path()).constData(), (users + "/MUELLER").constData()) ==
+                            0;
+             }},
+        };
+        int rows = 0;
+        for (const auto& s : swaps) {
+            SCOPED_TRACE(s.name);
+            ASSERT_TRUE(s.swap());
+            for (const db::OpenMode mode : {db::OpenMode::ReadOnly, db::OpenMode::ReadWrite}) {
+                db::Connection cnn;
+                const dbtest::Failure f = failureOf([&] {
+                    cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), mode);
+                    cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (1)"));
+                });
+                EXPECT_EQ(f.number, mode == db::OpenMode::ReadOnly ? db::errDbReadOnly : 0)
+                    << f.description.toStdString();
+                rows += mode == db::OpenMode::ReadWrite;
+            }
+            EXPECT_EQ(readAll(elsewhere.filePath(QStringLiteral("VELDRANO.mdb"))), theirs);
+            EXPECT_EQ(entries(elsewhere.path()), QStringList{QStringLiteral("VELDRANO.mdb")});
+            // put back as it was
+            ASSERT_EQ(::unlink((users + "/MUELLER").constData()), 0);
+            if (QFileInfo::exists(QFile::decodeName(users + "/ALT")))
+                ASSERT_EQ(::rename((users + "/ALT").constData(), (users + "/MUELLER").constData()), 0);
+            else
+                ASSERT_TRUE(
+                    QDir(QFile::decodeName(users)).removeRecursively() &&
+                    ::rename(QFile::encodeName(frame + QStringLiteral("/ALT")).constData(), users.constData()) == 0);
+        }
+        db::Connection cnn;
+        cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT count(*) FROM [T]"), cnn);
+        EXPECT_EQ(rs.field(0).toLong(), rows);
     }
-    db::Connection cnn;
-    cnn.open(mine + QStringLiteral("/VELDRANO.mdb"), db::OpenMode::ReadOnly);
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT count(*) FROM [T]"), cnn);
-    EXPECT_EQ(rs.field(0).toLong(), rows);
 }
 
 // SQLite syncs the folder of a journal it has made, and opens the null

@@ -362,12 +362,14 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
 // looked at, copied over, renamed, removed) is taken in the held folder,
 // even when its name has since been given to a link to somewhere else; and
 // a name beside the held folder that merely begins with its name is not
-// taken for a file in it.
+// taken for a file in it. The frame folder is reached through a link, so the
+// program's name for the held folder is not the kernel's.
 TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
 {
     ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
-    const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
-    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    ASSERT_TRUE(QFile::link(at("KELSTOR"), at("VERWEIS")));
+    const auto held = sys::holdOwnFolder(at("VERWEIS"), "BENUTZER", "MUELLER");
+    const QString mine = at("VERWEIS/BENUTZER/MUELLER");
     const QString moved = at("KELSTOR/BENUTZER/ALT");
     QTemporaryDir elsewhere;
     const auto in = [&](const QString& name) { return mine + "/" + name; };
@@ -412,7 +414,8 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
     EXPECT_EQ(readFile(mine + ".mdb"), QByteArray("daneben"));
 }
 
-// Two holds of one name: each takes its own hold away, whichever goes first.
+// Two holds of one name: the newer one is used while both are held, and
+// each takes its own hold away, whichever goes first.
 TEST_F(Folder, AHeldFolderLetGoEndsItsOwnHoldNotANewerOne)
 {
     ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
@@ -422,14 +425,37 @@ TEST_F(Folder, AHeldFolderLetGoEndsItsOwnHoldNotANewerOne)
     ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/ALT")).constData()),
               0);
     auto second = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
-    first.reset();
-    writeFile(mine + "/VELDRANO.mdb", "neu"); // through the newer hold
+    writeFile(mine + "/VELDRANO.mdb", "neu"); // in the newer one
     ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/NEU")).constData()),
               0);
+    EXPECT_TRUE(sys::fileExists(mine + "/VELDRANO.mdb"));
+    first.reset();
     EXPECT_TRUE(sys::fileExists(mine + "/VELDRANO.mdb"));
     EXPECT_EQ(sys::fileSize(mine + "/VELDRANO.mdb"), 3);
     second.reset();
     EXPECT_FALSE(sys::fileExists(mine + "/VELDRANO.mdb"));
+}
+
+// A held folder let go while a call is at work in it (a copy about to be
+// put in place): the call goes on through the folder's descriptor, which
+// stays open till the call ends, not through the name that now leads
+// elsewhere.
+TEST_F(Folder, AHeldFolderLetGoDuringACallInItStaysOpenForThatCall)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    QTemporaryDir elsewhere;
+    writeFile(at("neu.mdb"), "neu");
+    sys::copyFile(at("neu.mdb"), mine + "/VELDRANO.mdb", [&] {
+        held.reset();
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/ALT")).constData()),
+            0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(mine).constData()), 0);
+    });
+    EXPECT_EQ(readFile(at("KELSTOR/BENUTZER/ALT/VELDRANO.mdb")), QByteArray("neu"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(Folder, DeleteKeepsReadOnlyFiles)

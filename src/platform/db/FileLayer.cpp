@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,8 @@ struct Refusal {
 };
 thread_local Refusal lastRefusal;
 
+// Looked at on every open: without a hook that is all it costs.
+std::atomic<bool> hookSet{false};
 std::mutex hookLock;
 std::function<void(const QString&)>& beforeOpen()
 {
@@ -30,7 +33,7 @@ std::function<void(const QString&)>& beforeOpen()
 
 int programOpen(const char* path, int flags, int mode)
 {
-    {
+    if (hookSet.load(std::memory_order_acquire)) {
         std::function<void(const QString&)> hook;
         {
             const std::lock_guard<std::mutex> lock(hookLock);
@@ -99,6 +102,7 @@ sys::NotRegular refusedOpen(const QString& path)
 void setBeforeOpenForTests(std::function<void(const QString&)> hook)
 {
     const std::lock_guard<std::mutex> lock(hookLock);
+    hookSet.store(bool(hook), std::memory_order_release);
     beforeOpen() = std::move(hook);
 }
 

@@ -108,7 +108,7 @@ QByteArray copyName(const QByteArray& destination)
 // the folder opened by its name; and the file's name in it.
 class FolderOf {
 public:
-    explicit FolderOf(const QString& path) : at_(QFile::encodeName(path).constData())
+    explicit FolderOf(const QString& path) : path_(QFile::encodeName(path)), at_(path_.constData())
     {
         if (at_.held()) {
             name_ = at_.name();
@@ -131,6 +131,7 @@ public:
     const QByteArray& name() const { return name_; }
 
 private:
+    QByteArray path_; // at_'s name lies in it
     At at_;
     int own_ = -1;
     QByteArray name_;
@@ -388,7 +389,8 @@ void removeFilesWhere(const QString& folder, const std::function<bool(const QStr
 {
     // A held folder is listed through its descriptor (its own name "."),
     // any other opened by its name once.
-    const At in(QFile::encodeName(folder).constData());
+    const QByteArray path = QFile::encodeName(folder);
+    const At in(path.constData());
     const int fd = ::openat(in.folder(), in.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {

@@ -5,12 +5,14 @@
 
 #include <QFile>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,8 +20,6 @@
 namespace sys {
 
 struct Held {
-    QByteArray path; // as the program names it
-    QByteArray real; // as the kernel named the descriptor when it was held
     int fd = -1;
     Held() = default;
     Held(const Held&) = delete;
@@ -32,38 +32,72 @@ namespace {
 constexpr int errPathNotFound = 76;
 constexpr int errFileExists = 58;
 
-std::mutex heldLock;
-std::vector<std::shared_ptr<const Held>>& heldFolders()
+struct HeldName {
+    std::string path; // as the program names it
+    std::string real; // as the kernel named the descriptor when it was held
+    std::weak_ptr<const Held> held;
+};
+using HeldNames = std::vector<HeldName>; // the newest first
+
+// Every call on a file by name looks here (SQLite's many looks at its
+// journal included), so a look takes no lock and copies nothing: the names
+// are published as a list that never changes, replaced as a whole when a
+// folder is held or let go. A list once published is never freed, as a
+// reader may still be walking it; it is kept for that, a few bytes per hold.
+std::atomic<const HeldNames*> published{nullptr};
+std::mutex heldLock; // one change at a time
+
+std::vector<std::unique_ptr<const HeldNames>>& keptNames()
 {
-    static std::vector<std::shared_ptr<const Held>> folders;
-    return folders;
+    static auto* kept = new std::vector<std::unique_ptr<const HeldNames>>; // outlives every thread
+    return *kept;
 }
 
-// Splits path into its folder and its last part ("." for the held folder
-// itself) and finds a held folder of that name. The folder's descriptor
-// stays open while the caller keeps the result, even if the folder is let go
-// meanwhile: no descriptor is duplicated or closed for a single call.
-std::shared_ptr<const Held> heldFor(const char* path, QByteArray* rest)
+template <class Change>
+void changeHeldNames(Change change)
 {
     const std::lock_guard<std::mutex> lock(heldLock);
-    if (heldFolders().empty())
+    const HeldNames* now = published.load(std::memory_order_relaxed);
+    auto next = std::make_unique<HeldNames>(now ? *now : HeldNames{});
+    change(*next);
+    published.store(next->empty() ? nullptr : next.get(), std::memory_order_release);
+    if (!next->empty())
+        keptNames().push_back(std::move(next));
+}
+
+// The name path has in folder: its last part, "." for folder itself; null
+// when path is neither.
+const char* nameIn(const char* path, const std::string& folder)
+{
+    if (folder.empty() || std::strncmp(path, folder.c_str(), folder.size()) != 0)
+        return nullptr;
+    const char* rest = path + folder.size();
+    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '\0'))
+        return ".";
+    if (*rest != '/' || std::strchr(rest + 1, '/'))
+        return nullptr;
+    return rest + 1;
+}
+
+// Finds the held folder path lies in, the newest first (a folder held again
+// after its name was removed), and its name there. The folder's descriptor
+// stays open while the caller keeps the result, even if the folder is let go
+// meanwhile: no descriptor is duplicated or closed for a single call.
+std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
+{
+    const HeldNames* names = published.load(std::memory_order_acquire);
+    if (!names)
         return {};
-    const QByteArray p(path);
-    // the newest first: a folder held again after its name was removed
-    for (auto it = heldFolders().rbegin(); it != heldFolders().rend(); ++it) {
-        const Held& h = **it;
-        for (const QByteArray* name : {&h.path, &h.real}) {
-            if (name->isEmpty())
-                continue;
-            if (p == *name || p == *name + '/') {
-                *rest = QByteArrayLiteral(".");
-                return *it;
-            }
-            if (p.size() > name->size() + 1 && p.startsWith(*name) && p[name->size()] == '/' &&
-                p.indexOf('/', name->size() + 1) < 0) {
-                *rest = p.mid(name->size() + 1);
-                return *it;
-            }
+    for (const HeldName& h : *names) {
+        const char* name = nameIn(path, h.path);
+        if (!name)
+            name = nameIn(path, h.real);
+        if (!name)
+            continue;
+        // one let go since the list was read is held no more
+        if (auto held = h.held.lock()) {
+            *rest = name;
+            return held;
         }
     }
     return {};
@@ -222,35 +256,39 @@ int renameChecked(const char* from, const char* to)
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
     auto h = std::make_shared<Held>();
-    h->path = QFile::encodeName(path);
     h->fd = fd;
+    HeldName name{QFile::encodeName(path).toStdString(), {}, h};
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
     if (n > 0 && real[0] == '/')
-        h->real = QByteArray(real, int(n));
-    const std::lock_guard<std::mutex> lock(heldLock);
-    heldFolders().push_back(h);
+        name.real.assign(real, size_t(n));
     held_ = std::move(h);
+    changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
 }
 
 HeldFolder::~HeldFolder()
 {
-    const std::lock_guard<std::mutex> lock(heldLock);
-    auto& all = heldFolders();
-    all.erase(std::remove(all.begin(), all.end(), held_), all.end());
+    changeHeldNames([this](HeldNames& names) {
+        std::erase_if(names,
+                      [this](const HeldName& h) { return !h.held.owner_before(held_) && !held_.owner_before(h.held); });
+    });
 }
 
 int HeldFolder::fd() const { return held_->fd; }
 
 QString heldName(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(path);
-    const std::lock_guard<std::mutex> lock(heldLock);
-    for (auto it = heldFolders().rbegin(); it != heldFolders().rend(); ++it) {
-        const Held& h = **it;
-        if (!h.real.isEmpty() && p.startsWith(h.path + '/') && p.indexOf('/', h.path.size() + 1) < 0)
-            return QFile::decodeName(h.real + p.mid(h.path.size()));
+    const QByteArray encoded = QFile::encodeName(path);
+    const std::string_view p(encoded.constData(), size_t(encoded.size()));
+    const HeldNames* names = published.load(std::memory_order_acquire);
+    if (!names)
+        return {};
+    for (const HeldName& h : *names) {
+        const size_t n = h.path.size();
+        if (!h.real.empty() && p.size() > n && p.starts_with(h.path) && p[n] == '/' &&
+            p.find('/', n + 1) == std::string_view::npos && !h.held.expired())
+            return QFile::decodeName(QByteArray::fromStdString(h.real) + encoded.mid(qsizetype(n)));
     }
     return {};
 }

@@ -18,7 +18,8 @@ struct Held;
 
 // Where a file named by its path is reached: in a held folder (HeldFolder)
 // through the folder's descriptor by its last part, elsewhere by the path
-// itself. The folder's descriptor stays open while this lives.
+// itself. The folder's descriptor stays open while this lives. Nothing is
+// copied: name() points into path, which must outlive this.
 class At {
 public:
     explicit At(const char* path);
@@ -29,12 +30,12 @@ public:
     int folder() const;
     // The file's name in folder(): its last part ("." for the held folder
     // itself), or the whole path.
-    const char* name() const { return name_.constData(); }
+    const char* name() const { return name_; }
     bool held() const { return held_ != nullptr; }
 
 private:
     std::shared_ptr<const Held> held_;
-    QByteArray name_;
+    const char* name_ = nullptr;
 };
 
 // Opens path as open(2) does with flags, without following a link at its
