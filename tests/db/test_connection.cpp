@@ -2,6 +2,7 @@
 #include "common/DbDamage.h"
 #include "common/InChild.h"
 #include "common/PlantedFiles.h"
+#include "common/Seccomp.h"
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
@@ -591,6 +592,43 @@ TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)
     EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(target, dir.path()); }).number, db::errDbFileOp);
     EXPECT_EQ(readAll(target), targetBytes);
     EXPECT_EQ(entries(dir.path()), QStringList({"PROJEKT.mdb", "TEST.mdb"}));
+}
+
+// A project on a share without files that have no name (NFS answers
+// O_TMPFILE with EOPNOTSUPP): the save's replacement goes by a name of its
+// own. A check of what was written that fails leaves the project, its
+// journal and nothing else; one that passes gives the project the working
+// copy whole, its journal gone, nothing of the copy left.
+TEST_F(ConnectionTest, WithoutNamelessFilesAReplacementGoesByANameOfItsOwn)
+{
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    const QString target = dir.filePath(QStringLiteral("PROJEKT.mdb"));
+    writeFile(target, QByteArray("old project"));
+    writeFile(target + QStringLiteral("-journal"), QByteArray("old journal"));
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (!seccomp::withoutNamelessFiles())
+                return QByteArray("no filter");
+            QByteArray out;
+            const auto step = [&](const sys::WrittenCheck& check) {
+                try {
+                    db::replaceFileAtomically(target, path, check);
+                    out += "replaced:";
+                } catch (const vb::RuntimeError& e) {
+                    out += QByteArray::number(e.number()) + ' ' + e.description().toUtf8() + ':';
+                }
+                out += ' ' + entries(dir.path()).join(' ').toUtf8() + '\n';
+            };
+            step([](int) { vb::raise(db::errDbFileOp, QStringLiteral("unsound")); });
+            step({});
+            return out;
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written.toStdString(), std::to_string(db::errDbFileOp) +
+                                                 " unsound: PROJEKT.mdb PROJEKT.mdb-journal TEST.mdb\n"
+                                                 "replaced: PROJEKT.mdb TEST.mdb\n");
+    EXPECT_EQ(readAll(target), readAll(path));
 }
 
 // A writer killed in the middle of a transaction leaves a hot journal beside

@@ -5,6 +5,7 @@
 #include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
+#include "common/Seccomp.h"
 #include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
 
@@ -44,9 +45,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -355,6 +353,74 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
     EXPECT_TRUE(sys::folderExists(at("VELDRANO.mdb.tmp-Ordner")));
     EXPECT_TRUE(QFileInfo(at("VELDRANO.mdb.tmp-Verweis")).isSymLink());
     EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("neu"));
+}
+
+// Where a file cannot be made without a name (NFS and other network shares
+// answer O_TMPFILE with EOPNOTSUPP), the copy is made under a name of its own
+// (O_EXCL), renamed by that name over the destination, and removed wherever
+// it does not take the destination's place: a failing check, a step before
+// the rename that throws, a replacement never committed.
+TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
+{
+    enum class Stop { None, Check, BeforeReplace, Uncommitted };
+    struct Case {
+        const char* what;
+        bool there;
+        Stop stop;
+        const char* outcome; // and how many temporary files each step saw
+    } const cases[] = {
+        {"over a file", true, Stop::None, "copied 1 1"},
+        {"a new file", false, Stop::None, "copied 1 1"},
+        {"its check fails", true, Stop::Check, "stopped 1"},
+        {"a step before the rename throws", true, Stop::BeforeReplace, "stopped 1 1"},
+        {"never committed", true, Stop::Uncommitted, "left 1"},
+    };
+    const QString target = at("ziel.mdb");
+    const auto temporaries = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeIf([&](const QString& n) { return !sys::isCopyLeftover(n, target); });
+        return names;
+    };
+    writeFile(at("quelle.mdb"), "neu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (c.there)
+            writeFile(target, "alt");
+        const ChildOutcome outcome = inChild(
+            [&] {
+                if (!seccomp::withoutNamelessFiles())
+                    return QByteArray("no filter");
+                QByteArray seen;
+                const auto look = [&](Stop here) {
+                    seen += ' ' + QByteArray::number(temporaries().size());
+                    if (c.stop == here)
+                        throw std::runtime_error("stopped");
+                };
+                try {
+                    if (c.stop == Stop::Uncommitted) {
+                        sys::ReplacementFile out(target);
+                        if (!out.open() || out.file().write("neu") != 3 || !out.file().flush())
+                            return QByteArray("not written");
+                        look(Stop::None);
+                        return "left" + seen;
+                    }
+                    sys::copyFile(
+                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); }, [&](int) { look(Stop::Check); });
+                    return "copied" + seen;
+                } catch (const std::runtime_error&) {
+                    return "stopped" + seen;
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.written.toStdString(), c.outcome);
+        EXPECT_EQ(readFile(target), QByteArray(c.stop == Stop::None ? "neu" : "alt"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+                  "quelle.mdb ziel.mdb");
+    }
 }
 
 // A folder's owner can rename what lies in it: once the user's folder is
@@ -1103,17 +1169,7 @@ QByteArray asUser(uid_t uid, gid_t gid, bool inUsers, mode_t mask, const std::fu
 }
 
 // Has the kernel answer every chmod of this process with err.
-bool chmodRefusedWith(int err)
-{
-    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (const long call : {long(SYS_fchmod), long(SYS_fchmodat)}) {
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (__u32(err) & SECCOMP_RET_DATA)));
-    }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
+bool chmodRefusedWith(int err) { return seccomp::refuse({{SYS_fchmod, err}, {SYS_fchmodat, err}}); }
 
 } // namespace
 
