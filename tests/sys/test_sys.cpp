@@ -1168,8 +1168,16 @@ QByteArray asUser(uid_t uid, gid_t gid, bool inUsers, mode_t mask, const std::fu
     return outcome.done ? outcome.written : "not done: " + outcome.written;
 }
 
-// Has the kernel answer every chmod of this process with err.
-bool chmodRefusedWith(int err) { return seccomp::refuse({{SYS_fchmod, err}, {SYS_fchmodat, err}}); }
+// The descriptors the next opens take now: the lowest free ones, in order.
+std::vector<int> nextDescriptors(int count)
+{
+    std::vector<int> fds;
+    while (int(fds.size()) < count)
+        fds.push_back(::open("/", O_RDONLY | O_CLOEXEC));
+    for (const int fd : fds)
+        ::close(fd);
+    return fds;
+}
 
 } // namespace
 
@@ -1235,21 +1243,31 @@ TEST(SharedFolder, TakesTheFrameFoldersGroupAndRightsExactly)
 // A file system without Unix modes (vfat, some network shares, FUSE without
 // chmod) refuses a chmod even of the user's own folders: the start goes on
 // with the folders as that file system has them. Here the kernel answers
-// the chmods of a child as such a file system does. A disk that fails still
-// ends the start.
+// the chmods of a child as such a file system does. A disk that fails, at
+// BENUTZER or the user's folder, still ends the start, naming the folder,
+// and so does a BENUTZER just made whose rights, or whose frame folder's,
+// cannot be read (the fstat of that descriptor answered: the frame folder's
+// is the first the start opens, BENUTZER's the second).
 TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
 {
     struct Case {
         const char* what;
-        bool there; // BENUTZER, and the own folder open to everybody
+        bool there;  // BENUTZER, and the own folder open to everybody
+        int fstatOf; // the fstat of the start's first or second descriptor answers, not the chmods
         int err;
-        bool held;
+        const char* ends; // the folder the start ends at; nullptr: held
     } const cases[] = {
-        {"BENUTZER made, its sticky bit refused (vfat)", false, EPERM, true},
-        {"the own folder's rights refused", true, EPERM, true},
-        {"the own folder's rights not supported", true, EOPNOTSUPP, true},
-        {"the own folder's rights not implemented (FUSE)", true, ENOSYS, true},
-        {"a disk that fails", true, EIO, false},
+        {"BENUTZER made, its sticky bit refused (vfat)", false, -1, EPERM, nullptr},
+        {"BENUTZER made, its rights not supported", false, -1, EOPNOTSUPP, nullptr},
+        {"BENUTZER made, its rights not implemented (FUSE)", false, -1, ENOSYS, nullptr},
+        {"BENUTZER made, on a read-only file system", false, -1, EROFS, nullptr},
+        {"BENUTZER made, a disk that fails", false, -1, EIO, "/BENUTZER"},
+        {"BENUTZER made, the frame folder's rights unreadable", false, 0, EIO, "/BENUTZER"},
+        {"BENUTZER made, its rights unreadable", false, 1, EIO, "/BENUTZER"},
+        {"the own folder's rights refused", true, -1, EPERM, nullptr},
+        {"the own folder's rights not supported", true, -1, EOPNOTSUPP, nullptr},
+        {"the own folder's rights not implemented (FUSE)", true, -1, ENOSYS, nullptr},
+        {"the own folder's disk fails", true, -1, EIO, "/BENUTZER/OWN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1263,23 +1281,33 @@ TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
         }
         const ChildOutcome outcome = inChild(
             [&] {
-                if (!chmodRefusedWith(c.err))
+                const std::vector<int> free = nextDescriptors(2);
+                const auto fstatOf = [&](long call) {
+                    return seccomp::Refusal{call, c.err, 0, unsigned(free[std::max(c.fstatOf, 0)])};
+                };
+                if (!(c.fstatOf >= 0
+                          ? seccomp::refuse({fstatOf(SYS_fstat), fstatOf(SYS_newfstatat), fstatOf(SYS_statx)})
+                          : seccomp::refuse({{SYS_fchmod, c.err}, {SYS_fchmodat, c.err}})))
                     return QByteArray("no filter");
+                QByteArray said = "held";
                 try {
                     sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("OWN"));
-                    return QByteArray("held");
                 } catch (const vb::RuntimeError& e) {
-                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                    said = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
                 }
+                if (nextDescriptors(2) != free)
+                    said += " (a descriptor left open)";
+                return said;
             },
             std::chrono::seconds(5));
         ASSERT_TRUE(outcome.done);
-        if (c.held)
+        if (!c.ends) {
             EXPECT_EQ(outcome.written.toStdString(), "held");
-        else
-            EXPECT_TRUE(outcome.written.startsWith("70 ") && outcome.written.endsWith(QFile::encodeName(own)))
-                << outcome.written.toStdString();
-        EXPECT_TRUE(QFileInfo(own).isDir());
+        } else {
+            EXPECT_EQ(outcome.written.toStdString(),
+                      "70 " + sys::osErrorText(c.err).toStdString() + ": " + (frame + c.ends).toStdString());
+        }
+        EXPECT_EQ(QFileInfo(own).isDir(), c.there || !c.ends);
     }
 }
 

@@ -265,10 +265,15 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
         return fd;
     struct stat parent {
     }, st{};
-    const bool known = ::fstat(parentFd, &parent) == 0 && ::fstat(fd, &st) == 0;
+    // A folder whose rights cannot be learnt or set is left to nobody else:
+    // the start ends there, as it does at the user's own folder.
+    if (::fstat(parentFd, &parent) != 0 || ::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        raiseOsError(errno, path);
+    }
     // Someone who may write the parent could have put a folder of their own
     // there meanwhile: that one is theirs to share.
-    if (!known || st.st_uid != ::geteuid())
+    if (st.st_uid != ::geteuid())
         return fd;
     // The parent's rights for the group and others, whatever the user's file
     // mode mask; a set-group-id bit the folder took from the parent stays.
@@ -279,8 +284,10 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
         mode |= S_ISVTX;
     // A file system without Unix modes (vfat, some network shares) refuses:
     // its mount decides who may write there.
-    if (mode != (st.st_mode & 07777))
-        (void)!::fchmod(fd, mode);
+    if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0 && !modesRefused(errno)) {
+        closeKeepingErrno(fd);
+        raiseOsError(errno, path);
+    }
     return fd;
 }
 
