@@ -8,6 +8,7 @@
 #include "common/Seccomp.h"
 #include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
+#include "common/WithoutProc.h"
 
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
@@ -421,6 +422,58 @@ TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
                   "quelle.mdb ziel.mdb");
     }
+}
+
+// Without /proc (a container, a chroot) a file made without a name cannot be
+// given one: the copy is made under a name of its own then, over a file and
+// as a new one, and in the user's held folder too; the user's folder is held
+// and the file mode mask learnt without /proc as well. Here /proc is hidden
+// in a child's own mount namespace.
+TEST_F(Folder, WithoutProcACopyGoesByANameOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: /proc cannot be hidden";
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("ziel.mdb"), "alt");
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    QTemporaryDir elsewhere;
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (const QByteArray why = hideProc(); !why.isEmpty())
+                return "not hidden: " + why;
+            ::umask(027);
+            QByteArray out =
+                sys::newFilePermissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ReadGroup)
+                    ? "mask 027"
+                    : "mask not 027";
+            try {
+                sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+                sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
+                const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+                // the held folder reached by its descriptor, not by its name
+                const QByteArray m = QFile::encodeName(mine);
+                if (::rename(m.constData(), QFile::encodeName(at("KELSTOR/ALT")).constData()) != 0 ||
+                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), m.constData()) != 0)
+                    return QByteArray("not moved");
+                sys::copyFile(at("quelle.mdb"), mine + "/VELDRANO.mdb");
+                return out + ", copied";
+            } catch (const vb::RuntimeError& e) {
+                return out + ", " + QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.done);
+    if (outcome.written.startsWith("not hidden: "))
+        GTEST_SKIP() << "/proc " << outcome.written.constData();
+    EXPECT_EQ(outcome.written.toStdString(), "mask 027, copied");
+    EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("neu"));
+    EXPECT_EQ(readFile(at("neu.mdb")), QByteArray("neu"));
+    EXPECT_EQ(readFile(at("KELSTOR/ALT/VELDRANO.mdb")), QByteArray("neu"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '), "neu.mdb quelle.mdb ziel.mdb");
+    EXPECT_EQ(QDir(at("KELSTOR/ALT")).entryList(QDir::Files | QDir::Hidden).join(' '), "VELDRANO.mdb");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).join(' '), "");
 }
 
 // A folder's owner can rename what lies in it: once the user's folder is

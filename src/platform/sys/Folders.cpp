@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -227,8 +228,14 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
-    if (n > 0 && real[0] == '/')
+    if (n > 0 && real[0] == '/') {
         h->real = QByteArray(real, int(n));
+    } else if (char* resolved = ::realpath(h->path.constData(), nullptr)) {
+        // Without /proc: the path resolved now, where that is the folder held.
+        if (leadsTo(resolved, fd))
+            h->real = resolved;
+        std::free(resolved);
+    }
     const std::lock_guard<std::mutex> lock(heldLock);
     heldFolders().push_back(h);
     held_ = std::move(h);
