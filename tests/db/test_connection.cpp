@@ -2,6 +2,8 @@
 #include "common/DbDamage.h"
 #include "common/InChild.h"
 #include "common/PlantedFiles.h"
+#include "common/Seccomp.h"
+#include "common/WithoutProc.h"
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
@@ -267,6 +269,65 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
         rs.open(QStringLiteral("SELECT count(*) FROM [T]"), cnn);
         EXPECT_EQ(rs.field(0).toLong(), rows);
     }
+}
+
+// The frame folder may be reached through a link (an installation on
+// another disk): SQLite is given the held folder's real name, and its opens
+// by that name, the working copy's and its journal's, still go through the
+// held folder once the user's folder has been renamed away and another
+// folder put at its name; also where there is no /proc to tell the held
+// folder's real name (a container), in a child that has none.
+TEST(Connection, AHeldFolderReachedThroughALinkKeepsSQLitesOpensInIt)
+{
+    QTemporaryDir dir;
+    // What the held folder and the new one at its name hold, or the failure.
+    const auto run = [&](const QString& in) {
+        const QString real = in + QStringLiteral("/real");
+        const QString link = in + QStringLiteral("/link");
+        if (!QDir().mkpath(real + QStringLiteral("/KELSTOR")) || !QFile::link(real, link))
+            return QByteArray("not made");
+        const auto held = sys::holdOwnFolder(link + QStringLiteral("/KELSTOR"), QStringLiteral("BENUTZER"),
+                                             QStringLiteral("MUELLER"));
+        const QString copy = link + QStringLiteral("/KELSTOR/BENUTZER/MUELLER/VELDRANO.mdb");
+        smallDatabase(copy);
+        const QString users = real + QStringLiteral("/KELSTOR/BENUTZER");
+        if (db::sqliteName(copy) != users + QStringLiteral("/MUELLER/VELDRANO.mdb"))
+            return "SQLite given " + db::sqliteName(copy).toUtf8();
+        if (!QDir(users).rename(QStringLiteral("MUELLER"), QStringLiteral("ALT")) ||
+            !QDir(users).mkdir(QStringLiteral("MUELLER")))
+            return QByteArray("not moved");
+        QByteArray out;
+        const dbtest::Failure f = failureOf([&] {
+            db::Connection cnn;
+            cnn.open(copy);
+            cnn.setScratchDurability(true); // the journal stays beside the file while it is open
+            cnn.execute(QStringLiteral("INSERT INTO [T] VALUES (7)"));
+            out = "held: " + entries(users + QStringLiteral("/ALT")).join(' ').toUtf8();
+        });
+        if (f.number)
+            return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+        db::Connection moved;
+        moved.open(users + QStringLiteral("/ALT/VELDRANO.mdb"), db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT count(*) FROM [T]"), moved);
+        return out + ", rows " + QByteArray::number(rs.field(0).toLong()) +
+               ", new: " + entries(users + QStringLiteral("/MUELLER")).join(' ').toUtf8();
+    };
+    const std::string expected = "held: VELDRANO.mdb VELDRANO.mdb-journal, rows 1, new: ";
+    EXPECT_EQ(run(dir.filePath(QStringLiteral("mit"))).toStdString(), expected);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: /proc cannot be hidden";
+    const ChildOutcome without = inChild(
+        [&] {
+            if (const QByteArray why = hideProc(); !why.isEmpty())
+                return "not hidden: " + why;
+            return run(dir.filePath(QStringLiteral("ohne")));
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(without.done);
+    if (without.written.startsWith("not hidden: "))
+        GTEST_SKIP() << "/proc " << without.written.constData();
+    EXPECT_EQ(without.written.toStdString(), expected);
 }
 
 // SQLite syncs the folder of a journal it has made, and opens the null
@@ -607,6 +668,43 @@ TEST_F(ConnectionTest, AtomicReplaceCopiesWholeOrNothing)
     EXPECT_EQ(failureOf([&] { db::replaceFileAtomically(target, dir.path()); }).number, db::errDbFileOp);
     EXPECT_EQ(readAll(target), targetBytes);
     EXPECT_EQ(entries(dir.path()), QStringList({"PROJEKT.mdb", "TEST.mdb"}));
+}
+
+// A project on a share without files that have no name (NFS answers
+// O_TMPFILE with EOPNOTSUPP): the save's replacement goes by a name of its
+// own. A check of what was written that fails leaves the project, its
+// journal and nothing else; one that passes gives the project the working
+// copy whole, its journal gone, nothing of the copy left.
+TEST_F(ConnectionTest, WithoutNamelessFilesAReplacementGoesByANameOfItsOwn)
+{
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    const QString target = dir.filePath(QStringLiteral("PROJEKT.mdb"));
+    writeFile(target, QByteArray("old project"));
+    writeFile(target + QStringLiteral("-journal"), QByteArray("old journal"));
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (!seccomp::withoutNamelessFiles())
+                return QByteArray("no filter");
+            QByteArray out;
+            const auto step = [&](const sys::WrittenCheck& check) {
+                try {
+                    db::replaceFileAtomically(target, path, check);
+                    out += "replaced:";
+                } catch (const vb::RuntimeError& e) {
+                    out += QByteArray::number(e.number()) + ' ' + e.description().toUtf8() + ':';
+                }
+                out += ' ' + entries(dir.path()).join(' ').toUtf8() + '\n';
+            };
+            step([](int) { vb::raise(db::errDbFileOp, QStringLiteral("unsound")); });
+            step({});
+            return out;
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written.toStdString(), std::to_string(db::errDbFileOp) +
+                                                 " unsound: PROJEKT.mdb PROJEKT.mdb-journal TEST.mdb\n"
+                                                 "replaced: PROJEKT.mdb TEST.mdb\n");
+    EXPECT_EQ(readAll(target), readAll(path));
 }
 
 // A writer killed in the middle of a transaction leaves a hot journal beside

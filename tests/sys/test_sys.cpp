@@ -5,8 +5,10 @@
 #include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
 #include "common/Responder.h"
+#include "common/Seccomp.h"
 #include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
+#include "common/WithoutProc.h"
 
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
@@ -44,9 +46,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -355,6 +354,126 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
     EXPECT_TRUE(sys::folderExists(at("VELDRANO.mdb.tmp-Ordner")));
     EXPECT_TRUE(QFileInfo(at("VELDRANO.mdb.tmp-Verweis")).isSymLink());
     EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("neu"));
+}
+
+// Where a file cannot be made without a name (NFS and other network shares
+// answer O_TMPFILE with EOPNOTSUPP), the copy is made under a name of its own
+// (O_EXCL), renamed by that name over the destination, and removed wherever
+// it does not take the destination's place: a failing check, a step before
+// the rename that throws, a replacement never committed.
+TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
+{
+    enum class Stop { None, Check, BeforeReplace, Uncommitted };
+    struct Case {
+        const char* what;
+        bool there;
+        Stop stop;
+        const char* outcome; // and how many temporary files each step saw
+    } const cases[] = {
+        {"over a file", true, Stop::None, "copied 1 1"},
+        {"a new file", false, Stop::None, "copied 1 1"},
+        {"its check fails", true, Stop::Check, "stopped 1"},
+        {"a step before the rename throws", true, Stop::BeforeReplace, "stopped 1 1"},
+        {"never committed", true, Stop::Uncommitted, "left 1"},
+    };
+    const QString target = at("ziel.mdb");
+    const auto temporaries = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeIf([&](const QString& n) { return !sys::isCopyLeftover(n, target); });
+        return names;
+    };
+    writeFile(at("quelle.mdb"), "neu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (c.there)
+            writeFile(target, "alt");
+        const ChildOutcome outcome = inChild(
+            [&] {
+                if (!seccomp::withoutNamelessFiles())
+                    return QByteArray("no filter");
+                QByteArray seen;
+                const auto look = [&](Stop here) {
+                    seen += ' ' + QByteArray::number(temporaries().size());
+                    if (c.stop == here)
+                        throw std::runtime_error("stopped");
+                };
+                try {
+                    if (c.stop == Stop::Uncommitted) {
+                        sys::ReplacementFile out(target);
+                        if (!out.open() || out.file().write("neu") != 3 || !out.file().flush())
+                            return QByteArray("not written");
+                        look(Stop::None);
+                        return "left" + seen;
+                    }
+                    sys::copyFile(
+                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); }, [&](int) { look(Stop::Check); });
+                    return "copied" + seen;
+                } catch (const std::runtime_error&) {
+                    return "stopped" + seen;
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.written.toStdString(), c.outcome);
+        EXPECT_EQ(readFile(target), QByteArray(c.stop == Stop::None ? "neu" : "alt"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+                  "quelle.mdb ziel.mdb");
+    }
+}
+
+// Without /proc (a container, a chroot) a file made without a name cannot be
+// given one: the copy is made under a name of its own then, over a file and
+// as a new one, and in the user's held folder too; the user's folder is held
+// and the file mode mask learnt without /proc as well. Here /proc is hidden
+// in a child's own mount namespace.
+TEST_F(Folder, WithoutProcACopyGoesByANameOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: /proc cannot be hidden";
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("ziel.mdb"), "alt");
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    QTemporaryDir elsewhere;
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (const QByteArray why = hideProc(); !why.isEmpty())
+                return "not hidden: " + why;
+            ::umask(027);
+            QByteArray out =
+                sys::newFilePermissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ReadGroup)
+                    ? "mask 027"
+                    : "mask not 027";
+            try {
+                sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+                sys::copyFile(at("quelle.mdb"), at("neu.mdb"));
+                const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+                // the held folder reached by its descriptor, not by its name
+                const QByteArray m = QFile::encodeName(mine);
+                if (::rename(m.constData(), QFile::encodeName(at("KELSTOR/ALT")).constData()) != 0 ||
+                    ::symlink(QFile::encodeName(elsewhere.path()).constData(), m.constData()) != 0)
+                    return QByteArray("not moved");
+                sys::copyFile(at("quelle.mdb"), mine + "/VELDRANO.mdb");
+                return out + ", copied";
+            } catch (const vb::RuntimeError& e) {
+                return out + ", " + QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.done);
+    if (outcome.written.startsWith("not hidden: "))
+        GTEST_SKIP() << "/proc " << outcome.written.constData();
+    EXPECT_EQ(outcome.written.toStdString(), "mask 027, copied");
+    EXPECT_EQ(readFile(at("ziel.mdb")), QByteArray("neu"));
+    EXPECT_EQ(readFile(at("neu.mdb")), QByteArray("neu"));
+    EXPECT_EQ(readFile(at("KELSTOR/ALT/VELDRANO.mdb")), QByteArray("neu"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '), "neu.mdb quelle.mdb ziel.mdb");
+    EXPECT_EQ(QDir(at("KELSTOR/ALT")).entryList(QDir::Files | QDir::Hidden).join(' '), "VELDRANO.mdb");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).join(' '), "");
 }
 
 // A folder's owner can rename what lies in it: once the user's folder is
@@ -1128,17 +1247,15 @@ QByteArray asUser(uid_t uid, gid_t gid, bool inUsers, mode_t mask, const std::fu
     return outcome.done ? outcome.written : "not done: " + outcome.written;
 }
 
-// Has the kernel answer every chmod of this process with err.
-bool chmodRefusedWith(int err)
+// The descriptors the next opens take now: the lowest free ones, in order.
+std::vector<int> nextDescriptors(int count)
 {
-    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (const long call : {long(SYS_fchmod), long(SYS_fchmodat)}) {
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (__u32(err) & SECCOMP_RET_DATA)));
-    }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    std::vector<int> fds;
+    while (int(fds.size()) < count)
+        fds.push_back(::open("/", O_RDONLY | O_CLOEXEC));
+    for (const int fd : fds)
+        ::close(fd);
+    return fds;
 }
 
 } // namespace
@@ -1205,21 +1322,31 @@ TEST(SharedFolder, TakesTheFrameFoldersGroupAndRightsExactly)
 // A file system without Unix modes (vfat, some network shares, FUSE without
 // chmod) refuses a chmod even of the user's own folders: the start goes on
 // with the folders as that file system has them. Here the kernel answers
-// the chmods of a child as such a file system does. A disk that fails still
-// ends the start.
+// the chmods of a child as such a file system does. A disk that fails, at
+// BENUTZER or the user's folder, still ends the start, naming the folder,
+// and so does a BENUTZER just made whose rights, or whose frame folder's,
+// cannot be read (the fstat of that descriptor answered: the frame folder's
+// is the first the start opens, BENUTZER's the second).
 TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
 {
     struct Case {
         const char* what;
-        bool there; // BENUTZER, and the own folder open to everybody
+        bool there;  // BENUTZER, and the own folder open to everybody
+        int fstatOf; // the fstat of the start's first or second descriptor answers, not the chmods
         int err;
-        bool held;
+        const char* ends; // the folder the start ends at; nullptr: held
     } const cases[] = {
-        {"BENUTZER made, its sticky bit refused (vfat)", false, EPERM, true},
-        {"the own folder's rights refused", true, EPERM, true},
-        {"the own folder's rights not supported", true, EOPNOTSUPP, true},
-        {"the own folder's rights not implemented (FUSE)", true, ENOSYS, true},
-        {"a disk that fails", true, EIO, false},
+        {"BENUTZER made, its sticky bit refused (vfat)", false, -1, EPERM, nullptr},
+        {"BENUTZER made, its rights not supported", false, -1, EOPNOTSUPP, nullptr},
+        {"BENUTZER made, its rights not implemented (FUSE)", false, -1, ENOSYS, nullptr},
+        {"BENUTZER made, on a read-only file system", false, -1, EROFS, nullptr},
+        {"BENUTZER made, a disk that fails", false, -1, EIO, "/BENUTZER"},
+        {"BENUTZER made, the frame folder's rights unreadable", false, 0, EIO, "/BENUTZER"},
+        {"BENUTZER made, its rights unreadable", false, 1, EIO, "/BENUTZER"},
+        {"the own folder's rights refused", true, -1, EPERM, nullptr},
+        {"the own folder's rights not supported", true, -1, EOPNOTSUPP, nullptr},
+        {"the own folder's rights not implemented (FUSE)", true, -1, ENOSYS, nullptr},
+        {"the own folder's disk fails", true, -1, EIO, "/BENUTZER/OWN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1233,23 +1360,33 @@ TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
         }
         const ChildOutcome outcome = inChild(
             [&] {
-                if (!chmodRefusedWith(c.err))
+                const std::vector<int> free = nextDescriptors(2);
+                const auto fstatOf = [&](long call) {
+                    return seccomp::Refusal{call, c.err, 0, unsigned(free[std::max(c.fstatOf, 0)])};
+                };
+                if (!(c.fstatOf >= 0
+                          ? seccomp::refuse({fstatOf(SYS_fstat), fstatOf(SYS_newfstatat), fstatOf(SYS_statx)})
+                          : seccomp::refuse({{SYS_fchmod, c.err}, {SYS_fchmodat, c.err}})))
                     return QByteArray("no filter");
+                QByteArray said = "held";
                 try {
                     sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("OWN"));
-                    return QByteArray("held");
                 } catch (const vb::RuntimeError& e) {
-                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                    said = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
                 }
+                if (nextDescriptors(2) != free)
+                    said += " (a descriptor left open)";
+                return said;
             },
             std::chrono::seconds(5));
         ASSERT_TRUE(outcome.done);
-        if (c.held)
+        if (!c.ends) {
             EXPECT_EQ(outcome.written.toStdString(), "held");
-        else
-            EXPECT_TRUE(outcome.written.startsWith("70 ") && outcome.written.endsWith(QFile::encodeName(own)))
-                << outcome.written.toStdString();
-        EXPECT_TRUE(QFileInfo(own).isDir());
+        } else {
+            EXPECT_EQ(outcome.written.toStdString(),
+                      "70 " + sys::osErrorText(c.err).toStdString() + ": " + (frame + c.ends).toStdString());
+        }
+        EXPECT_EQ(QFileInfo(own).isDir(), c.there || !c.ends);
     }
 }
 

@@ -104,6 +104,10 @@ QByteArray copyName(const QByteArray& destination)
     return name;
 }
 
+// The name /proc gives an open file: the one way to give a file made without
+// a name (O_TMPFILE) a name, for a user without CAP_DAC_READ_SEARCH.
+QByteArray procName(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
 // The folder a file lies in, opened once: a held folder's descriptor, or
 // the folder opened by its name; and the file's name in it.
 class FolderOf {
@@ -189,6 +193,14 @@ bool nothingAt(const QString& path)
     return !statOf(path, &st, false);
 }
 
+bool leadsTo(const char* path, int fd)
+{
+    struct stat byFd {
+    }, byName{};
+    return ::fstat(fd, &byFd) == 0 && ::stat(path, &byName) == 0 && byFd.st_dev == byName.st_dev &&
+           byFd.st_ino == byName.st_ino;
+}
+
 struct ReplacementFile::Impl {
     explicit Impl(const QString& d) : destination(d) {}
     ~Impl()
@@ -223,6 +235,12 @@ bool ReplacementFile::open()
     d_->fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (d_->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return false;
+    // It gets its name through /proc: without it (a container, a chroot)
+    // the file is made by a name of its own instead.
+    if (d_->fd >= 0 && !leadsTo(procName(d_->fd).constData(), d_->fd)) {
+        ::close(d_->fd);
+        d_->fd = -1;
+    }
     for (int attempt = 0; d_->fd < 0 && attempt < 100; ++attempt) {
         const QByteArray name = copyName(d_->folder->name());
         d_->fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -282,8 +300,7 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
         check(fd);
     for (int attempt = 0; d_->temporary.isEmpty() && attempt < 100; ++attempt) {
         const QByteArray name = copyName(d_->folder->name());
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, procName(fd).constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             d_->temporary = name;
         else if (errno != EEXIST)
             return false;

@@ -48,6 +48,8 @@ bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file
 // Nothing at all stands at path, not even a link that leads nowhere.
 bool nothingAt(const QString& path);
+// Whether path, its links followed, leads to the file open as fd.
+bool leadsTo(const char* path, int fd);
 
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
@@ -78,9 +80,9 @@ void removeCopyLeftovers(const QString& destination);
 void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
 // A file written in place of destination: what is written goes to a
 // temporary file in destination's folder, named as copyFile names its copies
-// (where the file system allows, it has no name before commit), and commit
-// syncs it and renames it over destination. So destination is at every
-// moment either the old or the whole new file. The folder is opened once
+// (where the file system allows and /proc is mounted, it has no name before
+// commit), and commit syncs it and renames it over destination. So
+// destination is at every moment either the old or the whole new file. The folder is opened once
 // (a held folder through its descriptor) and every step is taken in it.
 // Uncommitted, the temporary file goes with the object. A step that fails
 // leaves errno saying why.

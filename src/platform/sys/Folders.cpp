@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -261,8 +262,14 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
-    if (n > 0 && real[0] == '/')
+    if (n > 0 && real[0] == '/') {
         name.real.assign(real, size_t(n));
+    } else if (char* resolved = ::realpath(name.path.c_str(), nullptr)) {
+        // Without /proc: the path resolved now, where that is the folder held.
+        if (leadsTo(resolved, fd))
+            name.real = resolved;
+        std::free(resolved);
+    }
     held_ = std::move(h);
     changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
 }
@@ -303,10 +310,15 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
         return fd;
     struct stat parent {
     }, st{};
-    const bool known = ::fstat(parentFd, &parent) == 0 && ::fstat(fd, &st) == 0;
+    // A folder whose rights cannot be learnt or set is left to nobody else:
+    // the start ends there, as it does at the user's own folder.
+    if (::fstat(parentFd, &parent) != 0 || ::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        raiseOsError(errno, path);
+    }
     // Someone who may write the parent could have put a folder of their own
     // there meanwhile: that one is theirs to share.
-    if (!known || st.st_uid != ::geteuid())
+    if (st.st_uid != ::geteuid())
         return fd;
     // The parent's rights for the group and others, whatever the user's file
     // mode mask; a set-group-id bit the folder took from the parent stays.
@@ -317,8 +329,10 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
         mode |= S_ISVTX;
     // A file system without Unix modes (vfat, some network shares) refuses:
     // its mount decides who may write there.
-    if (mode != (st.st_mode & 07777))
-        (void)!::fchmod(fd, mode);
+    if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0 && !modesRefused(errno)) {
+        closeKeepingErrno(fd);
+        raiseOsError(errno, path);
+    }
     return fd;
 }
 

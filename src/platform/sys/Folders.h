@@ -97,7 +97,9 @@ QString heldName(const QString& path);
 // without Unix modes keeps its own. One that is there is used as it is. path
 // names it in errors: 76 when the parent is not there, 58 for a file at its
 // name, 75 for a link or anything else that is no folder, 70 with the
-// system's reason otherwise. Gives its descriptor.
+// system's reason otherwise, also where the rights of one it made cannot be
+// read or set for any other reason than a file system without modes. Gives
+// its descriptor.
 int sharedFolderAt(int parentFd, const QString& name, const QString& path);
 
 // Opens the folder name in parentFd as one in which nobody but this user can
