@@ -174,7 +174,8 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
             const QString copy = XMDBPFAD();
             const QString lockFile = copy.left(copy.size() - 4) + QStringLiteral(".lock");
             // Nothing another user put in the user's folder is taken for
-            // this user's work, nor replaced or removed.
+            // this user's work, nor replaced or removed; the user's own
+            // files there are written by the user alone from now on.
             sys::requireOwnFile(lockFile);
             for (const QString& database : {copy, compactionTemporary()})
                 for (const char* suffix : {"", "-journal", "-wal", "-shm"})

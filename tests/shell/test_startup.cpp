@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
+#include "common/FileModeMask.h"
 #include "common/PlantedFiles.h"
 
 #include "data/Datenbankpruefung.h"
@@ -15,6 +16,8 @@
 #include <QPrinter>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -481,6 +484,44 @@ TEST_F(ShellTest, NobodyElseCanPutAFileInTheUsersFolder)
     ::umask(mask);
 }
 
+// The project database of a group's project folder is one the group
+// writes. Whatever the file mode mask, what the run makes in the user's
+// folder from it (the working copy, its journal, the lock file, the
+// compaction's file in the working copy's place) is the user's alone to
+// write, also after an administrator's chmod -R g+rwX while it runs; the
+// project database keeps its group's rights at a save.
+TEST_F(ShellTest, WhatTheRunMakesInTheUsersFolderOnlyTheUserWrites)
+{
+    for (const mode_t mask : kFileModeMasks) {
+        SCOPED_TRACE(mask);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        ASSERT_EQ(::chmod(QFile::encodeName(L.projectDb).constData(), 0664), 0);
+        const FileModeMask masked(mask);
+        const QString lockFile = sys::parentFolder(L.workingCopy) + "/VELDRANO.lock";
+        const QString journal = L.workingCopy + "-journal";
+        frmMAIN& w = start();
+        EXPECT_EQ(fileMode(L.workingCopy), 0644) << std::oct << fileMode(L.workingCopy);
+        EXPECT_EQ(fileMode(lockFile), 0644) << std::oct << fileMode(lockFile);
+        changeWorkingCopy();
+        EXPECT_EQ(fileMode(journal), 0644) << std::oct << fileMode(journal);
+        for (const QString& file : {L.workingCopy, journal})
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+        Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK);
+        w.mnuKOMPRIMIEREN_Click();
+        EXPECT_EQ(fileMode(L.workingCopy), 0644) << std::oct << fileMode(L.workingCopy);
+        changeWorkingCopy("NEU2");
+        EXPECT_EQ(fileMode(journal), 0644) << std::oct << fileMode(journal);
+        w.mnuSPEICHERN_Click();
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU2"));
+        EXPECT_EQ(fileMode(L.projectDb), 0664) << std::oct << fileMode(L.projectDb);
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+        data::runState() = {};
+    }
+}
+
 // An interrupted run's work is kept when a fresh copy cannot take its place.
 TEST_F(ShellTest, AFullDiskKeepsTheInterruptedRunsCopy)
 {
@@ -785,6 +826,45 @@ TEST_F(KilledSave, YesKeepsTheWorkUpToItsLastCommit)
     EXPECT_EQ(count(L.projectDb, "SELECT COUNT(*) FROM [E10] WHERE [ID]=77"), "1500");
 }
 
+// A run killed in a save under the mask 002 by an earlier version left its
+// working copy and its hot journal writable by the group (as an
+// administrator's chmod -R g+rwX leaves them): the start takes those rights
+// back and asks as after every interrupted run; Yes keeps the work up to its
+// last commit, and the journal the run writes is the user's alone.
+class KilledSaveUnderMask : public KilledSave, public ::testing::WithParamInterface<mode_t> {
+protected:
+    void SetUp() override
+    {
+        mask_ = std::make_unique<FileModeMask>(GetParam());
+        KilledSave::SetUp();
+    }
+    void TearDown() override
+    {
+        KilledSave::TearDown();
+        mask_.reset();
+    }
+    std::unique_ptr<FileModeMask> mask_;
+};
+
+TEST_P(KilledSaveUnderMask, YesKeepsTheWorkAndTakesBackOthersWriteRights)
+{
+    for (const QString& file : {L.workingCopy, L.workingCopy + "-journal"})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    ASSERT_TRUE(w.cnnX()->isOpen());
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_EQ(fileMode(L.workingCopy), 0644) << std::oct << fileMode(L.workingCopy);
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_EQ(count(L.workingCopy, "SELECT COUNT(*) FROM [E10] WHERE [ID]=77 AND [I1]<2000"), "1500");
+    changeWorkingCopy();
+    EXPECT_EQ(fileMode(L.workingCopy + "-journal"), 0644) << std::oct << fileMode(L.workingCopy + "-journal");
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, KilledSaveUnderMask, ::testing::ValuesIn(kFileModeMasks));
+
 // A kept copy whose index no longer matches its table (which the quick check
 // does not see) is reported and never saved: the run takes the project's state.
 TEST_F(InterruptedRun, YesOnADamagedCopyLoadsTheProjectsSavedState)
@@ -876,32 +956,98 @@ TEST_F(InterruptedRun, AnEmptyProjectDatabaseReplacesNotTheInterruptedRunsCopy)
               QStringList({"VELDRANO.lock", "VELDRANO.mdb"}));
 }
 
-// A file at the name of the working copy, its journal or the lock file in
-// the user's folder that is not the user's own, or that others may write (a
-// folder once left open to everybody), is nobody's work: the start ends
-// with one box naming it and its owner, and the file is neither used,
-// replaced nor removed.
-TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStays)
+// In the user's folder, whatever stands at the name of the lock file, the
+// working copy, the compaction's file or their journals that is not the
+// user's own (a file, a link, a FIFO, a folder, a socket) is nobody's work:
+// the start ends with one box naming it, what it is and its owner, and
+// nothing is used, replaced, removed or made there. The user's own file that
+// group or others may write (made under the mask 002 by an earlier version,
+// or by an administrator's chmod -R g+rwX) loses those rights and keeps its
+// content, and the run starts: a kept working copy is offered as every
+// interrupted run's is.
+TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStaysTheirOwnIsTheirs)
 {
     build();
     const QString folder = sys::parentFolder(L.workingCopy);
     const QByteArray project = fileBytes(L.projectDb);
+    const auto inFolder = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    // Other users' files first: a run that starts keeps the frame program's row
+    // taken.
     const bool root = ::geteuid() == 0;
-    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const uid_t nobody = root ? ::getpwnam("nobody")->pw_uid : uid_t(-1);
+    const char* const names[] = {
+        "VELDRANO.lock",       "VELDRANO.mdb",     "VELDRANO.mdb-journal",     "VELDRANO.mdb-wal",
+        "VELDRANO.mdb-shm",    "VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb-wal",
+        "VELDRANOTEMP.mdb-shm"};
+    int round = 0;
+    for (const char* name : names)
+        for (int kind = -1; root && kind < int(std::size(kPlants)); ++kind) {
+            const bool english = ++round % 2 == 0;
+            SCOPED_TRACE(std::string(name) + " of nobody, " + (kind < 0 ? "a file" : kPlants[kind].name));
+            sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+            const QString path = folder + "/" + name;
+            QTemporaryDir elsewhere;
+            std::unique_ptr<Planted> planted;
+            if (kind < 0) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(project);
+            } else {
+                planted = std::make_unique<Planted>(kPlants[kind], path, elsewhere.path(), project);
+                ASSERT_TRUE(planted->planted());
+            }
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), nobody, gid_t(-1)), 0);
+            struct stat before {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+            const QString what = kind < 0 ? QString()
+                                          : QString::fromUtf8(english ? kPlants[kind].english : kPlants[kind].german) +
+                                                (english ? " and " : " und ");
+            const QString where = QDir::toNativeSeparators(folder), file = QDir::toNativeSeparators(path);
+            Responder::get().wholeMessage(
+                "VELDRANO",
+                english ? "The working copy cannot be made in the folder " + where + ":\nThe file " + file + " " +
+                              what + "belongs to the user nobody.\nThis start of the program ends."
+                        : "Die Arbeitskopie kann im Ordner " + where + " nicht angelegt werden:\nDie Datei " + file +
+                              " " + what + "gehört dem Benutzer nobody.\nDieser Programmstart wird beendet.",
+                ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            frmMAIN& w = start(false);
+            EXPECT_TRUE(w.ended());
+            EXPECT_EQ(adminProg(L.user), "KELSTOR");
+            main.reset();
+            Responder::get().verify();
+            Responder::get().reset();
+            struct stat after {};
+            if (::lstat(QFile::encodeName(path).constData(), &after) != 0) {
+                ADD_FAILURE() << "removed";
+                continue;
+            }
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            if (planted)
+                planted->expectUntouched();
+            else
+                EXPECT_EQ(fileBytes(path), project);
+            EXPECT_EQ(fileBytes(L.projectDb), project);
+            EXPECT_EQ(inFolder(), QStringList{name});
+        }
+    sys::setLocaleOverride("de", ',');
     const struct {
         const char* name;
-        mode_t mode;
-        bool nobodys;
-    } cases[] = {
-        {"VELDRANO.mdb", 0666, false},  {"VELDRANO.mdb", 0620, false},    {"VELDRANO.mdb-journal", 0646, false},
-        {"VELDRANO.lock", 0664, false}, {"VELDRANO.mdb", 0600, true},     {"VELDRANO.mdb-journal", 0600, true},
-        {"VELDRANO.lock", 0644, true},  {"VELDRANOTEMP.mdb", 0644, true},
+        mode_t mode, after;
+        bool stays; // a journal goes with the fresh copy, as every journal of the user's own
+    } own[] = {
+        {"VELDRANO.mdb", 0666, 0644, true},
+        {"VELDRANO.mdb", 0620, 0600, true},
+        {"VELDRANO.mdb-journal", 0646, 0, false},
+        {"VELDRANO.lock", 0664, 0644, true},
     };
-    for (const auto& c : cases) {
-        if (c.nobodys && !root)
-            continue;
-        SCOPED_TRACE(std::string(c.name) + (c.nobodys ? " of nobody" : " of the user"));
-        ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& c : own) {
+        SCOPED_TRACE(std::string(c.name) + " of the user, " + QString::number(c.mode, 8).toStdString());
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
         const QString path = folder + "/" + c.name;
         {
             QFile f(path);
@@ -909,35 +1055,28 @@ TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStays)
             f.write(project);
         }
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
-        if (c.nobodys) {
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), ::getpwnam("nobody")->pw_uid, gid_t(-1)), 0);
+        const bool kept = path == L.workingCopy;
+        if (kept)
+            Responder::get().wholeMessage("VELDRANO",
+                                          "Programm wurde während der Ausführung unterbrochen!\n"
+                                          "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?",
+                                          ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+        frmMAIN& w = start();
+        EXPECT_TRUE(w.cnnX()->isOpen());
+        EXPECT_EQ(w.BOGEAENDERT(), kept);
+        EXPECT_EQ(adminProg(L.user), "VELDRANO");
+        if (c.stays) {
+            EXPECT_EQ(fileMode(path), int(c.after)) << std::oct << fileMode(path);
+            EXPECT_EQ(fileBytes(path), project);
+        } else {
+            EXPECT_FALSE(QFile::exists(path));
         }
-        struct stat before {};
-        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
-        const QString problem = c.nobodys
-                                    ? QStringLiteral("gehört dem Benutzer nobody")
-                                    : "des Benutzers " + me + " darf auch von anderen Benutzern geschrieben werden";
-        Responder::get().wholeMessage("VELDRANO",
-                                      "Die Arbeitskopie kann im Ordner " + QDir::toNativeSeparators(folder) +
-                                          " nicht angelegt werden:\nDie Datei " + QDir::toNativeSeparators(path) + " " +
-                                          problem + ".\nDieser Programmstart wird beendet.",
-                                      ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-        frmMAIN& w = start(false);
-        EXPECT_TRUE(w.ended());
-        EXPECT_EQ(adminProg(L.user), "KELSTOR");
         main.reset();
         Responder::get().verify();
         Responder::get().reset();
-        struct stat after {};
-        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(fileBytes(path), project);
-        EXPECT_EQ(fileBytes(L.projectDb), project);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{c.name});
-        ASSERT_TRUE(QFile::remove(path));
     }
+    if (!root)
+        GTEST_SKIP() << "not root: the files of another user left out";
 }
 
 // An interrupted run's copy that lacks a table the program reads is of no
@@ -962,10 +1101,24 @@ TEST_F(InterruptedRun, YesOnAnIncompleteCopyLoadsTheProjectsSavedState)
     EXPECT_EQ(data::schemaMangel(*w.cnnX(), data::DbKind::Project, L.workingCopy).number, 0);
 }
 
-// A compaction killed before its file took the working copy's place.
+// A compaction killed before its file took the working copy's place. A file
+// of another user's that merely has the name of a leftover is not this
+// run's to remove.
 TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
 {
     const QString folder = sys::parentFolder(L.workingCopy);
+    QStringList others;
+    if (::geteuid() == 0)
+        for (const char* name :
+             {"VELDRANO.mdb.tmp-Nb56Ef", "VELDRANOTEMP.mdb.tmp-Nb12Cd", ".VELDRANOTEMP.mdb.Nb34Zw"}) {
+            QFile f(folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("eines anderen");
+            f.close();
+            ASSERT_EQ(::chown(QFile::encodeName(f.fileName()).constData(), ::getpwnam("nobody")->pw_uid, gid_t(-1)), 0);
+            others << name;
+        }
+    others.sort();
     const auto leave = [&] {
         // with what compactions that copied their file into place left
         for (const char* name : {"VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb.tmp-Ab12Cd",
@@ -984,15 +1137,18 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
         names.removeAll("VELDRANO.mdb");
         names.removeAll("VELDRANO.mdb-journal");
         names.removeAll("VELDRANO.lock");
+        names.sort();
         return names;
     };
-    EXPECT_EQ(left(), QStringList());
+    EXPECT_EQ(left(), others);
     // Nor does one that is there keep a compaction from making its file.
     leave();
     Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK);
     w.mnuKOMPRIMIEREN_Click();
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
-    EXPECT_EQ(left(), QStringList());
+    EXPECT_EQ(left(), others);
+    for (const QString& name : others)
+        EXPECT_EQ(fileBytes(folder + "/" + name), "eines anderen");
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     w.mnuBEENDEN_Click();
 }

@@ -1,6 +1,7 @@
 #include "common/ChildCases.h"
 #include "common/ErrorOf.h"
 #include "common/FifoWaker.h"
+#include "common/FileModeMask.h"
 #include "common/InChild.h"
 #include "common/PlantedFiles.h"
 #include "common/QtWarnings.h"
@@ -531,6 +532,33 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
     for (const QString& name : elsewhereBefore)
         EXPECT_EQ(readFile(there(name)), "fremd " + name.toUtf8()) << name.toStdString();
     EXPECT_EQ(readFile(mine + ".mdb"), QByteArray("daneben"));
+}
+
+// Nobody but the user writes in the user's own folder: a copy made there,
+// new or in place of a file others could write, gets no write rights for
+// group or others, whatever the file mode mask and the source's mode. A new
+// copy elsewhere takes the source's mode through the mask.
+TEST_F(Folder, ACopyInAHeldFolderIsWrittenByItsOwnerAlone)
+{
+    for (const mode_t mask : kFileModeMasks) {
+        SCOPED_TRACE(mask);
+        const QString frame = at(QStringLiteral("KELSTOR%1").arg(mask));
+        ASSERT_TRUE(QDir().mkdir(frame));
+        const auto held = sys::holdOwnFolder(frame, "BENUTZER", "MUELLER");
+        const QString mine = frame + "/BENUTZER/MUELLER";
+        writeFile(at("quelle.mdb"), "neu");
+        ASSERT_EQ(::chmod(QFile::encodeName(at("quelle.mdb")).constData(), 0664), 0);
+        writeFile(mine + "/ALT.mdb", "alt");
+        ASSERT_EQ(::chmod(QFile::encodeName(mine + "/ALT.mdb").constData(), 0666), 0);
+        const FileModeMask masked(mask);
+        sys::copyFile(at("quelle.mdb"), mine + "/NEU.mdb");
+        sys::copyFile(at("quelle.mdb"), mine + "/ALT.mdb");
+        sys::copyFile(at("quelle.mdb"), frame + "/NEU.mdb");
+        EXPECT_EQ(fileMode(mine + "/NEU.mdb"), 0644);
+        EXPECT_EQ(fileMode(mine + "/ALT.mdb"), 0644);
+        EXPECT_EQ(readFile(mine + "/ALT.mdb"), QByteArray("neu"));
+        EXPECT_EQ(fileMode(frame + "/NEU.mdb"), int(0664 & ~mask));
+    }
 }
 
 // Two holds of one name: the newer one is used while both are held, and
@@ -1387,6 +1415,59 @@ TEST(SharedFolder, AFileSystemWithoutUnixModesDoesNotEndTheStart)
                       "70 " + sys::osErrorText(c.err).toStdString() + ": " + (frame + c.ends).toStdString());
         }
         EXPECT_EQ(QFileInfo(own).isDir(), c.there || !c.ends);
+    }
+}
+
+// The user's own file in the user's folder that group or others may write
+// (made under the mask 002 by an earlier version, or by an administrator's
+// chmod -R g+rwX) loses those rights and keeps its content; on a file system
+// without Unix modes, which refuses the chmod, it stays as its mount has it
+// and the start goes on. A disk that fails ends the start.
+TEST(OwnFile, LosesOthersWriteRightsWhereTheFileSystemHasThem)
+{
+    struct Case {
+        const char* what;
+        int err; // what the kernel answers a chmod with; 0: the chmod goes through
+        mode_t mode, after;
+        const char* outcome;
+    } const cases[] = {
+        {"0664", 0, 0664, 0644, "kept"},
+        {"0620", 0, 0620, 0600, "kept"},
+        {"0606", 0, 0606, 0604, "kept"},
+        {"0600, nothing to change", EIO, 0600, 0600, "kept"},
+        {"no modes (vfat)", EPERM, 0777, 0777, "kept"},
+        {"no modes supported", EOPNOTSUPP, 0666, 0666, "kept"},
+        {"no chmod (FUSE)", ENOSYS, 0666, 0666, "kept"},
+        {"read-only", EROFS, 0666, 0666, "kept"},
+        {"a disk that fails", EIO, 0666, 0666, "70 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString frame = dir.filePath(QStringLiteral("frame"));
+        const QString file = frame + QStringLiteral("/BENUTZER/OWN/VELDRANO.mdb");
+        ASSERT_TRUE(QDir().mkpath(frame + QStringLiteral("/BENUTZER/OWN")));
+        writeFile(file, "Arbeit");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        const ChildOutcome outcome = inChild(
+            [&] {
+                const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("OWN"));
+                if (c.err && !chmodRefusedWith(c.err))
+                    return QByteArray("no filter");
+                try {
+                    sys::requireOwnFile(file);
+                    return QByteArray("kept");
+                } catch (const vb::RuntimeError& e) {
+                    return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                }
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        EXPECT_TRUE(outcome.written.startsWith(c.outcome) &&
+                    (std::strcmp(c.outcome, "kept") == 0 || outcome.written.endsWith(QFile::encodeName(file))))
+            << outcome.written.toStdString();
+        EXPECT_EQ(fileMode(file), int(c.after)) << std::oct << fileMode(file);
+        EXPECT_EQ(readFile(file), QByteArray("Arbeit"));
     }
 }
 

@@ -108,10 +108,13 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
                 rc = SQLITE_OK;
             // A new file takes the source's mode, as every copy does; only
             // once written, since VACUUM INTO opens it by name for writing
-            // and a read-only source's mode would shut it out.
+            // and a read-only source's mode would shut it out. In a held
+            // folder (the user's own) nobody else writes, whatever the
+            // source allowed.
             struct stat mode {};
+            const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
             if (rc == SQLITE_OK && ::fstat(source, &mode) == 0)
-                (void)!::fchmod(made, mode.st_mode & 0777);
+                (void)!::fchmod(made, mode.st_mode & 0777 & ownOnly);
             // What was written is read back from the file made here: a
             // write that went elsewhere leaves it empty.
             if (rc == SQLITE_OK && check) {

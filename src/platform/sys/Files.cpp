@@ -280,17 +280,19 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     // whoever replaces it; a group this user is not in cannot be given, and
     // then the group the file gets has no more rights than everybody, or the
     // old group's rights would go to the replacer's own group. A file system
-    // without modes takes neither: the file is saved all the same.
+    // without modes takes neither: the file is saved all the same. Nobody
+    // else writes in a held folder (the user's own), whatever the mask or the
+    // file replaced.
+    const mode_t ownOnly = d_->folder->held() ? ~mode_t(022) : ~mode_t(0);
     struct stat old {};
     if (existing(&old) && S_ISREG(old.st_mode)) {
         mode_t mode = old.st_mode & 0777;
         struct stat now {};
         if (::fchown(fd, uid_t(-1), old.st_gid) != 0 || (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-        (void)!::fchmod(fd, mode);
+        (void)!::fchmod(fd, mode & ownOnly);
     } else {
-        // Nobody else writes in a held folder (the user's own).
-        (void)!::fchmod(fd, modeOf(permissions) & (d_->folder->held() ? ~mode_t(022) : ~mode_t(0)));
+        (void)!::fchmod(fd, modeOf(permissions) & ownOnly);
     }
     if (::fsync(fd) != 0)
         return false;

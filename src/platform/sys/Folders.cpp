@@ -177,12 +177,27 @@ bool makeFolderAt(int parentFd, const QByteArray& name, mode_t mode, const QStri
     raiseOsError(errno, path);
 }
 
-// Whether a refused chmod of the user's own folder is the file system's: a
-// read-only one, where nobody puts a file, or one without Unix modes (vfat,
-// some network shares, FUSE without chmod), whose mount decides who may write.
+// Whether a refused chmod of the user's own folder or file is the file
+// system's: a read-only one, where nobody puts a file, or one without Unix
+// modes (vfat, some network shares, FUSE without chmod), whose mount decides
+// who may write.
 bool modesRefused(int err)
 {
     return err == EROFS || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// Takes group's and others' write rights from fd where it is the user's own,
+// checked and changed on the descriptor: what the checks saw is what loses
+// the rights, even if its name is given to something else between. *st is
+// what fstat says of it. Gives 0, or errno where the file system did more
+// than refuse modes it does not have.
+int takeOthersWriteRights(int fd, struct stat* st)
+{
+    if (::fstat(fd, st) != 0)
+        return errno;
+    if (st->st_uid != ::geteuid() || !(st->st_mode & 022) || ::fchmod(fd, st->st_mode & 07777 & ~mode_t(022)) == 0)
+        return 0;
+    return modesRefused(errno) ? 0 : errno;
 }
 
 } // namespace
@@ -340,15 +355,9 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path)
 {
     const QByteArray n = QFile::encodeName(name);
     makeFolderAt(parentFd, n, 0700, path);
-    // Checked and changed on the descriptor: what the checks saw is what
-    // loses the rights, even if the name is given to something else between.
     const int fd = openFolderAt(parentFd, n, path);
     struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (st.st_uid == ::geteuid() && (st.st_mode & 022) && ::fchmod(fd, st.st_mode & 07777 & ~mode_t(022)) != 0)
-        err = modesRefused(errno) ? 0 : errno;
+    const int err = takeOthersWriteRights(fd, &st);
     if (err == 0 && st.st_uid != ::geteuid()) {
         ::close(fd);
         notAFolder(path, otherUsers());
@@ -379,26 +388,66 @@ std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& 
     return std::make_unique<HeldFolder>(ownPath, ownFolderAt(sharedFolder.fd, own, ownPath));
 }
 
-void requireOwnFile(const QString& path)
+namespace {
+
+QString ownerName(uid_t uid)
 {
-    struct stat st {};
-    if (statChecked(QFile::encodeName(path).constData(), &st, false) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if (st.st_uid == ::geteuid() && !(st.st_mode & 022))
-        return;
-    QString owner = QString::number(st.st_uid);
     struct passwd pw {};
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
-        owner = QString::fromLocal8Bit(found->pw_name);
-    raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), path,
-                   st.st_uid != ::geteuid()
-                       ? vb::text(QStringLiteral("gehört dem Benutzer "), QStringLiteral("belongs to the user ")) +
-                             owner
-                       : vb::text(QStringLiteral("des Benutzers %1 darf auch von anderen Benutzern geschrieben werden"),
-                                  QStringLiteral("of the user %1 may be written by other users too"))
-                             .arg(owner));
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+[[noreturn]] void notOwnFile(const QString& path, const struct stat& st)
+{
+    const QString owner = ownerName(st.st_uid);
+    QString problem;
+    if (st.st_uid == ::geteuid()) {
+        problem = vb::text(QStringLiteral("des Benutzers %1 darf auch von anderen Benutzern geschrieben werden"),
+                           QStringLiteral("of the user %1 may be written by other users too"))
+                      .arg(owner);
+    } else {
+        // what it is, where it is no regular file, and whose
+        if (const NotRegular what = notRegular(st.st_mode); what != NotRegular::None)
+            problem = notRegularText(what) + vb::text(QStringLiteral(" und "), QStringLiteral(" and "));
+        problem += vb::text(QStringLiteral("gehört dem Benutzer "), QStringLiteral("belongs to the user ")) + owner;
+    }
+    raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), path, problem);
+}
+
+} // namespace
+
+void requireOwnFile(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (statChecked(p.constData(), &st, false) != 0)
+        return;
+    if (st.st_uid != ::geteuid())
+        notOwnFile(path, st);
+    // The user's own link, FIFO or folder is said where it is used.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & 022))
+        return;
+    NotRegular what;
+    const int fd = openChecked(p.constData(), O_RDONLY, 0, &what);
+    if (fd < 0) {
+        // Gone or replaced since the look: what stands there now is told.
+        if (what != NotRegular::None || errno == ENOENT) {
+            if (statChecked(p.constData(), &st, false) == 0 && st.st_uid != ::geteuid())
+                notOwnFile(path, st);
+            return;
+        }
+        // One the user may not read keeps the rights it has.
+        notOwnFile(path, st);
+    }
+    const int err = takeOthersWriteRights(fd, &st);
+    ::close(fd);
+    if (err)
+        raiseOsError(err, path);
+    if (st.st_uid != ::geteuid())
+        notOwnFile(path, st);
 }
 
 void ownFolder(const QString& path) { ::close(ownFolderAt(AT_FDCWD, path, path)); }

@@ -116,10 +116,14 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path);
 // before (parent may be reached through a link, nothing below it), and held.
 std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own);
 
-// Raises 75 naming path and its owner when a regular file stands at path
-// (not followed if a link) that is not the running user's own, or that
-// group or others may write: in the user's own folder such a file is
-// nobody's work. Looked at through a held folder.
+// Raises 75 naming path, what it is and its owner when anything stands at
+// path (not followed if a link) that is not the running user's own: in the
+// user's own folder such a file is nobody's work, and it is left as it is.
+// A regular file of the user's own loses group's and others' write rights,
+// checked and changed on its descriptor (a file system without Unix modes
+// keeps its own; one the user may not read raises 75 saying others may write
+// it). The user's own link, FIFO or folder is left to whatever opens it.
+// Looked at through a held folder.
 void requireOwnFile(const QString& path);
 
 // ownFolderAt for a folder named by its path; the descriptor is closed.
