@@ -1452,7 +1452,7 @@ TEST(OwnFile, LosesOthersWriteRightsWhereTheFileSystemHasThem)
         const ChildOutcome outcome = inChild(
             [&] {
                 const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("OWN"));
-                if (c.err && !chmodRefusedWith(c.err))
+                if (c.err && !seccomp::refuse({{SYS_fchmod, c.err}, {SYS_fchmodat, c.err}}))
                     return QByteArray("no filter");
                 try {
                     sys::requireOwnFile(file);
