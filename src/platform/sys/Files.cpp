@@ -251,7 +251,11 @@ bool ReplacementFile::open()
     }
     if (d_->fd < 0)
         return false;
-    return d_->file.open(d_->fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) || (errno = EIO, false);
+    if (d_->file.open(d_->fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
+        return true;
+    // Qt gives no reason; the caller tells the user errno's.
+    errno = EIO;
+    return false;
 }
 
 bool ReplacementFile::existing(struct stat* st) const
