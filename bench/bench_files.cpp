@@ -6,6 +6,7 @@
 //
 //   bench_files [MB ...]     (default: 150)
 
+#include "common/AnonymousMemory.h"
 #include "data/Datenbankpruefung.h"
 #include "data/Schema.h"
 #include "platform/db/Collation.h"
@@ -20,52 +21,30 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long rssAnonKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 struct Measured {
     double seconds = 0;
     long peakAnonKb = 0;
 };
 
-// Runs f while a thread samples the anonymous memory every millisecond.
 Measured measure(const std::function<void()>& f)
 {
-    std::atomic<bool> done{false};
-    std::atomic<long> peak{rssAnonKb()};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), rssAnonKb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    Measured m;
+    m.peakAnonKb = peakRssAnonKb([&] {
+        const auto t0 = Clock::now();
+        f();
+        m.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     });
-    const auto t0 = Clock::now();
-    f();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    done = true;
-    sampler.join();
-    peak = std::max(peak.load(), rssAnonKb());
-    return {s, peak};
+    return m;
 }
 
 void exec(sqlite3* h, const char* sql)
@@ -158,8 +137,11 @@ int main(int argc, char** argv)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes.push_back(150);
-    const auto projectCheck = [](const QString& shown) {
-        return [shown](int fd) { data::geschriebenPruefen(fd, data::DbKind::Project, shown); };
+    // The check a start makes, naming shown, or none.
+    const auto checkIf = [](bool check, const QString& shown) {
+        return check
+                   ? sys::WrittenCheck([shown](int fd) { data::geschriebenPruefen(fd, data::DbKind::Project, shown); })
+                   : sys::WrittenCheck();
     };
     for (const int mb : sizes) {
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_files-XXXXXX"));
@@ -179,24 +161,13 @@ int main(int argc, char** argv)
                     size, cp, check, double(rssAnonKb()) / 1024.0, kRuns);
         try {
             report(
-                "save",
-                [&](bool c) {
-                    db::replaceFileAtomically(project, work,
-                                              c ? sys::WrittenCheck(projectCheck(work)) : sys::WrittenCheck());
-                },
-                reference);
+                "save", [&](bool c) { db::replaceFileAtomically(project, work, checkIf(c, work)); }, reference);
             report(
-                "fresh copy",
-                [&](bool c) {
-                    db::copyOverDatabase(project, work,
-                                         c ? sys::WrittenCheck(projectCheck(project)) : sys::WrittenCheck());
-                },
-                reference);
+                "fresh copy", [&](bool c) { db::copyOverDatabase(project, work, checkIf(c, project)); }, reference);
             report(
                 "compaction",
                 [&](bool c) {
-                    db::compactInto(work, compacted,
-                                    c ? sys::WrittenCheck(projectCheck(compacted)) : sys::WrittenCheck());
+                    db::compactInto(work, compacted, checkIf(c, compacted));
                     QFile::remove(compacted);
                 },
                 reference);

@@ -1,4 +1,5 @@
 #include "DbTestUtil.h"
+#include "common/AnonymousMemory.h"
 #include "common/DbDamage.h"
 #include "common/InChild.h"
 #include "common/PlantedFiles.h"
@@ -18,13 +19,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using dbtest::DbFixture;
@@ -755,22 +754,6 @@ TEST(DatabaseCopy, CopyOverAFileWithAHotJournalGivesTheSourceWhole)
     EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T")), "50");
 }
 
-namespace {
-
-// The process's anonymous memory in kB, as the kernel counts it.
-long rssAnonKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
-
 // A file read back through its descriptor is read through SQLite's bounded
 // page cache: the memory its check takes does not grow with the file. A file
 // cut short while it is open reads as a damaged database, never as a fault.
@@ -792,23 +775,13 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
     ASSERT_GE(fd, 0);
     const QString shown = QStringLiteral("/dort/VELDRANO.mdb");
 
-    std::atomic<bool> done{false};
-    std::atomic<long> peak{0};
     const long before = rssAnonKb();
     ASSERT_GT(before, 0);
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), rssAnonKb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    {
+    const long peak = peakRssAnonKb([&] {
         db::Connection c;
         c.openDescriptor(fd, shown);
         c.checkIntegrity();
-    }
-    done = true;
-    sampler.join();
+    });
     EXPECT_LT(peak - before, long(size / 1024 / 2)) << "kB more while the file was checked";
 
     db::Connection c;
