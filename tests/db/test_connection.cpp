@@ -782,7 +782,11 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
         c.openDescriptor(fd, shown);
         c.checkIntegrity();
     });
+#ifndef __SANITIZE_ADDRESS__ // its quarantine keeps what was freed: the memory is no longer the program's
     EXPECT_LT(peak - before, long(size / 1024 / 2)) << "kB more while the file was checked";
+#else
+    (void)peak;
+#endif
 
     db::Connection c;
     c.openDescriptor(fd, shown);
