@@ -92,8 +92,7 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
     }
     int made = -1, notMade = 0;
-    QString unsound;
-    int unsoundNumber = 0;
+    std::exception_ptr unsound; // what the check found
     if (rc == SQLITE_OK) {
         sys::NotRegular what;
         made = sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what);
@@ -120,9 +119,8 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             if (rc == SQLITE_OK && check) {
                 try {
                     check(made);
-                } catch (const vb::RuntimeError& e) {
-                    unsoundNumber = e.number();
-                    unsound = e.description();
+                } catch (...) {
+                    unsound = std::current_exception();
                 }
             }
         }
@@ -138,15 +136,15 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
     sqlite3_close(h);
     if (made >= 0) {
         ::close(made);
-        if (rc != SQLITE_OK || unsoundNumber) {
+        if (rc != SQLITE_OK || unsound) {
             sys::unlinkChecked(local(dest).constData());
             sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
         }
     }
     if (notMade)
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
-    if (unsoundNumber)
-        vb::raise(unsoundNumber, unsound);
+    if (unsound)
+        std::rethrow_exception(unsound);
     if (rc != SQLITE_OK) {
         if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
             vb::raise(errDbOpen, notRegularText(src, what));

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <pwd.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -302,16 +301,14 @@ int HeldFolder::fd() const { return held_->fd; }
 QString heldName(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const std::string_view p(encoded.constData(), size_t(encoded.size()));
     const HeldNames* names = published.load(std::memory_order_acquire);
     if (!names)
         return {};
-    for (const HeldName& h : *names) {
-        const size_t n = h.path.size();
-        if (!h.real.empty() && p.size() > n && p.starts_with(h.path) && p[n] == '/' &&
-            p.find('/', n + 1) == std::string_view::npos && !h.held.expired())
-            return QFile::decodeName(QByteArray::fromStdString(h.real) + encoded.mid(qsizetype(n)));
-    }
+    // a file in a held folder, found as every call finds it
+    for (const HeldName& h : *names)
+        if (const char* name = nameIn(encoded.constData(), h.path);
+            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.held.expired())
+            return QFile::decodeName(QByteArray::fromStdString(h.real) + '/' + name);
     return {};
 }
 
