@@ -140,7 +140,9 @@ int main(int argc, char** argv)
     // The check a start makes, naming shown, or none.
     const auto checkIf = [](bool check, const QString& shown) {
         return check
-                   ? sys::WrittenCheck([shown](int fd) { data::geschriebenPruefen(fd, data::DbKind::Project, shown); })
+                   ? sys::WrittenCheck([shown](int fd, int source) {
+                         data::geschriebenPruefen(fd, source, data::DbKind::Project, shown);
+                     })
                    : sys::WrittenCheck();
     };
     for (const int mb : sizes) {

@@ -324,9 +324,9 @@ int main(int argc, char** argv)
     for (int k = 0; k < kLaeufe; ++k)
         for (const bool pruefen : {false, true}) {
             const auto t0 = Uhr::now();
-            db::replaceFileAtomically(ziel, l.projectDb, [&](int fd) {
+            db::replaceFileAtomically(ziel, l.projectDb, [&](int fd, int quelle) {
                 if (pruefen)
-                    data::geschriebenPruefen(fd, data::DbKind::Project, ziel);
+                    data::geschriebenPruefen(fd, quelle, data::DbKind::Project, ziel);
             });
             (pruefen ? gepruefte : kopie).push_back(std::chrono::duration<double, std::milli>(Uhr::now() - t0).count());
         }

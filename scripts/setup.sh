@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libsqlite3-dev sqlite3 libglib2.0-dev desktop-file-utils
+  libsqlite3-dev sqlite3 libssl-dev libglib2.0-dev desktop-file-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev lld
   fonts-liberation fonts-dejavu-core fonts-urw-base35 fontconfig
   python3 python3-ezdxf python3-matplotlib poppler-utils

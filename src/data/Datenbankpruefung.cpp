@@ -113,7 +113,9 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     return p;
 }
 
-void geschriebenPruefen(int fd, DbKind art, const QString& datei)
+namespace {
+
+void pruefen(int fd, DbKind art, const QString& datei)
 {
     db::Connection cnn;
     cnn.openDescriptor(fd, datei);
@@ -122,6 +124,28 @@ void geschriebenPruefen(int fd, DbKind art, const QString& datei)
     const db::Problem p = schemaMangel(cnn, art, datei);
     if (p.number)
         vb::raise(p.number, p.text);
+}
+
+} // namespace
+
+void geschriebenPruefen(int fd, int quelle, DbKind art, const QString& datei)
+{
+    try {
+        pruefen(fd, art, datei);
+    } catch (const vb::RuntimeError& e) {
+        if (quelle < 0)
+            throw;
+        // The copy fails: the source tells whether the fault was there
+        // already, or came to the copy on its way; the box names the file
+        // that is damaged, never a sound one.
+        pruefen(quelle, art, datei);
+        const QString gezeigt = QDir::toNativeSeparators(datei);
+        vb::raise(e.number(), vb::text(QStringLiteral("Die aus '%1' geschriebene Kopie ist keine Datenbank oder ist "
+                                                      "beschädigt; '%1' selbst ist unversehrt."),
+                                       QStringLiteral("The copy written from '%1' is not a database or is "
+                                                      "damaged; '%1' itself is sound."))
+                                  .arg(gezeigt));
+    }
 }
 
 } // namespace data

@@ -29,7 +29,10 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art);
 // The database just written to the file open at fd, read back from that
 // descriptor (never by a name, no copy of it in memory): the integrity check
 // a start makes (every page, every index against its table) and the kind's
-// tables and columns. Throws what is wrong with it, naming datei.
-void geschriebenPruefen(int fd, DbKind art, const QString& datei);
+// tables and columns. datei is the file it was written from, open as quelle
+// (-1: not at hand). Throws what is wrong, naming datei where datei itself
+// fails the same check, else saying that the copy of it is damaged and datei
+// sound.
+void geschriebenPruefen(int fd, int quelle, DbKind art, const QString& datei);
 
 } // namespace data

@@ -31,6 +31,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using shell::joinPath;
 using shell::WaitCursor;
@@ -177,6 +179,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
             // this user's work, nor replaced or removed; the user's own
             // files there are written by the user alone from now on.
             sys::requireOwnFile(lockFile);
+            sys::requireOwnFile(standDatei());
             for (const QString& database : {copy, compactionTemporary()})
                 for (const char* suffix : {"", "-journal", "-wal", "-shm"})
                     sys::requireOwnFile(database + QLatin1String(suffix));
@@ -284,8 +287,12 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     if (!k.fehler.isEmpty() || g.cancelled())
         return startBeenden(k.fehler, k.frisch);
     // The project as this run took it: what the first save may overwrite
-    // without asking. A kept copy's run took it earlier; now is the nearest.
-    g([&] { projectSeen_ = sys::fileDigest(k.frisch ? XMDBPFAD() : projectDatabase()); });
+    // without asking. A kept copy's run took it earlier, and said what it
+    // took beside the copy; where that is not known, the first save asks.
+    g([&] {
+        if (!k.frisch)
+            projectSeen_ = standLesen();
+    });
 
     g([&] { kopieAufmachen(k); });
     // Damaged work of the interrupted run is never saved into the project:
@@ -294,7 +301,6 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
         g([&] {
             if (!k.beschaedigtBehalten || !frischKopieren(k))
                 return;
-            projectSeen_ = sys::fileDigest(XMDBPFAD());
             kopieAufmachen(k);
         });
     if (!k.fehler.isEmpty() || !cnnX_->isOpen())
@@ -309,6 +315,7 @@ void Programmlauf::kopierResteEntfernen()
     // this user's folder is this run's alone; in the project folder another
     // run may be writing its save right now.
     sys::removeCopyLeftovers(XMDBPFAD());
+    sys::removeCopyLeftovers(standDatei());
     if (keinAndererLauf())
         sys::removeCopyLeftovers(projectDatabase());
 }
@@ -447,6 +454,7 @@ Programmlauf::Start Programmlauf::startBeenden(const QString& fehler, bool fresh
     cnnX_->close();
     if (freshCopy) {
         sys::unlinkChecked(QFile::encodeName(XMDBPFAD()).constData());
+        standLoeschen();
         workingCopyReady_ = false;
     }
     // Cancel at a box of the start-up: that box has said what is wrong.
@@ -474,10 +482,60 @@ void Programmlauf::projektKopieren()
             throw;
     }
     // A project database that is no sound database does not take the place
-    // of a working copy: the one there stays.
-    db::copyOverDatabase(projectDatabase(), XMDBPFAD(),
-                         [&](int fd) { data::geschriebenPruefen(fd, data::DbKind::Project, projectDatabase()); });
+    // of a working copy: the one there stays. What was copied is what this
+    // run took: its digest is taken as it is written.
+    QByteArray genommen;
+    db::copyOverDatabase(
+        projectDatabase(), XMDBPFAD(),
+        [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
+        &genommen, [&] { standLoeschen(); });
+    // Noted once it is in place: a run cut off before knows nothing of it.
+    projectSeen_ = {genommen};
+    standSchreiben(projectSeen_);
 }
+
+QString Programmlauf::standDatei() const
+{
+    const QString copy = XMDBPFAD();
+    return copy.left(copy.size() - 4) + QStringLiteral(".stand");
+}
+
+// The project database's name, then one digest a line, in hex.
+void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
+{
+    // Without it the next run only asks once more: no reason to stop a save.
+    QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
+    for (const QByteArray& d : digests)
+        text += d.toHex() + '\n';
+    sys::ReplacementFile out(standDatei());
+    if (out.open() && out.file().write(text) == text.size())
+        out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QList<QByteArray> Programmlauf::standLesen() const
+{
+    sys::NotRegular what;
+    const int fd = sys::openRegularFile(standDatei(), O_RDONLY, &what);
+    QFile in;
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    const QList<QByteArray> lines = in.read(4096).split('\n');
+    // A kept copy of another project's run knows nothing of this one.
+    if (lines.size() < 2 || QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0])) != projectDatabase())
+        return {};
+    QList<QByteArray> digests;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray d = QByteArray::fromHex(lines[i]);
+        if (d.size() == 32 && lines[i].size() == 64)
+            digests << d;
+    }
+    return digests;
+}
+
+void Programmlauf::standLoeschen() { sys::unlinkChecked(QFile::encodeName(standDatei()).constData()); }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
 {
@@ -646,13 +704,13 @@ void Programmlauf::speichern()
             pruefen = false;
             continue;
         }
-        if (now.isEmpty() || now == projectSeen_ || now == agreed)
+        if (now.isEmpty() || projectSeen_.contains(now) || now == agreed)
             break;
         sperre.release();
         bool overwrite = false;
         g([&] {
-            overwrite = ui::MsgBox(changedProjectText(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                                   title) == ui::vbYes;
+            overwrite = ui::MsgBox(projectSeen_.isEmpty() ? unknownProjectText() : changedProjectText(),
+                                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, title) == ui::vbYes;
         });
         if (!overwrite || g.cancelled())
             return;
@@ -661,10 +719,27 @@ void Programmlauf::speichern()
     WaitCursor wait;
     bool copied = false;
     shell::unterSperre(g, sperre, [&] {
-        db::replaceFileAtomically(projectDatabase(), XMDBPFAD(),
-                                  geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()));
+        // A run killed between the rename and the note after it knows both.
+        QByteArray gespeichert;
+        try {
+            db::replaceFileAtomically(projectDatabase(), XMDBPFAD(),
+                                      geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
+                                      [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); });
+        } catch (const sys::NotLanded& e) {
+            standSchreiben(projectSeen_);
+            vb::raise(e.number(), e.description() + QLatin1Char('\n') +
+                                      vb::text(QStringLiteral("Die Änderungen sind nicht gespeichert; sie bleiben "
+                                                              "in der Arbeitskopie."),
+                                               QStringLiteral("The changes are not saved; they stay in the "
+                                                              "working copy.")));
+        } catch (const vb::RuntimeError&) {
+            if (!gespeichert.isEmpty())
+                standSchreiben(projectSeen_);
+            throw;
+        }
         copied = true;
-        projectSeen_ = sys::fileDigest(projectDatabase());
+        projectSeen_ = {gespeichert};
+        standSchreiben(projectSeen_);
     });
     sperre.release();
     // A copy that failed leaves the changes unsaved, whatever the box's answer.
@@ -677,9 +752,9 @@ void Programmlauf::speichern()
 sys::WrittenCheck Programmlauf::geschriebenPruefung(const QString& datei, const QString& folge)
 {
     // What the check found, and what it means for the project.
-    return [datei, folge](int fd) {
+    return [datei, folge](int fd, int quelle) {
         try {
-            data::geschriebenPruefen(fd, data::DbKind::Project, datei);
+            data::geschriebenPruefen(fd, quelle, data::DbKind::Project, datei);
         } catch (const vb::RuntimeError& e) {
             vb::raise(e.number(), e.description() + QLatin1Char('\n') + folge);
         }
@@ -722,6 +797,16 @@ bool Programmlauf::keinAndererLauf() const
     }
 }
 
+QString Programmlauf::unknownProjectText() const
+{
+    return vb::text(QStringLiteral("Es ist nicht bekannt, welchen Stand der Datenbank von Projekt ") + projekt_ +
+                        QStringLiteral(" der unterbrochene Programmlauf geladen bzw. zuletzt gespeichert hat: sie "
+                                       "kann seitdem geändert worden sein.\nSoll sie überschrieben werden?"),
+                    QStringLiteral("It is not known which state of the database of project ") + projekt_ +
+                        QStringLiteral(" the interrupted run loaded or last saved: it may have been changed "
+                                       "since.\nDo you want to overwrite it?"));
+}
+
 QString Programmlauf::changedProjectText() const
 {
     QStringList others;
@@ -753,7 +838,7 @@ void Programmlauf::komprimieren()
     WaitCursor wait;
     QString source, temporary;
     qint64 before = 0;
-    bool compacted = false, replaced = false;
+    bool replaced = false;
     g([&] {
         source = XMDBPFAD();
         temporary = compactionTemporary();
@@ -763,24 +848,14 @@ void Programmlauf::komprimieren()
     // The connection object stays the same, so that everything holding it
     // goes on working on the compacted file once it is reopened below.
     g([&] { cnnX_->close(); });
+    // The compacted file takes the working copy's place in one step, and
+    // must stand there afterwards.
     g([&] {
-        db::compactInto(
-            source, temporary,
-            geschriebenPruefung(temporary, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
-                                                    QStringLiteral("The working copy was not replaced. ")) +
-                                               projektUnveraendertText()));
-        compacted = true;
-    });
-    g([&] {
-        if (!compacted)
-            return;
-        // rename() replaces the working copy in one step; its journal goes first.
-        db::removeJournals(source);
-        if (sys::renameChecked(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0) {
-            const QString why = db::osErrorText(errno);
-            sys::deleteFile(temporary);
-            vb::raise(db::errDbFileOp, QDir::toNativeSeparators(source) + QStringLiteral(": ") + why);
-        }
+        db::compactInto(source, temporary,
+                        geschriebenPruefung(source, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
+                                                             QStringLiteral("The working copy was not replaced. ")) +
+                                                        projektUnveraendertText()),
+                        source);
         replaced = true;
     });
     g([&] {
@@ -879,6 +954,7 @@ void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchlie
                 const QString copy = XMDBPFAD();
                 if (sys::fileExists(copy))
                     sys::deleteFile(copy);
+                standLoeschen();
             }
         });
     }

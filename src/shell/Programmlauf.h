@@ -3,6 +3,7 @@
 #include "shell/Menuepunkt.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -16,7 +17,7 @@ class Recordset;
 namespace sys {
 class FileLock;
 class HeldFolder;
-using WrittenCheck = std::function<void(int fd)>;
+using WrittenCheck = std::function<void(int written, int source)>;
 } // namespace sys
 namespace vb {
 class Guard;
@@ -111,6 +112,15 @@ private:
     void handBack();
     void projektKopieren();                  // the project database over the working copy
     QString changedProjectText() const;      // the question before a save overwrites another run's save
+    QString unknownProjectText() const;      // the same where this run cannot know what it took
+    // The state of the project this run took or last saved, kept beside the
+    // working copy so that a run going on with it after an interruption
+    // knows it: the digests the project may have without another run's
+    // change (two while a save is landing).
+    QString standDatei() const;
+    void standSchreiben(const QList<QByteArray>& digests);
+    QList<QByteArray> standLesen() const; // empty where it is not known
+    void standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
     // place; what it finds is said naming datei, followed by folge.
@@ -154,7 +164,7 @@ private:
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy
     QString damagedCopy_;           // why the working copy failed its check; empty once it passed
-    QByteArray projectSeen_;        // digest of the project database as this run last took or saved it
+    QList<QByteArray> projectSeen_; // digests of the project database as this run took or last saved it; empty: unknown
     bool discarded_ = false;        // the user chose not to save at the close
     bool startFrame_ = false;       // the close asks for the frame program
     bool unloading_ = false;

@@ -699,15 +699,38 @@ TEST(Datenbankpruefung, AWrittenFileIsReadBackFromItsDescriptor)
         // the name now leads to a sound database, the descriptor to the written file
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_TRUE(QFile::copy(sound, path));
-        int number = 0;
-        QString text;
-        try {
-            data::geschriebenPruefen(f.handle(), data::DbKind::Project, shown);
-        } catch (const vb::RuntimeError& e) {
-            number = e.number();
-            text = e.description();
+        // Written from a source at hand: one as damaged names the source as
+        // the file without one does; a sound one is said to be sound.
+        const QString same = dir.filePath(QStringLiteral("QUELLE.mdb"));
+        QFile::remove(same);
+        QFile sameFile(same), soundFile(sound);
+        ASSERT_TRUE(sameFile.open(QIODevice::ReadWrite) && sameFile.write(c.content) == c.content.size() &&
+                    sameFile.flush());
+        ASSERT_TRUE(soundFile.open(QIODevice::ReadOnly));
+        const QString copyDamaged =
+            QStringLiteral("Die aus '/irgendwo/VELDRANO.mdb' geschriebene Kopie ist keine Datenbank oder ist "
+                           "beschädigt; '/irgendwo/VELDRANO.mdb' selbst ist unversehrt.");
+        const struct {
+            const char* what;
+            int source;
+            QString text;
+        } sources[] = {
+            {"no source at hand", -1, c.text},
+            {"from a source as damaged", sameFile.handle(), c.text},
+            {"from a sound source", soundFile.handle(), c.number ? copyDamaged : QString()},
+        };
+        for (const auto& s : sources) {
+            SCOPED_TRACE(s.what);
+            int number = 0;
+            QString text;
+            try {
+                data::geschriebenPruefen(f.handle(), s.source, data::DbKind::Project, shown);
+            } catch (const vb::RuntimeError& e) {
+                number = e.number();
+                text = e.description();
+            }
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(text.toStdString(), s.text.toStdString());
         }
-        EXPECT_EQ(number, c.number);
-        EXPECT_EQ(text.toStdString(), c.text.toStdString());
     }
 }

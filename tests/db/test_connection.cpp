@@ -694,7 +694,7 @@ TEST_F(ConnectionTest, WithoutNamelessFilesAReplacementGoesByANameOfItsOwn)
                 }
                 out += ' ' + entries(dir.path()).join(' ').toUtf8() + '\n';
             };
-            step([](int) { vb::raise(db::errDbFileOp, QStringLiteral("unsound")); });
+            step([](int, int) { vb::raise(db::errDbFileOp, QStringLiteral("unsound")); });
             step({});
             return out;
         },

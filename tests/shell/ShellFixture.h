@@ -13,8 +13,11 @@
 #include "shell/TestParts.h"
 #include "shell/frmMAIN.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -148,6 +151,41 @@ protected:
         for (; !rs.isEOF(); rs.MoveNext())
             out << rs.field(0).toString();
         return out;
+    }
+
+    // Datei, Speichern, as the user chooses it by the keys (German): Alt+D,
+    // S to "Schließen", S again to "Speichern", Return.
+    void saveFromTheMenu()
+    {
+        main->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(main->windowHandle(), Qt::Key_D, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->objectName(), "mnuSPEICHERN");
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+        QApplication::processEvents();
+    }
+
+    // A command of a menu as the user chooses it by the keys: Alt and the
+    // menu's key, Down until the command is marked, Return.
+    void chooseFromTheMenu(Qt::Key menuKey, const QString& command)
+    {
+        main->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(main->windowHandle(), menuKey, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (int i = 0; i < 30 && !(menu->activeAction() && menu->activeAction()->objectName() == command); ++i)
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->objectName(), command);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
     }
 
     // A change in the working copy that the project database does not have.

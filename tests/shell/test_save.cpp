@@ -23,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,23 +44,6 @@ protected:
         main->cnnX()->execute("INSERT INTO PAD (X) VALUES (randomblob(11500000))");
         main->cnnX()->execute("DROP TABLE PAD");
         ASSERT_GT(bytes(L.workingCopy), 10'050'000);
-    }
-    // Datei, Speichern, as the user chooses it by the keys (German): Alt+D,
-    // S to "Schließen", S again to "Speichern", Return.
-    void saveFromTheMenu()
-    {
-        main->activateWindow();
-        QApplication::processEvents();
-        QTest::keyClick(main->windowHandle(), Qt::Key_D, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
-        QTest::keyClick(menu->windowHandle(), Qt::Key_S);
-        ASSERT_NE(menu->activeAction(), nullptr);
-        ASSERT_EQ(menu->activeAction()->objectName(), "mnuSPEICHERN");
-        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
-        QApplication::processEvents();
     }
     // Extras, Komprimieren, as the user chooses it by the keys: Alt+X, K;
     // until its first box.
@@ -269,7 +253,7 @@ TEST_F(SaveTest, CompactionNeedsNoTemporaryFolder)
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_TRUE(w.cnnX()->isOpen());
     EXPECT_EQ(QDir(sys::parentFolder(L.workingCopy)).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList({"VELDRANO.lock", "VELDRANO.mdb"}));
+              QStringList({"VELDRANO.lock", "VELDRANO.mdb", "VELDRANO.stand"}));
 }
 
 TEST_F(SaveTest, CompactionKeepsEveryHolderOfTheConnectionWorking)
@@ -346,6 +330,62 @@ TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
     }
 }
 
+// Whoever may write the project's folder (the group of a shared project) can
+// rename a file of theirs over the save's file before it takes the project's
+// name. Once, the save puts its file there again and is done; where another
+// file keeps taking its place, one box says the save did not land, and the
+// work counts as unsaved and stays in the working copy: Beenden asks, and
+// saves it over what was put there once asked about that too.
+TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
+{
+    build();
+    frmMAIN& w = start();
+    int moves = 0, limit = 1;
+    struct stat projectFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
+    const QString fremd = L.projectDir + "/fremd";
+    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        struct stat st {};
+        if (moves >= limit || ::fstat(folder, &st) != 0 || st.st_ino != projectFolder.st_ino ||
+            !temporary.startsWith("VELDRANO.mdb.tmp-"))
+            return;
+        QFile f(fremd);
+        if (f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush())
+            moves += ::renameat(AT_FDCWD, QFile::encodeName(fremd).constData(), folder, temporary.constData()) == 0;
+    });
+    struct Unhook {
+        ~Unhook() { sys::setBeforeRenameHook({}); }
+    } const unhook;
+
+    changeWorkingCopy("NEU1");
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+
+    limit = 99;
+    changeWorkingCopy("NEU2");
+    Responder::get().wholeErrorBox("&Speichern", "Laufzeitfehler: 75\n" + sys::notLandedText(L.projectDb) +
+                                                     "\nDie Änderungen sind nicht gespeichert; sie bleiben in der "
+                                                     "Arbeitskopie.");
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(L.projectDb), "fremd");
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU2"));
+    EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
+
+    limit = 0;
+    Responder::get().reset();
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert", ui::vbYes);
+    chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU2"));
+}
+
 // A compaction whose file is no sound database does not take the working
 // copy's place, nor says it was compacted: here SQLite's writes go to
 // another file put at the compacted file's name while it opens it, and the
@@ -363,9 +403,12 @@ TEST_F(SaveTest, ACompactedFileThatIsNoSoundDatabaseReplacesNothing)
             return;
         swapped = QFile::rename(temporary, temporary + ".gemacht");
     });
-    Responder::get().wholeErrorBox("&Komprimieren", "Laufzeitfehler: 3343\nDie Datei '" +
-                                                        QDir::toNativeSeparators(temporary) +
-                                                        "' ist keine Datenbank oder ist beschädigt.\n"
+    // the working copy it was written from is sound: the box says so
+    const QString source = QDir::toNativeSeparators(L.workingCopy);
+    Responder::get().wholeErrorBox("&Komprimieren", "Laufzeitfehler: 3343\nDie aus '" + source +
+                                                        "' geschriebene Kopie ist keine Datenbank oder ist "
+                                                        "beschädigt; '" +
+                                                        source + "' selbst ist unversehrt.\n"
                                                         "Die Arbeitskopie wurde nicht ersetzt. Die Datenbank von "
                                                         "Projekt " +
                                                         L.project + " wurde nicht geändert.");

@@ -714,18 +714,27 @@ TEST_F(ShellTest, WorkingCopyFoldersAreCreated)
     EXPECT_EQ(w.XMDBPFAD(), users + "/MUELLER/VELDRANO.mdb");
 }
 
-// A working copy left by a run that did not end normally.
+// A working copy left by a run that did not end normally: started, its
+// window gone without its end, its work in the working copy only.
 class InterruptedRun : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         build();
-        QDir().mkpath(sys::parentFolder(L.workingCopy));
-        ASSERT_TRUE(QFile::copy(L.projectDb, L.workingCopy));
+        start();
+        main.reset();
         db::Connection c;
         c.open(L.workingCopy);
         c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (77,'RETTUNG',false)");
+        restartedByTheFrame();
+    }
+    // The frame program hands the project over again.
+    void restartedByTheFrame()
+    {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
     }
     void expectQuestion(int answer)
     {
@@ -747,6 +756,92 @@ TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)
     w.close();
     EXPECT_TRUE(w.ended());
     EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+}
+
+// What the project was when the interrupted run took or last saved it
+// outlives that run: the recovered run's first save asks before it overwrites
+// a save made since, and asks with no more than it knows where that state is
+// lost (a copy kept by an earlier version). The project nobody changed is
+// saved without a question (YesKeepsTheWorkAndCountsItAsUnsaved).
+TEST_F(InterruptedRun, TheFirstSaveAsksWhereTheProjectMayHaveChangedSince)
+{
+    const QString stand = sys::parentFolder(L.workingCopy) + "/VELDRANO.stand";
+    ASSERT_TRUE(QFileInfo(stand).isFile());
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        QString question;
+    } cases[] = {
+        {"another run saved since",
+         [&] {
+             db::Connection c;
+             c.open(L.projectDb);
+             c.execute("UPDATE [E1] SET [KOM]='gespeichert von BOB' WHERE [ID]=1");
+         },
+         "Die Datenbank von Projekt " + L.project +
+             " wurde seit dem Laden bzw. letzten Speichern geändert!\n"
+             "Zur Zeit hat kein anderer Benutzer das Projekt geöffnet.\n"
+             "Sollen diese Änderungen überschrieben werden?"},
+        {"its state lost", [&] { ASSERT_TRUE(QFile::remove(stand)); },
+         "Es ist nicht bekannt, welchen Stand der Datenbank von Projekt " + L.project +
+             " der unterbrochene Programmlauf geladen bzw. zuletzt gespeichert hat: sie kann seitdem geändert "
+             "worden sein.\nSoll sie überschrieben werden?"},
+    };
+    const QString workingCopy = tmp.path() + "/rettung.mdb";
+    ASSERT_TRUE(QFile::copy(L.workingCopy, workingCopy));
+    const QString standKept = tmp.path() + "/rettung.stand";
+    ASSERT_TRUE(QFile::copy(stand, standKept));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.meanwhile();
+        const QByteArray project = fileBytes(L.projectDb);
+        expectQuestion(ui::vbYes);
+        frmMAIN& w = start();
+        // No keeps the project as it is now, and the work for later
+        Responder::get().wholeMessage("&Speichern", c.question, ui::vbNo,
+                                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        saveFromTheMenu();
+        Responder::get().verify();
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_TRUE(w.BOGEAENDERT());
+        // Yes saves it, and the next save has nothing to ask
+        Responder::get().wholeMessage("&Speichern", c.question, ui::vbYes);
+        saveFromTheMenu();
+        Responder::get().verify();
+        EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+        EXPECT_FALSE(w.BOGEAENDERT());
+        changeWorkingCopy();
+        saveFromTheMenu();
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+        Responder::get().verify();
+        Responder::get().reset();
+        // the next case starts from the same interrupted run
+        main.reset();
+        restartedByTheFrame();
+        ASSERT_TRUE(QFile::remove(L.workingCopy));
+        ASSERT_TRUE(QFile::copy(workingCopy, L.workingCopy));
+        QFile::remove(stand);
+        ASSERT_TRUE(QFile::copy(standKept, stand));
+    }
+}
+
+// A run killed after it saved knows the project as it saved it: its recovered
+// work is saved without a question while nobody else saved since.
+TEST_F(InterruptedRun, ARunKilledAfterItsSaveComparesWithWhatItSaved)
+{
+    expectQuestion(ui::vbYes);
+    start();
+    saveFromTheMenu();
+    EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+    changeWorkingCopy();
+    main.reset(); // killed with NEU1 unsaved
+    restartedByTheFrame();
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
 TEST_F(InterruptedRun, NoStartsAfresh)
@@ -952,8 +1047,9 @@ TEST_F(InterruptedRun, AnEmptyProjectDatabaseReplacesNotTheInterruptedRunsCopy)
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
     main.reset();
     EXPECT_EQ(fileBytes(L.workingCopy), copy);
+    // the interrupted run's copy with what its run took of the project
     EXPECT_EQ(QDir(sys::parentFolder(L.workingCopy)).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList({"VELDRANO.lock", "VELDRANO.mdb"}));
+              QStringList({"VELDRANO.lock", "VELDRANO.mdb", "VELDRANO.stand"}));
 }
 
 // In the user's folder, whatever stands at the name of the lock file, the
@@ -1137,6 +1233,7 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
         names.removeAll("VELDRANO.mdb");
         names.removeAll("VELDRANO.mdb-journal");
         names.removeAll("VELDRANO.lock");
+        names.removeAll("VELDRANO.stand");
         names.sort();
         return names;
     };

@@ -408,7 +408,7 @@ TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
                         return "left" + seen;
                     }
                     sys::copyFile(
-                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); }, [&](int) { look(Stop::Check); });
+                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); }, [&](int, int) { look(Stop::Check); });
                     return "copied" + seen;
                 } catch (const std::runtime_error&) {
                     return "stopped" + seen;
@@ -420,6 +420,72 @@ TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
         ASSERT_TRUE(outcome.done);
         EXPECT_EQ(outcome.written.toStdString(), c.outcome);
         EXPECT_EQ(readFile(target), QByteArray(c.stop == Stop::None ? "neu" : "alt"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+                  "quelle.mdb ziel.mdb");
+    }
+}
+
+// Whoever may write the destination's folder (the group of a shared project)
+// can rename a file of theirs over the copy's temporary name before the copy
+// is renamed: then that file would stand at the destination's name. The copy,
+// still open, is put there once more; where that keeps happening, the copy
+// says so (75) instead of passing for done. The written file is checked while
+// only its owner may write it, whatever rights it gets afterwards; nothing of
+// the copy is left beside it. With and without files made without a name.
+TEST_F(Folder, ACopyWhoseNameIsTakenMeanwhileIsPutThereAgainOrSaysItDidNotLand)
+{
+    const struct {
+        const char* what;
+        bool named;
+        int moves; // how often another file is moved over the temporary name
+        const char* outcome;
+        const char* content;
+    } cases[] = {
+        {"once", false, 1, "copied, checked 600 600", "neu"},
+        {"each time", false, 99, "75 did not land, checked 600 600 600", "fremd"},
+        {"once, by a name of its own", true, 1, "copied, checked 600 600", "neu"},
+        {"each time, by a name of its own", true, 99, "75 did not land, checked 600 600 600", "fremd"},
+    };
+    const QString target = at("ziel.mdb");
+    writeFile(at("quelle.mdb"), "neu");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(target, "alt");
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                      QFileDevice::ReadOther));
+        const ChildOutcome outcome = inChild(
+            [&] {
+                if (c.named && !seccomp::withoutNamelessFiles())
+                    return QByteArray("no filter");
+                int moved = 0;
+                sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+                    if (moved++ >= c.moves)
+                        return;
+                    writeFile(at("fremd"), "fremd");
+                    ::renameat(AT_FDCWD, QFile::encodeName(at("fremd")).constData(), folder, temporary.constData());
+                });
+                QByteArray checked = ", checked";
+                const auto check = [&](int fd, int) {
+                    struct stat st {};
+                    ::fstat(fd, &st);
+                    checked += ' ' + QByteArray::number(st.st_mode & 0777, 8);
+                };
+                try {
+                    sys::copyFile(at("quelle.mdb"), target, {}, check);
+                    return "copied" + checked;
+                } catch (const vb::RuntimeError& e) {
+                    const bool told = e.description() == sys::notLandedText(target);
+                    return QByteArray::number(e.number()) + (told ? " did not land" : " ") + checked;
+                }
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.written.toStdString(), c.outcome);
+        EXPECT_EQ(readFile(target), QByteArray(c.content));
+        if (readFile(target) == "neu") {
+            EXPECT_EQ(QFileInfo(target).permissions() & 0x777, 0x664); // the replaced file's
+        }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
                   "quelle.mdb ziel.mdb");
     }

@@ -69,7 +69,7 @@ QString sqliteName(const QString& path)
     return name;
 }
 
-void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check)
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check, const QString& placeAt)
 {
     // Kept open: the mode the copy gets is the mode of the file checked.
     const int source = openDatabaseFile(src);
@@ -105,24 +105,25 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
-            // A new file takes the source's mode, as every copy does; only
-            // once written, since VACUUM INTO opens it by name for writing
-            // and a read-only source's mode would shut it out. In a held
-            // folder (the user's own) nobody else writes, whatever the
-            // source allowed.
-            struct stat mode {};
-            const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
-            if (rc == SQLITE_OK && ::fstat(source, &mode) == 0)
-                (void)!::fchmod(made, mode.st_mode & 0777 & ownOnly);
-            // What was written is read back from the file made here: a
-            // write that went elsewhere leaves it empty.
+            // What was written is read back from the file made here, while
+            // nobody but the user may write it: a write that went elsewhere
+            // leaves it empty.
             if (rc == SQLITE_OK && check) {
                 try {
-                    check(made);
+                    check(made, source);
                 } catch (...) {
                     unsound = std::current_exception();
                 }
             }
+            // A new file takes the source's mode, as every copy does; only
+            // once written and checked, since VACUUM INTO opens it by name
+            // for writing and a read-only source's mode would shut it out.
+            // In a held folder (the user's own) nobody else writes, whatever
+            // the source allowed.
+            struct stat mode {};
+            const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
+            if (rc == SQLITE_OK && !unsound && ::fstat(source, &mode) == 0)
+                (void)!::fchmod(made, mode.st_mode & 0777 & ownOnly);
         }
     }
     QString failure;
@@ -134,12 +135,17 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
     }
     sqlite3_finalize(st);
     sqlite3_close(h);
-    if (made >= 0) {
-        ::close(made);
-        if (rc != SQLITE_OK || unsound) {
-            sys::unlinkChecked(local(dest).constData());
-            sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
+    struct Made {
+        int fd;
+        ~Made()
+        {
+            if (fd >= 0)
+                ::close(fd);
         }
+    } const written{made};
+    if (made >= 0 && (rc != SQLITE_OK || unsound)) {
+        sys::unlinkChecked(local(dest).constData());
+        sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
     }
     if (notMade)
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
@@ -153,6 +159,33 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             vb::raise(p.number, p.text);
         compactionFailed(src, failure);
     }
+    if (placeAt.isEmpty())
+        return;
+    // rename() puts the file in place in one step; the journal of what it
+    // replaces goes first.
+    try {
+        removeJournals(placeAt);
+    } catch (...) {
+        sys::unlinkChecked(local(dest).constData());
+        throw;
+    }
+    if (sys::renameChecked(local(dest).constData(), local(placeAt).constData()) != 0) {
+        const QString why = osErrorText(errno);
+        sys::unlinkChecked(local(dest).constData());
+        vb::raise(errDbFileOp, QDir::toNativeSeparators(placeAt) + QStringLiteral(": ") + why);
+    }
+    if (sys::standsAt(placeAt, made))
+        return;
+    // Another file was renamed into its place meanwhile: the checked file,
+    // still open, is put there once more as every replacement is.
+    const int again = ::fcntl(made, F_DUPFD_CLOEXEC, 0);
+    ::lseek(again, 0, SEEK_SET);
+    sys::copyOpenFile(
+        again, dest, placeAt, [&] { removeJournals(placeAt); },
+        [&](int fd, int) {
+            if (check)
+                check(fd, source);
+        });
 }
 
 void removeJournals(const QString& database)
@@ -166,30 +199,43 @@ void removeJournals(const QString& database)
     }
 }
 
-void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check)
+void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check,
+                      QByteArray* digest, const std::function<void()>& beforeReplace)
 {
     // Opened once: what is checked is what is copied.
     sys::copyOpenFile(
-        openDatabaseFile(source), source, target, [&] { removeJournals(target); }, check);
+        openDatabaseFile(source), source, target,
+        [&] {
+            removeJournals(target);
+            if (beforeReplace)
+                beforeReplace();
+        },
+        check, digest);
 }
 
-void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check)
+void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check,
+                           QByteArray* digest, const std::function<void()>& beforeReplace)
 {
     // The copy itself is the file layer's: temporary file beside the target,
     // synced, renamed over it. Its failures become database errors; what the
     // check found is said as the check said it.
     std::exception_ptr checkFailed;
     try {
-        copyOverDatabase(source, target, [&](int fd) {
-            if (!check)
-                return;
-            try {
-                check(fd);
-            } catch (...) {
-                checkFailed = std::current_exception();
-                throw;
-            }
-        });
+        copyOverDatabase(
+            source, target,
+            [&](int fd, int from) {
+                if (!check)
+                    return;
+                try {
+                    check(fd, from);
+                } catch (...) {
+                    checkFailed = std::current_exception();
+                    throw;
+                }
+            },
+            digest, beforeReplace);
+    } catch (const sys::NotLanded&) {
+        throw; // what stands at target now is not the source's: said as it is
     } catch (const vb::RuntimeError& e) {
         if (checkFailed)
             std::rethrow_exception(checkFailed);

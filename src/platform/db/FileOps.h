@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db {
 
 // Opens the file at path as every database is first opened: without
@@ -30,17 +32,25 @@ QString sqliteName(const QString& path);
 // written once by VACUUM INTO, which opens it again by its name: dest's
 // folder must be one in which nobody else can put a file (sys::ownFolder).
 // dest gets src's mode once it is written, and is then read back from its
-// descriptor by check, which throws when it is no sound database. Throws
-// vb::RuntimeError; on failure no file of this call stays, and what stood at
-// dest's name stays as it was.
-void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check = {});
+// descriptor by check (beside src's), which throws when it is no sound
+// database. Where placeAt is given, the file is then renamed over it, its
+// journals removed first, and must stand there afterwards (put there once
+// more from its descriptor where another file took its place meanwhile).
+// Throws vb::RuntimeError; on failure no file of this call stays, and what
+// stood at dest's (and placeAt's) name stays as it was.
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check = {},
+                 const QString& placeAt = {});
 
 // Copies source over target so that target is either the old or the complete
 // new file: a temporary file in target's folder, fsync, check on its
 // descriptor, rename. Target's journal files go just before the rename.
 // Throws vb::RuntimeError (what check throws as it is); on failure target is
-// untouched and no temporary file stays.
-void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {});
+// untouched and no temporary file stays, but where another file was renamed
+// into target's place meanwhile (sys::copyOpenFile). *digest, where given, is
+// the digest of what was written, known when beforeReplace runs (just before
+// the rename, after the journals went).
+void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {},
+                           QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws
@@ -51,6 +61,7 @@ void removeJournals(const QString& database);
 // the copy takes its place; the source opened as checkDatabaseFile opens it,
 // and its failures raised as that raises them, other failures as
 // sys::copyFile's.
-void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {});
+void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {},
+                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
 
 } // namespace db

@@ -3,7 +3,6 @@
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <new>
+#include <openssl/evp.h>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,22 +203,184 @@ bool leadsTo(const char* path, int fd)
            byFd.st_ino == byName.st_ino;
 }
 
+namespace {
+std::function<void(int, const QByteArray&)>& beforeRenameHook()
+{
+    static std::function<void(int, const QByteArray&)> hook;
+    return hook;
+}
+} // namespace
+
+void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook)
+{
+    beforeRenameHook() = std::move(hook);
+}
+
+bool standsAt(const QString& path, int fd)
+{
+    struct stat byFd {
+    }, byName{};
+    return ::fstat(fd, &byFd) == 0 && statOf(path, &byName, false) && byFd.st_dev == byName.st_dev &&
+           byFd.st_ino == byName.st_ino;
+}
+
 struct ReplacementFile::Impl {
     explicit Impl(const QString& d) : destination(d) {}
     ~Impl()
     {
         file.close();
+        drop();
+    }
+    // The temporary file goes: closed, and its name, where it has one, removed.
+    void drop()
+    {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
         if (!temporary.isEmpty() && folder && folder->fd() >= 0)
             ::unlinkat(folder->fd(), temporary.constData(), 0);
+        temporary.clear();
     }
+    bool make();
+    bool place(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
+               const std::function<void(int fd)>& check);
+    bool landed() const;
+    bool again();
+
     QString destination;
     std::unique_ptr<FolderOf> folder;
     int fd = -1;
     QByteArray temporary; // empty while the file has no name
     QFile file;
+    bool notLanded = false;
+    bool replacedKnown = false, replacedRegular = false;
+    struct stat replaced {}; // the file at destination's name when the first commit came
 };
+
+// A new file in the folder, readable and writable by the user alone.
+bool ReplacementFile::Impl::make()
+{
+    const int in = folder->fd();
+    // Without a name where the file system allows: nothing is left of it
+    // when the process dies.
+    fd = ::openat(in, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    // It gets its name through /proc: without it (a container, a chroot)
+    // the file is made by a name of its own instead.
+    if (fd >= 0 && !leadsTo(procName(fd).constData(), fd)) {
+        ::close(fd);
+        fd = -1;
+    }
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        const QByteArray name = copyName(folder->name());
+        fd = ::openat(in, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            return false;
+    }
+    return fd >= 0;
+}
+
+// Whether destination's name leads to the file written here.
+bool ReplacementFile::Impl::landed() const
+{
+    struct stat mine {
+    }, there{};
+    return ::fstat(fd, &mine) == 0 &&
+           ::fstatat(folder->fd(), folder->name().constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
+// The file written once more, from the descriptor of the one that did not
+// land, into a new file of the user's alone.
+bool ReplacementFile::Impl::again()
+{
+    const int old = fd;
+    fd = -1;
+    temporary.clear(); // the old name went with the rename
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } const closing{old};
+    if (!make())
+        return false;
+    off_t at = 0;
+    for (;;) {
+        char buffer[1 << 16];
+        const ssize_t n = ::pread(old, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(fd, buffer + done, size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += w;
+        }
+        at += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+bool ReplacementFile::Impl::place(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
+                                  const std::function<void(int fd)>& check)
+{
+    const int in = folder->fd();
+    // Read back while nobody but the user may write it, and before it has a
+    // name: what fails the check never takes the destination's place.
+    if (check)
+        check(fd);
+    // A file that is replaced keeps its mode and group: in a shared folder
+    // the other users write into it by the group's rights. Its owner becomes
+    // whoever replaces it; a group this user is not in cannot be given, and
+    // then the group the file gets has no more rights than everybody, or the
+    // old group's rights would go to the replacer's own group. A file system
+    // without modes takes neither: the file is saved all the same. Nobody
+    // else writes in a held folder (the user's own), whatever the mask or the
+    // file replaced.
+    const mode_t ownOnly = folder->held() ? ~mode_t(022) : ~mode_t(0);
+    // Taken once: a file put in its place meanwhile is not the one replaced.
+    if (!replacedKnown) {
+        replacedKnown = true;
+        replacedRegular = ::fstatat(in, folder->name().constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(replaced.st_mode);
+    }
+    const struct stat& old = replaced;
+    if (replacedRegular) {
+        mode_t mode = old.st_mode & 0777;
+        struct stat now {};
+        if (::fchown(fd, uid_t(-1), old.st_gid) != 0 || (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid))
+            mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+        (void)!::fchmod(fd, mode & ownOnly);
+    } else {
+        (void)!::fchmod(fd, modeOf(permissions) & ownOnly);
+    }
+    for (int attempt = 0; temporary.isEmpty() && attempt < 100; ++attempt) {
+        const QByteArray name = copyName(folder->name());
+        if (::linkat(AT_FDCWD, procName(fd).constData(), in, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (temporary.isEmpty())
+        return false;
+    if (beforeReplace)
+        beforeReplace();
+    if (beforeRenameHook())
+        beforeRenameHook()(in, temporary);
+    if (::renameat(in, temporary.constData(), in, folder->name().constData()) != 0)
+        return false;
+    temporary.clear();
+    ::fsync(in);
+    return true;
+}
 
 ReplacementFile::ReplacementFile(const QString& destination) : d_(std::make_unique<Impl>(destination)) {}
 
@@ -224,32 +388,12 @@ ReplacementFile::~ReplacementFile() = default;
 
 QFileDevice& ReplacementFile::file() { return d_->file; }
 
+bool ReplacementFile::notLanded() const { return d_->notLanded; }
+
 bool ReplacementFile::open()
 {
     d_->folder = std::make_unique<FolderOf>(d_->destination);
-    const int folder = d_->folder->fd();
-    if (folder < 0)
-        return false;
-    // Without a name where the file system allows: nothing is left of it
-    // when the process dies.
-    d_->fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (d_->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return false;
-    // It gets its name through /proc: without it (a container, a chroot)
-    // the file is made by a name of its own instead.
-    if (d_->fd >= 0 && !leadsTo(procName(d_->fd).constData(), d_->fd)) {
-        ::close(d_->fd);
-        d_->fd = -1;
-    }
-    for (int attempt = 0; d_->fd < 0 && attempt < 100; ++attempt) {
-        const QByteArray name = copyName(d_->folder->name());
-        d_->fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (d_->fd >= 0)
-            d_->temporary = name;
-        else if (errno != EEXIST)
-            return false;
-    }
-    if (d_->fd < 0)
+    if (d_->folder->fd() < 0 || !d_->make())
         return false;
     if (d_->file.open(d_->fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
         return true;
@@ -265,9 +409,10 @@ bool ReplacementFile::existing(struct stat* st) const
 }
 
 bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
-                             const WrittenCheck& check)
+                             const std::function<void(int fd)>& check)
 {
     errno = 0;
+    d_->notLanded = false;
     if (d_->fd < 0) {
         errno = EBADF;
         return false;
@@ -277,49 +422,38 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
             errno = EIO;
         return false;
     }
-    const int fd = d_->fd;
-    const int folder = d_->folder->fd();
-    // A file that is replaced keeps its mode and group: in a shared folder
-    // the other users write into it by the group's rights. Its owner becomes
-    // whoever replaces it; a group this user is not in cannot be given, and
-    // then the group the file gets has no more rights than everybody, or the
-    // old group's rights would go to the replacer's own group. A file system
-    // without modes takes neither: the file is saved all the same. Nobody
-    // else writes in a held folder (the user's own), whatever the mask or the
-    // file replaced.
-    const mode_t ownOnly = d_->folder->held() ? ~mode_t(022) : ~mode_t(0);
-    struct stat old {};
-    if (existing(&old) && S_ISREG(old.st_mode)) {
-        mode_t mode = old.st_mode & 0777;
-        struct stat now {};
-        if (::fchown(fd, uid_t(-1), old.st_gid) != 0 || (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid))
-            mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-        (void)!::fchmod(fd, mode & ownOnly);
-    } else {
-        (void)!::fchmod(fd, modeOf(permissions) & ownOnly);
-    }
-    if (::fsync(fd) != 0)
+    if (::fsync(d_->fd) != 0)
         return false;
-    // Read back before it has a name: what fails the check never takes the
-    // destination's place.
-    if (check)
-        check(fd);
-    for (int attempt = 0; d_->temporary.isEmpty() && attempt < 100; ++attempt) {
-        const QByteArray name = copyName(d_->folder->name());
-        if (::linkat(AT_FDCWD, procName(fd).constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            d_->temporary = name;
-        else if (errno != EEXIST)
+    // Whoever may write the folder can rename a file of theirs over the
+    // temporary name before the rename: then that file would stand at the
+    // destination's name. The checked file is still open and whole: it is
+    // put there again, a few times, before the run is told.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (!d_->place(permissions, beforeReplace, check))
             return false;
+        if (d_->landed())
+            return true;
+        if (attempt == kAttempts || !d_->again()) {
+            d_->notLanded = true;
+            errno = 0;
+            return false;
+        }
     }
-    if (d_->temporary.isEmpty())
-        return false;
-    if (beforeReplace)
-        beforeReplace();
-    if (::renameat(folder, d_->temporary.constData(), folder, d_->folder->name().constData()) != 0)
-        return false;
-    d_->temporary.clear();
-    ::fsync(folder);
-    return true;
+}
+
+NotLanded::NotLanded(const QString& destination)
+    : vb::RuntimeError(vb::errPathFileAccess, notLandedText(destination))
+{
+}
+
+QString notLandedText(const QString& destination)
+{
+    return vb::text(QStringLiteral("Die geschriebene und geprüfte Datei steht nicht unter dem Namen %1: während "
+                                   "des Umbenennens wurde eine andere Datei an ihre Stelle gesetzt."),
+                    QStringLiteral("The file written and checked is not at %1: another file was put in its place "
+                                   "while it was renamed."))
+        .arg(QDir::toNativeSeparators(destination));
 }
 
 QFileDevice::Permissions newFilePermissions()
@@ -357,7 +491,7 @@ void copyFile(const QString& source, const QString& destination, const std::func
 }
 
 void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
-                  const WrittenCheck& check)
+                  const WrittenCheck& check, QByteArray* digest)
 {
     QFile in;
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -376,11 +510,17 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
         fail(vb::errPathNotFound, destination);
     if (out.existing(&old) && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
         fail(errPermission, destination);
+    // What is written is known as it is written: no second read of it.
+    std::optional<Digest> written;
+    if (digest)
+        written.emplace();
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
         errno = 0;
         if (out.file().write(buffer) != buffer.size() || !out.file().flush())
             raiseOsError(errno, destination);
+        if (written)
+            written->add(buffer.constData(), buffer.size());
     }
     if (in.error() != QFileDevice::NoError)
         fail(errPermission, source);
@@ -389,8 +529,18 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
     struct stat st {};
     if (::fstat(in.handle(), &st) != 0)
         fail(errPermission, source);
-    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, check))
+    // known before the rename: beforeReplace may note what is about to land
+    if (written)
+        *digest = written->result();
+    const int from = in.handle();
+    std::function<void(int)> checkWritten;
+    if (check)
+        checkWritten = [&](int fd) { check(fd, from); };
+    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten)) {
+        if (out.notLanded())
+            throw NotLanded(destination);
         raiseOsError(errno, destination);
+    }
 }
 
 bool isCopyLeftover(const QString& name, const QString& destination)
@@ -498,20 +648,50 @@ void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString&
                                          QLatin1Char(' ') + problem + QLatin1Char('.'));
 }
 
+Digest::Digest() : ctx_(EVP_MD_CTX_new())
+{
+    if (!ctx_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1)
+        throw std::bad_alloc();
+}
+
+Digest::~Digest() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+
+void Digest::add(const char* data, qsizetype size)
+{
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, size_t(size));
+}
+
+QByteArray Digest::result()
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out, &size);
+    return QByteArray(reinterpret_cast<const char*>(out), int(size));
+}
+
 QByteArray fileDigest(const QString& path)
 {
     NotRegular what;
     const int fd = openRegularFile(path, O_RDONLY, &what);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0)
         return {};
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } const closing{fd};
+    Digest digest;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        digest.add(buffer.data(), n);
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        return {};
-    return hash.result();
+    return digest.result();
 }
 
 qint64 fileSize(const QString& path)

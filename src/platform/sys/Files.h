@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include "platform/sys/Folders.h"
+#include "platform/vb/Errors.h"
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,23 @@ bool folderExists(const QString& path); // a folder, not a file
 bool nothingAt(const QString& path);
 // Whether path, its links followed, leads to the file open as fd.
 bool leadsTo(const char* path, int fd);
+// Whether the file open as fd stands at path itself (no link followed;
+// through a held folder where path lies in one).
+bool standsAt(const QString& path, int fd);
+
+// A digest of bytes as they pass (SHA-256): what was read or written is
+// known without reading the file again.
+class Digest {
+public:
+    Digest();
+    ~Digest();
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+    void add(const char* data, qsizetype size);
+    QByteArray result(); // once
+private:
+    void* ctx_;
+};
 
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
@@ -58,16 +76,22 @@ bool leadsTo(const char* path, int fd);
 // The source is opened as openRegularFile opens: anything but a regular
 // file at its name (a link, even one that leads nowhere, a folder, a FIFO)
 // is refused with 75 saying what it is; 53 only when nothing is there.
-// check runs on the copy's descriptor once the whole copy is on disk, and
-// throws to keep it from taking the destination's place; beforeReplace runs
-// after it, just before the rename.
-using WrittenCheck = std::function<void(int fd)>;
+// check runs on the copy's descriptor (written) once the whole copy is on
+// disk, beside the source's (source), and throws to keep it from taking the
+// destination's place; beforeReplace runs after it, just before the rename.
+// Where the destination's name afterwards does not lead to the file checked
+// (another file was renamed into its place meanwhile), the copy is put there
+// once more from its descriptor; when that fails too, 75 says the file did
+// not land. *digest, where given, is the digest of what was written, set
+// before beforeReplace runs.
+using WrittenCheck = std::function<void(int written, int source)>;
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
               const WrittenCheck& check = {});
 // copyFile from a source already opened (openRegularFile): fd is taken over;
 // -1 means its open failed, errno saying why (70 naming source).
 void copyOpenFile(int fd, const QString& source, const QString& destination,
-                  const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {});
+                  const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {},
+                  QByteArray* digest = nullptr);
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);
@@ -98,17 +122,34 @@ public:
     // What stands at destination's name in its folder now (lstat); false
     // when nothing does or open() failed.
     bool existing(struct stat* st) const;
-    // Writes out and syncs the file, gives it the mode and group of the file
-    // it replaces (permissions where there is none yet; in a held folder
-    // without group's and others' write rights), runs check on its
-    // descriptor (it throws to stop), then beforeReplace, and renames the
-    // file over destination.
+    // Writes out and syncs the file and runs check on its descriptor (it
+    // throws to stop) while nobody but the user may write it; then gives it
+    // the mode and group of the file it replaces (permissions where there is
+    // none yet; in a held folder without group's and others' write rights),
+    // runs beforeReplace and renames the file over destination. True only
+    // when destination's name then leads to the file checked: where another
+    // file took its place meanwhile, the file is written there afresh from
+    // its descriptor and checked again, a few times; after that notLanded().
     bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {},
-                const WrittenCheck& check = {});
+                const std::function<void(int fd)>& check = {});
+    // The last commit renamed a file that was not the one checked into
+    // destination's place, and could not put the checked one there.
+    bool notLanded() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+// Tests: runs in a replacement's commit just before the rename, with the
+// folder's descriptor and the temporary name (another user's move comes there).
+void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
+// The text of a replacement that did not land, naming destination.
+QString notLandedText(const QString& destination);
+// What copyFile throws for it (75): the destination's name leads to another
+// file than the one written.
+class NotLanded : public vb::RuntimeError {
+public:
+    explicit NotLanded(const QString& destination);
 };
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.
