@@ -1,10 +1,25 @@
 // Saving, the start's fresh copy and the compaction of a large project
 // database: time and the process's peak anonymous memory, each with and
 // without the written file read back and checked as a start checks it.
-// Beside them the plain ways to do the same: cp of the file, and the
-// sqlite3 shell's integrity_check of it over a memory mapping.
+// Beside them, measured in the same run, the plain ways to do the same: cp
+// of the file, the sqlite3 shell's integrity_check of it over a memory
+// mapping (the mapped check) and its VACUUM INTO. Each step is printed with
+// its bound and whether it keeps it:
+//   save            1.5 x (cp + mapped check) + 1 s
+//   start           1.5 x (cp + mapped check) + 1.5 s   (the fresh copy)
+//   compaction      1.5 x (VACUUM INTO + mapped check) + 1 s
+//   peak RssAnon    64 MB
+// From 1000 MB on the bound is 1.5 x the floor, with no seconds added.
+//
+// The generated project's index IX_E10 (ID, I1) is scattered over the file:
+// each batch of E10 rows goes in ORDER BY random(), and ID cycles through all
+// records, so neither key follows the rowid order and a check that walks the
+// index reads the table's pages out of order, as in a project entered over
+// years. The run prints how many steps along that index leave the rowid order.
 //
 //   bench_files [MB ...]     (default: 150)
+//   bench_files 140          a project of the usual size
+//   bench_files 1000         a large one
 
 #include "common/AnonymousMemory.h"
 #include "data/Datenbankpruefung.h"
@@ -18,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,6 +41,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -58,7 +75,8 @@ void exec(sqlite3* h, const char* sql)
 
 // A project database of about mb megabytes: records with their points and
 // annotations, written in an order that scatters the indexes as entering
-// and changing records over years does.
+// and changing records over years does (each batch in random order, ID
+// cycling through the 400 records).
 void generate(const QString& path, int mb)
 {
     data::createDatabase(path, data::DbKind::Project);
@@ -90,16 +108,31 @@ void generate(const QString& path, int mb)
     sqlite3_close(h);
 }
 
-double runTool(const QString& program, const QStringList& args)
+// Of the steps from one entry of IX_E10 to the next, how many go to a row
+// that does not follow the last one in rowid order, and how many there are.
+std::pair<qint64, qint64> indexScatter(const QString& path)
 {
-    QProcess p;
-    const auto t0 = Clock::now();
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return -1;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT rowid FROM E10 INDEXED BY IX_E10 ORDER BY ID, I1", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(h);
+        sqlite3_close(h);
+        throw std::runtime_error("IX_E10: " + why);
     }
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    qint64 steps = 0, jumps = 0, last = 0;
+    for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false) {
+        const qint64 r = sqlite3_column_int64(st, 0);
+        if (!first) {
+            ++steps;
+            jumps += r != last + 1;
+        }
+        last = r;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return {jumps, steps};
 }
 
 template <typename T>
@@ -110,21 +143,67 @@ T median(std::vector<T> v)
 }
 
 constexpr int kRuns = 3;
+constexpr double kMemoryBoundMb = 64;
 
-void report(const char* what, const std::function<void(bool check)>& op, double reference)
+// Median seconds of kRuns runs of a program, each after prepare; a run that
+// fails, or whose last line of output is not expected where one is given,
+// throws: a floor that did not do its work is no floor.
+double timeTool(const QString& program, const QStringList& args, const std::function<void()>& prepare = {},
+                const QByteArray& expected = {})
 {
+    std::vector<double> times;
+    for (int k = 0; k < kRuns; ++k) {
+        if (prepare)
+            prepare();
+        QProcess p;
+        const auto t0 = Clock::now();
+        p.start(program, args);
+        const bool finished = p.waitForFinished(-1);
+        times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        const QByteArray out = p.readAllStandardOutput().trimmed();
+        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+            (!expected.isNull() && out.split('\n').last() != expected)) {
+            throw std::runtime_error(QStringLiteral("%1 %2 failed: %3%4")
+                                         .arg(program, args.join(u' '), QString::fromUtf8(out.left(400)),
+                                              QString::fromUtf8(p.readAllStandardError().left(400)))
+                                         .toStdString());
+        }
+    }
+    return median(times);
+}
+
+struct Step {
+    double without = 0;   // seconds, median
+    double with = 0;      // seconds, median
+    double peakMb = 0;    // highest RssAnon of any run with the check
+};
+
+Step measureStep(const std::function<void(bool check)>& op)
+{
+    Step s;
     for (const bool check : {false, true}) {
         std::vector<double> times;
-        std::vector<long> peaks;
+        long peak = 0;
         for (int k = 0; k < kRuns; ++k) {
             const Measured m = measure([&] { op(check); });
             times.push_back(m.seconds);
-            peaks.push_back(m.peakAnonKb);
+            peak = std::max(peak, m.peakAnonKb);
         }
-        std::printf("  %-12s %-14s %7.2f s   peak RssAnon %6.1f MB%s\n", what, check ? "with check" : "without check",
-                    median(times), double(*std::max_element(peaks.begin(), peaks.end())) / 1024.0,
-                    check ? qPrintable(QStringLiteral("   (target %1 s)").arg(reference, 0, 'f', 2)) : "");
+        (check ? s.with : s.without) = median(times);
+        if (check)
+            s.peakMb = double(peak) / 1024.0;
     }
+    return s;
+}
+
+void printStep(const char* what, const Step& s, const char* floorName, double floor, double slack)
+{
+    const double bound = 1.5 * floor + slack;
+    const QString formula = slack > 0 ? QStringLiteral("1.5 x %1 + %2 s").arg(QString::fromLatin1(floorName)).arg(slack)
+                                      : QStringLiteral("1.5 x %1").arg(QString::fromLatin1(floorName));
+    std::printf("  %-11s %8.2f s %8.2f s   %-36s %7.2f s  %-4s %9.1f MB  %s\n", what, s.without, s.with,
+                qPrintable(formula), bound, s.with <= bound ? "yes" : "NO", s.peakMb,
+                s.peakMb <= kMemoryBoundMb ? "yes" : "NO");
 }
 
 } // namespace
@@ -133,10 +212,32 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const int mb = std::atoi(argv[i]);
+        if (mb <= 0) {
+            std::fprintf(stderr, "usage: bench_files [MB ...]   (default: 150)\n");
+            return 2;
+        }
+        sizes.push_back(mb);
+    }
     if (sizes.empty())
         sizes.push_back(150);
+    const QString sqlite3Shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString cpTool = QStandardPaths::findExecutable(QStringLiteral("cp"));
+    if (sqlite3Shell.isEmpty() || cpTool.isEmpty()) {
+        std::fprintf(stderr,
+                     "bench_files: %s is not installed; the floors are measured with it "
+                     "(Debian: apt-get install %s, as scripts/setup.sh does)\n",
+                     sqlite3Shell.isEmpty() ? "the sqlite3 shell" : "cp",
+                     sqlite3Shell.isEmpty() ? "sqlite3" : "coreutils");
+        return 2;
+    }
+    // Built beside this program (target bench_collation).
+    const QString collation = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_collation.so");
+    if (!QFileInfo::exists(collation)) {
+        std::fprintf(stderr, "bench_files: %s is missing; build the target bench_collation\n", qPrintable(collation));
+        return 2;
+    }
     // The check a start makes, naming shown, or none.
     const auto checkIf = [](bool check, const QString& shown) {
         return check
@@ -150,33 +251,56 @@ int main(int argc, char** argv)
         const QString project = dir.filePath(QStringLiteral("VELDRANO.mdb"));
         const QString work = dir.filePath(QStringLiteral("ARBEIT.mdb"));
         const QString compacted = dir.filePath(QStringLiteral("VELDRANOTEMP.mdb"));
-        generate(project, mb);
-        QFile::copy(project, work);
-        const double size = double(QFileInfo(project).size()) / 1e6;
-        const double cp = runTool(QStringLiteral("cp"), {project, dir.filePath(QStringLiteral("cp.mdb"))});
-        const double check = runTool(QStringLiteral("sqlite3"),
-                                     {project, QStringLiteral("PRAGMA mmap_size=4000000000; PRAGMA integrity_check;")});
-        QFile::remove(dir.filePath(QStringLiteral("cp.mdb")));
-        const double reference = 2 * (cp + check) + 2;
-        std::printf("project database of %.1f MB; cp %.2f s, sqlite3 integrity_check over a mapping %.2f s; "
-                    "RssAnon now %.1f MB; median of %d runs\n",
-                    size, cp, check, double(rssAnonKb()) / 1024.0, kRuns);
+        const QString copied = dir.filePath(QStringLiteral("cp.mdb"));
+        const QString vacuumed = dir.filePath(QStringLiteral("vacuum.mdb"));
+        double size = 0, cp = 0, mapped = 0, vacuum = 0;
+        std::pair<qint64, qint64> scatter;
         try {
-            report(
-                "save", [&](bool c) { db::replaceFileAtomically(project, work, checkIf(c, work)); }, reference);
-            report(
-                "fresh copy", [&](bool c) { db::copyOverDatabase(project, work, checkIf(c, project)); }, reference);
-            report(
-                "compaction",
-                [&](bool c) {
-                    db::compactInto(work, compacted, checkIf(c, compacted));
-                    QFile::remove(compacted);
-                },
-                reference);
+            generate(project, mb);
+            QFile::copy(project, work);
+            size = double(QFileInfo(project).size()) / 1e6;
+            scatter = indexScatter(project);
+            cp = timeTool(cpTool, {project, copied}, [&] { QFile::remove(copied); });
+            QFile::remove(copied);
+            mapped = timeTool(sqlite3Shell,
+                              {QStringLiteral("-readonly"), project, QStringLiteral("PRAGMA mmap_size=4000000000;"),
+                               QStringLiteral("PRAGMA integrity_check;")},
+                              {}, QByteArrayLiteral("ok"));
+            // The compaction's source, rebuilt by the shell with the program's collation.
+            vacuum = timeTool(sqlite3Shell,
+                              {QStringLiteral("-readonly"), QStringLiteral("-cmd"),
+                               QStringLiteral(".load %1").arg(collation), work,
+                               QStringLiteral("VACUUM INTO '%1';").arg(vacuumed)},
+                              [&] { QFile::remove(vacuumed); });
+            QFile::remove(vacuumed);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
+
+        std::printf("project database of %.1f MB; IX_E10: %lld of %lld steps along the index leave the rowid order\n",
+                    size, static_cast<long long>(scatter.first), static_cast<long long>(scatter.second));
+        std::printf("floors (median of %d): cp %.2f s, mapped check %.2f s, VACUUM INTO %.2f s; RssAnon now %.1f MB\n",
+                    kRuns, cp, mapped, vacuum, double(rssAnonKb()) / 1024.0);
+        Step save, start, compaction;
+        try {
+            save = measureStep([&](bool c) { db::replaceFileAtomically(project, work, checkIf(c, work)); });
+            start = measureStep([&](bool c) { db::copyOverDatabase(project, work, checkIf(c, project)); });
+            compaction = measureStep([&](bool c) {
+                db::compactInto(work, compacted, checkIf(c, compacted));
+                QFile::remove(compacted);
+            });
         } catch (const vb::RuntimeError& e) {
             std::fprintf(stderr, "failed: %s\n", qPrintable(e.description()));
             return 1;
         }
+        // Large files get no seconds added: there the floor itself is long.
+        const bool large = mb >= 1000;
+        std::printf("  %-11s %10s %10s   %-46s  %-4s %12s  %s\n", "step", "without", "with check", "bound", "in",
+                    "peak RssAnon", "<= 64 MB");
+        printStep("save", save, "(cp + mapped check)", cp + mapped, large ? 0 : 1);
+        printStep("start", start, "(cp + mapped check)", cp + mapped, large ? 0 : 1.5);
+        printStep("compaction", compaction, "(VACUUM INTO + mapped)", vacuum + mapped, large ? 0 : 1);
     }
     return 0;
 }
