@@ -425,6 +425,39 @@ TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
     }
 }
 
+// Where a copy goes by a name of its own (no files without a name), a file
+// already at that name (another user's, planted in a shared folder) is
+// neither written nor truncated: the copy takes the next name.
+TEST_F(Folder, ACopysOwnNameNeverWritesAFileAlreadyThere)
+{
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(at("ziel.mdb"), "alt");
+    writeFile(at("ziel.mdb.tmp-AAAAAA"), "eines anderen");
+    const ChildOutcome outcome = inChild(
+        [&] {
+            if (!seccomp::withoutNamelessFiles())
+                return QByteArray("no filter");
+            QByteArray names;
+            sys::setCopyRandomHook([&] {
+                names += names.isEmpty() ? "AAAAAA" : " BBBBBB";
+                return names.right(6);
+            });
+            try {
+                sys::copyFile(at("quelle.mdb"), at("ziel.mdb"));
+                return "copied, tried " + names;
+            } catch (const vb::RuntimeError& e) {
+                return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written.toStdString(), "copied, tried AAAAAA BBBBBB");
+    EXPECT_EQ(readFile(at("ziel.mdb")), "neu");
+    EXPECT_EQ(readFile(at("ziel.mdb.tmp-AAAAAA")), "eines anderen");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+              "quelle.mdb ziel.mdb ziel.mdb.tmp-AAAAAA");
+}
+
 // Whoever may write the destination's folder (the group of a shared project)
 // can rename a file of theirs over the copy's temporary name before the copy
 // is renamed: then that file would stand at the destination's name. The copy,

@@ -95,12 +95,20 @@ mode_t modeOf(QFileDevice::Permissions p)
     return mode;
 }
 
+std::function<QByteArray()>& copyRandomHook()
+{
+    static std::function<QByteArray()> hook;
+    return hook;
+}
+
 // The name of a copy not yet in place: the destination's name, the mark and
 // six random letters or digits.
 QByteArray copyName(const QByteArray& destination)
 {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = destination + QByteArray(kCopyMark.data(), kCopyMark.size());
+    if (copyRandomHook())
+        return name + copyRandomHook()();
     for (int i = 0; i < kCopyRandom; ++i)
         name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
     return name;
@@ -210,6 +218,8 @@ std::function<void(int, const QByteArray&)>& beforeRenameHook()
     return hook;
 }
 } // namespace
+
+void setCopyRandomHook(std::function<QByteArray()> hook) { copyRandomHook() = std::move(hook); }
 
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook)
 {

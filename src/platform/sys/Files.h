@@ -140,6 +140,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+// Tests: the six letters or digits of the next temporary names.
+void setCopyRandomHook(std::function<QByteArray()> hook);
 // Tests: runs in a replacement's commit just before the rename, with the
 // folder's descriptor and the temporary name (another user's move comes there).
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
