@@ -19,6 +19,7 @@ using dbtest::failureOf;
 namespace {
 
 const QString kShown = QStringLiteral("/dort/VELDRANO.mdb");
+const std::string kDamaged = "Die Datei '/dort/VELDRANO.mdb' ist keine Datenbank oder ist beschädigt.";
 
 QByteArray readAll(const QString& path)
 {
@@ -42,6 +43,8 @@ void makeScattered(const QString& path, int rows)
                              "INSERT INTO [T] SELECT i, hex(randomblob(60)) FROM n ORDER BY random()")
                   .arg(rows));
 }
+
+QByteArray failureText(const dbtest::Failure& f) { return QByteArray::number(f.number) + ' ' + f.description.toUtf8(); }
 
 } // namespace
 
@@ -144,6 +147,121 @@ TEST(DescriptorRead, OnlyAFileNobodyElseMayWriteIsMapped)
         }
         ::close(fd);
     }
+}
+
+// The check raises the page cache, and maps a file read through its
+// descriptor, for itself only: afterwards the connection has what it had.
+TEST(DescriptorRead, TheCheckGivesBackTheCacheAndTheMapping)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PROJEKT.mdb"));
+    makeScattered(path, 2000);
+    ASSERT_EQ(::chmod(native(path).constData(), 0600), 0);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto pragma = [](sqlite3* h, const char* name) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_int64 value = -12345;
+        if (sqlite3_prepare_v2(h, (QByteArray("PRAGMA ") + name).constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return value;
+    };
+    for (const bool byDescriptor : {false, true}) {
+        SCOPED_TRACE(byDescriptor ? "by its descriptor" : "by its name");
+        db::Connection c;
+        if (byDescriptor)
+            c.openDescriptor(fd, kShown);
+        else
+            c.open(path, db::OpenMode::ReadOnly);
+        ASSERT_EQ(sqlite3_exec(c.handle(), "PRAGMA cache_size=-1500", nullptr, nullptr, nullptr), SQLITE_OK);
+        const sqlite3_int64 mapSize = pragma(c.handle(), "mmap_size");
+        EXPECT_EQ(mapSize, 0);
+        for (const auto check : {db::Connection::Check::Full, db::Connection::Check::Quick}) {
+            SCOPED_TRACE(check == db::Connection::Check::Full ? "full" : "quick");
+            struct Watch {
+                sqlite3* h;
+                bool mapped = false;
+            } watch{c.handle()};
+            sqlite3_progress_handler(
+                c.handle(), 100,
+                [](void* w) {
+                    auto* watch = static_cast<Watch*>(w);
+                    watch->mapped = watch->mapped || db::descriptorRead(watch->h).mapped;
+                    return 0;
+                },
+                &watch);
+            c.checkIntegrity(check);
+            sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+            if (check == db::Connection::Check::Full) {
+                EXPECT_EQ(watch.mapped, byDescriptor);
+            }
+            EXPECT_EQ(pragma(c.handle(), "cache_size"), -1500);
+            EXPECT_EQ(pragma(c.handle(), "mmap_size"), mapSize);
+            EXPECT_FALSE(db::descriptorRead(c.handle()).mapped);
+        }
+    }
+    ::close(fd);
+}
+
+// A file of the user's own is mapped while it is checked; cut short under
+// the check, the lost pages raise SIGBUS when SQLite reads them. They read as
+// zeros instead, and the check ends as a damaged database, whatever SQLite
+// made of the zeros, even once the file has grown back as it was: it is not
+// the file that was written. Run in a child, so that a fault fails the test
+// rather than ending the test program.
+TEST(DescriptorRead, AFileCutShortWhileItsMappingIsCheckedIsDamagedNeverAFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GESCHRIEBEN.mdb"));
+    makeScattered(path, 20000);
+    ASSERT_EQ(::chmod(native(path).constData(), 0600), 0);
+    const QByteArray whole = readAll(path);
+    ASSERT_GT(whole.size(), 2 << 20);
+
+    const ChildOutcome outcome = inChild(
+        [&] {
+            const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+            const int writer = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 || writer < 0)
+                return QByteArray("no descriptor");
+            db::Connection c;
+            c.openDescriptor(fd, kShown);
+            // cut once the check reads through the mapping
+            struct Cut {
+                sqlite3* h;
+                int writer;
+                off_t to;
+                bool done = false;
+            } cut{c.handle(), writer, off_t(whole.size() / 2) & ~off_t(4095)};
+            sqlite3_progress_handler(
+                c.handle(), 100,
+                [](void* p) {
+                    auto* cut = static_cast<Cut*>(p);
+                    if (!cut->done && db::descriptorRead(cut->h).mapped)
+                        cut->done = ::ftruncate(cut->writer, cut->to) == 0;
+                    return 0;
+                },
+                &cut);
+            const std::uint64_t mended = db::descriptorFaultsMended();
+            QByteArray out = failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
+            sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+            out += cut.done ? "cut while mapped" : "not cut";
+            out += db::descriptorFaultsMended() > mended ? ", faults mended\n" : ", no fault\n";
+
+            const bool back = ::pwrite(writer, whole.constData(), size_t(whole.size()), 0) == whole.size();
+            out += failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
+            db::Connection fresh;
+            fresh.openDescriptor(fd, kShown);
+            out += failureText(failureOf([&] { fresh.checkIntegrity(); })) + (back ? " grown back" : " not back");
+            ::close(writer);
+            return out;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.done) << "the check ended the process: " << outcome.written.toStdString();
+    const std::string damaged = std::to_string(db::errDbNotDatabase) + ' ' + kDamaged;
+    EXPECT_EQ(outcome.written.toStdString(), damaged + "\ncut while mapped, faults mended\n" + damaged + "\n0  grown back");
 }
 
 // SIGBUS of a mapping that is not the layer's is none of its business: the
