@@ -299,6 +299,12 @@ TEST(DescriptorRead, AFaultOutsideTheLayersMappingsStillEndsTheProcess)
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS)
-        << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)));
+    const std::string how =
+        WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status));
+#ifdef __SANITIZE_ADDRESS__
+    // the handler before ours is the sanitizer's: it reports the fault and aborts or exits with 1
+    EXPECT_TRUE(how == "signal " + std::to_string(SIGABRT) || how == "exit 1") << how;
+#else
+    EXPECT_EQ(how, "signal " + std::to_string(SIGBUS));
+#endif
 }
