@@ -7,6 +7,7 @@
 #include "common/WithoutProc.h"
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
@@ -754,9 +755,10 @@ TEST(DatabaseCopy, CopyOverAFileWithAHotJournalGivesTheSourceWhole)
     EXPECT_EQ(rows(copy, QStringLiteral("SELECT COUNT(*) FROM T")), "50");
 }
 
-// A file read back through its descriptor is read through SQLite's bounded
-// page cache: the memory its check takes does not grow with the file. A file
-// cut short while it is open reads as a damaged database, never as a fault.
+// A file read back through its descriptor is read through a mapping of the
+// file, or SQLite's bounded page cache: the memory its check takes does not
+// grow with the file. A file cut short while it is open reads as a damaged
+// database, never as a fault.
 TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
 {
     QTemporaryDir dir;
@@ -769,6 +771,7 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
         c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<25000) "
                                  "INSERT INTO [T] SELECT i, randomblob(4000) FROM n"));
     }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0); // the user's own: mapped
     const qint64 size = QFileInfo(path).size();
     ASSERT_GT(size, 96 << 20); // well beyond the check's cache
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -777,11 +780,26 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
 
     const long before = rssAnonKb();
     ASSERT_GT(before, 0);
+    struct Watch {
+        sqlite3* h = nullptr;
+        bool mapped = false;
+    } watch;
     const long peak = peakRssAnonKb([&] {
         db::Connection c;
         c.openDescriptor(fd, shown);
+        watch.h = c.handle();
+        sqlite3_progress_handler(
+            c.handle(), 100,
+            [](void* w) {
+                auto* watch = static_cast<Watch*>(w);
+                watch->mapped = watch->mapped || db::descriptorRead(watch->h).mapped;
+                return 0;
+            },
+            &watch);
         c.checkIntegrity();
     });
+    // mapped pages of the file are the page cache's, not the process's
+    EXPECT_TRUE(watch.mapped);
 #ifndef __SANITIZE_ADDRESS__ // its quarantine keeps what was freed: the memory is no longer the program's
     EXPECT_LT(peak - before, long(size / 1024 / 2)) << "kB more while the file was checked";
 #else

@@ -187,6 +187,28 @@ void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, 
                              .arg(path, msg));
 }
 
+namespace {
+
+// The value of a pragma that answers one number; false when it answers none.
+bool pragmaValue(sqlite3* db, const char* name, sqlite3_int64* value)
+{
+    sqlite3_stmt* st = nullptr;
+    const bool read = sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + name).constData(), -1, &st, nullptr) == SQLITE_OK &&
+                      sqlite3_step(st) == SQLITE_ROW;
+    if (read)
+        *value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return read;
+}
+
+void setPragma(sqlite3* db, const char* name, sqlite3_int64 value)
+{
+    sqlite3_exec(db, (QByteArray("PRAGMA ") + name + '=' + QByteArray::number(value)).constData(), nullptr, nullptr,
+                 nullptr);
+}
+
+} // namespace
+
 void Connection::checkIntegrity(Check check)
 {
     if (!db_)
@@ -194,16 +216,25 @@ void Connection::checkIntegrity(Check check)
     // The full check looks every row up in its table's indexes: with room
     // for the index pages it goes back to, a large file is read about once
     // instead of page by page again and again. The room is given back after.
-    constexpr int kCheckCacheKib = 32 * 1024;
-    int cacheSize = 0;
-    if (check == Check::Full) {
-        sqlite3_stmt* size = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK &&
-            sqlite3_step(size) == SQLITE_ROW)
-            cacheSize = sqlite3_column_int(size, 0);
-        sqlite3_finalize(size);
-        sqlite3_exec(db_, QByteArray("PRAGMA cache_size=" + QByteArray::number(-kCheckCacheKib)).constData(), nullptr,
-                     nullptr, nullptr);
+    constexpr sqlite3_int64 kCheckCacheKib = 32 * 1024;
+    sqlite3_int64 cacheSize = 0;
+    const bool cacheRaised = check == Check::Full && pragmaValue(db_, "cache_size", &cacheSize);
+    if (cacheRaised)
+        setPragma(db_, "cache_size", -kCheckCacheKib);
+    // A file read through its descriptor is mapped for the check (where the
+    // layer finds that safe): SQLite then reads the pages it revisits in
+    // place instead of copying each one again. A file read by its name is
+    // not: SQLite's own mapping would fault on a file cut short meanwhile.
+    sqlite3_int64 mapSize = 0;
+    bool mapRaised = false;
+    if (descriptorRead(db_).ours) {
+        sqlite3_file* file = nullptr;
+        sqlite3_int64 fileSize = 0;
+        mapRaised = pragmaValue(db_, "mmap_size", &mapSize) &&
+                    sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+                    file->pMethods->xFileSize(file, &fileSize) == SQLITE_OK;
+        if (mapRaised)
+            setPragma(db_, "mmap_size", fileSize);
     }
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, check == Check::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)", -1,
@@ -216,14 +247,17 @@ void Connection::checkIntegrity(Check check)
         rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     sqlite3_finalize(st);
-    if (check == Check::Full && cacheSize != 0) {
-        sqlite3_exec(db_, QByteArray("PRAGMA cache_size=" + QByteArray::number(cacheSize)).constData(), nullptr,
-                     nullptr, nullptr);
+    if (mapRaised)
+        setPragma(db_, "mmap_size", mapSize);
+    if (cacheRaised) {
+        setPragma(db_, "cache_size", cacheSize);
         sqlite3_db_release_memory(db_);
     }
-    if (rc != SQLITE_OK)
+    // Pages lost under the mapping were read as zeros: whatever SQLite made
+    // of them, the file is not the one that was written.
+    if (rc != SQLITE_OK && !descriptorRead(db_).cut)
         raiseSqlite(rc, QString());
-    if (result != "ok") {
+    if (result != "ok" || descriptorRead(db_).cut) {
         const Problem p = damagedDatabase(path_);
         vb::raise(p.number, p.text);
     }

@@ -1,11 +1,16 @@
 #include "platform/db/DescriptorVfs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +23,163 @@ constexpr char kPrefix[] = "/descriptor/";
 struct DescriptorFile {
     sqlite3_file base;
     int fd;
+    sqlite3_int64 mapLimit; // SQLite's mmap_size for this file
+    char* map;              // the file's first mapSize bytes, read-only; or null
+    sqlite3_int64 mapSize;
+    int slot;               // the mapping's place in the fault registry
+    int fetched;            // pointers into the mapping SQLite holds
+    bool mapTried;          // refused or failed: read with pread until the limit changes
+    bool cut;               // an earlier mapping of this file faulted
 };
 
-int descriptorOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f)->fd; }
+DescriptorFile* fileOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f); }
+int descriptorOf(sqlite3_file* f) { return fileOf(f)->fd; }
+
+// A file cut short under a shared mapping makes a read of the lost pages
+// raise SIGBUS. The handler finds the page among our mappings, lays zeros
+// over the rest of that mapping so the read goes on, and marks it: the
+// database is damaged, never a fault. The handler reads the registry without
+// locks, so a mapping leaves it before it is unmapped.
+struct MapSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<std::uintptr_t> begin{0}; // 0: not in use
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> faulted{false};
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+constexpr int kSlots = 64; // more files mapped at once are read with pread
+MapSlot gSlots[kSlots];
+std::atomic<std::uint64_t> gMended{0};
+struct sigaction gPrevious {};
+std::uintptr_t gPageSize = 4096;
+bool gGuarded = false;
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    // a SIGBUS sent by kill() names no address of ours
+    if (info->si_code > 0) {
+        for (MapSlot& slot : gSlots) {
+            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+            const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+            if (begin == 0 || at < begin || at >= end)
+                continue;
+            const std::uintptr_t page = at & ~(gPageSize - 1);
+            if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0) == MAP_FAILED)
+                break;
+            slot.faulted.store(true, std::memory_order_release);
+            gMended.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    // Not ours: what would have happened without us.
+    if (gPrevious.sa_flags & SA_SIGINFO) {
+        if (gPrevious.sa_sigaction) {
+            gPrevious.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signal);
+        return;
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+    ::raise(SIGBUS); // delivered when the handler returns, or the fault comes again
+}
+
+bool guardInstalled()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        gGuarded = ::sigaction(SIGBUS, &action, &gPrevious) == 0;
+    });
+    return gGuarded;
+}
+
+int claimSlot()
+{
+    for (int i = 0; i < kSlots; ++i) {
+        bool free = false;
+        if (gSlots[i].taken.compare_exchange_strong(free, true)) {
+            gSlots[i].faulted.store(false);
+            return i;
+        }
+    }
+    return -1;
+}
+
+// SQLite's own bound on a mapping, as the library was built.
+sqlite3_int64 mapCeiling()
+{
+    static const sqlite3_int64 ceiling = [] {
+        constexpr char kOption[] = "MAX_MMAP_SIZE=";
+        for (int i = 0; const char* option = sqlite3_compileoption_get(i); ++i)
+            if (std::strncmp(option, kOption, sizeof kOption - 1) == 0)
+                return sqlite3_int64(std::strtoll(option + sizeof kOption - 1, nullptr, 0));
+        return sqlite3_int64(0x7fff0000); // SQLite's default
+    }();
+    return ceiling;
+}
+
+// A mapping is only made of a file nobody but its owner, the user, may
+// write while it is read; root may write anything anyway.
+bool mayMap(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void mapFile(DescriptorFile* f)
+{
+    f->mapTried = true;
+    struct stat st {};
+    if (f->mapLimit <= 0 || ::fstat(f->fd, &st) != 0 || !mayMap(st) || !guardInstalled())
+        return;
+    const sqlite3_int64 size = std::min<sqlite3_int64>(st.st_size, f->mapLimit);
+    if (size <= 0)
+        return;
+    const int slot = claimSlot();
+    if (slot < 0)
+        return;
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, f->fd, 0);
+    if (p == MAP_FAILED) {
+        gSlots[slot].taken.store(false);
+        return;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    gSlots[slot].end.store(begin + std::uintptr_t(size), std::memory_order_release);
+    gSlots[slot].begin.store(begin, std::memory_order_release);
+    f->map = static_cast<char*>(p);
+    f->mapSize = size;
+    f->slot = slot;
+}
+
+void unmapFile(DescriptorFile* f)
+{
+    f->mapTried = false;
+    if (!f->map)
+        return;
+    MapSlot& slot = gSlots[f->slot];
+    slot.begin.store(0, std::memory_order_release);
+    slot.end.store(0, std::memory_order_release);
+    f->cut = f->cut || slot.faulted.load(std::memory_order_acquire);
+    slot.taken.store(false);
+    ::munmap(f->map, size_t(f->mapSize));
+    f->map = nullptr;
+    f->mapSize = 0;
+    f->slot = -1;
+}
 
 int fileClose(sqlite3_file* f)
 {
+    unmapFile(fileOf(f));
     ::close(descriptorOf(f));
     return SQLITE_OK;
 }
@@ -69,14 +225,53 @@ int fileCheckReservedLock(sqlite3_file*, int* reserved)
     *reserved = 0;
     return SQLITE_OK;
 }
-int fileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int fileControl(sqlite3_file* file, int op, void* arg)
+{
+    if (op != SQLITE_FCNTL_MMAP_SIZE)
+        return SQLITE_NOTFOUND;
+    // As SQLite's own layers do: answer the limit in force, take a new one
+    // (a negative asks only) while no page of the old mapping is out.
+    DescriptorFile* f = fileOf(file);
+    sqlite3_int64* limit = static_cast<sqlite3_int64*>(arg);
+    const sqlite3_int64 wanted = std::min(*limit, mapCeiling());
+    *limit = f->mapLimit;
+    if (wanted >= 0 && wanted != f->mapLimit && f->fetched == 0) {
+        unmapFile(f);
+        f->mapLimit = wanted;
+    }
+    return SQLITE_OK;
+}
+
+int fileFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
+{
+    *out = nullptr;
+    DescriptorFile* f = fileOf(file);
+    if (!f->map && !f->mapTried && f->mapLimit > 0)
+        mapFile(f);
+    // beyond the mapping SQLite reads with xRead
+    if (f->map && offset >= 0 && offset + amount <= f->mapSize) {
+        *out = f->map + offset;
+        ++f->fetched;
+    }
+    return SQLITE_OK;
+}
+
+int fileUnfetch(sqlite3_file* file, sqlite3_int64, void* page)
+{
+    DescriptorFile* f = fileOf(file);
+    if (page)
+        --f->fetched;
+    else
+        unmapFile(f); // SQLite asks for a fresh mapping at the file's size
+    return SQLITE_OK;
+}
 int fileSectorSize(sqlite3_file*) { return 4096; }
 int fileCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_IMMUTABLE; }
 
 sqlite3_io_methods makeMethods()
 {
     sqlite3_io_methods m{};
-    m.iVersion = 1; // no shared memory, no mapping
+    m.iVersion = 3; // a mapping, but no shared memory: no WAL is read here
     m.xClose = fileClose;
     m.xRead = fileRead;
     m.xWrite = fileWrite;
@@ -89,6 +284,8 @@ sqlite3_io_methods makeMethods()
     m.xFileControl = fileControl;
     m.xSectorSize = fileSectorSize;
     m.xDeviceCharacteristics = fileCharacteristics;
+    m.xFetch = fileFetch;
+    m.xUnfetch = fileUnfetch;
     return m;
 }
 const sqlite3_io_methods kMethods = makeMethods();
@@ -111,7 +308,15 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     const int own = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 3);
     if (own < 0)
         return SQLITE_CANTOPEN;
-    reinterpret_cast<DescriptorFile*>(f)->fd = own;
+    DescriptorFile* file = fileOf(f);
+    file->fd = own;
+    file->mapLimit = 0;
+    file->map = nullptr;
+    file->mapSize = 0;
+    file->slot = -1;
+    file->fetched = 0;
+    file->mapTried = false;
+    file->cut = false;
     f->pMethods = &kMethods;
     if (outFlags)
         *outFlags = SQLITE_OPEN_READONLY;
@@ -175,6 +380,22 @@ const char* descriptorVfs()
     std::call_once(once, [] { sqlite3_vfs_register(&vfs, 0); });
     return kName;
 }
+
+DescriptorRead descriptorRead(sqlite3* db)
+{
+    DescriptorRead read;
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        file->pMethods != &kMethods)
+        return read;
+    const DescriptorFile* f = fileOf(file);
+    read.ours = true;
+    read.mapped = f->map != nullptr;
+    read.cut = f->cut || (f->map && gSlots[f->slot].faulted.load(std::memory_order_acquire));
+    return read;
+}
+
+std::uint64_t descriptorFaultsMended() { return gMended.load(); }
 
 QByteArray descriptorUri(int fd)
 {

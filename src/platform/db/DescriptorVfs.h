@@ -1,18 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
+
+struct sqlite3;
 
 namespace db {
 
 // A read-only SQLite file layer that reads a database from a descriptor the
 // program holds, never by a name: what is read is the very file that was
-// written, however its name has changed since. It reads with pread through
-// SQLite's own bounded page cache, so no copy of the file is held in memory,
-// and a file cut short while it is read gives a damaged database, never a
-// fault. The descriptor must stay open while the connection is.
+// written, however its name has changed since. No copy of the file is held
+// in memory: it reads with pread through SQLite's bounded page cache, or,
+// when the connection sets mmap_size, through a read-only mapping of the file
+// where nobody but the user can write it (a regular file of the user's own,
+// no write right for group or others). A file cut short while it is read
+// gives a damaged database, never a fault. The descriptor must stay open
+// while the connection is.
 const char* descriptorVfs();
 // The URI to open with descriptorVfs() (SQLITE_OPEN_URI | SQLITE_OPEN_READONLY)
 // for the file open at fd.
 QByteArray descriptorUri(int fd);
+
+// How db's main database is read.
+struct DescriptorRead {
+    bool ours = false;   // through this layer
+    bool mapped = false; // through a mapping, now
+    bool cut = false;    // a read of a mapping found pages lost: the file was cut short or failed
+};
+DescriptorRead descriptorRead(sqlite3* db);
+// The reads of lost mapped pages turned into zeros, in this process.
+std::uint64_t descriptorFaultsMended();
 
 } // namespace db
