@@ -726,6 +726,9 @@ void Programmlauf::speichern()
                                       geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
                                       [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); });
         } catch (const sys::NotLanded& e) {
+            // Another file stands at the project's name now: the working copy
+            // holds the only whole state of the work, saved before or not.
+            bogeaendert_ = true;
             standSchreiben(projectSeen_);
             vb::raise(e.number(), e.description() + QLatin1Char('\n') +
                                       vb::text(QStringLiteral("Die Änderungen sind nicht gespeichert; sie bleiben "

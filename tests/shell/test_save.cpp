@@ -334,8 +334,9 @@ TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
 // rename a file of theirs over the save's file before it takes the project's
 // name. Once, the save puts its file there again and is done; where another
 // file keeps taking its place, one box says the save did not land, and the
-// work counts as unsaved and stays in the working copy: Beenden asks, and
-// saves it over what was put there once asked about that too.
+// work counts as unsaved and stays in the working copy, also when nothing
+// changed since the last save (the project's name now leads to another file):
+// Beenden asks, and saves it over what was put there once asked about that too.
 TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
 {
     build();
@@ -365,7 +366,6 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     EXPECT_FALSE(w.BOGEAENDERT());
 
     limit = 99;
-    changeWorkingCopy("NEU2");
     Responder::get().wholeErrorBox("&Speichern", "Laufzeitfehler: 75\n" + sys::notLandedText(L.projectDb) +
                                                      "\nDie Änderungen sind nicht gespeichert; sie bleiben in der "
                                                      "Arbeitskopie.");
@@ -373,7 +373,7 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     Responder::get().verify();
     EXPECT_EQ(fileBytes(L.projectDb), "fremd");
     EXPECT_TRUE(w.BOGEAENDERT());
-    EXPECT_TRUE(labels(L.workingCopy).contains("NEU2"));
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
 
     limit = 0;
@@ -383,7 +383,7 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
     Responder::get().verify();
-    EXPECT_TRUE(labels(L.projectDb).contains("NEU2"));
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
 // A compaction whose file is no sound database does not take the working

@@ -1076,7 +1076,7 @@ TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStaysTheirOwnIs
     const char* const names[] = {
         "VELDRANO.lock",       "VELDRANO.mdb",     "VELDRANO.mdb-journal",     "VELDRANO.mdb-wal",
         "VELDRANO.mdb-shm",    "VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb-wal",
-        "VELDRANOTEMP.mdb-shm"};
+        "VELDRANOTEMP.mdb-shm", "VELDRANO.stand"};
     int round = 0;
     for (const char* name : names)
         for (int kind = -1; root && kind < int(std::size(kPlants)); ++kind) {
