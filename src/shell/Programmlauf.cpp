@@ -854,11 +854,19 @@ void Programmlauf::komprimieren()
     // The compacted file takes the working copy's place in one step, and
     // must stand there afterwards.
     g([&] {
-        db::compactInto(source, temporary,
-                        geschriebenPruefung(source, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
-                                                             QStringLiteral("The working copy was not replaced. ")) +
-                                                        projektUnveraendertText()),
-                        source);
+        try {
+            db::compactInto(
+                source, temporary,
+                geschriebenPruefung(source, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
+                                                     QStringLiteral("The working copy was not replaced. ")) +
+                                                projektUnveraendertText()),
+                source);
+        } catch (const sys::NotLanded& e) {
+            // What stands at the working copy's name now is not this run's
+            // work: it never reaches the project.
+            damagedCopy_ = e.description();
+            throw;
+        }
         replaced = true;
     });
     g([&] {

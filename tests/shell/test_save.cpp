@@ -386,6 +386,52 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
+// The compacted file takes the working copy's place the same way: where
+// another file was moved over it before the rename, it is put there again
+// from its descriptor; where that keeps happening, the box says so, and what
+// stands at the working copy's name then never reaches the project.
+TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    int moves = 0, limit = 1;
+    const QString fremd = sys::parentFolder(L.workingCopy) + "/fremd";
+    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        if (moves >= limit || !temporary.startsWith("VELDRANO"))
+            return;
+        QFile f(fremd);
+        if (f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush())
+            moves += ::renameat(AT_FDCWD, QFile::encodeName(fremd).constData(), folder, temporary.constData()) == 0;
+    });
+    struct Unhook {
+        ~Unhook() { sys::setBeforeRenameHook({}); }
+    } const unhook;
+
+    Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    compactFromTheMenu();
+    Responder::get().verify();
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+
+    limit = 99;
+    const QByteArray project = fileBytes(L.projectDb);
+    Responder::get().reset();
+    Responder::get().errorBox("&Komprimieren", sys::notLandedText(L.workingCopy));
+    Responder::get().errorBox("&Komprimieren", "ist keine Datenbank oder ist beschädigt"); // reopening it
+    compactFromTheMenu();
+    QApplication::processEvents();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(L.workingCopy), "fremd");
+    Responder::get().reset();
+    Responder::get().errorBox("&Speichern", sys::notLandedText(L.workingCopy));
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_TRUE(w.BOGEAENDERT());
+}
+
 // A compaction whose file is no sound database does not take the working
 // copy's place, nor says it was compacted: here SQLite's writes go to
 // another file put at the compacted file's name while it opens it, and the

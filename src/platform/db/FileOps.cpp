@@ -169,6 +169,7 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
         sys::unlinkChecked(local(dest).constData());
         throw;
     }
+    sys::beforeRenameOf(dest);
     if (sys::renameChecked(local(dest).constData(), local(placeAt).constData()) != 0) {
         const QString why = osErrorText(errno);
         sys::unlinkChecked(local(dest).constData());

@@ -226,6 +226,15 @@ void setBeforeRenameHook(std::function<void(int folder, const QByteArray& tempor
     beforeRenameHook() = std::move(hook);
 }
 
+void beforeRenameOf(const QString& path)
+{
+    if (!beforeRenameHook())
+        return;
+    const FolderOf in(path);
+    if (in.fd() >= 0)
+        beforeRenameHook()(in.fd(), in.name());
+}
+
 bool standsAt(const QString& path, int fd)
 {
     struct stat byFd {

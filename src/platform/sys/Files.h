@@ -145,6 +145,8 @@ void setCopyRandomHook(std::function<QByteArray()> hook);
 // Tests: runs in a replacement's commit just before the rename, with the
 // folder's descriptor and the temporary name (another user's move comes there).
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
+// The same hook before a rename of the file at path by name.
+void beforeRenameOf(const QString& path);
 // The text of a replacement that did not land, naming destination.
 QString notLandedText(const QString& destination);
 // What copyFile throws for it (75): the destination's name leads to another
