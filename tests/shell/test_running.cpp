@@ -206,6 +206,38 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 }
 
+// A run killed (SIGKILL) leaves its working copy; another run saves the
+// project meanwhile. The run that goes on with the kept copy asks before its
+// first save overwrites that save, and No keeps it.
+TEST_F(RunningTest, AKilledRunsRecoveredSaveAsksBeforeItOverwritesASaveMadeSince)
+{
+    buildForProcess();
+    startProcess();
+    proc.kill();
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    {
+        db::Connection c;
+        c.open(L.workingCopy);
+        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,'NEU1',false)"));
+        db::Connection project;
+        project.open(L.projectDb);
+        project.execute(QStringLiteral("UPDATE [E1] SET [KOM]='von BOB gespeichert' WHERE [ID]=2"));
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
+    }
+    const QByteArray project = digest(L.projectDb);
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& w = start();
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbNo,
+                             ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_EQ(digest(L.projectDb), project);
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
 TEST_F(RunningTest, SecondRunOfTheUserIsRefusedAndLeavesTheFirstAlone)
 {
     buildForProcess();
