@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -751,6 +752,12 @@ TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)
     frmMAIN& w = start();
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
     EXPECT_TRUE(w.BOGEAENDERT());
+    // The full check of the kept copy gave back the cache it read through.
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(w.cnnX()->handle(), "PRAGMA cache_size", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), -2000); // SQLite's own
+    sqlite3_finalize(st);
     // Closing without a further change still asks, so the recovered work is not lost.
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
     w.close();
