@@ -173,9 +173,9 @@ double timeTool(const QString& program, const QStringList& args, const std::func
 }
 
 struct Step {
-    double without = 0;   // seconds, median
-    double with = 0;      // seconds, median
-    double peakMb = 0;    // highest RssAnon of any run with the check
+    double without = 0; // seconds, median
+    double with = 0;    // seconds, median
+    double peakMb = 0;  // highest RssAnon of any run with the check
 };
 
 Step measureStep(const std::function<void(bool check)>& op)
@@ -240,11 +240,10 @@ int main(int argc, char** argv)
     }
     // The check a start makes, naming shown, or none.
     const auto checkIf = [](bool check, const QString& shown) {
-        return check
-                   ? sys::WrittenCheck([shown](int fd, int source) {
-                         data::geschriebenPruefen(fd, source, data::DbKind::Project, shown);
-                     })
-                   : sys::WrittenCheck();
+        return check ? sys::WrittenCheck([shown](int fd, int source) {
+            data::geschriebenPruefen(fd, source, data::DbKind::Project, shown);
+        })
+                     : sys::WrittenCheck();
     };
     for (const int mb : sizes) {
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_files-XXXXXX"));

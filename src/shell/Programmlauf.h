@@ -110,9 +110,9 @@ public:
 private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
-    void projektKopieren();                  // the project database over the working copy
-    QString changedProjectText() const;      // the question before a save overwrites another run's save
-    QString unknownProjectText() const;      // the same where this run cannot know what it took
+    void projektKopieren();             // the project database over the working copy
+    QString changedProjectText() const; // the question before a save overwrites another run's save
+    QString unknownProjectText() const; // the same where this run cannot know what it took
     // The state of the project this run took or last saved, kept beside the
     // working copy so that a run going on with it after an interruption
     // knows it: the digests the project may have without another run's

@@ -118,8 +118,7 @@ TEST(DescriptorRead, OnlyAFileNobodyElseMayWriteIsMapped)
         bool nobodys;
         bool mapped;
     } cases[] = {
-        {0600, false, true}, {0644, false, true}, {0620, false, false},
-        {0602, false, false}, {0600, true, false},
+        {0600, false, true}, {0644, false, true}, {0620, false, false}, {0602, false, false}, {0600, true, false},
     };
     QTemporaryDir dir;
     for (const auto& k : cases) {
@@ -261,7 +260,8 @@ TEST(DescriptorRead, AFileCutShortWhileItsMappingIsCheckedIsDamagedNeverAFault)
         std::chrono::seconds(60));
     ASSERT_TRUE(outcome.done) << "the check ended the process: " << outcome.written.toStdString();
     const std::string damaged = std::to_string(db::errDbNotDatabase) + ' ' + kDamaged;
-    EXPECT_EQ(outcome.written.toStdString(), damaged + "\ncut while mapped, faults mended\n" + damaged + "\n0  grown back");
+    EXPECT_EQ(outcome.written.toStdString(),
+              damaged + "\ncut while mapped, faults mended\n" + damaged + "\n0  grown back");
 }
 
 // SIGBUS of a mapping that is not the layer's is none of its business: the
@@ -286,8 +286,8 @@ TEST(DescriptorRead, AFaultOutsideTheLayersMappingsStillEndsTheProcess)
         const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
         db::Connection c;
         c.openDescriptor(fd, kShown);
-        sqlite3_exec(c.handle(), "PRAGMA mmap_size=1000000000; SELECT count(*) FROM T WHERE TXT > ''", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(c.handle(), "PRAGMA mmap_size=1000000000; SELECT count(*) FROM T WHERE TXT > ''", nullptr, nullptr,
+                     nullptr);
         if (!db::descriptorRead(c.handle()).mapped)
             ::_exit(3);
         const int ofd = ::open(native(other).constData(), O_RDWR | O_CLOEXEC);
@@ -299,8 +299,8 @@ TEST(DescriptorRead, AFaultOutsideTheLayersMappingsStillEndsTheProcess)
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    const std::string how =
-        WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status));
+    const std::string how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
 #ifdef __SANITIZE_ADDRESS__
     // the handler before ours is the sanitizer's: it reports the fault and aborts or exits with 1
     EXPECT_TRUE(how == "signal " + std::to_string(SIGABRT) || how == "exit 1") << how;

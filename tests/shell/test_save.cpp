@@ -20,10 +20,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -454,7 +454,8 @@ TEST_F(SaveTest, ACompactedFileThatIsNoSoundDatabaseReplacesNothing)
     Responder::get().wholeErrorBox("&Komprimieren", "Laufzeitfehler: 3343\nDie aus '" + source +
                                                         "' geschriebene Kopie ist keine Datenbank oder ist "
                                                         "beschädigt; '" +
-                                                        source + "' selbst ist unversehrt.\n"
+                                                        source +
+                                                        "' selbst ist unversehrt.\n"
                                                         "Die Arbeitskopie wurde nicht ersetzt. Die Datenbank von "
                                                         "Projekt " +
                                                         L.project + " wurde nicht geändert.");

@@ -1081,8 +1081,8 @@ TEST_F(ShellTest, AFileInTheUsersFolderNotTheirOwnEndsTheStartAndStaysTheirOwnIs
     const bool root = ::geteuid() == 0;
     const uid_t nobody = root ? ::getpwnam("nobody")->pw_uid : uid_t(-1);
     const char* const names[] = {
-        "VELDRANO.lock",       "VELDRANO.mdb",     "VELDRANO.mdb-journal",     "VELDRANO.mdb-wal",
-        "VELDRANO.mdb-shm",    "VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb-wal",
+        "VELDRANO.lock",        "VELDRANO.mdb",     "VELDRANO.mdb-journal",     "VELDRANO.mdb-wal",
+        "VELDRANO.mdb-shm",     "VELDRANOTEMP.mdb", "VELDRANOTEMP.mdb-journal", "VELDRANOTEMP.mdb-wal",
         "VELDRANOTEMP.mdb-shm", "VELDRANO.stand"};
     int round = 0;
     for (const char* name : names)

@@ -408,7 +408,8 @@ TEST_F(Folder, WithoutNamelessFilesACopyGoesByANameOfItsOwn)
                         return "left" + seen;
                     }
                     sys::copyFile(
-                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); }, [&](int, int) { look(Stop::Check); });
+                        at("quelle.mdb"), target, [&] { look(Stop::BeforeReplace); },
+                        [&](int, int) { look(Stop::Check); });
                     return "copied" + seen;
                 } catch (const std::runtime_error&) {
                     return "stopped" + seen;

@@ -193,8 +193,9 @@ namespace {
 bool pragmaValue(sqlite3* db, const char* name, sqlite3_int64* value)
 {
     sqlite3_stmt* st = nullptr;
-    const bool read = sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + name).constData(), -1, &st, nullptr) == SQLITE_OK &&
-                      sqlite3_step(st) == SQLITE_ROW;
+    const bool read =
+        sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + name).constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW;
     if (read)
         *value = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);

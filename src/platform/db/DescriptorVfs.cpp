@@ -26,10 +26,10 @@ struct DescriptorFile {
     sqlite3_int64 mapLimit; // SQLite's mmap_size for this file
     char* map;              // the file's first mapSize bytes, read-only; or null
     sqlite3_int64 mapSize;
-    int slot;               // the mapping's place in the fault registry
-    int fetched;            // pointers into the mapping SQLite holds
-    bool mapTried;          // refused or failed: read with pread until the limit changes
-    bool cut;               // an earlier mapping of this file faulted
+    int slot;      // the mapping's place in the fault registry
+    int fetched;   // pointers into the mapping SQLite holds
+    bool mapTried; // refused or failed: read with pread until the limit changes
+    bool cut;      // an earlier mapping of this file faulted
 };
 
 DescriptorFile* fileOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f); }

@@ -200,8 +200,8 @@ void removeJournals(const QString& database)
     }
 }
 
-void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check,
-                      QByteArray* digest, const std::function<void()>& beforeReplace)
+void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check, QByteArray* digest,
+                      const std::function<void()>& beforeReplace)
 {
     // Opened once: what is checked is what is copied.
     sys::copyOpenFile(

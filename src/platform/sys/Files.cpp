@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <new>
 #include <openssl/evp.h>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -368,8 +368,8 @@ bool ReplacementFile::Impl::place(QFileDevice::Permissions permissions, const st
     // Taken once: a file put in its place meanwhile is not the one replaced.
     if (!replacedKnown) {
         replacedKnown = true;
-        replacedRegular = ::fstatat(in, folder->name().constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISREG(replaced.st_mode);
+        replacedRegular =
+            ::fstatat(in, folder->name().constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode);
     }
     const struct stat& old = replaced;
     if (replacedRegular) {
@@ -461,8 +461,7 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     }
 }
 
-NotLanded::NotLanded(const QString& destination)
-    : vb::RuntimeError(vb::errPathFileAccess, notLandedText(destination))
+NotLanded::NotLanded(const QString& destination) : vb::RuntimeError(vb::errPathFileAccess, notLandedText(destination))
 {
 }
 
