@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Variant.h"
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ostream>
 
@@ -15,6 +17,27 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dbtest {
+
+// Runs run and tells whether c's file was read through a mapping at some
+// moment meanwhile (SQLite's progress handler looks every 100 steps).
+inline bool mappedWhile(db::Connection& c, const std::function<void()>& run)
+{
+    struct Watch {
+        sqlite3* h;
+        bool mapped = false;
+    } watch{c.handle()};
+    sqlite3_progress_handler(
+        c.handle(), 100,
+        [](void* w) {
+            auto* watch = static_cast<Watch*>(w);
+            watch->mapped = watch->mapped || db::descriptorRead(watch->h).mapped;
+            return 0;
+        },
+        &watch);
+    run();
+    sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+    return watch.mapped;
+}
 
 struct Failure {
     int number = 0;

@@ -780,26 +780,14 @@ TEST(DescriptorRead, TakesNoCopyOfTheFileAndACutFileIsDamaged)
 
     const long before = rssAnonKb();
     ASSERT_GT(before, 0);
-    struct Watch {
-        sqlite3* h = nullptr;
-        bool mapped = false;
-    } watch;
+    bool mapped = false;
     const long peak = peakRssAnonKb([&] {
         db::Connection c;
         c.openDescriptor(fd, shown);
-        watch.h = c.handle();
-        sqlite3_progress_handler(
-            c.handle(), 100,
-            [](void* w) {
-                auto* watch = static_cast<Watch*>(w);
-                watch->mapped = watch->mapped || db::descriptorRead(watch->h).mapped;
-                return 0;
-            },
-            &watch);
-        c.checkIntegrity();
+        mapped = dbtest::mappedWhile(c, [&] { c.checkIntegrity(); });
     });
     // mapped pages of the file are the page cache's, not the process's
-    EXPECT_TRUE(watch.mapped);
+    EXPECT_TRUE(mapped);
 #ifndef __SANITIZE_ADDRESS__ // its quarantine keeps what was freed: the memory is no longer the program's
     EXPECT_LT(peak - before, long(size / 1024 / 2)) << "kB more while the file was checked";
 #else

@@ -179,22 +179,9 @@ TEST(DescriptorRead, TheCheckGivesBackTheCacheAndTheMapping)
         EXPECT_EQ(mapSize, 0);
         for (const auto check : {db::Connection::Check::Full, db::Connection::Check::Quick}) {
             SCOPED_TRACE(check == db::Connection::Check::Full ? "full" : "quick");
-            struct Watch {
-                sqlite3* h;
-                bool mapped = false;
-            } watch{c.handle()};
-            sqlite3_progress_handler(
-                c.handle(), 100,
-                [](void* w) {
-                    auto* watch = static_cast<Watch*>(w);
-                    watch->mapped = watch->mapped || db::descriptorRead(watch->h).mapped;
-                    return 0;
-                },
-                &watch);
-            c.checkIntegrity(check);
-            sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+            const bool mapped = dbtest::mappedWhile(c, [&] { c.checkIntegrity(check); });
             if (check == db::Connection::Check::Full) {
-                EXPECT_EQ(watch.mapped, byDescriptor);
+                EXPECT_EQ(mapped, byDescriptor);
             }
             EXPECT_EQ(pragma(c.handle(), "cache_size"), -1500);
             EXPECT_EQ(pragma(c.handle(), "mmap_size"), mapSize);

@@ -102,6 +102,23 @@ protected:
         ini.write("[KELSTOR]\nExtras\\Datenbankpfad=\"" + L.frameDir.toUtf8() + "\"\n");
     }
 
+    // The program started as its own process and killed (SIGKILL: the run
+    // ends without a word) with work saved with OK in its working copy only;
+    // the frame program then hands the project over again.
+    void killedWithWorkInItsCopy()
+    {
+        buildForProcess();
+        startProcess();
+        proc.kill();
+        ASSERT_TRUE(proc.waitForFinished(10000));
+        db::Connection c;
+        c.open(L.workingCopy);
+        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,'NEU1',false)"));
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
+    }
+
     // Whether the program has the file open (as its database).
     bool holdsOpen(const QString& path) const
     {
@@ -173,20 +190,7 @@ TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
 // is decided for the user, the next start asks again.
 TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy)
 {
-    buildForProcess();
-    startProcess();
-    proc.kill(); // SIGKILL: the run ends without a word
-    ASSERT_TRUE(proc.waitForFinished(10000));
-    {
-        // what that run had saved with OK: in the working copy only
-        db::Connection c;
-        c.open(L.workingCopy);
-        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,'NEU1',false)"));
-        // the frame program starts the program again
-        db::Connection archiv;
-        archiv.open(L.archivDb);
-        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
-    }
+    ASSERT_NO_FATAL_FAILURE(killedWithWorkInItsCopy());
     const QByteArray copy = digest(L.workingCopy);
     const QByteArray project = digest(L.projectDb);
 
@@ -211,20 +215,11 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
 // first save overwrites that save, and No keeps it.
 TEST_F(RunningTest, AKilledRunsRecoveredSaveAsksBeforeItOverwritesASaveMadeSince)
 {
-    buildForProcess();
-    startProcess();
-    proc.kill();
-    ASSERT_TRUE(proc.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(killedWithWorkInItsCopy());
     {
-        db::Connection c;
-        c.open(L.workingCopy);
-        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,'NEU1',false)"));
         db::Connection project;
         project.open(L.projectDb);
         project.execute(QStringLiteral("UPDATE [E1] SET [KOM]='von BOB gespeichert' WHERE [ID]=2"));
-        db::Connection archiv;
-        archiv.open(L.archivDb);
-        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
     }
     const QByteArray project = digest(L.projectDb);
     Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);

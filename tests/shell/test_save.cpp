@@ -35,6 +35,37 @@ QString mb(double b) { return vb::Variant(float(vb::roundTo(b / 1e6, 1))).toStri
 
 } // namespace
 
+// Another user who may write folder: just before the program renames its
+// file, a file of theirs ("fremd") is renamed over the temporary name (one
+// beginning with prefix), up to limit times.
+class MovedOver {
+public:
+    MovedOver(const QString& folder, const QByteArray& prefix) : fremd_(folder + "/fremd"), prefix_(prefix)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(folder).constData(), &st);
+        inode_ = st.st_ino;
+        sys::setBeforeRenameHook([this](int in, const QByteArray& temporary) {
+            struct stat at {};
+            if (moves >= limit || ::fstat(in, &at) != 0 || at.st_ino != inode_ || !temporary.startsWith(prefix_))
+                return;
+            QFile f(fremd_);
+            if (f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush())
+                moves += ::renameat(AT_FDCWD, QFile::encodeName(fremd_).constData(), in, temporary.constData()) == 0;
+        });
+    }
+    ~MovedOver() { sys::setBeforeRenameHook({}); }
+    MovedOver(const MovedOver&) = delete;
+    MovedOver& operator=(const MovedOver&) = delete;
+    int limit = 1;
+    int moves = 0;
+
+private:
+    QString fremd_;
+    QByteArray prefix_;
+    ino_t inode_ = 0;
+};
+
 class SaveTest : public ShellTest {
 protected:
     // Grows the working copy past the threshold with pages the compaction can free.
@@ -341,31 +372,16 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
 {
     build();
     frmMAIN& w = start();
-    int moves = 0, limit = 1;
-    struct stat projectFolder {};
-    ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
-    const QString fremd = L.projectDir + "/fremd";
-    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
-        struct stat st {};
-        if (moves >= limit || ::fstat(folder, &st) != 0 || st.st_ino != projectFolder.st_ino ||
-            !temporary.startsWith("VELDRANO.mdb.tmp-"))
-            return;
-        QFile f(fremd);
-        if (f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush())
-            moves += ::renameat(AT_FDCWD, QFile::encodeName(fremd).constData(), folder, temporary.constData()) == 0;
-    });
-    struct Unhook {
-        ~Unhook() { sys::setBeforeRenameHook({}); }
-    } const unhook;
+    MovedOver other(L.projectDir, "VELDRANO.mdb.tmp-");
 
     changeWorkingCopy("NEU1");
     saveFromTheMenu();
     Responder::get().verify();
-    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(other.moves, 1);
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
     EXPECT_FALSE(w.BOGEAENDERT());
 
-    limit = 99;
+    other.limit = 99;
     Responder::get().wholeErrorBox("&Speichern", "Laufzeitfehler: 75\n" + sys::notLandedText(L.projectDb) +
                                                      "\nDie Änderungen sind nicht gespeichert; sie bleiben in der "
                                                      "Arbeitskopie.");
@@ -376,7 +392,7 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
 
-    limit = 0;
+    other.limit = 0;
     Responder::get().reset();
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
     Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert", ui::vbYes);
@@ -395,27 +411,16 @@ TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)
     build();
     frmMAIN& w = start();
     changeWorkingCopy();
-    int moves = 0, limit = 1;
-    const QString fremd = sys::parentFolder(L.workingCopy) + "/fremd";
-    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
-        if (moves >= limit || !temporary.startsWith("VELDRANO"))
-            return;
-        QFile f(fremd);
-        if (f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush())
-            moves += ::renameat(AT_FDCWD, QFile::encodeName(fremd).constData(), folder, temporary.constData()) == 0;
-    });
-    struct Unhook {
-        ~Unhook() { sys::setBeforeRenameHook({}); }
-    } const unhook;
+    MovedOver other(sys::parentFolder(L.workingCopy), "VELDRANO");
 
     Responder::get().message("&Komprimieren", "Datenbank wurde um ", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
     compactFromTheMenu();
     Responder::get().verify();
-    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(other.moves, 1);
     EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 
-    limit = 99;
+    other.limit = 99;
     const QByteArray project = fileBytes(L.projectDb);
     Responder::get().reset();
     Responder::get().errorBox("&Komprimieren", sys::notLandedText(L.workingCopy));

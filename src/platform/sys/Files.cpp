@@ -114,6 +114,12 @@ QByteArray copyName(const QByteArray& destination)
     return name;
 }
 
+// A descriptor closed when it goes out of scope.
+struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+};
+
 // The name /proc gives an open file: the one way to give a file made without
 // a name (O_TMPFILE) a name, for a user without CAP_DAC_READ_SEARCH.
 QByteArray procName(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
@@ -319,10 +325,7 @@ bool ReplacementFile::Impl::again()
     const int old = fd;
     fd = -1;
     temporary.clear(); // the old name went with the rename
-    struct Closing {
-        int fd;
-        ~Closing() { ::close(fd); }
-    } const closing{old};
+    const Closing closing{old};
     if (!make())
         return false;
     off_t at = 0;
@@ -693,10 +696,7 @@ QByteArray fileDigest(const QString& path)
     const int fd = openRegularFile(path, O_RDONLY, &what);
     if (fd < 0)
         return {};
-    struct Closing {
-        int fd;
-        ~Closing() { ::close(fd); }
-    } const closing{fd};
+    const Closing closing{fd};
     Digest digest;
     std::vector<char> buffer(1 << 20);
     for (;;) {
