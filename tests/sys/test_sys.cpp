@@ -474,11 +474,16 @@ TEST_F(Folder, ACopyWhoseNameIsTakenMeanwhileIsPutThereAgainOrSaysItDidNotLand)
         int moves; // how often another file is moved over the temporary name
         const char* outcome;
         const char* content;
+        int checkFails = 0; // the check of that attempt finds the copy damaged
     } cases[] = {
         {"once", false, 1, "copied, checked 600 600", "neu"},
         {"each time", false, 99, "75 did not land, checked 600 600 600", "fremd"},
         {"once, by a name of its own", true, 1, "copied, checked 600 600", "neu"},
         {"each time, by a name of its own", true, 99, "75 did not land, checked 600 600 600", "fremd"},
+        // once another file has stood there, a renewed attempt that fails
+        // otherwise is still "did not land", with its reason
+        {"once, then the renewed copy is damaged", false, 1,
+         "75 did not land Der erneute Versuch scheiterte: beschädigt, checked 600 600", "fremd", 2},
     };
     const QString target = at("ziel.mdb");
     writeFile(at("quelle.mdb"), "neu");
@@ -500,17 +505,23 @@ TEST_F(Folder, ACopyWhoseNameIsTakenMeanwhileIsPutThereAgainOrSaysItDidNotLand)
                     ::renameat(AT_FDCWD, QFile::encodeName(at("fremd")).constData(), folder, temporary.constData());
                 });
                 QByteArray checked = ", checked";
+                int checks = 0;
                 const auto check = [&](int fd, int) {
                     struct stat st {};
                     ::fstat(fd, &st);
                     checked += ' ' + QByteArray::number(st.st_mode & 0777, 8);
+                    if (++checks == c.checkFails)
+                        vb::raise(3343, "beschädigt");
                 };
                 try {
                     sys::copyFile(at("quelle.mdb"), target, {}, check);
                     return "copied" + checked;
                 } catch (const vb::RuntimeError& e) {
-                    const bool told = e.description() == sys::notLandedText(target);
-                    return QByteArray::number(e.number()) + (told ? " did not land" : " ") + checked;
+                    const QString told = sys::notLandedText(target);
+                    if (!e.description().startsWith(told))
+                        return QByteArray::number(e.number()) + ' ' + e.description().toUtf8() + checked;
+                    return QByteArray::number(e.number()) + " did not land" +
+                           e.description().mid(told.size()).toUtf8() + checked;
                 }
             },
             std::chrono::seconds(5));

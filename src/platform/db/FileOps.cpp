@@ -69,14 +69,12 @@ QString sqliteName(const QString& path)
     return name;
 }
 
-void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check, const QString& placeAt)
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check, const QString& placeAt,
+                 sys::Descriptor* kept)
 {
     // Kept open: the mode the copy gets is the mode of the file checked.
     const int source = openDatabaseFile(src);
-    struct Descriptor {
-        int fd;
-        ~Descriptor() { ::close(fd); }
-    } const held{source};
+    const sys::Descriptor held{source};
     installFileLayer();
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
@@ -91,12 +89,12 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
     }
-    int made = -1, notMade = 0;
-    std::exception_ptr unsound; // what the check found
+    sys::Descriptor made;
+    int notMade = 0;
     if (rc == SQLITE_OK) {
         sys::NotRegular what;
-        made = sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what);
-        if (made < 0) {
+        made.reset(sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what));
+        if (made.get() < 0) {
             notMade = errno;
         } else {
             // by the name that leads through a held folder's descriptor
@@ -105,25 +103,6 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
-            // What was written is read back from the file made here, while
-            // nobody but the user may write it: a write that went elsewhere
-            // leaves it empty.
-            if (rc == SQLITE_OK && check) {
-                try {
-                    check(made, source);
-                } catch (...) {
-                    unsound = std::current_exception();
-                }
-            }
-            // A new file takes the source's mode, as every copy does; only
-            // once written and checked, since VACUUM INTO opens it by name
-            // for writing and a read-only source's mode would shut it out.
-            // In a held folder (the user's own) nobody else writes, whatever
-            // the source allowed.
-            struct stat mode {};
-            const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
-            if (rc == SQLITE_OK && !unsound && ::fstat(source, &mode) == 0)
-                (void)!::fchmod(made, mode.st_mode & 0777 & ownOnly);
         }
     }
     QString failure;
@@ -135,22 +114,15 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
     }
     sqlite3_finalize(st);
     sqlite3_close(h);
-    struct Made {
-        int fd;
-        ~Made()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } const written{made};
-    if (made >= 0 && (rc != SQLITE_OK || unsound)) {
+    // Whatever of dest this call made goes when it fails.
+    const auto removeMade = [&] {
         sys::unlinkChecked(local(dest).constData());
         sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
-    }
+    };
+    if (made.get() >= 0 && rc != SQLITE_OK)
+        removeMade();
     if (notMade)
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
-    if (unsound)
-        std::rethrow_exception(unsound);
     if (rc != SQLITE_OK) {
         if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
             vb::raise(errDbOpen, notRegularText(src, what));
@@ -159,34 +131,54 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
             vb::raise(p.number, p.text);
         compactionFailed(src, failure);
     }
-    if (placeAt.isEmpty())
-        return;
-    // rename() puts the file in place in one step; the journal of what it
-    // replaces goes first.
-    try {
-        removeJournals(placeAt);
-    } catch (...) {
-        sys::unlinkChecked(local(dest).constData());
-        throw;
+    struct stat mode {};
+    if (::fstat(source, &mode) != 0)
+        mode.st_mode = 0600;
+    // What was written is read back from the file made here, while nobody
+    // but the user may write it: a write that went elsewhere leaves it empty.
+    if (check) {
+        try {
+            check(made.get(), source);
+        } catch (...) {
+            removeMade();
+            throw;
+        }
     }
-    sys::beforeRenameOf(dest);
-    if (sys::renameChecked(local(dest).constData(), local(placeAt).constData()) != 0) {
-        const QString why = osErrorText(errno);
-        sys::unlinkChecked(local(dest).constData());
-        vb::raise(errDbFileOp, QDir::toNativeSeparators(placeAt) + QStringLiteral(": ") + why);
-    }
-    if (sys::standsAt(placeAt, made))
+    if (placeAt.isEmpty()) {
+        // A new file takes the source's mode, as every copy does; only once
+        // written and checked, since VACUUM INTO opens it by name for
+        // writing and a read-only source's mode would shut it out. In a held
+        // folder (the user's own) nobody else writes, whatever the source
+        // allowed.
+        const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
+        (void)!::fchmod(made.get(), mode.st_mode & 0777 & ownOnly);
         return;
-    // Another file was renamed into its place meanwhile: the checked file,
-    // still open, is put there once more as every replacement is.
-    const int again = ::fcntl(made, F_DUPFD_CLOEXEC, 0);
-    ::lseek(again, 0, SEEK_SET);
-    sys::copyOpenFile(
-        again, dest, placeAt, [&] { removeJournals(placeAt); },
-        [&](int fd, int) {
-            if (check)
+    }
+    // The file lands as every replacement does: renamed over placeAt with
+    // its journals gone, and standing there afterwards; a file written anew
+    // for a renewed attempt is checked as this one was.
+    sys::ReplacementFile out(placeAt);
+    if (!out.adopt(made.release(), dest)) {
+        const int err = errno;
+        removeMade();
+        compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(err));
+    }
+    bool checked = true;
+    const bool landed = out.commit(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner, [&] { removeJournals(placeAt); },
+        [&](int fd) {
+            if (check && !checked)
                 check(fd, source);
+            checked = false;
         });
+    if (landed)
+        return;
+    if (out.notLanded()) {
+        if (kept)
+            kept->reset(out.takeDescriptor());
+        throw sys::NotLanded(placeAt, out.notLandedReason());
+    }
+    vb::raise(errDbFileOp, QDir::toNativeSeparators(placeAt) + QStringLiteral(": ") + osErrorText(errno));
 }
 
 void removeJournals(const QString& database)
@@ -204,8 +196,18 @@ void copyOverDatabase(const QString& source, const QString& target, const sys::W
                       const std::function<void()>& beforeReplace)
 {
     // Opened once: what is checked is what is copied.
+    const int fd = openDatabaseFile(source);
+    if (fd < 0)
+        sys::raiseOsError(errno, source);
+    const sys::Descriptor held{fd};
+    copyHeldDatabase(fd, source, target, check, digest, beforeReplace);
+}
+
+void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check,
+                      QByteArray* digest, const std::function<void()>& beforeReplace)
+{
     sys::copyOpenFile(
-        openDatabaseFile(source), source, target,
+        fd, source, target,
         [&] {
             removeJournals(target);
             if (beforeReplace)
@@ -215,26 +217,27 @@ void copyOverDatabase(const QString& source, const QString& target, const sys::W
 }
 
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check,
-                           QByteArray* digest, const std::function<void()>& beforeReplace)
+                           QByteArray* digest, const std::function<void()>& beforeReplace, int sourceFd)
 {
     // The copy itself is the file layer's: temporary file beside the target,
     // synced, renamed over it. Its failures become database errors; what the
     // check found is said as the check said it.
     std::exception_ptr checkFailed;
+    const sys::WrittenCheck checked = [&](int fd, int from) {
+        if (!check)
+            return;
+        try {
+            check(fd, from);
+        } catch (...) {
+            checkFailed = std::current_exception();
+            throw;
+        }
+    };
     try {
-        copyOverDatabase(
-            source, target,
-            [&](int fd, int from) {
-                if (!check)
-                    return;
-                try {
-                    check(fd, from);
-                } catch (...) {
-                    checkFailed = std::current_exception();
-                    throw;
-                }
-            },
-            digest, beforeReplace);
+        if (sourceFd >= 0)
+            copyHeldDatabase(sourceFd, source, target, checked, digest, beforeReplace);
+        else
+            copyOverDatabase(source, target, checked, digest, beforeReplace);
     } catch (const sys::NotLanded&) {
         throw; // what stands at target now is not the source's: said as it is
     } catch (const vb::RuntimeError& e) {

@@ -31,15 +31,15 @@ QString sqliteName(const QString& path);
 // there (O_EXCL: nothing at that name, no link, is ever written through) and
 // written once by VACUUM INTO, which opens it again by its name: dest's
 // folder must be one in which nobody else can put a file (sys::ownFolder).
-// dest gets src's mode once it is written, and is then read back from its
-// descriptor by check (beside src's), which throws when it is no sound
-// database. Where placeAt is given, the file is then renamed over it, its
-// journals removed first, and must stand there afterwards (put there once
-// more from its descriptor where another file took its place meanwhile).
-// Throws vb::RuntimeError; on failure no file of this call stays, and what
-// stood at dest's (and placeAt's) name stays as it was.
+// It is read back from its descriptor by check (beside src's), which throws
+// when it is no sound database, and gets src's mode. Where placeAt is given
+// (a name in dest's folder), the file then lands there as every replacement
+// does (sys::ReplacementFile), its journals removed first; where it does not
+// land (sys::NotLanded), *kept, where given, holds the checked file. Throws
+// vb::RuntimeError; on failure no file of this call stays, and what stood at
+// dest's name stays as it was.
 void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check = {},
-                 const QString& placeAt = {});
+                 const QString& placeAt = {}, sys::Descriptor* kept = nullptr);
 
 // Copies source over target so that target is either the old or the complete
 // new file: a temporary file in target's folder, fsync, check on its
@@ -49,8 +49,11 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 // into target's place meanwhile (sys::copyOpenFile). *digest, where given, is
 // the digest of what was written, known when beforeReplace runs (just before
 // the rename, after the journals went).
+// Where sourceFd is given, the source is read from that descriptor (left
+// open), source only naming it.
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {},
-                           QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
+                           QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
+                           int sourceFd = -1);
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws
@@ -62,6 +65,11 @@ void removeJournals(const QString& database);
 // and its failures raised as that raises them, other failures as
 // sys::copyFile's.
 void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {},
+                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
+
+// copyOverDatabase from the source's descriptor, held open by the caller
+// (under SQLite's lock: DatabaseHold) and left open.
+void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check = {},
                       QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
 
 } // namespace db

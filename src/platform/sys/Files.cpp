@@ -114,12 +114,6 @@ QByteArray copyName(const QByteArray& destination)
     return name;
 }
 
-// A descriptor closed when it goes out of scope.
-struct Closing {
-    int fd;
-    ~Closing() { ::close(fd); }
-};
-
 // The name /proc gives an open file: the one way to give a file made without
 // a name (O_TMPFILE) a name, for a user without CAP_DAC_READ_SEARCH.
 QByteArray procName(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
@@ -158,6 +152,22 @@ private:
 };
 
 } // namespace
+
+Descriptor::~Descriptor() { reset(); }
+
+void Descriptor::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+int Descriptor::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
 
 QString osErrorText(int err)
 {
@@ -209,14 +219,6 @@ bool nothingAt(const QString& path)
     return !statOf(path, &st, false);
 }
 
-bool leadsTo(const char* path, int fd)
-{
-    struct stat byFd {
-    }, byName{};
-    return ::fstat(fd, &byFd) == 0 && ::stat(path, &byName) == 0 && byFd.st_dev == byName.st_dev &&
-           byFd.st_ino == byName.st_ino;
-}
-
 namespace {
 std::function<void(int, const QByteArray&)>& beforeRenameHook()
 {
@@ -241,12 +243,23 @@ void beforeRenameOf(const QString& path)
         beforeRenameHook()(in.fd(), in.name());
 }
 
+namespace {
+// Whether two looks at a file saw one file.
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+} // namespace
+
+bool leadsTo(const char* path, int fd)
+{
+    struct stat byFd {
+    }, byName{};
+    return ::fstat(fd, &byFd) == 0 && ::stat(path, &byName) == 0 && sameFile(byFd, byName);
+}
+
 bool standsAt(const QString& path, int fd)
 {
     struct stat byFd {
     }, byName{};
-    return ::fstat(fd, &byFd) == 0 && statOf(path, &byName, false) && byFd.st_dev == byName.st_dev &&
-           byFd.st_ino == byName.st_ino;
+    return ::fstat(fd, &byFd) == 0 && statOf(path, &byName, false) && sameFile(byFd, byName);
 }
 
 struct ReplacementFile::Impl {
@@ -259,53 +272,50 @@ struct ReplacementFile::Impl {
     // The temporary file goes: closed, and its name, where it has one, removed.
     void drop()
     {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
         if (!temporary.isEmpty() && folder && folder->fd() >= 0)
             ::unlinkat(folder->fd(), temporary.constData(), 0);
         temporary.clear();
+        fd.reset();
     }
-    bool make();
-    bool place(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
-               const std::function<void(int fd)>& check);
+    bool makeTemporary();
+    bool renameIntoPlace(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
+                         const std::function<void(int fd)>& check);
     bool landed() const;
-    bool again();
+    bool writeAgainFromDescriptor();
 
     QString destination;
     std::unique_ptr<FolderOf> folder;
-    int fd = -1;
+    Descriptor fd;
     QByteArray temporary; // empty while the file has no name
     QFile file;
     bool notLanded = false;
+    QString notLandedReason;
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {}; // the file at destination's name when the first commit came
 };
 
 // A new file in the folder, readable and writable by the user alone.
-bool ReplacementFile::Impl::make()
+bool ReplacementFile::Impl::makeTemporary()
 {
     const int in = folder->fd();
     // Without a name where the file system allows: nothing is left of it
     // when the process dies.
-    fd = ::openat(in, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    fd.reset(::openat(in, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return false;
     // It gets its name through /proc: without it (a container, a chroot)
     // the file is made by a name of its own instead.
-    if (fd >= 0 && !leadsTo(procName(fd).constData(), fd)) {
-        ::close(fd);
-        fd = -1;
-    }
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    if (fd.get() >= 0 && !leadsTo(procName(fd.get()).constData(), fd.get()))
+        fd.reset();
+    for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
         const QByteArray name = copyName(folder->name());
-        fd = ::openat(in, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
+        fd.reset(::openat(in, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() >= 0)
             temporary = name;
         else if (errno != EEXIST)
             return false;
     }
-    return fd >= 0;
+    return fd.get() >= 0;
 }
 
 // Whether destination's name leads to the file written here.
@@ -313,25 +323,23 @@ bool ReplacementFile::Impl::landed() const
 {
     struct stat mine {
     }, there{};
-    return ::fstat(fd, &mine) == 0 &&
+    return ::fstat(fd.get(), &mine) == 0 &&
            ::fstatat(folder->fd(), folder->name().constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+           sameFile(mine, there);
 }
 
 // The file written once more, from the descriptor of the one that did not
 // land, into a new file of the user's alone.
-bool ReplacementFile::Impl::again()
+bool ReplacementFile::Impl::writeAgainFromDescriptor()
 {
-    const int old = fd;
-    fd = -1;
+    const Descriptor old{fd.release()};
     temporary.clear(); // the old name went with the rename
-    const Closing closing{old};
-    if (!make())
+    if (!makeTemporary())
         return false;
     off_t at = 0;
     for (;;) {
         char buffer[1 << 16];
-        const ssize_t n = ::pread(old, buffer, sizeof buffer, at);
+        const ssize_t n = ::pread(old.get(), buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -339,7 +347,7 @@ bool ReplacementFile::Impl::again()
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(fd, buffer + done, size_t(n - done), at + done);
+            const ssize_t w = ::pwrite(fd.get(), buffer + done, size_t(n - done), at + done);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0)
@@ -348,17 +356,18 @@ bool ReplacementFile::Impl::again()
         }
         at += n;
     }
-    return ::fsync(fd) == 0;
+    return ::fsync(fd.get()) == 0;
 }
 
-bool ReplacementFile::Impl::place(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
-                                  const std::function<void(int fd)>& check)
+bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions,
+                                            const std::function<void()>& beforeReplace,
+                                            const std::function<void(int fd)>& check)
 {
     const int in = folder->fd();
     // Read back while nobody but the user may write it, and before it has a
     // name: what fails the check never takes the destination's place.
     if (check)
-        check(fd);
+        check(fd.get());
     // A file that is replaced keeps its mode and group: in a shared folder
     // the other users write into it by the group's rights. Its owner becomes
     // whoever replaces it; a group this user is not in cannot be given, and
@@ -378,15 +387,16 @@ bool ReplacementFile::Impl::place(QFileDevice::Permissions permissions, const st
     if (replacedRegular) {
         mode_t mode = old.st_mode & 0777;
         struct stat now {};
-        if (::fchown(fd, uid_t(-1), old.st_gid) != 0 || (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid))
+        if (::fchown(fd.get(), uid_t(-1), old.st_gid) != 0 ||
+            (::fstat(fd.get(), &now) == 0 && now.st_gid != old.st_gid))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-        (void)!::fchmod(fd, mode & ownOnly);
+        (void)!::fchmod(fd.get(), mode & ownOnly);
     } else {
-        (void)!::fchmod(fd, modeOf(permissions) & ownOnly);
+        (void)!::fchmod(fd.get(), modeOf(permissions) & ownOnly);
     }
     for (int attempt = 0; temporary.isEmpty() && attempt < 100; ++attempt) {
         const QByteArray name = copyName(folder->name());
-        if (::linkat(AT_FDCWD, procName(fd).constData(), in, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, procName(fd.get()).constData(), in, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             temporary = name;
         else if (errno != EEXIST)
             return false;
@@ -412,14 +422,46 @@ QFileDevice& ReplacementFile::file() { return d_->file; }
 
 bool ReplacementFile::notLanded() const { return d_->notLanded; }
 
+QString ReplacementFile::notLandedReason() const { return d_->notLandedReason; }
+
+int ReplacementFile::takeDescriptor()
+{
+    d_->file.close();
+    if (!d_->temporary.isEmpty() && d_->folder && d_->folder->fd() >= 0)
+        ::unlinkat(d_->folder->fd(), d_->temporary.constData(), 0);
+    d_->temporary.clear();
+    return d_->fd.release();
+}
+
 bool ReplacementFile::open()
 {
     d_->folder = std::make_unique<FolderOf>(d_->destination);
-    if (d_->folder->fd() < 0 || !d_->make())
+    if (d_->folder->fd() < 0 || !d_->makeTemporary())
         return false;
-    if (d_->file.open(d_->fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
+    if (d_->file.open(d_->fd.get(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
         return true;
     // Qt gives no reason; the caller tells the user errno's.
+    errno = EIO;
+    return false;
+}
+
+bool ReplacementFile::adopt(int fd, const QString& path)
+{
+    d_->folder = std::make_unique<FolderOf>(d_->destination);
+    const FolderOf at(path);
+    struct stat a {
+    }, b{};
+    // Renamed within one folder only: the name is looked up in it.
+    if (d_->folder->fd() < 0 || at.fd() < 0 || ::fstat(d_->folder->fd(), &a) != 0 || ::fstat(at.fd(), &b) != 0 ||
+        !sameFile(a, b) || !standsAt(path, fd)) {
+        ::close(fd);
+        errno = EXDEV;
+        return false;
+    }
+    d_->fd.reset(fd);
+    d_->temporary = at.name();
+    if (d_->file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
+        return true;
     errno = EIO;
     return false;
 }
@@ -435,7 +477,8 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
 {
     errno = 0;
     d_->notLanded = false;
-    if (d_->fd < 0) {
+    d_->notLandedReason.clear();
+    if (d_->fd.get() < 0) {
         errno = EBADF;
         return false;
     }
@@ -444,19 +487,34 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
             errno = EIO;
         return false;
     }
-    if (::fsync(d_->fd) != 0)
+    if (::fsync(d_->fd.get()) != 0)
         return false;
     // Whoever may write the folder can rename a file of theirs over the
     // temporary name before the rename: then that file would stand at the
     // destination's name. The checked file is still open and whole: it is
-    // put there again, a few times, before the run is told.
+    // put there again, a few times, before the run is told. Once another
+    // file has stood there, whatever fails after is that: not landed.
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
-        if (!d_->place(permissions, beforeReplace, check))
+        bool placed = false;
+        if (attempt == 1) {
+            placed = d_->renameIntoPlace(permissions, beforeReplace, check);
+        } else {
+            try {
+                placed = d_->writeAgainFromDescriptor() && d_->renameIntoPlace(permissions, beforeReplace, check);
+                if (!placed)
+                    d_->notLandedReason = osErrorText(errno);
+            } catch (const vb::RuntimeError& e) {
+                d_->notLandedReason = e.description();
+            } catch (const std::exception& e) {
+                d_->notLandedReason = QString::fromLocal8Bit(e.what());
+            }
+        }
+        if (attempt == 1 && !placed)
             return false;
-        if (d_->landed())
+        if (placed && d_->landed())
             return true;
-        if (attempt == kAttempts || !d_->again()) {
+        if (!placed || attempt == kAttempts) {
             d_->notLanded = true;
             errno = 0;
             return false;
@@ -464,7 +522,13 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     }
 }
 
-NotLanded::NotLanded(const QString& destination) : vb::RuntimeError(vb::errPathFileAccess, notLandedText(destination))
+NotLanded::NotLanded(const QString& destination, const QString& reason)
+    : vb::RuntimeError(vb::errPathFileAccess, reason.isEmpty()
+                                                  ? notLandedText(destination)
+                                                  : notLandedText(destination) + QLatin1Char(' ') +
+                                                        vb::text(QStringLiteral("Der erneute Versuch scheiterte: %1"),
+                                                                 QStringLiteral("The renewed attempt failed: %1"))
+                                                            .arg(reason))
 {
 }
 
@@ -508,18 +572,22 @@ void copyFile(const QString& source, const QString& destination, const std::func
         raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), source, notRegularText(what));
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         fail(vb::errFileNotFound, source);
+    if (fd < 0)
+        fail(errPermission, source);
+    const Descriptor closing{fd};
     copyOpenFile(fd, source, destination, beforeReplace, check);
 }
 
 void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
                   const WrittenCheck& check, QByteArray* digest)
 {
+    // Not closed here: the caller may hold locks on the file (closing any
+    // descriptor of it would drop them).
     QFile in;
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         fail(errPermission, source);
-    }
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        fail(errPermission, source);
     ReplacementFile out(destination);
     if (!out.open()) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -559,7 +627,7 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
         checkWritten = [&](int fd) { check(fd, from); };
     if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten)) {
         if (out.notLanded())
-            throw NotLanded(destination);
+            throw NotLanded(destination, out.notLandedReason());
         raiseOsError(errno, destination);
     }
 }
@@ -696,11 +764,16 @@ QByteArray fileDigest(const QString& path)
     const int fd = openRegularFile(path, O_RDONLY, &what);
     if (fd < 0)
         return {};
-    const Closing closing{fd};
+    const Descriptor closing{fd};
+    return descriptorDigest(fd);
+}
+
+QByteArray descriptorDigest(int fd)
+{
     Digest digest;
     std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -708,8 +781,19 @@ QByteArray fileDigest(const QString& path)
         if (n == 0)
             break;
         digest.add(buffer.data(), n);
+        at += n;
     }
     return digest.result();
+}
+
+QByteArray identity(const QString& path)
+{
+    struct stat st {};
+    if (!statOf(path, &st, false))
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+           QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ':' + QByteArray::number(uint(st.st_mode));
 }
 
 qint64 fileSize(const QString& path)

@@ -55,6 +55,23 @@ bool leadsTo(const char* path, int fd);
 // through a held folder where path lies in one).
 bool standsAt(const QString& path, int fd);
 
+// A descriptor closed with the object (none: -1).
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes the one held and holds fd.
+    void reset(int fd = -1);
+    // Gives it up without closing it.
+    int release();
+
+private:
+    int fd_;
+};
+
 // A digest of bytes as they pass (SHA-256): what was read or written is
 // known without reading the file again.
 class Digest {
@@ -87,8 +104,8 @@ private:
 using WrittenCheck = std::function<void(int written, int source)>;
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
               const WrittenCheck& check = {});
-// copyFile from a source already opened (openRegularFile): fd is taken over;
-// -1 means its open failed, errno saying why (70 naming source).
+// copyFile from a source already opened (openRegularFile), read from its
+// start; fd stays open (the caller's locks on the file stay with it).
 void copyOpenFile(int fd, const QString& source, const QString& destination,
                   const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {},
                   QByteArray* digest = nullptr);
@@ -135,6 +152,16 @@ public:
     // The last commit renamed a file that was not the one checked into
     // destination's place, and could not put the checked one there.
     bool notLanded() const;
+    // Why the last renewed attempt failed, where it did not only lose again.
+    QString notLandedReason() const;
+    // In place of open(): the file already written at path (a name in
+    // destination's folder), open as fd, is the one to rename over
+    // destination. fd is taken over. False (errno EXDEV) when path lies
+    // elsewhere or does not lead to fd.
+    bool adopt(int fd, const QString& path);
+    // The descriptor of the file written, checked and not landed, its
+    // temporary name removed: the caller keeps what it holds.
+    int takeDescriptor();
 
 private:
     struct Impl;
@@ -153,7 +180,7 @@ QString notLandedText(const QString& destination);
 // file than the one written.
 class NotLanded : public vb::RuntimeError {
 public:
-    explicit NotLanded(const QString& destination);
+    explicit NotLanded(const QString& destination, const QString& reason = {});
 };
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.
@@ -170,6 +197,12 @@ qint64 fileSize(const QString& path);
 // A digest of a regular file's content; empty when it cannot be read or is
 // no regular file (opened as openRegularFile opens).
 QByteArray fileDigest(const QString& path);
+// The same of the file open as fd, read from its start; fd stays open.
+// Empty when it cannot be read (errno says why).
+QByteArray descriptorDigest(int fd);
+// What stands at path (no link followed): its device, inode, size and time
+// of change, to know it again; empty when nothing does.
+QByteArray identity(const QString& path);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
 // FIFO, a device or a folder is never read (opening one does not block), and

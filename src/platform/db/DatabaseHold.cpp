@@ -1,0 +1,191 @@
+#include "platform/db/DatabaseHold.h"
+
+#include "platform/db/DbErrors.h"
+#include "platform/db/FileLayer.h"
+#include "platform/db/FileOps.h"
+#include "platform/sys/Files.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// SQLite's busy handler: between tries the caller's keepWaiting runs (the
+// windows repaint), until the time is up or it says stop.
+struct Waiting {
+    QElapsedTimer clock;
+    int timeoutMs = 0;
+    const std::function<bool()>* keepWaiting = nullptr;
+    bool* stopped = nullptr;
+
+    // One pause of the wait; false when it is over.
+    bool pause()
+    {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        if (*keepWaiting && !(*keepWaiting)()) {
+            *stopped = true;
+            return false;
+        }
+        sqlite3_sleep(20);
+        return true;
+    }
+};
+
+int busyHandler(void* waiting, int) { return static_cast<Waiting*>(waiting)->pause() ? 1 : 0; }
+
+} // namespace
+
+QString unfinishedTransactionText(const QString& path)
+{
+    return vb::text(QStringLiteral("Die Datenbank '%1' hat eine nicht abgeschlossene Transaktion: ihr Journal '%2' "
+                                   "kann ohne Schreibrecht nicht zurückgespielt werden."),
+                    QStringLiteral("The database '%1' has an unfinished transaction: its journal '%2' cannot be "
+                                   "played back without the right to write."))
+        .arg(native(path), native(path + QStringLiteral("-journal")));
+}
+
+QString writerBusyText(const QString& path)
+{
+    return vb::text(QStringLiteral("Ein anderes Programm schreibt gerade in die Datenbank '%1'."),
+                    QStringLiteral("Another program is writing the database '%1'."))
+        .arg(native(path));
+}
+
+DatabaseHold::~DatabaseHold() { release(); }
+
+void DatabaseHold::release()
+{
+    // SQLite's lock goes with its connection; only then our descriptor,
+    // whose close would have dropped that lock under it.
+    if (db_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+DatabaseHold::Outcome DatabaseHold::take(const QString& path, Level level, int timeoutMs,
+                                         const std::function<bool()>& keepWaiting)
+{
+    // SQLite opens the file by its name after the descriptor was opened: where
+    // another file was renamed into its place between, the two are not one
+    // file, and it is taken again.
+    for (int round = 0;; ++round) {
+        const Outcome o = attempt(path, level, timeoutMs, keepWaiting);
+        if (o != Outcome::Held || sys::standsAt(path, fd_) || round == 2)
+            return o;
+        release();
+    }
+}
+
+DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, int timeoutMs,
+                                            const std::function<bool()>& keepWaiting)
+{
+    release();
+    stopped_ = unfinished_ = false;
+    problem_ = {};
+    sys::NotRegular what;
+    fd_ = sys::openRegularFile(path, O_RDONLY, &what);
+    if (fd_ < 0) {
+        const int err = errno;
+        if (what != sys::NotRegular::None) {
+            problem_ = {errDbOpen, notRegularText(path, what)};
+            return Outcome::Unreadable;
+        }
+        if ((err == ENOENT || err == ENOTDIR) && sys::nothingAt(path))
+            return Outcome::Missing;
+        problem_ = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
+                                        QStringLiteral("The database '%1' cannot be read: %2."))
+                                   .arg(native(path), osErrorText(err))};
+        return Outcome::Unreadable;
+    }
+    installFileLayer();
+    // Read-write where the file allows, so that a hot journal is played
+    // back; SQLite falls back to reading alone where it does not.
+    int rc = sqlite3_open_v2(sqliteName(path).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        return fail(path, rc);
+    sqlite3_extended_result_codes(db_, 1);
+    Waiting waiting;
+    waiting.clock.start();
+    waiting.timeoutMs = timeoutMs;
+    waiting.keepWaiting = &keepWaiting;
+    waiting.stopped = &stopped_;
+    sqlite3_busy_handler(db_, busyHandler, &waiting);
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    const bool writeLock = level == Level::Write && !readOnly;
+    for (;;) {
+        // The shared lock is taken by the first read and kept until the end
+        // of the transaction; a hot journal is played back before it.
+        rc = sqlite3_exec(db_, writeLock ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const int code = sqlite3_extended_errcode(db_);
+            sqlite3_busy_handler(db_, nullptr, nullptr);
+            return fail(path, code);
+        }
+        if (level == Level::Read || writeLock)
+            break;
+        // A file this run may only read: no write lock can be taken on it,
+        // but one that another process holds can be seen.
+        sqlite3_file* file = nullptr;
+        int reserved = 0;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
+            file->pMethods->xCheckReservedLock(file, &reserved);
+        if (!reserved)
+            break;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!waiting.pause()) {
+            sqlite3_busy_handler(db_, nullptr, nullptr);
+            return fail(path, SQLITE_BUSY);
+        }
+    }
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    return Outcome::Held;
+}
+
+DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
+{
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const bool stopped = stopped_;
+    release();
+    stopped_ = stopped;
+    if (stopped_)
+        return Outcome::Stopped;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return Outcome::Busy;
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        unfinished_ = true;
+        problem_ = {errDbOpen, unfinishedTransactionText(path)};
+        return Outcome::Unreadable;
+    }
+    if (const sys::NotRegular what = refusedOpen(path); what != sys::NotRegular::None) {
+        problem_ = {errDbOpen, notRegularText(path, what)};
+        return Outcome::Unreadable;
+    }
+    if ((rc & 0xff) == SQLITE_CANTOPEN && sys::nothingAt(path))
+        return Outcome::Missing;
+    if (!fileProblem(rc, path, &problem_))
+        problem_ = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden (%2)."),
+                                        QStringLiteral("The database '%1' cannot be read (%2)."))
+                                   .arg(native(path), message)};
+    return Outcome::Unreadable;
+}
+
+} // namespace db

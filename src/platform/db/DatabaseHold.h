@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/db/DbMessages.h"
+
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace db {
+
+// A database file held as SQLite holds it: under SQLite's own shared lock
+// (Read) or its write lock (Write), after a hot journal beside it has been
+// played back as SQLite's own first read does. Other programs (an
+// administrator's sqlite3, a record exchange of another run) write such a
+// file in place; its bytes are only read as a whole (a copy, a digest) while
+// held, from fd(): a descriptor of the very file SQLite locked, open until
+// the hold ends, because closing any descriptor of a file drops every lock
+// the process holds on it, SQLite's included.
+class DatabaseHold {
+public:
+    enum class Level { Read, Write };
+    enum class Outcome {
+        Held,       // locked; fd() reads it
+        Missing,    // nothing at the name
+        Busy,       // another process held its lock the whole wait
+        Stopped,    // the wait was stopped (keepWaiting said no)
+        Unreadable, // something is there that cannot be read as a database: problem() says why
+    };
+    DatabaseHold() = default;
+    ~DatabaseHold();
+    DatabaseHold(const DatabaseHold&) = delete;
+    DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+    // Takes the lock of level on the database at path, waiting at most
+    // timeoutMs while another process holds a conflicting one; keepWaiting
+    // runs between tries and stops the wait by returning false. A file that
+    // may only be read here is held for Write by its shared lock while no
+    // other process holds its write lock.
+    Outcome take(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting = {});
+    // The descriptor of the held file (-1 when nothing is held).
+    int fd() const { return fd_; }
+    // Unreadable: why, naming the file, in the run's language, with a number
+    // of the database layer.
+    const Problem& problem() const { return problem_; }
+    // Unreadable because a transaction cut off by its process's end left a
+    // journal that cannot be played back here (no right to write).
+    bool unfinished() const { return unfinished_; }
+    // Ends the hold: SQLite's lock first, then the descriptor.
+    void release();
+
+private:
+    Outcome attempt(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting);
+    Outcome fail(const QString& path, int rc);
+
+    sqlite3* db_ = nullptr;
+    int fd_ = -1;
+    bool stopped_ = false;
+    bool unfinished_ = false;
+    Problem problem_;
+};
+
+// Tests: the text of an unfinished transaction's journal that cannot be played
+// back, naming the database and its journal.
+QString unfinishedTransactionText(const QString& path);
+// Another program holds the database's write lock: nothing could be written.
+QString writerBusyText(const QString& path);
+
+} // namespace db

@@ -1,0 +1,148 @@
+#include "common/InChild.h"
+
+#include "platform/db/DatabaseHold.h"
+#include "platform/db/FileOps.h"
+#include "platform/sys/Files.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+// The database held under SQLite's own lock, as another program's SQLite
+// (here the sqlite3 shell, a process of its own) sees it.
+namespace {
+
+void makeDatabase(const QString& path)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+// The sqlite3 shell writing a row: what it printed on its error output.
+QString writeFromAnotherProcess(const QString& path)
+{
+    QProcess p;
+    p.start("sqlite3", {path, ".timeout 0", "BEGIN IMMEDIATE", "INSERT INTO t VALUES(2)", "COMMIT"});
+    if (!p.waitForFinished(10000))
+        return "<no end>";
+    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
+// What the program reads of the held file (its copy, its digest) goes
+// through the hold's descriptor, which stays open: closing another one would
+// drop SQLite's lock, and a writer's commit could come between.
+TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    db::DatabaseHold hold;
+    ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
+    db::copyHeldDatabase(hold.fd(), path, dir.filePath("b.db"));
+    EXPECT_EQ(sys::descriptorDigest(hold.fd()), sys::fileDigest(dir.filePath("b.db")));
+    EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked")) << "the shared lock went with a descriptor";
+    hold.release();
+    EXPECT_EQ(sys::fileDigest(path), sys::fileDigest(dir.filePath("b.db")));
+    EXPECT_EQ(writeFromAnotherProcess(path), "");
+}
+
+// The write lock: another program's write waits, and a hold waits for
+// another program's open transaction within its bound, then says Busy.
+TEST(DatabaseHold, AWriteLockIsTakenOnlyWhileNoOtherProcessWrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    {
+        db::DatabaseHold hold;
+        ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Held);
+        EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked"));
+    }
+    QProcess other;
+    other.start("sqlite3", {path});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES(3);\nSELECT 'bereit';\n");
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    db::DatabaseHold hold;
+    int waits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 300, [&] { return ++waits > 0; }),
+              db::DatabaseHold::Outcome::Busy);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GT(waits, 1);
+    // a wait stopped by its caller
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 5000, [] { return false; }),
+              db::DatabaseHold::Outcome::Stopped);
+    other.write("COMMIT;\n.quit\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Held);
+}
+
+// A transaction cut off by its process's end (SIGKILL) with pages in the
+// file: where the file may be written, the hold plays its journal back as
+// SQLite's own read does; where it may not, the hold says so, naming the
+// journal, and never that the database is damaged.
+TEST(DatabaseHold, ACutOffTransactionIsPlayedBackOrSaidToBeUnfinished)
+{
+    // where nobody may look in
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    const QByteArray sound = sys::fileDigest(path);
+    const auto cutOff = [&] {
+        QProcess writer;
+        writer.start("sqlite3", {path});
+        ASSERT_TRUE(writer.waitForStarted());
+        writer.write("PRAGMA cache_size=10;\nBEGIN;\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                     "WHERE i<20000) INSERT INTO t SELECT printf('%0200d', i) FROM n;\nSELECT 'bereit';\n");
+        ASSERT_TRUE(writer.waitForReadyRead(30000));
+        writer.kill();
+        writer.waitForFinished();
+        ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
+        ASSERT_NE(sys::fileDigest(path), sound);
+    };
+    ASSERT_NO_FATAL_FAILURE(cutOff());
+    // no right to write: nobody (as root) or the file and folder read-only
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const auto takeReadOnly = [&] {
+        db::DatabaseHold hold;
+        const auto o = hold.take(path, db::DatabaseHold::Level::Read, 1000);
+        return QByteArray::number(int(o)) + (hold.unfinished() ? " unfinished " : " ") + hold.problem().text.toUtf8();
+    };
+    QByteArray seen;
+    if (::geteuid() == 0) {
+        const ChildOutcome o = inChildAsNobody(takeReadOnly, std::chrono::seconds(10));
+        ASSERT_TRUE(o.done);
+        seen = o.written;
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+        seen = takeReadOnly();
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    vb::setEnglish(false);
+    EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Unreadable)) + " unfinished " +
+                                   db::unfinishedTransactionText(path).toUtf8())
+                                      .toStdString());
+    EXPECT_TRUE(QFileInfo::exists(path + "-journal"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    db::DatabaseHold hold;
+    ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_EQ(sys::descriptorDigest(hold.fd()), sound);
+}
