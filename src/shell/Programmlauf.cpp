@@ -7,6 +7,7 @@
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseHold.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FileOps.h"
@@ -331,6 +332,13 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         return;
     }
     if (sys::fileExists(XMDBPFAD())) {
+        // The working copy is the user's, whatever the project: a copy kept
+        // for another project is neither this project's work nor lost.
+        const QString fremd = standProjekt();
+        if (!fremd.isEmpty() && QDir::cleanPath(fremd) != QDir::cleanPath(projectDatabase())) {
+            k.fehler = fremdeKopieText(fremd);
+            return;
+        }
         const QString question =
             vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
                                     "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
@@ -370,7 +378,7 @@ bool Programmlauf::frischKopieren(Kopierstand& k)
                          QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" dosn't exist:\n")) +
                 QDir::toNativeSeparators(projectDatabase());
         else if (e.number() == db::errDbOpen || e.number() == db::errDbNotDatabase || e.number() == db::errDbNoTable ||
-                 e.number() == db::errDbItemNotFound)
+                 e.number() == db::errDbItemNotFound || e.number() == db::errDbLocked)
             k.fehler = e.description();
         else
             k.fehler = arbeitskopieText(e.description());
@@ -481,14 +489,26 @@ void Programmlauf::projektKopieren()
         if (e.number() != 70 || sys::fileExists(shell::projektsperrDatei(projectDatabase())))
             throw;
     }
+    // Read as SQLite reads it: under its shared lock, so that no writer's
+    // pages reach the copy, and with a transaction cut off by its process's
+    // end played back first, so that the copy holds nothing uncommitted.
+    db::DatabaseHold gehalten;
+    switch (shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Read)) {
+    case db::DatabaseHold::Outcome::Held: break;
+    case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(projectDatabase()));
+    case db::DatabaseHold::Outcome::Busy:
+    case db::DatabaseHold::Outcome::Stopped: vb::raise(db::errDbLocked, db::writerBusyText(projectDatabase()));
+    case db::DatabaseHold::Outcome::Unreadable: vb::raise(gehalten.problem().number, gehalten.problem().text);
+    }
     // A project database that is no sound database does not take the place
     // of a working copy: the one there stays. What was copied is what this
     // run took: its digest is taken as it is written.
     QByteArray genommen;
-    db::copyOverDatabase(
-        projectDatabase(), XMDBPFAD(),
+    db::copyHeldDatabase(
+        gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
         &genommen, [&] { standLoeschen(); });
+    gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
     standSchreiben(projectSeen_);
@@ -512,7 +532,7 @@ void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QList<QByteArray> Programmlauf::standLesen() const
+QList<QByteArray> Programmlauf::standZeilen() const
 {
     sys::NotRegular what;
     const int fd = sys::openRegularFile(standDatei(), O_RDONLY, &what);
@@ -522,9 +542,34 @@ QList<QByteArray> Programmlauf::standLesen() const
             ::close(fd);
         return {};
     }
-    const QList<QByteArray> lines = in.read(4096).split('\n');
+    return in.read(4096).split('\n');
+}
+
+QString Programmlauf::standProjekt() const
+{
+    const QList<QByteArray> lines = standZeilen();
+    return lines.size() < 2 ? QString() : QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
+}
+
+QString Programmlauf::fremdeKopieText(const QString& datenbank) const
+{
+    const QString fremd = sys::fileName(sys::parentFolder(datenbank));
+    const QString pfad = QDir::toNativeSeparators(datenbank);
+    return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie enthält "
+                                   "die Daten von Projekt %1 (%2), nicht von Projekt %3.\nSie bleibt erhalten, "
+                                   "bis sie in einem Programmlauf für Projekt %1 gespeichert oder verworfen wird."),
+                    QStringLiteral("Program was interrupted during the execution!\nThe working copy holds the data "
+                                   "of project %1 (%2), not of project %3.\nIt is kept until a run on project %1 "
+                                   "saves or discards it."))
+        .arg(fremd, pfad, projekt_);
+}
+
+QList<QByteArray> Programmlauf::standLesen() const
+{
+    const QList<QByteArray> lines = standZeilen();
     // A kept copy of another project's run knows nothing of this one.
-    if (lines.size() < 2 || QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0])) != projectDatabase())
+    if (lines.size() < 2 || QDir::cleanPath(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))) !=
+                                QDir::cleanPath(projectDatabase()))
         return {};
     QList<QByteArray> digests;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -651,7 +696,8 @@ void Programmlauf::speichern()
     float size = 0;
     g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
     g([&] {
-        if (size <= 10)
+        // What stands at the working copy's name is not the work then.
+        if (size <= 10 || gerettet_)
             return;
         const QString text = vb::text(QStringLiteral("Datenbank hat ") + numberText(size) +
                                           QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?"),
@@ -677,8 +723,21 @@ void Programmlauf::speichern()
     // lock is let go before any box (the question, an error), so that no run
     // waits on a box, and taken again where the work goes on.
     sys::FileLock sperre;
-    QByteArray agreed;   // a changed project the user chose to overwrite
-    bool pruefen = true; // after OK to a failed check the copy goes on unchecked, as it did
+    // SQLite's write lock of the project database: no other program writes
+    // it in place from the comparison through the replacement.
+    db::DatabaseHold gehalten;
+    // Both are let go before a failed step's box.
+    const auto gesperrt = [&](const std::function<void()>& schritt) {
+        shell::unterSperre(g, sperre, [&] {
+            try {
+                schritt();
+            } catch (...) {
+                gehalten.release();
+                throw;
+            }
+        });
+    };
+    QByteArray agreed; // a changed or unreadable project the user chose to overwrite, as it stood
     for (;;) {
         bool locked = false;
         g([&] {
@@ -689,28 +748,51 @@ void Programmlauf::speichern()
         });
         if (!locked || g.cancelled())
             return;
-        if (!pruefen)
-            break;
-        // A project database that is gone is reported by the copy below.
-        QByteArray now;
-        bool gelesen = false;
-        shell::unterSperre(g, sperre, [&] {
-            now = sys::fileDigest(projectDatabase());
-            gelesen = true;
-        });
-        if (g.cancelled())
+        db::DatabaseHold::Outcome o = db::DatabaseHold::Outcome::Stopped;
+        gesperrt([&] { o = shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
+        if (g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
+            sperre.release();
             return;
-        if (!gelesen) {
-            pruefen = false;
-            continue;
         }
-        if (now.isEmpty() || projectSeen_.contains(now) || now == agreed)
+        if (o == db::DatabaseHold::Outcome::Busy) {
+            sperre.release();
+            g([&] {
+                ui::MsgBox(
+                    db::writerBusyText(projectDatabase()) + QLatin1Char('\n') +
+                        vb::text(QStringLiteral("Es wurde nichts gespeichert."), QStringLiteral("Nothing was saved.")),
+                    ui::vbOKOnly | ui::vbExclamation, title);
+            });
+            return;
+        }
+        // Only a name with nothing at it is no project: nothing to overwrite.
+        if (o == db::DatabaseHold::Outcome::Missing)
             break;
+        QString unlesbar;
+        QByteArray now;
+        if (o == db::DatabaseHold::Outcome::Held) {
+            now = sys::descriptorDigest(gehalten.fd());
+            if (now.isEmpty())
+                unlesbar = vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
+                                    QStringLiteral("The database '%1' cannot be read: %2."))
+                               .arg(QDir::toNativeSeparators(projectDatabase()), sys::osErrorText(errno));
+            else if (projectSeen_.contains(now))
+                break;
+        } else {
+            unlesbar = gehalten.problem().text;
+        }
+        // What cannot be read is known by what stands at the name.
+        if (!unlesbar.isEmpty())
+            now = unlesbar.toUtf8() + sys::identity(projectDatabase());
+        if (now == agreed)
+            break;
+        gehalten.release();
         sperre.release();
         bool overwrite = false;
         g([&] {
-            overwrite = ui::MsgBox(projectSeen_.isEmpty() ? unknownProjectText() : changedProjectText(),
-                                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, title) == ui::vbYes;
+            const QString frage = !unlesbar.isEmpty()      ? unreadableProjectText(unlesbar)
+                                  : projectSeen_.isEmpty() ? unknownProjectText()
+                                                           : changedProjectText();
+            overwrite = ui::MsgBox(frage, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, title) == ui::vbYes;
         });
         if (!overwrite || g.cancelled())
             return;
@@ -718,13 +800,14 @@ void Programmlauf::speichern()
     }
     WaitCursor wait;
     bool copied = false;
-    shell::unterSperre(g, sperre, [&] {
+    gesperrt([&] {
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
         try {
-            db::replaceFileAtomically(projectDatabase(), XMDBPFAD(),
-                                      geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
-                                      [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); });
+            db::replaceFileAtomically(
+                projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
+                [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); },
+                gerettet_ ? gerettet_->get() : -1);
         } catch (const sys::NotLanded& e) {
             // Another file stands at the project's name now: the working copy
             // holds the only whole state of the work, saved before or not.
@@ -744,6 +827,7 @@ void Programmlauf::speichern()
         projectSeen_ = {gespeichert};
         standSchreiben(projectSeen_);
     });
+    gehalten.release();
     sperre.release();
     // A copy that failed leaves the changes unsaved, whatever the box's answer.
     g([&] {
@@ -800,6 +884,12 @@ bool Programmlauf::keinAndererLauf() const
     }
 }
 
+QString Programmlauf::keptText()
+{
+    return vb::text(QStringLiteral("Mit Nein bleiben die Änderungen in der Arbeitskopie."),
+                    QStringLiteral("No keeps the changes in the working copy."));
+}
+
 QString Programmlauf::unknownProjectText() const
 {
     return vb::text(QStringLiteral("Es ist nicht bekannt, welchen Stand der Datenbank von Projekt ") + projekt_ +
@@ -807,7 +897,21 @@ QString Programmlauf::unknownProjectText() const
                                        "kann seitdem geändert worden sein.\nSoll sie überschrieben werden?"),
                     QStringLiteral("It is not known which state of the database of project ") + projekt_ +
                         QStringLiteral(" the interrupted run loaded or last saved: it may have been changed "
-                                       "since.\nDo you want to overwrite it?"));
+                                       "since.\nDo you want to overwrite it?")) +
+           QLatin1Char('\n') + keptText();
+}
+
+QString Programmlauf::unreadableProjectText(const QString& warum) const
+{
+    return vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
+                        QStringLiteral(" kann nicht gelesen werden:\n") + warum +
+                        QStringLiteral("\nOb sie seit dem Laden bzw. letzten Speichern geändert wurde, ist nicht "
+                                       "bekannt.\nSoll sie überschrieben werden?"),
+                    QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" cannot be read:\n") +
+                        warum +
+                        QStringLiteral("\nWhether it was changed since it was loaded or last saved is not known."
+                                       "\nDo you want to overwrite it?")) +
+           QLatin1Char('\n') + keptText();
 }
 
 QString Programmlauf::changedProjectText() const
@@ -838,6 +942,10 @@ void Programmlauf::komprimieren()
 {
     const QString title = fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN);
     vb::Guard g(title, shell::errorPrefix());
+    if (gerettet_) {
+        g([&] { vb::raise(vb::errPathFileAccess, nichtGelandet_); });
+        return;
+    }
     WaitCursor wait;
     QString source, temporary;
     qint64 before = 0;
@@ -854,18 +962,27 @@ void Programmlauf::komprimieren()
     // The compacted file takes the working copy's place in one step, and
     // must stand there afterwards.
     g([&] {
+        auto kept = std::make_unique<sys::Descriptor>();
         try {
             db::compactInto(
                 source, temporary,
                 geschriebenPruefung(source, vb::text(QStringLiteral("Die Arbeitskopie wurde nicht ersetzt. "),
                                                      QStringLiteral("The working copy was not replaced. ")) +
                                                 projektUnveraendertText()),
-                source);
+                source, kept.get());
         } catch (const sys::NotLanded& e) {
             // What stands at the working copy's name now is not this run's
-            // work: it never reaches the project.
-            damagedCopy_ = e.description();
-            throw;
+            // work: it never reaches the project. The checked work is kept
+            // open; the save takes it from there and the end asks for it.
+            if (kept->get() < 0)
+                throw;
+            gerettet_ = std::move(kept);
+            bogeaendert_ = true;
+            nichtGelandet_ =
+                e.description() + QLatin1Char('\n') +
+                vb::text(QStringLiteral("Die Daten bleiben erhalten: Speichern schreibt sie in das Projekt."),
+                         QStringLiteral("The data is kept: Save writes it into the project."));
+            vb::raise(e.number(), nichtGelandet_);
         }
         replaced = true;
     });
@@ -886,7 +1003,8 @@ void Programmlauf::komprimieren()
     // Reopened also after a Cancel above.
     vb::Guard reopen(title, shell::errorPrefix());
     reopen([&] {
-        if (!cnnX_->isOpen()) {
+        // Never onto a file that is not this run's work.
+        if (!cnnX_->isOpen() && !gerettet_) {
             cnnX_->open(source.isEmpty() ? XMDBPFAD() : source, db::OpenMode::ReadWrite);
             cnnX_->setScratchDurability(true);
         }
@@ -918,7 +1036,10 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
                 ui::MsgBox(text, ui::vbYesNoCancel | ui::vbQuestion, fenster_.titel(shell::Menuepunkt::mnuBEENDEN))) {
             case ui::vbYes:
                 speichern();
-                cancel = 0;
+                // A save that did not happen (No to a question, a box) ends
+                // nothing: the user decides again. A session's end does not wait.
+                cancel = bogeaendert_ && !sessionEnding_ && !sys::terminationRequested() ? 1 : 0;
+                stop = cancel != 0;
                 break;
             case ui::vbNo:
                 discarded_ = true;
@@ -961,7 +1082,9 @@ void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchlie
         });
         // Work the user has neither saved nor discarded stays for the next start.
         g([&] {
-            if (workingCopyReady_ && (!bogeaendert_ || discarded_)) {
+            // What stands at the working copy's name after a compaction
+            // that did not land is not this run's to delete.
+            if (workingCopyReady_ && (!bogeaendert_ || discarded_) && !gerettet_) {
                 const QString copy = XMDBPFAD();
                 if (sys::fileExists(copy))
                     sys::deleteFile(copy);

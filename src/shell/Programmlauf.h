@@ -15,6 +15,7 @@ class Connection;
 class Recordset;
 } // namespace db
 namespace sys {
+class Descriptor;
 class FileLock;
 class HeldFolder;
 using WrittenCheck = std::function<void(int written, int source)>;
@@ -113,13 +114,18 @@ private:
     void projektKopieren();             // the project database over the working copy
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QString unknownProjectText() const; // the same where this run cannot know what it took
+    QString unreadableProjectText(const QString& warum) const; // the same where the project cannot be read
     // The state of the project this run took or last saved, kept beside the
     // working copy so that a run going on with it after an interruption
     // knows it: the digests the project may have without another run's
     // change (two while a save is landing).
     QString standDatei() const;
     void standSchreiben(const QList<QByteArray>& digests);
-    QList<QByteArray> standLesen() const; // empty where it is not known
+    QList<QByteArray> standLesen() const;                    // empty where it is not known
+    QList<QByteArray> standZeilen() const;                   // the note's lines, empty where there is none
+    QString standProjekt() const;                            // the project database the note names, empty where none
+    QString fremdeKopieText(const QString& datenbank) const; // the kept copy is another project's
+    static QString keptText();                               // what No to a save's question does
     void standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
@@ -164,6 +170,10 @@ private:
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy
     QString damagedCopy_;           // why the working copy failed its check; empty once it passed
+    // The compacted work where it could not take the working copy's name:
+    // what stands there is not this run's, and the save takes the work from here.
+    std::unique_ptr<sys::Descriptor> gerettet_;
+    QString nichtGelandet_;         // what the compaction's box said of it
     QList<QByteArray> projectSeen_; // digests of the project database as this run took or last saved it; empty: unknown
     bool discarded_ = false;        // the user chose not to save at the close
     bool startFrame_ = false;       // the close asks for the frame program

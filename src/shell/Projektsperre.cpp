@@ -7,6 +7,8 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/vb/Language.h"
 
+#include <optional>
+
 namespace shell {
 
 namespace {
@@ -37,6 +39,23 @@ bool projektSperren(sys::FileLock& sperre, const QString& datenbank)
     } catch (const Sitzungsende&) {
         return false;
     }
+}
+
+db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
+                                          db::DatabaseHold::Level level)
+{
+    std::optional<ui::WaitCursor> wait;
+    std::optional<sys::PaintOnlyWait> paintOnly;
+    return hold.take(datenbank, level, g_wartezeit, [&] {
+        if (sys::terminationRequested())
+            return false;
+        if (!paintOnly) {
+            wait.emplace();
+            paintOnly.emplace();
+        }
+        paintOnly->letPaint();
+        return true;
+    });
 }
 
 QString projektBelegtText(const QString& projekt)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DatabaseHold.h"
 #include "platform/sys/FileLock.h"
 #include "platform/vb/Errors.h"
 
@@ -43,5 +44,11 @@ void unterSperre(vb::Guard& g, sys::FileLock& sperre, Schritt&& schritt)
     });
 }
 QString projektBelegtText(const QString& projekt);
+
+// Takes SQLite's own lock of the project database (another program may be
+// writing it in place), waiting as projektSperren waits: the windows
+// repaint, the wait is bounded and a session's end ends it (Stopped).
+db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
+                                          db::DatabaseHold::Level level);
 
 } // namespace shell

@@ -134,20 +134,69 @@ TEST_F(ShellTest, SessionEndAfterCancelledSchliessenStartsTheFrameAndKeepsUnsave
     EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
 }
 
-TEST_F(ShellTest, FailedCopyBackKeepsTheWorkingCopy)
+// Yes to the close's question and the save does not happen (No to the
+// question it asks, or a box): the run goes on with its work unsaved, and
+// the user decides again. Chosen by the keys, as the user does.
+TEST_F(ShellTest, ACloseWhoseSaveDidNotHappenKeepsTheProgramRunning)
 {
-    build();
-    frmMAIN& w = start();
-    changeWorkingCopy();
-    // The project folder has gone (a network drive lost, say).
-    ASSERT_TRUE(QDir().rename(L.projectDir, L.projectDir + "_weg"));
-    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
-    Responder::get().errorBox("&Speichern", "");
-    w.mnuBEENDEN_Click();
-    EXPECT_TRUE(w.ended());
-    EXPECT_TRUE(w.BOGEAENDERT());
-    EXPECT_TRUE(sys::fileExists(L.workingCopy));
-    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    const struct {
+        const char* what;
+        std::function<void(const fixtures::SampleLayout&)> meanwhile;
+        std::function<void()> expectBoxes;
+        std::function<void(const fixtures::SampleLayout&)> mend;
+        std::function<void()> expectOnSaving;
+    } cases[] = {
+        {"No to the changed question",
+         [](const fixtures::SampleLayout& l) {
+             db::Connection c;
+             c.open(l.projectDb);
+             c.execute("UPDATE [E1] SET [KOM]='von BOB' WHERE [ID]=1");
+         },
+         [] {
+             Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbNo,
+                                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+         },
+         [](const fixtures::SampleLayout&) {},
+         [] {
+             Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbYes);
+         }},
+        // the project folder gone (a network drive lost, say)
+        {"a box",
+         [](const fixtures::SampleLayout& l) { ASSERT_TRUE(QDir().rename(l.projectDir, l.projectDir + "_weg")); },
+         [] { Responder::get().errorBox("&Speichern", ""); },
+         [](const fixtures::SampleLayout& l) { ASSERT_TRUE(QDir().rename(l.projectDir + "_weg", l.projectDir)); },
+         [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        frmMAIN& w = start();
+        changeWorkingCopy();
+        c.meanwhile(L);
+        Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+        c.expectBoxes();
+        chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+        Responder::get().verify();
+        EXPECT_FALSE(w.ended());
+        EXPECT_TRUE(w.BOGEAENDERT());
+        EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+        EXPECT_EQ(adminProg(L.user), "VELDRANO");
+        // decided again: Cancel keeps it running, Yes saves and ends
+        Responder::get().message("&Beenden", "gespeichert werden?", ui::vbCancel);
+        chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+        EXPECT_FALSE(w.ended());
+        c.mend(L);
+        Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
+        c.expectOnSaving();
+        chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+        Responder::get().verify();
+        EXPECT_TRUE(w.ended());
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+        EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+    }
 }
 
 TEST_F(ShellTest, DeveloperRunLeavesAdminAlone)

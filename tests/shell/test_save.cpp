@@ -395,7 +395,11 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     other.limit = 0;
     Responder::get().reset();
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
-    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert", ui::vbYes);
+    // what stands at the project's name is no database: the save cannot know it
+    Responder::get().message("&Speichern",
+                             "kann nicht gelesen werden:\nDie Datei '" + L.projectDb +
+                                 "' ist keine Datenbank oder ist beschädigt.",
+                             ui::vbYes);
     chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
     Responder::get().verify();
@@ -406,6 +410,39 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
 // another file was moved over it before the rename, it is put there again
 // from its descriptor; where that keeps happening, the box says so, and what
 // stands at the working copy's name then never reaches the project.
+// A run killed between the rename of its save and the note after it still
+// knows both states: at the rename the note already holds what the project
+// was and what is landing.
+TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
+{
+    build();
+    start();
+    changeWorkingCopy();
+    const QString stand = sys::parentFolder(L.workingCopy) + "/VELDRANO.stand";
+    const QByteArray old = sys::fileDigest(L.projectDb).toHex();
+    struct stat projectFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
+    QByteArray landing, note;
+    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        struct stat at {};
+        if (::fstat(folder, &at) != 0 || at.st_ino != projectFolder.st_ino || !temporary.startsWith("VELDRANO.mdb"))
+            return;
+        const sys::Descriptor fd(::openat(folder, temporary.constData(), O_RDONLY | O_CLOEXEC));
+        landing = sys::descriptorDigest(fd.get()).toHex();
+        note = fileBytes(stand);
+    });
+    saveFromTheMenu();
+    sys::setBeforeRenameHook({});
+    Responder::get().verify();
+    ASSERT_FALSE(landing.isEmpty());
+    EXPECT_EQ(landing, sys::fileDigest(L.projectDb).toHex());
+    const QList<QByteArray> lines = note.split('\n');
+    EXPECT_TRUE(lines.contains(old)) << note.toStdString();
+    EXPECT_TRUE(lines.contains(landing)) << note.toStdString();
+    // after it, the saved state alone
+    EXPECT_EQ(fileBytes(stand).split('\n').mid(1), (QList<QByteArray>{landing, ""}));
+}
+
 TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)
 {
     build();
@@ -420,21 +457,30 @@ TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)
     EXPECT_EQ(dbdamage::integrity(L.workingCopy), "ok");
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 
+    // Where it never lands, the box says so, and the checked work is kept:
+    // the save takes it, never what stands at the working copy's name, and
+    // the end leaves that file alone.
     other.limit = 99;
-    const QByteArray project = fileBytes(L.projectDb);
     Responder::get().reset();
-    Responder::get().errorBox("&Komprimieren", sys::notLandedText(L.workingCopy));
-    Responder::get().errorBox("&Komprimieren", "ist keine Datenbank oder ist beschädigt"); // reopening it
+    Responder::get().errorBox("&Komprimieren", sys::notLandedText(L.workingCopy) +
+                                                   "\nDie Daten bleiben erhalten: Speichern schreibt sie in das "
+                                                   "Projekt.");
     compactFromTheMenu();
     QApplication::processEvents();
     Responder::get().verify();
+    EXPECT_EQ(other.moves, 4);
     EXPECT_EQ(fileBytes(L.workingCopy), "fremd");
+    EXPECT_TRUE(w.BOGEAENDERT());
+    other.limit = other.moves;
     Responder::get().reset();
-    Responder::get().errorBox("&Speichern", sys::notLandedText(L.workingCopy));
     saveFromTheMenu();
     Responder::get().verify();
-    EXPECT_EQ(fileBytes(L.projectDb), project);
-    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+    chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(fileBytes(L.workingCopy), "fremd");
 }
 
 // A compaction whose file is no sound database does not take the working
@@ -680,9 +726,13 @@ TEST_F(TwoUsers, DeclinedOverwriteOnClosingKeepsTheWorkingCopy)
             "Do you want to overwrite these changes?",
         ui::vbNo);
     alice.mnuBEENDEN_Click();
-    ASSERT_TRUE(alice.ended());
+    EXPECT_FALSE(alice.ended()); // she decides again
     EXPECT_TRUE(labels(L.projectDb).contains("BPLAN"));
-    EXPECT_TRUE(labels(L.workingCopy).contains("ANORD")); // ALICE's copy, offered at her next start
+    EXPECT_TRUE(labels(L.workingCopy).contains("ANORD"));
+    Responder::get().message("&Quit", "save changes to project", ui::vbCancel);
+    alice.mnuBEENDEN_Click();
+    EXPECT_FALSE(alice.ended());
+    EXPECT_TRUE(labels(L.workingCopy).contains("ANORD"));
 }
 
 // Another run's save under way (here the test's): the project's lock held

@@ -746,6 +746,70 @@ protected:
     }
 };
 
+// The working copy's name is the user's, whatever the project: a start on
+// another project of the frame folder says whose work the kept copy holds and
+// ends, keeping it; the run on its own project then saves it there.
+TEST_F(InterruptedRun, AKeptCopyOfAnotherProjectIsNamedAndKeptForItsOwn)
+{
+    const QString zweiDir = L.projectsDir + "/ZWEI";
+    ASSERT_TRUE(QDir().mkdir(zweiDir));
+    for (const QString& f : QDir(L.projectDir).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(L.projectDir + "/" + f, zweiDir + "/" + f));
+    const QString zweiDb = zweiDir + "/VELDRANO.mdb";
+    {
+        db::Connection c;
+        c.open(zweiDb);
+        c.execute("UPDATE [E1] SET [KOM]='von ZWEI' WHERE [ID]=1");
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]='ZWEI' WHERE [BENUTZER]=" + db::quote(L.user));
+    }
+    const QByteArray zwei = fileBytes(zweiDb), muster = fileBytes(L.projectDb), copy = fileBytes(L.workingCopy);
+    const QString stand = sys::parentFolder(L.workingCopy) + "/VELDRANO.stand";
+    const QByteArray note = fileBytes(stand);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "German");
+        if (english)
+            sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        Responder::get().wholeMessage(
+            "VELDRANO",
+            english ? "Program was interrupted during the execution!\nThe working copy holds the data of project "
+                      "MUSTERSTADT (" +
+                          L.projectDb +
+                          "), not of project ZWEI.\nIt is kept until a run on project "
+                          "MUSTERSTADT saves or discards it.\nThis start of the program ends."
+                    : "Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie enthält die Daten von "
+                      "Projekt MUSTERSTADT (" +
+                          L.projectDb +
+                          "), nicht von Projekt ZWEI.\nSie bleibt erhalten, bis "
+                          "sie in einem Programmlauf für Projekt MUSTERSTADT gespeichert oder verworfen wird.\nDieser "
+                          "Programmstart wird beendet.",
+            ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        frmMAIN& w = start(false);
+        EXPECT_TRUE(w.ended());
+        Responder::get().verify();
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        EXPECT_EQ(fileBytes(zweiDb), zwei);
+        EXPECT_EQ(fileBytes(L.projectDb), muster);
+        EXPECT_EQ(fileBytes(L.workingCopy), copy);
+        EXPECT_EQ(fileBytes(stand), note);
+        main.reset();
+    }
+    sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
+    {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]='MUSTERSTADT' WHERE [BENUTZER]=" + db::quote(L.user));
+    }
+    expectQuestion(ui::vbYes);
+    start();
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+    EXPECT_FALSE(labels(zweiDb).contains("RETTUNG"));
+    EXPECT_EQ(fileBytes(zweiDb), zwei);
+}
+
 TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)
 {
     expectQuestion(ui::vbYes);
@@ -792,7 +856,7 @@ TEST_F(InterruptedRun, TheFirstSaveAsksWhereTheProjectMayHaveChangedSince)
         {"its state lost", [&] { ASSERT_TRUE(QFile::remove(stand)); },
          "Es ist nicht bekannt, welchen Stand der Datenbank von Projekt " + L.project +
              " der unterbrochene Programmlauf geladen bzw. zuletzt gespeichert hat: sie kann seitdem geändert "
-             "worden sein.\nSoll sie überschrieben werden?"},
+             "worden sein.\nSoll sie überschrieben werden?\nMit Nein bleiben die Änderungen in der Arbeitskopie."},
     };
     const QString workingCopy = tmp.path() + "/rettung.mdb";
     ASSERT_TRUE(QFile::copy(L.workingCopy, workingCopy));
