@@ -1,7 +1,6 @@
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
 
-#include "platform/db/DatabaseHold.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
