@@ -2,6 +2,7 @@
 // site plan (with the section page behind it), without the fixed pauses.
 // Target: under 1 s.
 
+#include "common/Installation.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Connection.h"
@@ -23,13 +24,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    sys::setSettingsFile(tmp.filePath(QStringLiteral("KELSTOR.ini")));
-    fixtures::SampleOptions o;
-    o.user = QStringLiteral("BENCH");
-    const fixtures::SampleLayout L = fixtures::buildSample(tmp.path(), o);
-    sys::setUserNameOverride(L.user);
-    sys::saveSetting(QStringLiteral("KELSTOR"), QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), L.frameDir);
-    data::runState().programFolder = L.programDir;
+    const fixtures::SampleLayout L = installSample(tmp);
     sys::setSleepHook([](int) {}); // the 1.5 s pauses of the commands
     // a box would wait for a user: say what it was and answer OK
     ui::setDialogHandler([](const ui::DialogRequest& r) {

@@ -2,6 +2,7 @@
 // open project into another project's database through the exchange dialog.
 // Target: under 5 s.
 
+#include "common/Installation.h"
 #include "data/RunState.h"
 #include "data/Schema.h"
 #include "fixtures/SampleBuilder.h"
@@ -62,30 +63,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    sys::setSettingsFile(tmp.filePath(QStringLiteral("KELSTOR.ini")));
-    fixtures::SampleOptions o;
-    o.user = QStringLiteral("BENCH");
-    const fixtures::SampleLayout L = fixtures::buildSample(tmp.path(), o);
-    sys::setUserNameOverride(L.user);
-    sys::saveSetting(QStringLiteral("KELSTOR"), QStringLiteral("Extras"), QStringLiteral("Datenbankpfad"), L.frameDir);
-    data::runState().programFolder = L.programDir;
+    const fixtures::SampleLayout L = installSample(tmp);
     {
         db::Connection c;
         c.open(L.projectDb);
         fill(c);
     }
-    const QString other = L.projectsDir + QStringLiteral("/ZIEL");
-    QDir().mkpath(other);
-    data::createDatabase(other + QStringLiteral("/VELDRANO.mdb"), data::DbKind::Project);
+    const QString other = sys::parentFolder(emptyProject(L, QStringLiteral("ZIEL")));
 
-    // Nothing above the shell is measured: the main window gets no parts.
-    struct KeineTeile : shell::ProgramParts {
-        void attach(frmMAIN&) override {}
-        std::unique_ptr<RecordInput> makeRecordInput() override { return nullptr; }
-        QMdiSubWindow* loadPage(frmMAIN&, shell::Page) override { return nullptr; }
-        bool evaluate(frmMAIN&) override { return false; }
-        void showWindow(frmMAIN&, shell::Window) override {}
-    } teile;
+    NoParts teile;
     frmMAIN main(teile);
     if (!main.Form_Load())
         return 1;

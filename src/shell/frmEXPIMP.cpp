@@ -30,19 +30,37 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 using shell::arial;
 using shell::WaitCursor;
 
 namespace {
 
-QString canonical(const QString& path)
+// Whether two names lead to one file (device and inode), however reached.
+bool selbeDatei(const QString& a, const QString& b)
 {
-    const QFileInfo fi(path);
-    const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? fi.absoluteFilePath() : c;
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
+
+std::optional<frmEXPIMP::Dateistand> frmEXPIMP::dateistand(const QString& pfad)
+{
+    // lstat: a link at the name is refused by the opening, not read through
+    struct stat st {};
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return std::nullopt;
+    Dateistand d;
+    d.geraet = quint64(st.st_dev);
+    d.inode = quint64(st.st_ino);
+    d.groesse = qint64(st.st_size);
+    d.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    return d;
+}
 
 frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
 {
@@ -103,6 +121,8 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     ui::placeTwips(cmdSCHLIESSEN, 6810, 4650, 1600, 400);
 
     connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (zurueck_)
+            return;
         const QString folder = model_->filePath(current);
         if (folder != startFolder_)
             startFolder_.clear();
@@ -201,47 +221,93 @@ void frmEXPIMP::DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list)
     }
 }
 
+QString frmEXPIMP::abgelehnt(const QString& pfad) const
+{
+    // A copy into the open project's database would be overwritten by its
+    // next save, and its working copy is the open project itself.
+    if (selbeDatei(pfad, main_->projectDatabase()) || selbeDatei(pfad, main_->XMDBPFAD()))
+        return vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
+                        QStringLiteral("This is the open project: its records are listed on the right."));
+    // Every new project is made from it.
+    if (selbeDatei(pfad, main_->templateDatabase()))
+        return vb::text(QStringLiteral("Das ist die leere Vorlage des Programms, kein Projekt."),
+                        QStringLiteral("This is the program's empty template, not a project."));
+    return {};
+}
+
 void frmEXPIMP::dirEXP_Change(const QString& folder)
 {
     vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
-    lstEXP->Clear();
     const QString candidate = folder + QLatin1Char('/') + shell::kProgramTitle + QStringLiteral(".mdb");
     if (!sys::fileExists(candidate)) {
-        // No project here: the arrows must not copy into a project the list
-        // no longer shows.
-        if (cnnEXP_)
-            cnnEXP_->close();
-        fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                         QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+        ordnerEXP_ = folder;
+        keinExternes();
         return;
     }
-    // Neither the open project's own database nor its working copy: a copy
-    // into the first would be overwritten by the next save, and the second
-    // is the open project itself.
-    const QString c = canonical(candidate);
-    if (c == canonical(main_->XMDBPFAD()) || c == canonical(main_->projectDatabase())) {
-        if (c == canonical(main_->projectDatabase()))
-            ui::MsgBox(vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
-                                QStringLiteral("This is the open project: its records are listed on the right.")),
-                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+    const QString grund = abgelehnt(candidate);
+    if (!grund.isEmpty()) {
+        ui::MsgBox(grund, ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
+        zumLetztenOrdner();
         return;
     }
+    if (!externOeffnen(g, candidate)) {
+        zumLetztenOrdner();
+        return;
+    }
+    ordnerEXP_ = folder;
+}
+
+bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
+{
     auto next = std::make_unique<db::Connection>();
+    // Taken before the open: a file put at the name meanwhile makes the next
+    // comparison differ, never pass.
+    const std::optional<Dateistand> stand = dateistand(pfad);
     bool opened = false;
     g([&] {
-        next->open(candidate);
+        next->open(pfad);
         opened = true;
     });
     if (!opened)
-        return; // reported; the last external project stays as it was
+        return false;
     if (cnnEXP_)
         cnnEXP_->close();
     cnnEXP_ = std::move(next);
-    pfadEXP_ = candidate;
+    pfadEXP_ = pfad;
+    geoeffnet_ = stand;
+    const QString folder = sys::parentFolder(pfad);
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
-    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + QFileInfo(folder).fileName());
+    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
+    return true;
+}
+
+void frmEXPIMP::keinExternes()
+{
+    if (cnnEXP_)
+        cnnEXP_->close();
+    geoeffnet_.reset();
+    lstEXP->Clear();
+    fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                     QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+}
+
+void frmEXPIMP::zumLetztenOrdner()
+{
+    // Queued: the view marks the clicked folder after telling its change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            zurueck_ = true;
+            const QModelIndex at = ordnerEXP_.isEmpty() ? QModelIndex() : model_->index(ordnerEXP_);
+            if (at.isValid())
+                dirEXP->setCurrentIndex(at);
+            else
+                dirEXP->selectionModel()->clear();
+            zurueck_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void frmEXPIMP::cmdEXP_Click()
@@ -249,11 +315,12 @@ void frmEXPIMP::cmdEXP_Click()
     if (!externalChosen() || lstIMP->SelCount() == 0)
         return;
     UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_, true);
+    if (!cnnEXP_->isOpen()) {
+        keinExternes(); // its database no longer opens
+        return;
+    }
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
-    g([&] {
-        if (cnnEXP_->isOpen())
-            DATENSATZLISTE(*cnnEXP_, lstEXP);
-    });
+    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
 }
 
 bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
@@ -268,23 +335,83 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     });
     if (!locked || g.cancelled())
         return false;
-    // A save of another run may have put a new file in the place of the one
-    // opened before: a connection to that one would write into nothing.
-    // Without it nothing more can be copied, whatever the box's answer.
+    // The file as this command checked it or left it after its last record:
+    // written under the lock, it needs no second check.
+    const std::optional<Dateistand> jetzt = dateistand(pfadEXP_);
+    if (geprueft_ && jetzt == geprueft_)
+        return true;
     shell::unterSperre(g, sperre, [&] {
-        cnnEXP_->close();
         // Nothing is written into a file that is no sound project database.
         const db::Problem p = data::datenbankMangel(pfadEXP_, data::DbKind::Project);
         if (p.number)
             vb::raise(p.number, p.text);
-        cnnEXP_->open(pfadEXP_);
+        // A save of another run may have put a new file in the place of the
+        // one opened before: a connection to that one would write into
+        // nothing.
+        if (!jetzt || !geoeffnet_ || !jetzt->selbeDatei(*geoeffnet_)) {
+            cnnEXP_->close();
+            cnnEXP_->open(pfadEXP_);
+            geoeffnet_ = jetzt;
+        }
+        geprueft_ = jetzt;
     });
-    return sperre.held() && !g.cancelled();
+    // Without it nothing more can be copied, whatever the box's answer.
+    return sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
+}
+
+bool frmEXPIMP::externAktuell()
+{
+    const std::optional<Dateistand> jetzt = dateistand(pfadEXP_);
+    if (jetzt && geoeffnet_ && jetzt->selbeDatei(*geoeffnet_))
+        return true;
+    vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
+    // The records chosen, by label: the IDs are the replaced file's.
+    QStringList gewaehlt;
+    g([&] {
+        for (int i = 0; i < lstEXP->ListCount(); ++i) {
+            if (!lstEXP->Selected(i) || lstEXP->ItemData(i) == 0)
+                continue;
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [KEN] FROM [E1] WHERE [ID]=") + QString::number(lstEXP->ItemData(i)),
+                    *cnnEXP_);
+            if (!rs.isEOF())
+                gewaehlt << rs.field(0).toString();
+        }
+    });
+    if (g.cancelled())
+        return false;
+    if (!externOeffnen(g, pfadEXP_)) {
+        keinExternes(); // what the list showed is gone
+        return false;
+    }
+    for (const QString& ken : gewaehlt) {
+        int id = 0;
+        g([&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), *cnnEXP_);
+            if (!rs.isEOF())
+                id = int(rs.field(0).toLong());
+        });
+        if (g.cancelled())
+            return false;
+        bool chosen = false;
+        for (int i = 0; id != 0 && i < lstEXP->ListCount(); ++i)
+            if (lstEXP->ItemData(i) == id) {
+                lstEXP->setSelected(i, true);
+                chosen = true;
+            }
+        if (!chosen)
+            ui::MsgBox(vb::text(QStringLiteral("Datensatz %1 ist im Projekt %2 nicht mehr vorhanden."),
+                                QStringLiteral("Record %1 is no longer in project %2."))
+                           .arg(ken, projektEXP_),
+                       ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Export/Import"));
+    }
+    return true;
 }
 
 void frmEXPIMP::cmdIMP_Click()
 {
-    if (!externalChosen() || lstEXP->SelCount() == 0)
+    if (!externalChosen() || lstEXP->SelCount() == 0 || !externAktuell() || lstEXP->SelCount() == 0)
         return;
     UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX(), false);
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
@@ -295,6 +422,12 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
 {
     WaitCursor wait;
     const QStringList tables = data::recordTables();
+    // Another project's database is written under its lock, held from
+    // record to record, let go before any box and taken again where the
+    // work goes on. It is checked once for the command.
+    sys::FileLock sperre;
+    geprueft_.reset();
+    const auto gesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
     for (int i = 0; i < sourceList->ListCount(); ++i) {
         if (!sourceList->Selected(i))
             continue;
@@ -304,7 +437,8 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
         vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
         QString ken;
         bool skip = false;
-        g([&] {
+        // the target's lock may be held from the last record
+        shell::unterSperre(g, sperre, [&] {
             db::Recordset rs;
             rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
             if (rs.isEOF()) {
@@ -317,11 +451,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             return;
         if (skip || g.failed())
             continue;
-        // Another project's database is written under its lock, which is
-        // let go before any box and taken again where the work goes on.
-        sys::FileLock sperre;
-        const auto gesperrt = [&] { return !extern_ || sperre.held() || externSperren(g, sperre); };
-        if (!gesperrt())
+        if (!gesperrt(g))
             return;
         bool exists = false;
         shell::unterSperre(g, sperre, [&] {
@@ -338,11 +468,10 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
                 continue;
             return;
         }
-        if (!gesperrt())
+        if (!gesperrt(g))
             return;
         // One record, all its tables, all or nothing: a Cancel or a failure
         // leaves the target with whole records only.
-        bool copied = false;
         shell::unterSperre(g, sperre, [&] {
             db::Transaction tx(target);
             db::Recordset last;
@@ -377,11 +506,11 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
                 }
             }
             tx.commit();
-            copied = true;
+            if (extern_)
+                geprueft_ = dateistand(pfadEXP_); // its own write, under its lock
         });
         if (g.cancelled())
             return;
-        Q_UNUSED(copied);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QFileSystemModel;
 class QGroupBox;
@@ -54,13 +55,42 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Which file stands at a name (device and inode), its size and the time
+    // of its last change: every committed write moves the last two on.
+    struct Dateistand {
+        quint64 geraet = 0, inode = 0;
+        qint64 groesse = -1, zeit = 0;
+        bool operator==(const Dateistand&) const = default;
+        bool selbeDatei(const Dateistand& o) const { return geraet == o.geraet && inode == o.inode; }
+    };
+    static std::optional<Dateistand> dateistand(const QString& pfad);
+
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);
-    // Takes the other project's lock and opens its database anew, as steps
-    // of g; false (after their box) when another run held it the whole wait
-    // or the database does not open.
+    // Takes the other project's lock, as a step of g, and checks its
+    // database where this command has not yet checked it or it changed while
+    // the lock was let go; false (after their box) when another run held it
+    // the whole wait or the database is no sound project.
     bool externSperren(vb::Guard& g, sys::FileLock& sperre);
+    // Why the project database at pfad is no other project to copy with
+    // (the open project, its working copy, the program's template), in a
+    // sentence; empty when it may be one.
+    QString abgelehnt(const QString& pfad) const;
+    // Opens the project database at pfad as the external project and lists
+    // its records; false (after the box) where it does not open, the last
+    // external project then staying as it was.
+    bool externOeffnen(vb::Guard& g, const QString& pfad);
+    // No external project: none open, none listed, none named.
+    void keinExternes();
+    // After a refused folder: the folder view marks the last folder chosen
+    // again, once the click or key that chose the refused one is done.
+    void zumLetztenOrdner();
+    // Before an import: where another file has taken the external project's
+    // name since it was opened, opens that one and lists its records, the
+    // records chosen kept chosen by label; those it lacks are said. False
+    // where it does not open.
+    bool externAktuell();
     // Keeps the projects folder open and at the top of the folder view while
     // the view fills in, until the user moves on.
     void showStartFolder();
@@ -71,6 +101,13 @@ private:
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
     QString pfadEXP_, projektEXP_; // its database and the project's name
+    QString ordnerEXP_;            // the last folder chosen that was not refused
+    // The external file as it stood just before cnnEXP_ opened it.
+    std::optional<Dateistand> geoeffnet_;
+    // The export's target as this command checked it or last wrote it,
+    // under its lock.
+    std::optional<Dateistand> geprueft_;
+    bool zurueck_ = false; // the folder view is being set back
     QString startFolder_;
     bool open_ = false;
     bool unloaded_ = false;

@@ -5,6 +5,7 @@
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
 #include "platform/ui/Dialogs.h"
@@ -72,6 +73,77 @@ protected:
             out.insert(t, rs.RecordCount());
         }
         return out;
+    }
+
+    // The window as the user opens it; body runs with it shown, then it is
+    // closed with its button.
+    void inWindow(const std::function<void(frmEXPIMP&)>& body)
+    {
+        bool ran = false;
+        ui::setModalHook([&](QDialog& dlg) {
+            auto& d = static_cast<frmEXPIMP&>(dlg);
+            body(d);
+            ran = true;
+            clickWindowAt(d.cmdSCHLIESSEN, d.cmdSCHLIESSEN->rect().center());
+        });
+        main->mnuEXPIMP_Click();
+        ui::setModalHook({});
+        EXPECT_TRUE(ran);
+    }
+    static QString folderMarked(const frmEXPIMP& d)
+    {
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        const QModelIndexList sel = d.dirEXP->selectionModel()->selectedIndexes();
+        return model->filePath(d.dirEXP->currentIndex()) + " | " +
+               (sel.size() == 1 ? model->filePath(sel.front()) : QStringLiteral("%1 marked").arg(sel.size()));
+    }
+    // A click on a folder of the folder view, its row first brought into
+    // sight; then the window's queued work runs.
+    static void clickFolder(frmEXPIMP& d, const QString& path)
+    {
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        const QString want = QFileInfo(path).canonicalFilePath();
+        QRect r;
+        // on the folder's name, at its start: the names run past the view's edge
+        const auto onName = [&] { return QPoint(r.left() + 24, r.center().y()); };
+        // the view fills in from a thread of its own: the row stays put
+        // once two looks agree
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                d.dirEXP->scrollTo(model->index(want));
+                const QRect before = d.dirEXP->visualRect(model->index(want));
+                QTest::qWait(30);
+                r = d.dirEXP->visualRect(model->index(want));
+                return r.isValid() && r == before && d.dirEXP->viewport()->rect().contains(onName());
+            },
+            5000))
+            << path.toStdString();
+        clickWindowAt(d.dirEXP->viewport(), onName());
+        QCoreApplication::processEvents();
+    }
+    // Clicks on the entries starting with the labels, Ctrl held from the
+    // second on.
+    static void clickEntries(ui::ListBox* l, const QStringList& starts)
+    {
+        bool first = true;
+        for (const QString& s : starts)
+            for (int i = 0; i < l->ListCount(); ++i)
+                if (l->List(i).startsWith(s + QStringLiteral(" ("))) {
+                    QWidget* top = l->window();
+                    const QPoint at = l->viewport()->mapTo(top, l->visualItemRect(l->item(i)).center());
+                    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                                      at);
+                    first = false;
+                }
+        ASSERT_EQ(l->SelCount(), starts.size());
+    }
+    static void click(QPushButton* b) { clickWindowAt(b, b->rect().center()); }
+    static void addRecord(const QString& path, int id, const QString& label)
+    {
+        db::Connection c;
+        c.open(path);
+        c.execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[KOM],[AKT]) VALUES (?,?,'neu',false)"),
+                  {vb::Variant(id), vb::Variant(label)});
     }
 
     QString otherDir, otherDb;
@@ -151,12 +223,13 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     d.Form_Load();
     d.dirEXP_Change(otherDir);
     ASSERT_NE(d.external(), nullptr);
-    // its own folder: refused, the other project stays open
+    // its own folder: refused, the other project stays open and listed
     Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
     d.dirEXP_Change(L.projectDir);
-    EXPECT_TRUE(d.lstEXP->ListCount() == 0);
+    EXPECT_EQ(entries(d.lstEXP).size(), 3);
     EXPECT_EQ(d.external()->path(), otherDb);
-    // the working copy's folder: nothing opens
+    // the working copy's folder: the open project too
+    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
     d.dirEXP_Change(sys::parentFolder(L.workingCopy));
     EXPECT_EQ(d.external()->path(), otherDb);
     // a folder without a project: none is open, the arrows copy nothing
@@ -362,4 +435,154 @@ TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
     for (; !rs.isEOF(); rs.MoveNext())
         got << QString::number(rs.field(0).toLong()) + rs.field(1).toString();
     EXPECT_EQ(got, QStringList({"1GESAMT", "2NORD"}));
+}
+
+// A folder the window refuses, clicked after another project was chosen: that
+// project stays chosen, marked in the folder view, named and listed, and the
+// arrow copies into it. The program's template is refused as no project.
+enum class Refused { OpenProject, Template, NoDatabase, Link };
+
+class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedFolderTest, TheLastProjectStaysShownAndTheTarget)
+{
+    QString folder;
+    switch (GetParam()) {
+    case Refused::OpenProject:
+        folder = L.projectDir;
+        Responder::get().wholeMessage("HINWEIS", "Das ist das geöffnete Projekt: seine Datensätze stehen rechts.",
+                                      ui::vbOK);
+        break;
+    case Refused::Template:
+        folder = L.programDir;
+        Responder::get().wholeMessage("HINWEIS", "Das ist die leere Vorlage des Programms, kein Projekt.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbInformation);
+        break;
+    case Refused::NoDatabase: {
+        folder = L.projectsDir + "/KAPUTT";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + "/VELDRANO.mdb");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        Responder::get().errorBox("VELDRANO", "keine Datenbank");
+        break;
+    }
+    case Refused::Link:
+        folder = L.projectsDir + "/VERWEIS";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(otherDb, folder + "/VELDRANO.mdb"));
+        Responder::get().errorBox("VELDRANO", "symbolische Verknüpfung");
+        break;
+    }
+    const QByteArray templateBefore = fileBytes(L.templatePath);
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        ASSERT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+        const QStringList listed = entries(d.lstEXP);
+        const QString marked = folderMarked(d);
+        clickFolder(d, folder);
+        Responder::get().verify();
+        EXPECT_EQ(folderMarked(d), marked);
+        EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+        EXPECT_EQ(entries(d.lstEXP), listed);
+        clickEntries(d.lstIMP, {"NORD"});
+        click(d.cmdEXP);
+        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+    });
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_EQ(fileBytes(L.templatePath), templateBefore);
+}
+
+std::string refusedName(const ::testing::TestParamInfo<Refused>& i)
+{
+    static const char* const names[] = {"OpenProject", "Template", "NoDatabase", "Link"};
+    return names[int(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
+                         ::testing::Values(Refused::OpenProject, Refused::Template, Refused::NoDatabase, Refused::Link),
+                         refusedName);
+
+// Another run saves the other project (a new file takes its database's
+// place) after it was chosen: the import copies what the project holds now,
+// lists that, and says which chosen record it no longer has.
+TEST_F(ExchangeTest, ImportCopiesTheOtherProjectAsItIsNow)
+{
+    addRecord(otherDb, 10, "WEST");
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        ASSERT_TRUE(entries(d.lstEXP).contains("WEST (neu)"));
+        const QString saved = tmp.filePath("ALTSTADT-gespeichert.mdb");
+        ASSERT_TRUE(QFile::copy(otherDb, saved));
+        {
+            db::Connection c;
+            c.open(saved);
+            c.execute("UPDATE [E1] SET [KOM]='NEU 1' WHERE [KEN]='SUED'");
+            c.execute("DELETE FROM [E1] WHERE [KEN]='WEST'");
+        }
+        db::replaceFileAtomically(otherDb, saved);
+        clickEntries(d.lstEXP, {"SUED", "WEST"});
+        Responder::get().wholeMessage("Export/Import", "Datensatz WEST ist im Projekt ALTSTADT nicht mehr vorhanden.",
+                                      ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        click(d.cmdIMP);
+        Responder::get().verify();
+        EXPECT_TRUE(entries(d.lstEXP).contains("SUED (NEU 1)"));
+        EXPECT_FALSE(entries(d.lstEXP).contains("WEST (neu)"));
+        EXPECT_TRUE(entries(d.lstIMP).contains("SUED (NEU 1)"));
+    });
+    EXPECT_FALSE(labels(L.workingCopy).contains("WEST"));
+    db::Connection c;
+    c.open(L.workingCopy, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open("SELECT [KOM] FROM [E1] WHERE [KEN]='SUED'", c);
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_EQ(rs.field(0).toString(), "NEU 1");
+}
+
+// The export checks its target once for a command, holding its lock from
+// record to record, and again only where the lock was let go for a box and
+// the file changed meanwhile. Each check opens the file by its name.
+TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
+{
+    for (int i = 1; i <= 4; ++i)
+        main->cnnX()->execute(
+            QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[KOM],[AKT]) VALUES (%1,'NEU%2','neu',false)")
+                .arg(20 + i)
+                .arg(i));
+    int opens = 0;
+    const QString target = QFileInfo(otherDb).absoluteFilePath();
+    db::setBeforeOpenForTests([&](const QString& p) { opens += QFileInfo(p).absoluteFilePath() == target; });
+    QStringList boxes;
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        clickEntries(d.lstIMP, {"NEU1", "NEU2", "NORD"});
+        opens = 0;
+        click(d.cmdEXP);
+        EXPECT_EQ(opens, 1);
+        // a box between two records; the file as the last record left it
+        clickEntries(d.lstIMP, {"GESAMT", "NEU3"});
+        Responder::get().wholeMessage("VELDRANO", "Datensatz GESAMT ist bereits vorhanden!", ui::vbOK);
+        opens = 0;
+        click(d.cmdEXP);
+        EXPECT_EQ(opens, 1);
+        // damaged by another writer while the box is open
+        clickEntries(d.lstIMP, {"LAGEPLAN", "NEU4"});
+        ui::setDialogHandler([&](const ui::DialogRequest& r) {
+            boxes << r.title + ": " + r.text;
+            if (r.text.contains("bereits vorhanden"))
+                dbdamage::detachIndexRows(otherDb, "E1", "[KEN]='SUED'");
+            ui::DialogAnswer a;
+            a.button = ui::vbOK;
+            return a;
+        });
+        click(d.cmdEXP);
+        Responder::get().hook();
+    });
+    db::setBeforeOpenForTests({});
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes[0], "VELDRANO: Datensatz LAGEPLAN ist bereits vorhanden!");
+    EXPECT_TRUE(boxes[1].contains("beschädigt")) << boxes[1].toStdString();
+    for (const char* written : {"NEU1", "NEU2", "NORD", "NEU3"})
+        EXPECT_FALSE(rowsOf(otherDb, written).isEmpty()) << written;
+    EXPECT_TRUE(rowsOf(otherDb, "NEU4").isEmpty());
 }
