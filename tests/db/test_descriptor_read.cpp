@@ -3,6 +3,7 @@
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/DescriptorVfs.h"
+#include "platform/sys/MappedReadGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,11 +231,11 @@ TEST(DescriptorRead, AFileCutShortWhileItsMappingIsCheckedIsDamagedNeverAFault)
                     return 0;
                 },
                 &cut);
-            const std::uint64_t mended = db::descriptorFaultsMended();
+            const std::uint64_t mended = sys::mappedFaultsMended();
             QByteArray out = failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
             sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
             out += cut.done ? "cut while mapped" : "not cut";
-            out += db::descriptorFaultsMended() > mended ? ", faults mended\n" : ", no fault\n";
+            out += sys::mappedFaultsMended() > mended ? ", faults mended\n" : ", no fault\n";
 
             const bool back = ::pwrite(writer, whole.constData(), size_t(whole.size()), 0) == whole.size();
             out += failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
