@@ -11,11 +11,13 @@
 //   peak RssAnon    64 MB
 // From 1000 MB on the bound is 1.5 x the floor, with no seconds added.
 //
-// The generated project's index IX_E10 (ID, I1) is scattered over the file:
-// each batch of E10 rows goes in ORDER BY random(), and ID cycles through all
-// records, so neither key follows the rowid order and a check that walks the
-// index reads the table's pages out of order, as in a project entered over
-// years. The run prints how many steps along that index leave the rowid order.
+// The generated project's index IX_E10 (ID, I1) is scattered over the whole
+// file: every E10 row gets a random record and a random number, so the index
+// order has nothing to do with the rowid order and a check that walks the
+// index jumps between table pages anywhere in the file, as in a project
+// entered and changed over years. The run prints how many steps along that
+// index jump more than 100000 rows (a random order: about 1 - 2 x 100000 /
+// rows).
 //
 //   bench_files [MB ...]     (default: 150)
 //   bench_files 140          a project of the usual size
@@ -74,9 +76,8 @@ void exec(sqlite3* h, const char* sql)
 }
 
 // A project database of about mb megabytes: records with their points and
-// annotations, written in an order that scatters the indexes as entering
-// and changing records over years does (each batch in random order, ID
-// cycling through the 400 records).
+// annotations. A point's record and number are random over the whole table,
+// as entering and changing records over years leaves them.
 void generate(const QString& path, int mb)
 {
     data::createDatabase(path, data::DbKind::Project);
@@ -90,16 +91,17 @@ void generate(const QString& path, int mb)
     const qint64 target = qint64(mb) * 1000 * 1000;
     for (int batch = 0; QFileInfo(path).size() < target; ++batch) {
         const QByteArray sql =
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-                           "INSERT INTO E10 (ID,I1,KEN,KOM,RW,HW,H) SELECT 1 + i %% 400, %1 + i / 400, 'P' || i, "
-                           "'Punkt ' || i || ', eingemessen, Höhe über NN', 4512000 + i %% 997, 5412000 + i %% 991, "
-                           "100 + (i %% 50) * 0.1 FROM n ORDER BY random();"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
-                           "INSERT INTO G1 (ID,IDOBJEKT,KEN,LFDNR,XP,YP,TXT,SA,SG,SF,SK,SU,FB,WI,ARX,ARY) "
-                           "SELECT 1 + i %% 400, 11, 0, %2 + i / 400, i * 0.5, i * 0.25, "
-                           "'Schluff, sandig, schwach tonig, steif (' || i || ')', 'Arial', 10, 0, 0, 0, 0, 0, 0, 0 "
-                           "FROM n ORDER BY random()")
-                .arg(batch * 250)
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                "INSERT INTO E10 (ID,I1,KEN,KOM,RW,HW,H) SELECT 1 + abs(random() %% 400), abs(random() %% 32768), "
+                "'P' || i, "
+                "'Punkt ' || i || ', eingemessen, Höhe über NN', 4512000 + i %% 997, 5412000 + i %% 991, "
+                "100 + (i %% 50) * 0.1 FROM n ORDER BY random();"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                "INSERT INTO G1 (ID,IDOBJEKT,KEN,LFDNR,XP,YP,TXT,SA,SG,SF,SK,SU,FB,WI,ARX,ARY) "
+                "SELECT 1 + i %% 400, 11, 0, %1 + i / 400, i * 0.5, i * 0.25, "
+                "'Schluff, sandig, schwach tonig, steif (' || i || ')', 'Arial', 10, 0, 0, 0, 0, 0, 0, 0 "
+                "FROM n ORDER BY random()")
                 .arg(batch * 50)
                 .replace(QStringLiteral("%%"), QStringLiteral("%"))
                 .toUtf8();
@@ -108,8 +110,9 @@ void generate(const QString& path, int mb)
     sqlite3_close(h);
 }
 
-// Of the steps from one entry of IX_E10 to the next, how many go to a row
-// that does not follow the last one in rowid order, and how many there are.
+// Of the steps from one entry of IX_E10 to the next, how many jump more than
+// kFar rows in rowid order, and how many there are.
+constexpr qint64 kFar = 100000;
 std::pair<qint64, qint64> indexScatter(const QString& path)
 {
     sqlite3* h = nullptr;
@@ -126,7 +129,7 @@ std::pair<qint64, qint64> indexScatter(const QString& path)
         const qint64 r = sqlite3_column_int64(st, 0);
         if (!first) {
             ++steps;
-            jumps += r != last + 1;
+            jumps += std::abs(r - last) > kFar;
         }
         last = r;
     }
@@ -277,8 +280,11 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        std::printf("project database of %.1f MB; IX_E10: %lld of %lld steps along the index leave the rowid order\n",
-                    size, static_cast<long long>(scatter.first), static_cast<long long>(scatter.second));
+        std::printf("project database of %.1f MB; IX_E10: %lld of %lld steps along the index (%.1f %%) jump more "
+                    "than %lld rows\n",
+                    size, static_cast<long long>(scatter.first), static_cast<long long>(scatter.second),
+                    scatter.second ? 100.0 * double(scatter.first) / double(scatter.second) : 0.0,
+                    static_cast<long long>(kFar));
         std::printf("floors (median of %d): cp %.2f s, mapped check %.2f s, VACUUM INTO %.2f s; RssAnon now %.1f MB\n",
                     kRuns, cp, mapped, vacuum, double(rssAnonKb()) / 1024.0);
         Step save, start, compaction;

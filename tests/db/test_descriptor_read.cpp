@@ -3,6 +3,7 @@
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/DescriptorVfs.h"
+#include "platform/sys/MappedReadGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,11 +231,11 @@ TEST(DescriptorRead, AFileCutShortWhileItsMappingIsCheckedIsDamagedNeverAFault)
                     return 0;
                 },
                 &cut);
-            const std::uint64_t mended = db::descriptorFaultsMended();
+            const std::uint64_t mended = sys::mappedFaultsMended();
             QByteArray out = failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
             sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
             out += cut.done ? "cut while mapped" : "not cut";
-            out += db::descriptorFaultsMended() > mended ? ", faults mended\n" : ", no fault\n";
+            out += sys::mappedFaultsMended() > mended ? ", faults mended\n" : ", no fault\n";
 
             const bool back = ::pwrite(writer, whole.constData(), size_t(whole.size()), 0) == whole.size();
             out += failureText(failureOf([&] { c.checkIntegrity(); })) + '\n';
@@ -249,6 +250,64 @@ TEST(DescriptorRead, AFileCutShortWhileItsMappingIsCheckedIsDamagedNeverAFault)
     const std::string damaged = std::to_string(db::errDbNotDatabase) + ' ' + kDamaged;
     EXPECT_EQ(outcome.written.toStdString(),
               damaged + "\ncut while mapped, faults mended\n" + damaged + "\n0  grown back");
+}
+
+// SQLite's own layer has no guard: a file read by its name must never be
+// mapped, neither in the check nor after it, or a file cut short under the
+// read ends the program. Cut while it is checked, the check ends: what SQLite
+// made of it depends on the pages it had already read.
+TEST(DescriptorRead, AFileReadByItsNameIsNeverMappedAndACutIsNoFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ARBEIT.mdb"));
+    makeScattered(path, 20000);
+    const QByteArray whole = readAll(path);
+    ASSERT_GT(whole.size(), 2 << 20);
+    const QByteArray where = native(QFileInfo(path).canonicalFilePath());
+
+    for (const db::OpenMode mode : {db::OpenMode::ReadOnly, db::OpenMode::ReadWrite}) {
+        SCOPED_TRACE(mode == db::OpenMode::ReadOnly ? "read-only" : "read-write");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const ChildOutcome outcome = inChild(
+            [&] {
+                const int writer = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+                if (writer < 0)
+                    return QByteArray("no descriptor");
+                db::Connection c;
+                c.open(path, mode);
+                // the process's mappings of the file, and a cut once the check runs
+                struct Watch {
+                    QByteArray where;
+                    int writer;
+                    off_t to;
+                    bool mapped = false;
+                    bool cut = false;
+                } watch{where, writer, off_t(whole.size() / 2) & ~off_t(4095)};
+                sqlite3_progress_handler(
+                    c.handle(), 100,
+                    [](void* p) {
+                        auto* watch = static_cast<Watch*>(p);
+                        QFile maps(QStringLiteral("/proc/self/maps"));
+                        if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains(watch->where))
+                            watch->mapped = true;
+                        if (!watch->cut)
+                            watch->cut = ::ftruncate(watch->writer, watch->to) == 0;
+                        return 0;
+                    },
+                    &watch);
+                failureOf([&] { c.checkIntegrity(); });
+                sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+                ::close(writer);
+                return QByteArray(watch.cut ? "cut" : "not cut") + (watch.mapped ? ", mapped" : ", not mapped");
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(outcome.done) << "the check ended the process: " << outcome.written.toStdString();
+        EXPECT_EQ(outcome.written.toStdString(), "cut, not mapped");
+    }
 }
 
 // SIGBUS of a mapping that is not the layer's is none of its business: the

@@ -1,10 +1,9 @@
 #include "platform/db/DescriptorVfs.h"
 
+#include "platform/sys/MappedReadGuard.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -26,7 +25,7 @@ struct DescriptorFile {
     sqlite3_int64 mapLimit; // SQLite's mmap_size for this file
     char* map;              // the file's first mapSize bytes, read-only; or null
     sqlite3_int64 mapSize;
-    int slot;      // the mapping's place in the fault registry
+    int guard;     // the mapping's guarded range (sys::guardMappedRange)
     int fetched;   // pointers into the mapping SQLite holds
     bool mapTried; // refused or failed: read with pread until the limit changes
     bool cut;      // an earlier mapping of this file faulted
@@ -34,87 +33,6 @@ struct DescriptorFile {
 
 DescriptorFile* fileOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f); }
 int descriptorOf(sqlite3_file* f) { return fileOf(f)->fd; }
-
-// A file cut short under a shared mapping makes a read of the lost pages
-// raise SIGBUS. The handler finds the page among our mappings, lays zeros
-// over the rest of that mapping so the read goes on, and marks it: the
-// database is damaged, never a fault. The handler reads the registry without
-// locks, so a mapping leaves it before it is unmapped.
-struct MapSlot {
-    std::atomic<bool> taken{false};
-    std::atomic<std::uintptr_t> begin{0}; // 0: not in use
-    std::atomic<std::uintptr_t> end{0};
-    std::atomic<bool> faulted{false};
-};
-static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-constexpr int kSlots = 64; // more files mapped at once are read with pread
-MapSlot gSlots[kSlots];
-std::atomic<std::uint64_t> gMended{0};
-struct sigaction gPrevious {};
-std::uintptr_t gPageSize = 4096;
-bool gGuarded = false;
-
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    // a SIGBUS sent by kill() names no address of ours
-    if (info->si_code > 0) {
-        for (MapSlot& slot : gSlots) {
-            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-            const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
-            if (begin == 0 || at < begin || at >= end)
-                continue;
-            const std::uintptr_t page = at & ~(gPageSize - 1);
-            if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0) == MAP_FAILED)
-                break;
-            slot.faulted.store(true, std::memory_order_release);
-            gMended.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-    }
-    // Not ours: what would have happened without us.
-    if (gPrevious.sa_flags & SA_SIGINFO) {
-        if (gPrevious.sa_sigaction) {
-            gPrevious.sa_sigaction(signal, info, context);
-            return;
-        }
-    } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
-        gPrevious.sa_handler(signal);
-        return;
-    }
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGBUS, &fallback, nullptr);
-    ::raise(SIGBUS); // delivered when the handler returns, or the fault comes again
-}
-
-bool guardInstalled()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        gGuarded = ::sigaction(SIGBUS, &action, &gPrevious) == 0;
-    });
-    return gGuarded;
-}
-
-int claimSlot()
-{
-    for (int i = 0; i < kSlots; ++i) {
-        bool free = false;
-        if (gSlots[i].taken.compare_exchange_strong(free, true)) {
-            gSlots[i].faulted.store(false);
-            return i;
-        }
-    }
-    return -1;
-}
 
 // SQLite's own bound on a mapping, as the library was built.
 sqlite3_int64 mapCeiling()
@@ -140,25 +58,23 @@ void mapFile(DescriptorFile* f)
 {
     f->mapTried = true;
     struct stat st {};
-    if (f->mapLimit <= 0 || ::fstat(f->fd, &st) != 0 || !mayMap(st) || !guardInstalled())
+    if (f->mapLimit <= 0 || ::fstat(f->fd, &st) != 0 || !mayMap(st))
         return;
     const sqlite3_int64 size = std::min<sqlite3_int64>(st.st_size, f->mapLimit);
     if (size <= 0)
         return;
-    const int slot = claimSlot();
-    if (slot < 0)
-        return;
     void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, f->fd, 0);
-    if (p == MAP_FAILED) {
-        gSlots[slot].taken.store(false);
+    if (p == MAP_FAILED)
+        return;
+    // A file cut short under the mapping reads as zeros, never as a fault.
+    const int guard = sys::guardMappedRange(p, size_t(size));
+    if (guard < 0) {
+        ::munmap(p, size_t(size));
         return;
     }
-    const auto begin = reinterpret_cast<std::uintptr_t>(p);
-    gSlots[slot].end.store(begin + std::uintptr_t(size), std::memory_order_release);
-    gSlots[slot].begin.store(begin, std::memory_order_release);
     f->map = static_cast<char*>(p);
     f->mapSize = size;
-    f->slot = slot;
+    f->guard = guard;
 }
 
 void unmapFile(DescriptorFile* f)
@@ -166,15 +82,11 @@ void unmapFile(DescriptorFile* f)
     f->mapTried = false;
     if (!f->map)
         return;
-    MapSlot& slot = gSlots[f->slot];
-    slot.begin.store(0, std::memory_order_release);
-    slot.end.store(0, std::memory_order_release);
-    f->cut = f->cut || slot.faulted.load(std::memory_order_acquire);
-    slot.taken.store(false);
+    f->cut = sys::unguardMappedRange(f->guard) || f->cut;
     ::munmap(f->map, size_t(f->mapSize));
     f->map = nullptr;
     f->mapSize = 0;
-    f->slot = -1;
+    f->guard = -1;
 }
 
 int fileClose(sqlite3_file* f)
@@ -313,7 +225,7 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     file->mapLimit = 0;
     file->map = nullptr;
     file->mapSize = 0;
-    file->slot = -1;
+    file->guard = -1;
     file->fetched = 0;
     file->mapTried = false;
     file->cut = false;
@@ -391,11 +303,9 @@ DescriptorRead descriptorRead(sqlite3* db)
     const DescriptorFile* f = fileOf(file);
     read.ours = true;
     read.mapped = f->map != nullptr;
-    read.cut = f->cut || (f->map && gSlots[f->slot].faulted.load(std::memory_order_acquire));
+    read.cut = f->cut || (f->map && sys::mappedRangeFaulted(f->guard));
     return read;
 }
-
-std::uint64_t descriptorFaultsMended() { return gMended.load(); }
 
 QByteArray descriptorUri(int fd)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <cstdint>
 
 struct sqlite3;
 
@@ -28,7 +27,5 @@ struct DescriptorRead {
     bool cut = false;    // a read of a mapping found pages lost: the file was cut short or failed
 };
 DescriptorRead descriptorRead(sqlite3* db);
-// The reads of lost mapped pages turned into zeros, in this process.
-std::uint64_t descriptorFaultsMended();
 
 } // namespace db

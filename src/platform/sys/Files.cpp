@@ -745,16 +745,25 @@ Digest::Digest() : ctx_(EVP_MD_CTX_new())
 
 Digest::~Digest() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
 
+// A digest that missed bytes would pass for another file's: it is none.
+[[noreturn]] void Digest::failed()
+{
+    vb::raise(vb::errInvalidCall, vb::text(QStringLiteral("Die Prüfsumme der Datei kann nicht berechnet werden."),
+                                           QStringLiteral("The file's checksum cannot be computed.")));
+}
+
 void Digest::add(const char* data, qsizetype size)
 {
-    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, size_t(size));
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, size_t(size)) != 1)
+        failed();
 }
 
 QByteArray Digest::result()
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out, &size);
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out, &size) != 1)
+        failed();
     return QByteArray(reinterpret_cast<const char*>(out), int(size));
 }
 

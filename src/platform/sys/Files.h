@@ -73,7 +73,8 @@ private:
 };
 
 // A digest of bytes as they pass (SHA-256): what was read or written is
-// known without reading the file again.
+// known without reading the file again. A step libcrypto fails throws
+// vb::RuntimeError.
 class Digest {
 public:
     Digest();
@@ -83,6 +84,7 @@ public:
     void add(const char* data, qsizetype size);
     QByteArray result(); // once
 private:
+    [[noreturn]] static void failed();
     void* ctx_;
 };
 
