@@ -5,8 +5,8 @@
 // of the file, the sqlite3 shell's integrity_check of it over a memory
 // mapping (the mapped check) and its VACUUM INTO. Each step is printed with
 // its bound and whether it keeps it:
-//   save            1.5 x (cp + mapped check) + 1 s
-//   start           1.5 x (cp + mapped check) + 1.5 s   (the fresh copy)
+//   save            1.5 x (cp + mapped check) + 1 s     (under SQLite's write lock, digest first)
+//   start           1.5 x (cp + mapped check) + 1.5 s   (the fresh copy, under its shared lock)
 //   compaction      1.5 x (VACUUM INTO + mapped check) + 1 s
 //   peak RssAnon    64 MB
 // From 1000 MB on the bound is 1.5 x the floor, with no seconds added.
@@ -27,7 +27,9 @@
 #include "data/Datenbankpruefung.h"
 #include "data/Schema.h"
 #include "platform/db/Collation.h"
+#include "platform/db/DatabaseHold.h"
 #include "platform/db/FileOps.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 
 #include <QCoreApplication>
@@ -289,8 +291,22 @@ int main(int argc, char** argv)
                     kRuns, cp, mapped, vacuum, double(rssAnonKb()) / 1024.0);
         Step save, start, compaction;
         try {
-            save = measureStep([&](bool c) { db::replaceFileAtomically(project, work, checkIf(c, work)); });
-            start = measureStep([&](bool c) { db::copyOverDatabase(project, work, checkIf(c, project)); });
+            // As the program does them: under SQLite's write lock of the
+            // project, its digest compared first; the start's copy under its
+            // shared lock.
+            save = measureStep([&](bool c) {
+                db::DatabaseHold hold;
+                if (hold.take(project, db::DatabaseHold::Level::Write, 30000) != db::DatabaseHold::Outcome::Held ||
+                    sys::descriptorDigest(hold.fd()).isEmpty())
+                    throw std::runtime_error("the project cannot be held");
+                db::replaceFileAtomically(project, work, checkIf(c, work));
+            });
+            start = measureStep([&](bool c) {
+                db::DatabaseHold hold;
+                if (hold.take(project, db::DatabaseHold::Level::Read, 30000) != db::DatabaseHold::Outcome::Held)
+                    throw std::runtime_error("the project cannot be held");
+                db::copyHeldDatabase(hold.fd(), project, work, checkIf(c, project));
+            });
             compaction = measureStep([&](bool c) {
                 db::compactInto(work, compacted, checkIf(c, compacted));
                 QFile::remove(compacted);
