@@ -1,5 +1,6 @@
 #include "common/InChild.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
@@ -52,6 +53,12 @@ TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
     ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
     db::copyHeldDatabase(hold.fd(), path, dir.filePath("b.db"));
     EXPECT_EQ(sys::descriptorDigest(hold.fd()), sys::fileDigest(dir.filePath("b.db")));
+    {
+        // the check of a source read through its descriptor
+        db::Connection check;
+        check.openDescriptor(hold.fd(), path);
+        check.checkIntegrity();
+    }
     EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked")) << "the shared lock went with a descriptor";
     hold.release();
     EXPECT_EQ(sys::fileDigest(path), sys::fileDigest(dir.filePath("b.db")));

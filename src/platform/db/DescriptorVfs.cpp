@@ -92,7 +92,6 @@ void unmapFile(DescriptorFile* f)
 int fileClose(sqlite3_file* f)
 {
     unmapFile(fileOf(f));
-    ::close(descriptorOf(f));
     return SQLITE_OK;
 }
 
@@ -216,12 +215,12 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     const long fd = std::strtol(name + sizeof kPrefix - 1, &end, 10);
     if (end == name + sizeof kPrefix - 1 || *end != '\0' || fd < 0)
         return SQLITE_CANTOPEN;
-    // A descriptor of its own: the connection closes it, the caller keeps its.
-    const int own = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 3);
-    if (own < 0)
+    // The caller's descriptor, never closed here: closing any descriptor of
+    // a file drops the process's locks on it (SQLite's of a held database).
+    if (::fcntl(int(fd), F_GETFD) < 0)
         return SQLITE_CANTOPEN;
     DescriptorFile* file = fileOf(f);
-    file->fd = own;
+    file->fd = int(fd);
     file->mapLimit = 0;
     file->map = nullptr;
     file->mapSize = 0;

@@ -13,7 +13,8 @@ namespace db {
 // when the connection sets mmap_size, through a read-only mapping of the file
 // where nobody but the user can write it (a regular file of the user's own,
 // no write right for group or others). A file cut short while it is read
-// gives a damaged database, never a fault. The descriptor must stay open
+// gives a damaged database, never a fault. The descriptor (never closed
+// here, which would drop the process's locks on the file) must stay open
 // while the connection is.
 const char* descriptorVfs();
 // The URI to open with descriptorVfs() (SQLITE_OPEN_URI | SQLITE_OPEN_READONLY)
