@@ -35,19 +35,6 @@
 using shell::arial;
 using shell::WaitCursor;
 
-namespace {
-
-// Whether two names lead to one file (device and inode), however reached.
-bool selbeDatei(const QString& a, const QString& b)
-{
-    struct stat sa {
-    }, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-} // namespace
-
 std::optional<frmEXPIMP::Dateistand> frmEXPIMP::dateistand(const QString& pfad)
 {
     // lstat: a link at the name is refused by the opening, not read through
@@ -225,11 +212,11 @@ QString frmEXPIMP::abgelehnt(const QString& pfad) const
 {
     // A copy into the open project's database would be overwritten by its
     // next save, and its working copy is the open project itself.
-    if (selbeDatei(pfad, main_->projectDatabase()) || selbeDatei(pfad, main_->XMDBPFAD()))
+    if (sys::leadToOneFile(pfad, main_->projectDatabase()) || sys::leadToOneFile(pfad, main_->XMDBPFAD()))
         return vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
                         QStringLiteral("This is the open project: its records are listed on the right."));
     // Every new project is made from it.
-    if (selbeDatei(pfad, main_->templateDatabase()))
+    if (sys::leadToOneFile(pfad, main_->templateDatabase()))
         return vb::text(QStringLiteral("Das ist die leere Vorlage des Programms, kein Projekt."),
                         QStringLiteral("This is the program's empty template, not a project."));
     return {};

@@ -243,10 +243,15 @@ void beforeRenameOf(const QString& path)
         beforeRenameHook()(in.fd(), in.name());
 }
 
-namespace {
-// Whether two looks at a file saw one file.
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-} // namespace
+
+bool leadToOneFile(const QString& a, const QString& b)
+{
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sameFile(sa, sb);
+}
 
 bool leadsTo(const char* path, int fd)
 {

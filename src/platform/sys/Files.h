@@ -49,6 +49,10 @@ bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file
 // Nothing at all stands at path, not even a link that leads nowhere.
 bool nothingAt(const QString& path);
+// Whether two looks at files (stat) saw one file: its device and inode.
+bool sameFile(const struct stat& a, const struct stat& b);
+// Whether two names, their links followed, lead to one file.
+bool leadToOneFile(const QString& a, const QString& b);
 // Whether path, its links followed, leads to the file open as fd.
 bool leadsTo(const char* path, int fd);
 // Whether the file open as fd stands at path itself (no link followed;
