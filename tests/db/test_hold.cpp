@@ -153,3 +153,40 @@ TEST(DatabaseHold, ACutOffTransactionIsPlayedBackOrSaidToBeUnfinished)
     EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
     EXPECT_EQ(sys::descriptorDigest(hold.fd()), sound);
 }
+
+// A file this run may only read: no write lock can be taken on it, so the
+// hold for a write is its shared lock while no other process holds the
+// write lock, and waits while one does.
+TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrites)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const auto takeForWrite = [&] {
+        db::DatabaseHold hold;
+        return QByteArray::number(int(hold.take(path, db::DatabaseHold::Level::Write, 300)));
+    };
+    const auto asReader = [&]() -> QByteArray {
+        if (::geteuid() == 0) {
+            const ChildOutcome o = inChildAsNobody(takeForWrite, std::chrono::seconds(10));
+            return o.done ? o.written : QByteArray("<no end>");
+        }
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const QByteArray seen = takeForWrite();
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        return seen;
+    };
+    EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
+    QProcess other;
+    other.start("sqlite3", {path});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES(3);\nSELECT 'bereit';\n");
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Busy)));
+    other.write("COMMIT;\n.quit\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
+}
