@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbErrors.h"
+#include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
 #include "platform/vb/Language.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <sys/stat.h>
 
 namespace data {
 
@@ -40,29 +40,10 @@ db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei)
 
 namespace {
 
-struct Stand {
-    qint64 groesse = -1;
-    qint64 zeit = 0; // ns
-    quint64 inode = 0;
-    bool operator==(const Stand&) const = default;
-};
-
 struct Befund {
-    Stand stand;
+    sys::FileState stand;
     db::Problem problem;
 };
-
-bool standLesen(const QString& pfad, Stand& s)
-{
-    // lstat: a link is told by the opening, not read through here
-    struct stat st {};
-    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
-        return false;
-    s.groesse = st.st_size;
-    s.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    return true;
-}
 
 // gesperrt: the file was locked by a writer, nothing is known.
 db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
@@ -89,8 +70,9 @@ db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
 
 db::Problem datenbankMangel(const QString& pfad, DbKind art)
 {
-    Stand s;
-    if (!standLesen(pfad, s))
+    // lstat: a link is told by the opening, not read through here
+    const std::optional<sys::FileState> s = sys::fileState(pfad);
+    if (!s)
         return {db::errDbFileNotFound, db::fileNotFoundText(pfad)};
     static QMutex mutex;
     static QHash<QString, Befund> befunde;
@@ -99,16 +81,15 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     {
         QMutexLocker lock(&mutex);
         const auto it = befunde.constFind(schluessel);
-        if (it != befunde.constEnd() && it->stand == s)
+        if (it != befunde.constEnd() && it->stand == *s)
             return it->problem;
     }
     bool gesperrt = false;
     const db::Problem p = pruefen(pfad, art, gesperrt);
-    Stand danach;
     // A file that changed while it was read is read again next time.
-    if (!gesperrt && standLesen(pfad, danach) && danach == s) {
+    if (!gesperrt && sys::fileState(pfad) == s) {
         QMutexLocker lock(&mutex);
-        befunde.insert(schluessel, {s, p});
+        befunde.insert(schluessel, {*s, p});
     }
     return p;
 }

@@ -46,6 +46,15 @@ float megabytes(qint64 bytes) { return float(vb::roundTo(double(bytes) / 1e6, 1)
 
 QString numberText(float v) { return vb::Variant(v).toString(); }
 
+// The project database as a save found it: its digest, or why it cannot be
+// read and what stands at its name.
+struct Stand {
+    QByteArray digest;
+    QString unlesbar;
+    std::optional<sys::FileState> datei;
+    bool operator==(const Stand&) const = default;
+};
+
 // A compaction cut off before its file took the working copy's place leaves
 // that file, and maybe its journal, beside the working copy.
 void compactionLeftoverRemove(const QString& temporary)
@@ -737,7 +746,8 @@ void Programmlauf::speichern()
             }
         });
     };
-    QByteArray agreed; // a changed or unreadable project the user chose to overwrite, as it stood
+    // A changed or unreadable project the user chose to overwrite, as it stood.
+    std::optional<Stand> agreed;
     for (;;) {
         bool locked = false;
         g([&] {
@@ -780,10 +790,8 @@ void Programmlauf::speichern()
         } else {
             unlesbar = gehalten.problem().text;
         }
-        // What cannot be read is known by what stands at the name.
-        if (!unlesbar.isEmpty())
-            now = unlesbar.toUtf8() + sys::identity(projectDatabase());
-        if (now == agreed)
+        const Stand jetzt{now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
+        if (jetzt == agreed)
             break;
         gehalten.release();
         sperre.release();
@@ -796,7 +804,7 @@ void Programmlauf::speichern()
         });
         if (!overwrite || g.cancelled())
             return;
-        agreed = now;
+        agreed = jetzt;
     }
     WaitCursor wait;
     bool copied = false;

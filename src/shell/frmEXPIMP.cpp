@@ -30,24 +30,9 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-#include <sys/stat.h>
 
 using shell::arial;
 using shell::WaitCursor;
-
-std::optional<frmEXPIMP::Dateistand> frmEXPIMP::dateistand(const QString& pfad)
-{
-    // lstat: a link at the name is refused by the opening, not read through
-    struct stat st {};
-    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
-        return std::nullopt;
-    Dateistand d;
-    d.geraet = quint64(st.st_dev);
-    d.inode = quint64(st.st_ino);
-    d.groesse = qint64(st.st_size);
-    d.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-    return d;
-}
 
 frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
 {
@@ -249,7 +234,7 @@ bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
     auto next = std::make_unique<db::Connection>();
     // Taken before the open: a file put at the name meanwhile makes the next
     // comparison differ, never pass.
-    const std::optional<Dateistand> stand = dateistand(pfad);
+    const std::optional<sys::FileState> stand = sys::fileState(pfad);
     bool opened = false;
     g([&] {
         next->open(pfad);
@@ -324,7 +309,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         return false;
     // The file as this command checked it or left it after its last record:
     // written under the lock, it needs no second check.
-    const std::optional<Dateistand> jetzt = dateistand(pfadEXP_);
+    const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
     if (geprueft_ && jetzt == geprueft_)
         return true;
     shell::unterSperre(g, sperre, [&] {
@@ -335,7 +320,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         // A save of another run may have put a new file in the place of the
         // one opened before: a connection to that one would write into
         // nothing.
-        if (!jetzt || !geoeffnet_ || !jetzt->selbeDatei(*geoeffnet_)) {
+        if (!jetzt || !geoeffnet_ || !jetzt->sameFile(*geoeffnet_)) {
             cnnEXP_->close();
             cnnEXP_->open(pfadEXP_);
             geoeffnet_ = jetzt;
@@ -348,8 +333,8 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
 
 bool frmEXPIMP::externAktuell()
 {
-    const std::optional<Dateistand> jetzt = dateistand(pfadEXP_);
-    if (jetzt && geoeffnet_ && jetzt->selbeDatei(*geoeffnet_))
+    const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
+    if (jetzt && geoeffnet_ && jetzt->sameFile(*geoeffnet_))
         return true;
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     // The records chosen, by label: the IDs are the replaced file's.
@@ -494,7 +479,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             }
             tx.commit();
             if (extern_)
-                geprueft_ = dateistand(pfadEXP_); // its own write, under its lock
+                geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
         });
         if (g.cancelled())
             return;

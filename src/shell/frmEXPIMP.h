@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sys/Files.h"
+
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -57,13 +59,6 @@ protected:
 private:
     // Which file stands at a name (device and inode), its size and the time
     // of its last change: every committed write moves the last two on.
-    struct Dateistand {
-        quint64 geraet = 0, inode = 0;
-        qint64 groesse = -1, zeit = 0;
-        bool operator==(const Dateistand&) const = default;
-        bool selbeDatei(const Dateistand& o) const { return geraet == o.geraet && inode == o.inode; }
-    };
-    static std::optional<Dateistand> dateistand(const QString& pfad);
 
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
@@ -103,10 +98,10 @@ private:
     QString pfadEXP_, projektEXP_; // its database and the project's name
     QString ordnerEXP_;            // the last folder chosen that was not refused
     // The external file as it stood just before cnnEXP_ opened it.
-    std::optional<Dateistand> geoeffnet_;
+    std::optional<sys::FileState> geoeffnet_;
     // The export's target as this command checked it or last wrote it,
     // under its lock.
-    std::optional<Dateistand> geprueft_;
+    std::optional<sys::FileState> geprueft_;
     bool zurueck_ = false; // the folder view is being set back
     QString startFolder_;
     bool open_ = false;

@@ -227,13 +227,13 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
                                  c.why.arg(L.projectDb) +
                                  "\nOb sie seit dem Laden bzw. letzten Speichern geändert wurde, ist nicht bekannt.\n"
                                  "Soll sie überschrieben werden?\nMit Nein bleiben die Änderungen in der Arbeitskopie.";
-        const QByteArray there = sys::identity(L.projectDb);
+        const std::optional<sys::FileState> there = sys::fileState(L.projectDb);
         Responder::get().wholeMessage("&Speichern", question, ui::vbNo,
                                       ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         saveFromTheMenu();
         Responder::get().verify();
         EXPECT_TRUE(w.BOGEAENDERT());
-        EXPECT_EQ(sys::identity(L.projectDb), there);
+        EXPECT_TRUE(sys::fileState(L.projectDb) == there);
         Responder::get().reset();
         Responder::get().wholeMessage("&Speichern", question, ui::vbYes);
         if (!c.replaceable)
@@ -245,7 +245,7 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
             EXPECT_TRUE(QFileInfo(L.projectDb).isFile() && !QFileInfo(L.projectDb).isSymLink());
             EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
         } else {
-            EXPECT_EQ(sys::identity(L.projectDb), there);
+            EXPECT_TRUE(sys::fileState(L.projectDb) == there);
         }
         EXPECT_FALSE(labels(L.projectDb + ".anders").contains("NEU1"));
         if (!c.replaceable)

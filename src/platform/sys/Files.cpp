@@ -800,14 +800,18 @@ QByteArray descriptorDigest(int fd)
     return digest.result();
 }
 
-QByteArray identity(const QString& path)
+std::optional<FileState> fileState(const QString& path)
 {
     struct stat st {};
     if (!statOf(path, &st, false))
-        return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
-           QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' +
-           QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ':' + QByteArray::number(uint(st.st_mode));
+        return std::nullopt;
+    FileState f;
+    f.device = quint64(st.st_dev);
+    f.inode = quint64(st.st_ino);
+    f.size = qint64(st.st_size);
+    f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    f.mode = unsigned(st.st_mode);
+    return f;
 }
 
 qint64 fileSize(const QString& path)

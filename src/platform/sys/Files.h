@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // File operations as the program uses them. Failures throw vb::RuntimeError
 // with the platform's numbers: 53 file not found, 58 file already exists,
@@ -206,9 +207,19 @@ QByteArray fileDigest(const QString& path);
 // The same of the file open as fd, read from its start; fd stays open.
 // Empty when it cannot be read (errno says why).
 QByteArray descriptorDigest(int fd);
-// What stands at path (no link followed): its device, inode, size and time
-// of change, to know it again; empty when nothing does.
-QByteArray identity(const QString& path);
+// What stands at a name as lstat sees it (no link followed), to know it
+// again: a file replaced, written, cut or given other rights is another state.
+struct FileState {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0; // ns
+    unsigned mode = 0;
+    bool operator==(const FileState&) const = default;
+    // the same file, whatever became of it
+    bool sameFile(const FileState& o) const { return device == o.device && inode == o.inode; }
+};
+// None when nothing stands at path. Through a held folder where path lies in one.
+std::optional<FileState> fileState(const QString& path);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
 // FIFO, a device or a folder is never read (opening one does not block), and
