@@ -39,6 +39,31 @@ QString writeFromAnotherProcess(const QString& path)
     return QString::fromUtf8(p.readAllStandardError()).trimmed();
 }
 
+// The sqlite3 shell in a transaction of its own: it holds the database's
+// write lock until it commits.
+class Writing {
+public:
+    explicit Writing(const QString& path)
+    {
+        shell_.start("sqlite3", {path});
+        if (!shell_.waitForStarted())
+            return;
+        shell_.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES(3);\nSELECT 'bereit';\n");
+        holds_ = shell_.waitForReadyRead(10000);
+    }
+    bool holds() const { return holds_; }
+    bool commit()
+    {
+        shell_.write("COMMIT;\n.quit\n");
+        shell_.closeWriteChannel();
+        return shell_.waitForFinished(10000) && shell_.exitCode() == 0;
+    }
+
+private:
+    QProcess shell_;
+    bool holds_ = false;
+};
+
 } // namespace
 
 // What the program reads of the held file (its copy, its digest) goes
@@ -77,11 +102,8 @@ TEST(DatabaseHold, AWriteLockIsTakenOnlyWhileNoOtherProcessWrites)
         ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Held);
         EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked"));
     }
-    QProcess other;
-    other.start("sqlite3", {path});
-    ASSERT_TRUE(other.waitForStarted());
-    other.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES(3);\nSELECT 'bereit';\n");
-    ASSERT_TRUE(other.waitForReadyRead(10000));
+    Writing other(path);
+    ASSERT_TRUE(other.holds());
     db::DatabaseHold hold;
     int waits = 0;
     QElapsedTimer clock;
@@ -93,9 +115,7 @@ TEST(DatabaseHold, AWriteLockIsTakenOnlyWhileNoOtherProcessWrites)
     // a wait stopped by its caller
     EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 5000, [] { return false; }),
               db::DatabaseHold::Outcome::Stopped);
-    other.write("COMMIT;\n.quit\n");
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(other.commit());
     EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Held);
 }
 
@@ -179,14 +199,9 @@ TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrite
         return seen;
     };
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
-    QProcess other;
-    other.start("sqlite3", {path});
-    ASSERT_TRUE(other.waitForStarted());
-    other.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES(3);\nSELECT 'bereit';\n");
-    ASSERT_TRUE(other.waitForReadyRead(10000));
+    Writing other(path);
+    ASSERT_TRUE(other.holds());
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Busy)));
-    other.write("COMMIT;\n.quit\n");
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(other.commit());
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
 }
