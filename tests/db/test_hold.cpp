@@ -205,3 +205,33 @@ TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrite
     ASSERT_TRUE(other.commit());
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
 }
+
+// A database of another owner that this run may not read (mode 0600): it is
+// there, so it is Unreadable, saying why, never Missing.
+TEST(DatabaseHold, ADatabaseThisRunMayNotReadIsUnreadableNotMissing)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    const auto take = [&] {
+        db::DatabaseHold hold;
+        const auto o = hold.take(path, db::DatabaseHold::Level::Write, 300);
+        return QByteArray::number(int(o)) + ' ' + hold.problem().text.toUtf8();
+    };
+    vb::setEnglish(false);
+    QByteArray seen;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        const ChildOutcome o = inChildAsNobody(take, std::chrono::seconds(10));
+        ASSERT_TRUE(o.done);
+        seen = o.written;
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
+        seen = take();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    }
+    EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Unreadable)) + " Die Datenbank '" +
+                                   path.toUtf8() + "' kann nicht gelesen werden: Zugriff verweigert.")
+                                      .toStdString());
+}
