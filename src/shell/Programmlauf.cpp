@@ -780,12 +780,19 @@ void Programmlauf::speichern()
         QString unlesbar;
         QByteArray now;
         if (o == db::DatabaseHold::Outcome::Held) {
-            now = sys::descriptorDigest(gehalten.fd());
-            if (now.isEmpty())
-                unlesbar = vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
-                                    QStringLiteral("The database '%1' cannot be read: %2."))
-                               .arg(QDir::toNativeSeparators(projectDatabase()), sys::osErrorText(errno));
-            else if (projectSeen_.contains(now))
+            // A digest that cannot be computed is a failed step: its box, nothing saved.
+            bool gelesen = false;
+            gesperrt([&] {
+                now = sys::descriptorDigest(gehalten.fd());
+                if (now.isEmpty())
+                    unlesbar = vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
+                                        QStringLiteral("The database '%1' cannot be read: %2."))
+                                   .arg(QDir::toNativeSeparators(projectDatabase()), sys::osErrorText(errno));
+                gelesen = true;
+            });
+            if (!gelesen)
+                return;
+            if (!now.isEmpty() && projectSeen_.contains(now))
                 break;
         } else {
             unlesbar = gehalten.problem().text;

@@ -2,6 +2,7 @@
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
 #include "common/SecondGroup.h"
+#include "common/WithoutSha256.h"
 
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
@@ -212,6 +213,32 @@ TEST_F(SaveTest, FailedCopyLeavesTheProjectDatabaseWhole)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), saved);
     EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
+}
+
+// The save compares the project by its digest: where libcrypto cannot give
+// one, the save says so in its box, replaces nothing and lets go of the
+// project, so that the next save goes through.
+TEST_F(SaveTest, ADigestThatCannotBeComputedIsTheSavesBox)
+{
+    build();
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    const QByteArray saved = fileBytes(L.projectDb);
+    {
+        const WithoutSha256 without;
+        ASSERT_TRUE(without.ok());
+        Responder::get().errorBox("&Speichern", "Die Prüfsumme der Datei kann nicht berechnet werden.");
+        saveFromTheMenu();
+        Responder::get().verify();
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+    }
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_EQ(fileBytes(L.projectDb), saved);
+    Responder::get().reset();
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
 TEST_F(SaveTest, YesCompactsBeforeTheCopyAndReportsFromBytes)

@@ -9,6 +9,7 @@
 #include "common/Seccomp.h"
 #include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
+#include "common/WithoutSha256.h"
 #include "common/WithoutProc.h"
 
 #include "platform/sys/FileLock.h"
@@ -743,6 +744,32 @@ TEST_F(Folder, MoveAndCreateFolder)
     EXPECT_EQ(errorOf([&] { sys::createFolder(at("BENUTZER")); }), 58);
     EXPECT_EQ(errorOf([&] { sys::createFolder(at("X/Y")); }), vb::errPathNotFound);
     EXPECT_FALSE(sys::folderExists(at("X")));
+}
+
+// A digest libcrypto cannot begin is the run-time error the program shows
+// in a box, not an exception nothing catches.
+TEST_F(Folder, ADigestThatCannotBeginIsARuntimeError)
+{
+    writeFile(at("a.mdb"), "a");
+    vb::setEnglish(false);
+    const WithoutSha256 without;
+    ASSERT_TRUE(without.ok());
+    const auto failure = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const vb::RuntimeError& e) {
+            return e.description().toStdString();
+        } catch (const std::exception& e) {
+            return std::string("other: ") + e.what();
+        }
+        return "none";
+    };
+    const std::string said = "Die Prüfsumme der Datei kann nicht berechnet werden.";
+    EXPECT_EQ(failure([] { sys::Digest d; }), said);
+    const int fd = ::open(QFile::encodeName(at("a.mdb")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const sys::Descriptor closing{fd};
+    EXPECT_EQ(failure([&] { sys::descriptorDigest(fd); }), said);
 }
 
 TEST_F(Folder, FileSizeInBytes)

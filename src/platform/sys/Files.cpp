@@ -15,7 +15,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <openssl/evp.h>
 #include <optional>
 #include <sys/stat.h>
@@ -744,8 +743,11 @@ void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString&
 
 Digest::Digest() : ctx_(EVP_MD_CTX_new())
 {
-    if (!ctx_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1)
-        throw std::bad_alloc();
+    if (ctx_ && EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) == 1)
+        return;
+    // no destructor runs for an object whose constructor throws
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+    failed();
 }
 
 Digest::~Digest() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
