@@ -179,6 +179,13 @@ DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
         problem_ = {errDbOpen, notRegularText(path, what)};
         return Outcome::Unreadable;
     }
+    // SQLite opens the journal beside it, by the name it was given, to see
+    // whether a transaction was cut off.
+    if (const sys::NotRegular what = refusedOpen(sqliteName(path) + QStringLiteral("-journal"));
+        what != sys::NotRegular::None) {
+        problem_ = {errDbOpen, journalNotRegularText(path, what)};
+        return Outcome::Unreadable;
+    }
     if ((rc & 0xff) == SQLITE_CANTOPEN && sys::nothingAt(path))
         return Outcome::Missing;
     if (!fileProblem(rc, path, &problem_))

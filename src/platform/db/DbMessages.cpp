@@ -77,4 +77,11 @@ QString notRegularText(const QString& path, sys::NotRegular what)
         .arg(native(path), sys::notRegularText(what));
 }
 
+QString journalNotRegularText(const QString& database, sys::NotRegular what)
+{
+    return vb::text(QStringLiteral("Das Journal '%1' der Datenbank '%2' %3."),
+                    QStringLiteral("The journal '%1' of the database '%2' %3."))
+        .arg(native(database + QStringLiteral("-journal")), native(database), sys::notRegularText(what));
+}
+
 } // namespace db

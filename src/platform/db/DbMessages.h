@@ -26,6 +26,9 @@ QString fileNotFoundText(const QString& path);
 
 // "The database '...' is a folder" (a link, a FIFO, ...) in the run's language.
 QString notRegularText(const QString& path, sys::NotRegular what);
+// "The journal '...-journal' of the database '...' is a folder" (a link, a
+// FIFO, ...) in the run's language.
+QString journalNotRegularText(const QString& database, sys::NotRegular what);
 
 // An operating-system error number as the user reads it.
 using sys::osErrorText;
