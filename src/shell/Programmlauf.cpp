@@ -785,9 +785,7 @@ void Programmlauf::speichern()
             gesperrt([&] {
                 now = sys::descriptorDigest(gehalten.fd());
                 if (now.isEmpty())
-                    unlesbar = vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
-                                        QStringLiteral("The database '%1' cannot be read: %2."))
-                                   .arg(QDir::toNativeSeparators(projectDatabase()), sys::osErrorText(errno));
+                    unlesbar = db::unreadableDatabaseText(projectDatabase(), sys::osErrorText(errno));
                 gelesen = true;
             });
             if (!gelesen)
@@ -918,13 +916,13 @@ QString Programmlauf::unknownProjectText() const
 
 QString Programmlauf::unreadableProjectText(const QString& warum) const
 {
-    return vb::text(QStringLiteral("Die Datenbank von Projekt ") + projekt_ +
-                        QStringLiteral(" kann nicht gelesen werden:\n") + warum +
-                        QStringLiteral("\nOb sie seit dem Laden bzw. letzten Speichern geändert wurde, ist nicht "
-                                       "bekannt.\nSoll sie überschrieben werden?"),
-                    QStringLiteral("The database of project ") + projekt_ + QStringLiteral(" cannot be read:\n") +
-                        warum +
-                        QStringLiteral("\nWhether it was changed since it was loaded or last saved is not known."
+    // warum says what keeps it from being read, naming the file
+    return warum + QLatin1Char('\n') +
+           vb::text(QStringLiteral("Ob die Datenbank von Projekt ") + projekt_ +
+                        QStringLiteral(" seit dem Laden bzw. letzten Speichern geändert wurde, ist nicht bekannt."
+                                       "\nSoll sie überschrieben werden?"),
+                    QStringLiteral("Whether the database of project ") + projekt_ +
+                        QStringLiteral(" was changed since it was loaded or last saved is not known."
                                        "\nDo you want to overwrite it?")) +
            QLatin1Char('\n') + keptText();
 }

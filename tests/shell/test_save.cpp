@@ -424,8 +424,8 @@ TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
     // what stands at the project's name is no database: the save cannot know it
     Responder::get().message("&Speichern",
-                             "kann nicht gelesen werden:\nDie Datei '" + L.projectDb +
-                                 "' ist keine Datenbank oder ist beschädigt.",
+                             "Die Datei '" + L.projectDb +
+                                 "' ist keine Datenbank oder ist beschädigt.\nOb die Datenbank von Projekt",
                              ui::vbYes);
     chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));

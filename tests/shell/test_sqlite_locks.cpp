@@ -225,9 +225,9 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
         changeWorkingCopy();
         ASSERT_TRUE(QFile::rename(L.projectDb, L.projectDb + ".anders"));
         c.put(L.projectDb);
-        const QString question = "Die Datenbank von Projekt MUSTERSTADT kann nicht gelesen werden:\n" +
-                                 c.why.arg(L.projectDb) +
-                                 "\nOb sie seit dem Laden bzw. letzten Speichern geändert wurde, ist nicht bekannt.\n"
+        const QString question = c.why.arg(L.projectDb) +
+                                 "\nOb die Datenbank von Projekt MUSTERSTADT seit dem Laden bzw. letzten Speichern "
+                                 "geändert wurde, ist nicht bekannt.\n"
                                  "Soll sie überschrieben werden?\nMit Nein bleiben die Änderungen in der Arbeitskopie.";
         const std::optional<sys::FileState> there = sys::fileState(L.projectDb);
         Responder::get().wholeMessage("&Speichern", question, ui::vbNo,
@@ -293,8 +293,16 @@ TEST_F(SqliteLocks, WhatStandsAtTheJournalsNameIsNamedAtTheStartAndTheSave)
             changeWorkingCopy();
             Planted planted(c, journal(), elsewhere.path());
             ASSERT_TRUE(planted.planted());
-            Responder::get().message(english ? "&Save" : "&Speichern", said, ui::vbNo,
-                                     ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            // what keeps the save from reading it, said once, then the question
+            Responder::get().wholeMessage(
+                english ? "&Save" : "&Speichern",
+                said + (english ? "\nWhether the database of project MUSTERSTADT was changed since it was loaded or "
+                                  "last saved is not known.\nDo you want to overwrite it?\nNo keeps the changes in "
+                                  "the working copy."
+                                : "\nOb die Datenbank von Projekt MUSTERSTADT seit dem Laden bzw. letzten Speichern "
+                                  "geändert wurde, ist nicht bekannt.\nSoll sie überschrieben werden?\nMit Nein "
+                                  "bleiben die Änderungen in der Arbeitskopie."),
+                ui::vbNo, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
             chooseFromTheMenu(english ? Qt::Key_F : Qt::Key_D, "mnuSPEICHERN");
             Responder::get().verify();
             EXPECT_EQ(Responder::get().shown().size(), 1);

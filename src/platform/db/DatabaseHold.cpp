@@ -108,9 +108,7 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
         }
         if ((err == ENOENT || err == ENOTDIR) && sys::nothingAt(path))
             return Outcome::Missing;
-        problem_ = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
-                                        QStringLiteral("The database '%1' cannot be read: %2."))
-                                   .arg(native(path), osErrorText(err))};
+        problem_ = {errDbOpen, unreadableDatabaseText(path, osErrorText(err))};
         return Outcome::Unreadable;
     }
     installFileLayer();
@@ -189,9 +187,7 @@ DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
     if ((rc & 0xff) == SQLITE_CANTOPEN && sys::nothingAt(path))
         return Outcome::Missing;
     if (!fileProblem(rc, path, &problem_))
-        problem_ = {errDbOpen, vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden (%2)."),
-                                        QStringLiteral("The database '%1' cannot be read (%2)."))
-                                   .arg(native(path), message)};
+        problem_ = {errDbOpen, unreadableDatabaseText(path, message)};
     return Outcome::Unreadable;
 }
 

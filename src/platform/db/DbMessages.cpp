@@ -71,6 +71,13 @@ QString fileNotFoundText(const QString& path)
         .arg(native(path));
 }
 
+QString unreadableDatabaseText(const QString& path, const QString& why)
+{
+    return vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
+                    QStringLiteral("The database '%1' cannot be read: %2."))
+        .arg(native(path), why);
+}
+
 QString notRegularText(const QString& path, sys::NotRegular what)
 {
     return vb::text(QStringLiteral("Die Datenbank '%1' %2."), QStringLiteral("The database '%1' %2."))

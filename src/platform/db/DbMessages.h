@@ -24,6 +24,9 @@ Problem damagedDatabase(const QString& path);
 // "Could not find file ..." in the run's language.
 QString fileNotFoundText(const QString& path);
 
+// "The database '...' cannot be read: <why>." in the run's language.
+QString unreadableDatabaseText(const QString& path, const QString& why);
+
 // "The database '...' is a folder" (a link, a FIFO, ...) in the run's language.
 QString notRegularText(const QString& path, sys::NotRegular what);
 // "The journal '...-journal' of the database '...' is a folder" (a link, a
