@@ -57,9 +57,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    // Which file stands at a name (device and inode), its size and the time
-    // of its last change: every committed write moves the last two on.
-
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);

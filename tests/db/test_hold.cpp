@@ -1,4 +1,5 @@
 #include "common/InChild.h"
+#include "common/Sha256.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
@@ -77,7 +78,7 @@ TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
     db::DatabaseHold hold;
     ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
     db::copyHeldDatabase(hold.fd(), path, dir.filePath("b.db"));
-    EXPECT_EQ(sys::descriptorDigest(hold.fd()), sys::fileDigest(dir.filePath("b.db")));
+    EXPECT_EQ(sys::descriptorDigest(hold.fd()), sha256(dir.filePath("b.db")));
     {
         // the check of a source read through its descriptor
         db::Connection check;
@@ -86,7 +87,7 @@ TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
     }
     EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked")) << "the shared lock went with a descriptor";
     hold.release();
-    EXPECT_EQ(sys::fileDigest(path), sys::fileDigest(dir.filePath("b.db")));
+    EXPECT_EQ(sha256(path), sha256(dir.filePath("b.db")));
     EXPECT_EQ(writeFromAnotherProcess(path), "");
 }
 
@@ -130,7 +131,7 @@ TEST(DatabaseHold, ACutOffTransactionIsPlayedBackOrSaidToBeUnfinished)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString path = dir.filePath("a.db");
     makeDatabase(path);
-    const QByteArray sound = sys::fileDigest(path);
+    const QByteArray sound = sha256(path);
     const auto cutOff = [&] {
         QProcess writer;
         writer.start("sqlite3", {path});
@@ -141,7 +142,7 @@ TEST(DatabaseHold, ACutOffTransactionIsPlayedBackOrSaidToBeUnfinished)
         writer.kill();
         writer.waitForFinished();
         ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
-        ASSERT_NE(sys::fileDigest(path), sound);
+        ASSERT_NE(sha256(path), sound);
     };
     ASSERT_NO_FATAL_FAILURE(cutOff());
     // no right to write: nobody (as root) or the file and folder read-only

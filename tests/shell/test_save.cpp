@@ -2,6 +2,7 @@
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
 #include "common/SecondGroup.h"
+#include "common/Sha256.h"
 #include "common/WithoutSha256.h"
 
 #include "platform/db/FileLayer.h"
@@ -446,7 +447,7 @@ TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
     start();
     changeWorkingCopy();
     const QString stand = sys::parentFolder(L.workingCopy) + "/VELDRANO.stand";
-    const QByteArray old = sys::fileDigest(L.projectDb).toHex();
+    const QByteArray old = sha256(L.projectDb).toHex();
     struct stat projectFolder {};
     ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
     QByteArray landing, note;
@@ -462,7 +463,7 @@ TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
     sys::setBeforeRenameHook({});
     Responder::get().verify();
     ASSERT_FALSE(landing.isEmpty());
-    EXPECT_EQ(landing, sys::fileDigest(L.projectDb).toHex());
+    EXPECT_EQ(landing, sha256(L.projectDb).toHex());
     const QList<QByteArray> lines = note.split('\n');
     EXPECT_TRUE(lines.contains(old)) << note.toStdString();
     EXPECT_TRUE(lines.contains(landing)) << note.toStdString();

@@ -620,15 +620,10 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
 
     EXPECT_TRUE(sys::fileExists(in("ALT.mdb")));
     EXPECT_EQ(sys::fileSize(in("ALT.mdb")), qint64(QByteArray("mein ALT.mdb").size()));
-    EXPECT_FALSE(sys::fileDigest(in("ALT.mdb")).isEmpty());
-    EXPECT_EQ(sys::fileDigest(in("ALT.mdb")), sys::fileDigest(held_("ALT.mdb")));
     sys::copyFile(at("neu.mdb"), in("VELDRANO.mdb"));
     sys::copyFile(at("neu.mdb"), in("NEU.mdb"));
     sys::removeCopyLeftovers(in("VELDRANO.mdb"));
     sys::deleteFile(in("WEG.mdb"));
-    EXPECT_EQ(sys::renameChecked(QFile::encodeName(in("ALT.mdb")).constData(),
-                                 QFile::encodeName(in("UMBENANNT.mdb")).constData()),
-              0);
     EXPECT_EQ(sys::unlinkChecked(QFile::encodeName(in("NEU.mdb")).constData()), 0);
     sys::NotRegular what;
     const int fd = sys::openRegularFile(in("GEMACHT.mdb"), O_RDWR | O_CREAT | O_EXCL, &what, 0600);
@@ -637,9 +632,9 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
     EXPECT_EQ(sys::fileSize(mine + ".mdb"), qint64(QByteArray("daneben").size()));
 
     EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"GEMACHT.mdb", "UMBENANNT.mdb", "VELDRANO.mdb"}));
+              QStringList({"ALT.mdb", "GEMACHT.mdb", "VELDRANO.mdb"}));
     EXPECT_EQ(readFile(held_("VELDRANO.mdb")), QByteArray("neu"));
-    EXPECT_EQ(readFile(held_("UMBENANNT.mdb")), QByteArray("mein ALT.mdb"));
+    EXPECT_EQ(readFile(held_("ALT.mdb")), QByteArray("mein ALT.mdb"));
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), elsewhereBefore);
     for (const QString& name : elsewhereBefore)
         EXPECT_EQ(readFile(there(name)), "fremd " + name.toUtf8()) << name.toStdString();
@@ -727,23 +722,6 @@ TEST_F(Folder, DeleteKeepsReadOnlyFiles)
     EXPECT_EQ(errorOf([&] { sys::deleteFile(at("a.mdb")); }), vb::errFileNotFound);
     EXPECT_EQ(errorOf([&] { sys::deleteFile(at("b.mdb")); }), 70);
     EXPECT_TRUE(QFile::exists(at("b.mdb")));
-}
-
-TEST_F(Folder, MoveAndCreateFolder)
-{
-    writeFile(at("VELDRANOTEMP.mdb"), "kompakt");
-    writeFile(at("belegt.mdb"), "x");
-    EXPECT_EQ(errorOf([&] { sys::moveFile(at("VELDRANOTEMP.mdb"), at("belegt.mdb")); }), 58);
-    sys::moveFile(at("VELDRANOTEMP.mdb"), at("VELDRANO.mdb"));
-    EXPECT_FALSE(QFile::exists(at("VELDRANOTEMP.mdb")));
-    EXPECT_EQ(readFile(at("VELDRANO.mdb")), QByteArray("kompakt"));
-    EXPECT_EQ(errorOf([&] { sys::moveFile(at("VELDRANOTEMP.mdb"), at("y.mdb")); }), vb::errFileNotFound);
-
-    sys::createFolder(at("BENUTZER"));
-    EXPECT_TRUE(sys::folderExists(at("BENUTZER")));
-    EXPECT_EQ(errorOf([&] { sys::createFolder(at("BENUTZER")); }), 58);
-    EXPECT_EQ(errorOf([&] { sys::createFolder(at("X/Y")); }), vb::errPathNotFound);
-    EXPECT_FALSE(sys::folderExists(at("X")));
 }
 
 // A digest libcrypto cannot begin is the run-time error the program shows

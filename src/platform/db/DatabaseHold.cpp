@@ -161,9 +161,7 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
 {
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const bool stopped = stopped_;
     release();
-    stopped_ = stopped;
     if (stopped_)
         return Outcome::Stopped;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)

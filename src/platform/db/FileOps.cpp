@@ -69,98 +69,112 @@ QString sqliteName(const QString& path)
     return name;
 }
 
-void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check, const QString& placeAt,
-                 sys::Descriptor* kept)
-{
-    // Kept open: the mode the copy gets is the mode of the file checked.
-    const int source = openDatabaseFile(src);
-    const sys::Descriptor held{source};
-    installFileLayer();
+namespace {
+
+// SQLite's side of a compaction: src opened, VACUUM INTO prepared; both go
+// with the object.
+struct Vacuum {
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
-    int rc =
-        sqlite3_open_v2(sqliteName(src).toUtf8().constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(h, 30000);
-        registerCollations(h);
-        // Read as a database before dest is made, so that a source that is
-        // none is told as such.
-        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr);
+    Vacuum() = default;
+    Vacuum(const Vacuum&) = delete;
+    Vacuum& operator=(const Vacuum&) = delete;
+    ~Vacuum()
+    {
+        sqlite3_finalize(st);
+        sqlite3_close(h);
     }
-    sys::Descriptor made;
-    int notMade = 0;
+};
+
+// Opens src and prepares its compaction; read as a database before dest is
+// made, so that a source that is none is told as such.
+int prepareVacuum(const QString& src, Vacuum& v)
+{
+    installFileLayer();
+    int rc = sqlite3_open_v2(sqliteName(src).toUtf8().constData(), &v.h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_busy_timeout(v.h, 30000);
+    registerCollations(v.h);
+    rc = sqlite3_exec(v.h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(v.h, "VACUUM INTO ?", -1, &v.st, nullptr);
+    return rc;
+}
+
+// Writes the compacted copy of src into dest, a new file made here (O_EXCL),
+// open as made. SQLite's result, with its words in *failure; *notMade is
+// errno where dest could not be made.
+int vacuumInto(const QString& src, const QString& dest, sys::Descriptor& made, int* notMade, QString* failure)
+{
+    Vacuum v;
+    int rc = prepareVacuum(src, v);
     if (rc == SQLITE_OK) {
         sys::NotRegular what;
         made.reset(sys::openChecked(local(dest).constData(), O_RDWR | O_CREAT | O_EXCL, 0600, &what));
         if (made.get() < 0) {
-            notMade = errno;
+            *notMade = errno;
         } else {
             // by the name that leads through a held folder's descriptor
             const QByteArray t = sqliteName(dest).toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(st);
+            sqlite3_bind_text(v.st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(v.st);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
     }
-    QString failure;
-    if (rc != SQLITE_OK && h) {
-        rc = sqlite3_extended_errcode(h);
-        failure = QString::fromUtf8(sqlite3_errmsg(h));
+    if (rc != SQLITE_OK && v.h) {
+        rc = sqlite3_extended_errcode(v.h);
+        *failure = QString::fromUtf8(sqlite3_errmsg(v.h));
     } else if (rc != SQLITE_OK) {
-        failure = QString::fromUtf8(sqlite3_errstr(rc));
+        *failure = QString::fromUtf8(sqlite3_errstr(rc));
     }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    // Whatever of dest this call made goes when it fails.
-    const auto removeMade = [&] {
-        sys::unlinkChecked(local(dest).constData());
-        sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
-    };
-    if (made.get() >= 0 && rc != SQLITE_OK)
-        removeMade();
-    if (notMade)
-        compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
-    if (rc != SQLITE_OK) {
-        if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
-            vb::raise(errDbOpen, notRegularText(src, what));
-        Problem p;
-        if (fileProblem(rc, src, &p))
-            vb::raise(p.number, p.text);
-        compactionFailed(src, failure);
-    }
+    return rc;
+}
+
+// Whatever of dest a compaction made goes when it fails.
+void removeCompacted(const QString& dest)
+{
+    sys::unlinkChecked(local(dest).constData());
+    sys::unlinkChecked(local(dest + QStringLiteral("-journal")).constData());
+}
+
+// Why SQLite did not compact src: what stands at its name, a problem of the
+// file, or SQLite's words.
+[[noreturn]] void vacuumFailed(const QString& src, int rc, const QString& failure)
+{
+    if (const sys::NotRegular what = refusedOpen(src); what != sys::NotRegular::None)
+        vb::raise(errDbOpen, notRegularText(src, what));
+    Problem p;
+    if (fileProblem(rc, src, &p))
+        vb::raise(p.number, p.text);
+    compactionFailed(src, failure);
+}
+
+// A new file takes the source's mode, as every copy does; only once
+// written and checked, since VACUUM INTO opens it by name for writing and a
+// read-only source's mode would shut it out. In a held folder (the user's
+// own) nobody else writes, whatever the source allowed.
+void giveSourceMode(int made, int source, const QString& dest)
+{
     struct stat mode {};
     if (::fstat(source, &mode) != 0)
         mode.st_mode = 0600;
-    // What was written is read back from the file made here, while nobody
-    // but the user may write it: a write that went elsewhere leaves it empty.
-    if (check) {
-        try {
-            check(made.get(), source);
-        } catch (...) {
-            removeMade();
-            throw;
-        }
-    }
-    if (placeAt.isEmpty()) {
-        // A new file takes the source's mode, as every copy does; only once
-        // written and checked, since VACUUM INTO opens it by name for
-        // writing and a read-only source's mode would shut it out. In a held
-        // folder (the user's own) nobody else writes, whatever the source
-        // allowed.
-        const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
-        (void)!::fchmod(made.get(), mode.st_mode & 0777 & ownOnly);
-        return;
-    }
-    // The file lands as every replacement does: renamed over placeAt with
-    // its journals gone, and standing there afterwards; a file written anew
-    // for a renewed attempt is checked as this one was.
+    const mode_t ownOnly = sys::At(local(dest).constData()).held() ? ~mode_t(022) : ~mode_t(0);
+    (void)!::fchmod(made, mode.st_mode & 0777 & ownOnly);
+}
+
+// The file lands as every replacement does: renamed over placeAt with its
+// journals gone, and standing there afterwards; a file written anew for a
+// renewed attempt is checked as the one made was.
+void landCompacted(const QString& src, const QString& dest, int source, sys::Descriptor& made,
+                   const sys::WrittenCheck& check, const QString& placeAt, sys::Descriptor* kept)
+{
     sys::ReplacementFile out(placeAt);
     if (!out.adopt(made.release(), dest)) {
         const int err = errno;
-        removeMade();
+        removeCompacted(dest);
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(err));
     }
     bool checked = true;
@@ -179,6 +193,40 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
         throw sys::NotLanded(placeAt, out.notLandedReason());
     }
     vb::raise(errDbFileOp, QDir::toNativeSeparators(placeAt) + QStringLiteral(": ") + osErrorText(errno));
+}
+
+} // namespace
+
+void compactInto(const QString& src, const QString& dest, const sys::WrittenCheck& check, const QString& placeAt,
+                 sys::Descriptor* kept)
+{
+    // Kept open: the mode the copy gets is the mode of the file checked.
+    const int source = openDatabaseFile(src);
+    const sys::Descriptor held{source};
+    sys::Descriptor made;
+    int notMade = 0;
+    QString failure;
+    const int rc = vacuumInto(src, dest, made, &notMade, &failure);
+    if (made.get() >= 0 && rc != SQLITE_OK)
+        removeCompacted(dest);
+    if (notMade)
+        compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(notMade));
+    if (rc != SQLITE_OK)
+        vacuumFailed(src, rc, failure);
+    // What was written is read back from the file made here, while nobody
+    // but the user may write it: a write that went elsewhere leaves it empty.
+    if (check) {
+        try {
+            check(made.get(), source);
+        } catch (...) {
+            removeCompacted(dest);
+            throw;
+        }
+    }
+    if (placeAt.isEmpty())
+        giveSourceMode(made.get(), source, dest);
+    else
+        landCompacted(src, dest, source, made, check, placeAt, kept);
 }
 
 void removeJournals(const QString& database)

@@ -233,15 +233,6 @@ void setBeforeRenameHook(std::function<void(int folder, const QByteArray& tempor
     beforeRenameHook() = std::move(hook);
 }
 
-void beforeRenameOf(const QString& path)
-{
-    if (!beforeRenameHook())
-        return;
-    const FolderOf in(path);
-    if (in.fd() >= 0)
-        beforeRenameHook()(in.fd(), in.name());
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool leadToOneFile(const QString& a, const QString& b)
@@ -689,29 +680,6 @@ void deleteFile(const QString& path)
         fail(errPermission, path);
 }
 
-void moveFile(const QString& source, const QString& destination)
-{
-    if (!fileExists(source))
-        fail(vb::errFileNotFound, source);
-    if (QFileInfo::exists(destination))
-        fail(errFileExists, destination);
-    if (!folderExists(QFileInfo(destination).absolutePath()))
-        fail(vb::errPathNotFound, destination);
-    if (!QFile::rename(source, destination))
-        fail(errPermission, destination);
-}
-
-void createFolder(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        fail(errFileExists, path);
-    if (!folderExists(QFileInfo(trimmed(path)).absolutePath()))
-        fail(vb::errPathNotFound, path);
-    errno = 0;
-    if (!QDir().mkdir(path))
-        raiseOsError(errno, path);
-}
-
 int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
 {
     return openChecked(QFile::encodeName(path).constData(), flags, mode_t(mode), what);
@@ -772,16 +740,6 @@ QByteArray Digest::result()
     if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out, &size) != 1)
         failed();
     return QByteArray(reinterpret_cast<const char*>(out), int(size));
-}
-
-QByteArray fileDigest(const QString& path)
-{
-    NotRegular what;
-    const int fd = openRegularFile(path, O_RDONLY, &what);
-    if (fd < 0)
-        return {};
-    const Descriptor closing{fd};
-    return descriptorDigest(fd);
 }
 
 QByteArray descriptorDigest(int fd)

@@ -179,8 +179,6 @@ void setCopyRandomHook(std::function<QByteArray()> hook);
 // Tests: runs in a replacement's commit just before the rename, with the
 // folder's descriptor and the temporary name (another user's move comes there).
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
-// The same hook before a rename of the file at path by name.
-void beforeRenameOf(const QString& path);
 // The text of a replacement that did not land, naming destination.
 QString notLandedText(const QString& destination);
 // What copyFile throws for it (75): the destination's name leads to another
@@ -195,17 +193,10 @@ QFileDevice::Permissions newFilePermissions();
 
 // Deletes a file; a read-only file is not deleted (70).
 void deleteFile(const QString& path);
-// Moves (renames) a file; the destination must not exist (58).
-void moveFile(const QString& source, const QString& destination);
-// Creates one folder; its parent must exist (76) and it must not (58).
-void createFolder(const QString& path);
 // Size of a file in bytes.
 qint64 fileSize(const QString& path);
-// A digest of a regular file's content; empty when it cannot be read or is
-// no regular file (opened as openRegularFile opens).
-QByteArray fileDigest(const QString& path);
-// The same of the file open as fd, read from its start; fd stays open.
-// Empty when it cannot be read (errno says why).
+// A digest of the content of the file open as fd, read from its start; fd
+// stays open. Empty when it cannot be read (errno says why).
 QByteArray descriptorDigest(int fd);
 // What stands at a name as lstat sees it (no link followed), to know it
 // again: a file replaced, written, cut or given other rights is another state.

@@ -262,12 +262,6 @@ int unlinkChecked(const char* path)
     return ::unlinkat(at.folder(), at.name(), 0);
 }
 
-int renameChecked(const char* from, const char* to)
-{
-    const At source(from), target(to);
-    return ::renameat(source.folder(), source.name(), target.folder(), target.name());
-}
-
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
     auto h = std::make_shared<Held>();

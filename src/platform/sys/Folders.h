@@ -55,9 +55,6 @@ int accessChecked(const char* path, int mode);
 // Removes a file by name, through a held folder's descriptor where its
 // folder is held.
 int unlinkChecked(const char* path);
-// Renames a file by name as rename(2) does, through held folders'
-// descriptors where the names' folders are held.
-int renameChecked(const char* from, const char* to);
 
 // A folder the run keeps open from the moment it was checked: every file the
 // program opens in it by name (openChecked, and so sys::openRegularFile and
