@@ -3,7 +3,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
-#include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -86,7 +86,7 @@ DatabaseHold::Outcome DatabaseHold::take(const QString& path, Level level, int t
     // file, and it is taken again.
     for (int round = 0;; ++round) {
         const Outcome o = attempt(path, level, timeoutMs, keepWaiting);
-        if (o != Outcome::Held || sys::standsAt(path, fd_) || round == 2)
+        if (o != Outcome::Held || sys::leadsTo(path, fd_, sys::Links::NotFollowed) || round == 2)
             return o;
         release();
     }

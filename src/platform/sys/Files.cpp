@@ -212,12 +212,6 @@ bool folderExists(const QString& path)
     return statOf(path, &st, true) && S_ISDIR(st.st_mode);
 }
 
-bool nothingAt(const QString& path)
-{
-    struct stat st {};
-    return !statOf(path, &st, false);
-}
-
 namespace {
 std::function<void(int, const QByteArray&)>& beforeRenameHook()
 {
@@ -231,30 +225,6 @@ void setCopyRandomHook(std::function<QByteArray()> hook) { copyRandomHook() = st
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook)
 {
     beforeRenameHook() = std::move(hook);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-bool leadToOneFile(const QString& a, const QString& b)
-{
-    struct stat sa {
-    }, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sameFile(sa, sb);
-}
-
-bool leadsTo(const char* path, int fd)
-{
-    struct stat byFd {
-    }, byName{};
-    return ::fstat(fd, &byFd) == 0 && ::stat(path, &byName) == 0 && sameFile(byFd, byName);
-}
-
-bool standsAt(const QString& path, int fd)
-{
-    struct stat byFd {
-    }, byName{};
-    return ::fstat(fd, &byFd) == 0 && statOf(path, &byName, false) && sameFile(byFd, byName);
 }
 
 struct ReplacementFile::Impl {
@@ -300,7 +270,7 @@ bool ReplacementFile::Impl::makeTemporary()
         return false;
     // It gets its name through /proc: without it (a container, a chroot)
     // the file is made by a name of its own instead.
-    if (fd.get() >= 0 && !leadsTo(procName(fd.get()).constData(), fd.get()))
+    if (fd.get() >= 0 && !leadsTo(QString::fromLatin1(procName(fd.get())), fd.get(), Links::Followed))
         fd.reset();
     for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
         const QByteArray name = copyName(folder->name());
@@ -448,7 +418,7 @@ bool ReplacementFile::adopt(int fd, const QString& path)
     }, b{};
     // Renamed within one folder only: the name is looked up in it.
     if (d_->folder->fd() < 0 || at.fd() < 0 || ::fstat(d_->folder->fd(), &a) != 0 || ::fstat(at.fd(), &b) != 0 ||
-        !sameFile(a, b) || !standsAt(path, fd)) {
+        !sameFile(a, b) || !leadsTo(path, fd, Links::NotFollowed)) {
         ::close(fd);
         errno = EXDEV;
         return false;
@@ -678,11 +648,6 @@ void deleteFile(const QString& path)
         fail(vb::errFileNotFound, path);
     if ((S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) || unlinkChecked(QFile::encodeName(path).constData()) != 0)
         fail(errPermission, path);
-}
-
-int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
-{
-    return openChecked(QFile::encodeName(path).constData(), flags, mode_t(mode), what);
 }
 
 void raiseFileError(int number, const QString& path) { fail(number, path); }

@@ -26,17 +26,6 @@ QString osErrorText(int err);
 [[noreturn]] void raiseOsError(int err, const QString& path);
 // Throws number (53, 58, 76, ...) with its text, naming path.
 [[noreturn]] void raiseFileError(int number, const QString& path);
-// What stands at a path where the program opens a file, when it is no
-// regular file.
-enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
-// Opens path as open(2) does with flags (O_RDONLY, O_RDWR, O_CREAT | O_EXCL
-// ...), but without following a link at its name and without waiting on a
-// FIFO or a device: O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC are added. Gives a
-// descriptor only for a regular file, checked on the descriptor. Otherwise
-// -1: *what says what stands there when something other than a regular file
-// does (errno is then EINVAL), and is None when the open failed as such
-// (errno says why).
-int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode = 0);
 // What it is, as the end of a sentence naming it, in the run's language:
 // "ist eine symbolische Verknüpfung", "is a named pipe (FIFO)".
 QString notRegularText(NotRegular what);
@@ -48,17 +37,6 @@ QString notRegularText(NotRegular what);
 
 bool fileExists(const QString& path);   // a file, not a folder
 bool folderExists(const QString& path); // a folder, not a file
-// Nothing at all stands at path, not even a link that leads nowhere.
-bool nothingAt(const QString& path);
-// Whether two looks at files (stat) saw one file: its device and inode.
-bool sameFile(const struct stat& a, const struct stat& b);
-// Whether two names, their links followed, lead to one file.
-bool leadToOneFile(const QString& a, const QString& b);
-// Whether path, its links followed, leads to the file open as fd.
-bool leadsTo(const char* path, int fd);
-// Whether the file open as fd stands at path itself (no link followed;
-// through a held folder where path lies in one).
-bool standsAt(const QString& path, int fd);
 
 // A descriptor closed with the object (none: -1).
 class Descriptor {

@@ -244,6 +244,11 @@ int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool
     return -1;
 }
 
+int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
+{
+    return openChecked(QFile::encodeName(path).constData(), flags, mode_t(mode), what);
+}
+
 int statChecked(const char* path, struct stat* st, bool followLink)
 {
     const At at(path);
@@ -254,6 +259,41 @@ int accessChecked(const char* path, int mode)
 {
     const At at(path);
     return ::faccessat(at.folder(), at.name(), mode, 0);
+}
+
+bool nothingAt(const QString& path)
+{
+    struct stat st {};
+    return path.isEmpty() || statChecked(QFile::encodeName(path).constData(), &st, false) != 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+namespace {
+
+// A look at the file path names, as links says.
+bool look(const QString& path, struct stat* st, Links links)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (p.isEmpty())
+        return false;
+    return links == Links::Followed ? ::stat(p.constData(), st) == 0 : statChecked(p.constData(), st, false) == 0;
+}
+
+} // namespace
+
+bool leadsTo(const QString& path, int fd, Links links)
+{
+    struct stat byFd {
+    }, byName{};
+    return ::fstat(fd, &byFd) == 0 && look(path, &byName, links) && sameFile(byFd, byName);
+}
+
+bool leadToOneFile(const QString& a, const QString& b)
+{
+    struct stat sa {
+    }, sb{};
+    return look(a, &sa, Links::Followed) && look(b, &sb, Links::Followed) && sameFile(sa, sb);
 }
 
 int unlinkChecked(const char* path)
@@ -274,7 +314,7 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
         name.real.assign(real, size_t(n));
     } else if (char* resolved = ::realpath(name.path.c_str(), nullptr)) {
         // Without /proc: the path resolved now, where that is the folder held.
-        if (leadsTo(resolved, fd))
+        if (leadsTo(QFile::decodeName(resolved), fd, Links::Followed))
             name.real = resolved;
         std::free(resolved);
     }

@@ -13,7 +13,9 @@ struct stat;
 // goes through.
 namespace sys {
 
-enum class NotRegular;
+// What stands at a path where the program opens a file, when it is no
+// regular file.
+enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
 struct Held;
 
 // Where a file named by its path is reached: in a held folder (HeldFolder)
@@ -48,10 +50,28 @@ private:
 // non-blocking.
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
 
+// openChecked for a path in the program's text, with a mode for a file it
+// makes: a descriptor only for a regular file (checked on the descriptor),
+// otherwise -1, *what saying what stands there (errno EINVAL) or None when
+// the open failed as such (errno says why).
+int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode = 0);
+
 // stat(2) (lstat(2) unless followLink) and access(2) of path, through a held
 // folder's descriptor where its folder is held.
 int statChecked(const char* path, struct stat* st, bool followLink);
 int accessChecked(const char* path, int mode);
+// Nothing at all stands at path, not even a link that leads nowhere.
+bool nothingAt(const QString& path);
+// Whether two looks at files (stat) saw one file: its device and inode.
+bool sameFile(const struct stat& a, const struct stat& b);
+// How a name is looked at: Followed, every link on the path followed to
+// where it leads, as the kernel resolves it; NotFollowed, the name itself (a
+// link there is the link), through a held folder where path lies in one.
+enum class Links { Followed, NotFollowed };
+// Whether path leads to the file open as fd (device and inode).
+bool leadsTo(const QString& path, int fd, Links links);
+// Whether two names, their links followed, lead to one file.
+bool leadToOneFile(const QString& a, const QString& b);
 // Removes a file by name, through a held folder's descriptor where its
 // folder is held.
 int unlinkChecked(const char* path);
