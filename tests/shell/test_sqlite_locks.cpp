@@ -273,16 +273,17 @@ TEST_F(SqliteLocks, WhatStandsAtTheJournalsNameIsNamedAtTheStartAndTheSave)
             ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
             build();
             sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
-            const QString said =
-                QString(english ? "The journal '%1' of the database '%2' %3." : "Das Journal '%1' der Datenbank '%2' %3.")
-                    .arg(journal(), L.projectDb, QString::fromUtf8(english ? c.english : c.german));
+            const QString said = QString(english ? "The journal '%1' of the database '%2' %3."
+                                                 : "Das Journal '%1' der Datenbank '%2' %3.")
+                                     .arg(journal(), L.projectDb, QString::fromUtf8(english ? c.english : c.german));
             QTemporaryDir elsewhere;
             const QByteArray project = fileBytes(L.projectDb);
             {
                 Planted planted(c, journal(), elsewhere.path());
                 ASSERT_TRUE(planted.planted());
                 Responder::get().wholeMessage(
-                    "VELDRANO", said + (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet."),
+                    "VELDRANO",
+                    said + (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet."),
                     ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
                 startEndsWithOneBox(project);
                 planted.expectUntouched();

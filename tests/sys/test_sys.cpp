@@ -9,8 +9,8 @@
 #include "common/Seccomp.h"
 #include "common/SecondGroup.h"
 #include "common/TestDesktop.h"
-#include "common/WithoutSha256.h"
 #include "common/WithoutProc.h"
+#include "common/WithoutSha256.h"
 
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
