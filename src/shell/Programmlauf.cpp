@@ -736,7 +736,7 @@ void Programmlauf::speichern()
     // it in place from the comparison through the replacement.
     db::DatabaseHold gehalten;
     // Both are let go before a failed step's box.
-    const auto gesperrt = [&](const std::function<void()>& schritt) {
+    const auto unterBeidenSperren = [&](const std::function<void()>& schritt) {
         shell::unterSperre(g, sperre, [&] {
             try {
                 schritt();
@@ -759,7 +759,7 @@ void Programmlauf::speichern()
         if (!locked || g.cancelled())
             return;
         db::DatabaseHold::Outcome o = db::DatabaseHold::Outcome::Stopped;
-        gesperrt([&] { o = shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
+        unterBeidenSperren([&] { o = shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
         if (g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
             sperre.release();
             return;
@@ -782,7 +782,7 @@ void Programmlauf::speichern()
         if (o == db::DatabaseHold::Outcome::Held) {
             // A digest that cannot be computed is a failed step: its box, nothing saved.
             bool gelesen = false;
-            gesperrt([&] {
+            unterBeidenSperren([&] {
                 now = sys::descriptorDigest(gehalten.fd());
                 if (now.isEmpty())
                     unlesbar = db::unreadableDatabaseText(projectDatabase(), sys::osErrorText(errno));
@@ -813,7 +813,7 @@ void Programmlauf::speichern()
     }
     WaitCursor wait;
     bool copied = false;
-    gesperrt([&] {
+    unterBeidenSperren([&] {
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
         try {

@@ -399,7 +399,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
     // work goes on. It is checked once for the command.
     sys::FileLock sperre;
     geprueft_.reset();
-    const auto gesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
+    const auto zielGesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
     for (int i = 0; i < sourceList->ListCount(); ++i) {
         if (!sourceList->Selected(i))
             continue;
@@ -423,7 +423,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             return;
         if (skip || g.failed())
             continue;
-        if (!gesperrt(g))
+        if (!zielGesperrt(g))
             return;
         bool exists = false;
         shell::unterSperre(g, sperre, [&] {
@@ -440,7 +440,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
                 continue;
             return;
         }
-        if (!gesperrt(g))
+        if (!zielGesperrt(g))
             return;
         // One record, all its tables, all or nothing: a Cancel or a failure
         // leaves the target with whole records only.
