@@ -48,11 +48,11 @@ QString numberText(float v) { return vb::Variant(v).toString(); }
 
 // The project database as a save found it: its digest, or why it cannot be
 // read and what stands at its name.
-struct Stand {
+struct Befund {
     QByteArray digest;
     QString unlesbar;
     std::optional<sys::FileState> datei;
-    bool operator==(const Stand&) const = default;
+    bool operator==(const Befund&) const = default;
 };
 
 // A compaction cut off before its file took the working copy's place leaves
@@ -747,7 +747,7 @@ void Programmlauf::speichern()
         });
     };
     // A changed or unreadable project the user chose to overwrite, as it stood.
-    std::optional<Stand> agreed;
+    std::optional<Befund> agreed;
     for (;;) {
         bool locked = false;
         g([&] {
@@ -795,7 +795,7 @@ void Programmlauf::speichern()
         } else {
             unlesbar = gehalten.problem().text;
         }
-        const Stand jetzt{now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
+        const Befund jetzt{now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
         if (jetzt == agreed)
             break;
         gehalten.release();
