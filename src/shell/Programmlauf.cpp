@@ -956,7 +956,7 @@ void Programmlauf::komprimieren()
     const QString title = fenster_.titel(shell::Menuepunkt::mnuKOMPRIMIEREN);
     vb::Guard g(title, shell::errorPrefix());
     if (gerettet_) {
-        g([&] { vb::raise(vb::errPathFileAccess, nichtGelandet_); });
+        g([&] { vb::raise(vb::errPathFileAccess, nichtGelandetText_); });
         return;
     }
     WaitCursor wait;
@@ -991,11 +991,11 @@ void Programmlauf::komprimieren()
                 throw;
             gerettet_ = std::move(kept);
             bogeaendert_ = true;
-            nichtGelandet_ =
+            nichtGelandetText_ =
                 e.description() + QLatin1Char('\n') +
                 vb::text(QStringLiteral("Die Daten bleiben erhalten: Speichern schreibt sie in das Projekt."),
                          QStringLiteral("The data is kept: Save writes it into the project."));
-            vb::raise(e.number(), nichtGelandet_);
+            vb::raise(e.number(), nichtGelandetText_);
         }
         replaced = true;
     });

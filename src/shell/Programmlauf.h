@@ -173,7 +173,7 @@ private:
     // The compacted work where it could not take the working copy's name:
     // what stands there is not this run's, and the save takes the work from here.
     std::unique_ptr<sys::Descriptor> gerettet_;
-    QString nichtGelandet_;         // what the compaction's box said of it
+    QString nichtGelandetText_;         // what the compaction's box said of it
     QList<QByteArray> projectSeen_; // digests of the project database as this run took or last saved it; empty: unknown
     bool discarded_ = false;        // the user chose not to save at the close
     bool startFrame_ = false;       // the close asks for the frame program
