@@ -193,7 +193,7 @@ void frmEXPIMP::DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list)
     }
 }
 
-QString frmEXPIMP::abgelehnt(const QString& pfad) const
+QString frmEXPIMP::ablehnungsgrund(const QString& pfad) const
 {
     // A copy into the open project's database would be overwritten by its
     // next save, and its working copy is the open project itself.
@@ -216,7 +216,7 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
         keinExternes();
         return;
     }
-    const QString grund = abgelehnt(candidate);
+    const QString grund = ablehnungsgrund(candidate);
     if (!grund.isEmpty()) {
         ui::MsgBox(grund, ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
         zumLetztenOrdner();

@@ -68,7 +68,7 @@ private:
     // Why the project database at pfad is no other project to copy with
     // (the open project, its working copy, the program's template), in a
     // sentence; empty when it may be one.
-    QString abgelehnt(const QString& pfad) const;
+    QString ablehnungsgrund(const QString& pfad) const;
     // Opens the project database at pfad as the external project and lists
     // its records; false (after the box) where it does not open, the last
     // external project then staying as it was.
