@@ -331,7 +331,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     return sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
 }
 
-bool frmEXPIMP::externAktuell()
+bool frmEXPIMP::externAuffrischen()
 {
     const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
     if (jetzt && geoeffnet_ && jetzt->sameFile(*geoeffnet_))
@@ -383,7 +383,7 @@ bool frmEXPIMP::externAktuell()
 
 void frmEXPIMP::cmdIMP_Click()
 {
-    if (!externalChosen() || lstEXP->SelCount() == 0 || !externAktuell() || lstEXP->SelCount() == 0)
+    if (!externalChosen() || lstEXP->SelCount() == 0 || !externAuffrischen() || lstEXP->SelCount() == 0)
         return;
     UEBERTRAGEN(*cnnEXP_, lstEXP, *main_->cnnX(), false);
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());

@@ -82,7 +82,7 @@ private:
     // name since it was opened, opens that one and lists its records, the
     // records chosen kept chosen by label; those it lacks are said. False
     // where it does not open.
-    bool externAktuell();
+    bool externAuffrischen();
     // Keeps the projects folder open and at the top of the folder view while
     // the view fills in, until the user moves on.
     void showStartFolder();
