@@ -177,13 +177,13 @@ void landCompacted(const QString& src, const QString& dest, int source, sys::Des
         removeCompacted(dest);
         compactionFailed(src, QDir::toNativeSeparators(dest) + QStringLiteral(": ") + osErrorText(err));
     }
-    bool checked = true;
+    bool alreadyChecked = true; // the file adopted; one written anew is not
     const bool landed = out.commit(
         QFileDevice::ReadOwner | QFileDevice::WriteOwner, [&] { removeJournals(placeAt); },
         [&](int fd) {
-            if (check && !checked)
+            if (check && !alreadyChecked)
                 check(fd, source);
-            checked = false;
+            alreadyChecked = false;
         });
     if (landed)
         return;
@@ -271,7 +271,7 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
     // synced, renamed over it. Its failures become database errors; what the
     // check found is said as the check said it.
     std::exception_ptr checkFailed;
-    const sys::WrittenCheck checked = [&](int fd, int from) {
+    const sys::WrittenCheck checkNotingFailure = [&](int fd, int from) {
         if (!check)
             return;
         try {
@@ -283,9 +283,9 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
     };
     try {
         if (sourceFd >= 0)
-            copyHeldDatabase(sourceFd, source, target, checked, digest, beforeReplace);
+            copyHeldDatabase(sourceFd, source, target, checkNotingFailure, digest, beforeReplace);
         else
-            copyOverDatabase(source, target, checked, digest, beforeReplace);
+            copyOverDatabase(source, target, checkNotingFailure, digest, beforeReplace);
     } catch (const sys::NotLanded&) {
         throw; // what stands at target now is not the source's: said as it is
     } catch (const vb::RuntimeError& e) {
