@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QSettings>
 
 #include <functional>
 #include <iterator>
@@ -179,6 +181,103 @@ TEST_F(ShellTest, NoAdminRowEndsTheRun)
     EXPECT_NE(w.exitCode(), 0);
     EXPECT_FALSE(sys::fileExists(L.workingCopy));
     EXPECT_EQ(adminProg("HUBER"), "KELSTOR");
+}
+
+namespace {
+
+// scripts/user.sh as an administrator runs it, with HOME as the user's home
+// folder; its exit code, and what it said on failure.
+std::pair<int, QString> userScript(const QStringList& args, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("VELDRANO_SETTINGS"));
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELDRANO_BIN_DIR "/.."));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VELDRANO_SOURCE_DIR "/scripts/user.sh")} + args);
+    if (!p.waitForFinished(60000))
+        return {-1, QStringLiteral("did not end")};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// The login name of this process, as the script is given it.
+QString loginName() { return QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name); }
+
+} // namespace
+
+// The administrator's command prepares a user's start as the frame program
+// does: the program started afterwards finds the frame folder in the user's
+// settings file and its project in the user's ADMIN row, names with
+// apostrophes, quotes and backslashes included, and the command run again
+// points the same row anew.
+TEST_F(ShellTest, TheUserCommandPreparesTheStartAsTheFrameProgramDoes)
+{
+    ASSERT_TRUE(tmp.isValid());
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    o.project = QStringLiteral("D'ARTAGNAN");
+    L = fixtures::buildSample(tmp.filePath(QStringLiteral("Prüf 'A' \\ \"B\"")), o);
+    sys::setUserNameOverride({});
+    const QString login = loginName();
+    data::runState().programFolder = L.programDir;
+
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString ini = home + QStringLiteral("/.config/KELSTOR/KELSTOR.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nfarbe=1\n\n[KELSTOR]\nExtras\\Datenbankpfad=/alt\nExtras\\Sprache=3\n");
+    }
+    const QStringList args = {login, L.frameDir, L.projectsDir, L.project};
+    auto [code, err] = userScript(args + QStringList{QStringLiteral("Ing. O'Neill")}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+    std::tie(code, err) = userScript(args + QStringList{QStringLiteral("Dr. D'Souza \"DS\"")}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+
+    sys::setSettingsFile(ini);
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Sprache"), QStringLiteral("3"));
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("farbe").toString(), QStringLiteral("1"));
+    EXPECT_EQ(adminProg(sys::userName()), "KELSTOR");
+    frmMAIN& w = start();
+    EXPECT_EQ(w.PROJEKTSPFAD(), L.projectsDir);
+    EXPECT_EQ(w.PROJEKT(), L.project);
+    EXPECT_EQ(w.BEARBEITER(), QStringLiteral("Dr. D'Souza \"DS\""));
+    EXPECT_EQ(adminProg(sys::userName()), "VELDRANO");
+    EXPECT_EQ(adminProg("HUBER"), "KELSTOR"); // the other user's row as it was
+    w.mnuBEENDEN_Click();
+    EXPECT_EQ(adminProg(sys::userName()), "KELSTOR");
+}
+
+// What the command cannot make a start of, it refuses, writing nothing.
+TEST_F(ShellTest, TheUserCommandRefusesWhatNoStartCouldUse)
+{
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    build(o);
+    const QString login = loginName();
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString noFrame = tmp.filePath(QStringLiteral("leer"));
+    ASSERT_TRUE(QDir().mkpath(noFrame));
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{login, L.frameDir, L.projectsDir, QStringLiteral("FEHLT")}, "no project folder"},
+        {{login, QStringLiteral("KELSTOR"), L.projectsDir, L.project}, "named in full"},
+        {{login, noFrame, L.projectsDir, L.project}, "ARCHIV.mdb"},
+        {{login, L.frameDir, L.projectsDir, L.project + QStringLiteral("\n")}, "control character"},
+        {{QStringLiteral("kein-solcher-benutzer"), L.frameDir, L.projectsDir, L.project}, "no user"},
+    };
+    for (const auto& c : cases) {
+        const auto [code, err] = userScript(c.args, home);
+        EXPECT_EQ(code, 1) << c.said;
+        EXPECT_TRUE(err.contains(QLatin1String(c.said))) << err.toStdString();
+    }
+    EXPECT_EQ(adminProg(login.toUpper()), "<no row>");
+    EXPECT_FALSE(QFileInfo::exists(home));
 }
 
 TEST_F(ShellTest, NoAdminRowInEnglish)
