@@ -149,8 +149,7 @@ private:
 };
 
 // A record E1 500 "FREMD" committed in WAL mode.
-constexpr char kWalRecord[] =
-    "PRAGMA journal_mode=WAL; INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (500,'FREMD',0);";
+constexpr char kWalRecord[] = "PRAGMA journal_mode=WAL; INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (500,'FREMD',0);";
 
 class SqliteLocks : public ShellTest {
 protected:
