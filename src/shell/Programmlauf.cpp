@@ -505,8 +505,8 @@ void Programmlauf::projektKopieren()
     switch (shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Read)) {
     case db::DatabaseHold::Outcome::Held: break;
     case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Busy:
     case db::DatabaseHold::Outcome::Stopped: vb::raise(db::errDbLocked, db::writerBusyText(projectDatabase()));
+    case db::DatabaseHold::Outcome::Busy:
     case db::DatabaseHold::Outcome::Unreadable: vb::raise(gehalten.problem().number, gehalten.problem().text);
     }
     // A project database that is no sound database does not take the place
@@ -768,7 +768,7 @@ void Programmlauf::speichern()
             sperre.release();
             g([&] {
                 ui::MsgBox(
-                    db::writerBusyText(projectDatabase()) + QLatin1Char('\n') +
+                    gehalten.problem().text + QLatin1Char('\n') +
                         vb::text(QStringLiteral("Es wurde nichts gespeichert."), QStringLiteral("Nothing was saved.")),
                     ui::vbOKOnly | ui::vbExclamation, title);
             });

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/FileOps.h"
+#include "platform/db/Recordset.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
 
@@ -27,6 +28,23 @@ void makeDatabase(const QString& path)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
+}
+
+// What step gives back where this run may not write path's file: as nobody
+// where the test runs as root, else with the file's mode set to mode meanwhile.
+QByteArray withoutTheRight(const QString& path, mode_t mode, const std::function<QByteArray()>& step)
+{
+    if (::geteuid() == 0) {
+        const ChildOutcome o = inChildAsNobody(step, std::chrono::seconds(10));
+        return o.done ? o.written : QByteArray("<no end>");
+    }
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    EXPECT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(::chmod(file.constData(), mode), 0);
+    const QByteArray seen = step();
+    EXPECT_EQ(::chmod(file.constData(), st.st_mode & 07777), 0);
+    return seen;
 }
 
 // The sqlite3 shell writing a row: what it printed on its error output.
@@ -188,16 +206,7 @@ TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrite
         db::DatabaseHold hold;
         return QByteArray::number(int(hold.take(path, db::DatabaseHold::Level::Write, 300)));
     };
-    const auto asReader = [&]() -> QByteArray {
-        if (::geteuid() == 0) {
-            const ChildOutcome o = inChildAsNobody(takeForWrite, std::chrono::seconds(10));
-            return o.done ? o.written : QByteArray("<no end>");
-        }
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-        const QByteArray seen = takeForWrite();
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-        return seen;
-    };
+    const auto asReader = [&] { return withoutTheRight(path, 0444, takeForWrite); };
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
     Writing other(path);
     ASSERT_TRUE(other.holds());
@@ -220,18 +229,81 @@ TEST(DatabaseHold, ADatabaseThisRunMayNotReadIsUnreadableNotMissing)
         return QByteArray::number(int(o)) + ' ' + hold.problem().text.toUtf8();
     };
     vb::setEnglish(false);
-    QByteArray seen;
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-        const ChildOutcome o = inChildAsNobody(take, std::chrono::seconds(10));
-        ASSERT_TRUE(o.done);
-        seen = o.written;
-    } else {
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
-        seen = take();
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray seen = withoutTheRight(path, 0000, take);
     EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Unreadable)) + " Die Datenbank '" +
                                    path.toUtf8() + "' kann nicht gelesen werden: Zugriff verweigert.")
                                       .toStdString());
+}
+
+// A database in WAL mode holds committed transactions in its -wal: it is
+// held only once SQLite has taken the WAL into the file and removed it. That
+// takes the only connection: while another program keeps one open, the hold
+// waits within its bound (a stop ends it at once), then says so, and file,
+// -wal and -shm stay as they were. Without the right to write, it says so.
+TEST(DatabaseHold, AWalIsTakenIntoTheFileBeforeTheFileIsHeld)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    const auto bytes = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QProcess admin;
+    admin.start("sqlite3", {path});
+    ASSERT_TRUE(admin.waitForStarted());
+    admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
+    QByteArray said;
+    while (!said.contains("bereit") && admin.waitForReadyRead(10000))
+        said += admin.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("bereit"));
+    const QByteArray file = bytes(path), inWal = bytes(path + "-wal"), shm = bytes(path + "-shm");
+    ASSERT_FALSE(inWal.isEmpty());
+    vb::setEnglish(false);
+
+    db::DatabaseHold hold;
+    int waits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 300, [&] { return ++waits > 0; }),
+              db::DatabaseHold::Outcome::Busy);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GT(waits, 1);
+    EXPECT_EQ(hold.problem().text, "Ein anderes Programm hat die Datenbank '" + path +
+                                       "' im WAL-Modus geöffnet: die Transaktionen in '" + path +
+                                       "-wal' können nicht in die Datenbank übernommen werden.");
+    clock.restart();
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 30000, [] { return false; }),
+              db::DatabaseHold::Outcome::Stopped);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(hold.fd(), -1);
+    EXPECT_EQ(bytes(path), file);
+    EXPECT_EQ(bytes(path + "-wal"), inWal);
+    EXPECT_EQ(bytes(path + "-shm").size(), shm.size());
+
+    const QByteArray seen = withoutTheRight(path, 0444, [&] {
+        db::DatabaseHold h;
+        const auto o = h.take(path, db::DatabaseHold::Level::Write, 300);
+        return QByteArray::number(int(o)) + ' ' + h.problem().text.toUtf8();
+    });
+    EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Busy)) + " Die Datenbank '" +
+                                   path.toUtf8() + "' ist im WAL-Modus: die Transaktionen in '" + path.toUtf8() +
+                                   "-wal' können ohne Schreibrecht nicht in die Datenbank übernommen werden.")
+                                      .toStdString());
+    EXPECT_EQ(bytes(path + "-wal"), inWal);
+
+    // Killed, it leaves its WAL: the hold takes it into the file.
+    admin.kill();
+    admin.waitForFinished();
+    ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    EXPECT_EQ(bytes(path).mid(18, 2), QByteArray("\x01\x01", 2));
+    db::Connection held;
+    held.openDescriptor(hold.fd(), path);
+    db::Recordset rs;
+    rs.open("SELECT count(*) FROM t", held);
+    EXPECT_EQ(rs.field(0).toLong(), 2);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QProcess>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -111,9 +112,60 @@ private:
     int from_ = -1, to_ = -1;
 };
 
+// An administrator's sqlite3 shell on a database: what it is given runs at
+// once, and it keeps its connection until it quits or is killed.
+class AdminShell {
+public:
+    explicit AdminShell(const QString& path) { shell_.start("sqlite3", {"-bail", path}); }
+    ~AdminShell() { killIt(); }
+    AdminShell(const AdminShell&) = delete;
+    AdminShell& operator=(const AdminShell&) = delete;
+
+    // Runs sql; true once all of it ran.
+    bool run(const QByteArray& sql)
+    {
+        shell_.write(sql + "\nSELECT 'fertig';\n");
+        QByteArray out;
+        while (!out.contains("fertig") && shell_.waitForReadyRead(30000))
+            out += shell_.readAllStandardOutput();
+        return out.contains("fertig");
+    }
+    bool quit()
+    {
+        shell_.write(".quit\n");
+        shell_.closeWriteChannel();
+        return shell_.waitForFinished(10000) && shell_.exitCode() == 0;
+    }
+    void killIt()
+    {
+        if (shell_.state() == QProcess::NotRunning)
+            return;
+        shell_.kill();
+        shell_.waitForFinished();
+    }
+
+private:
+    QProcess shell_;
+};
+
+// A record E1 500 "FREMD" committed in WAL mode.
+constexpr char kWalRecord[] = "PRAGMA journal_mode=WAL; INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (500,'FREMD',0);";
+
 class SqliteLocks : public ShellTest {
 protected:
     QString journal() const { return L.projectDb + "-journal"; }
+    QString wal() const { return L.projectDb + "-wal"; }
+    // The rows of E3 the other program wrote for its record 500.
+    static long foreignRows(const QString& path)
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
+        return rs.field(0).toLong();
+    }
+    // The project database's journal mode as its header says: 1 rollback, 2 WAL.
+    int headerMode() const { return fileBytes(L.projectDb).mid(18, 2) == QByteArray("\x01\x01", 2) ? 1 : 2; }
     // A transaction of another process cut off before its commit (SIGKILL),
     // its pages partly in the file, its journal beside it.
     void cutOffTransaction()
@@ -146,11 +198,7 @@ TEST_F(SqliteLocks, ATransactionCutOffBeforeItsCommitReachesNeitherTheCopyNorThe
     EXPECT_FALSE(w.BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
     EXPECT_FALSE(labels(L.projectDb).contains("FREMD"));
-    db::Connection c;
-    c.open(L.projectDb, db::OpenMode::ReadOnly);
-    db::Recordset rs;
-    rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
-    EXPECT_EQ(rs.field(0).toLong(), 0);
+    EXPECT_EQ(foreignRows(L.projectDb), 0);
 }
 
 // Another program's transaction open while the user saves: the save waits
@@ -254,5 +302,99 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
         data::runState() = {};
         Responder::get().reset();
         QFile::remove(L.projectDb + ".anders");
+    }
+}
+
+// A record another program committed in WAL mode and keeps open lies in the
+// -wal, not in the database's bytes: neither the start's copy nor the save
+// goes on without it. Each waits for that program, then says so and changes
+// nothing; once it has gone, the WAL is taken into the project first.
+TEST_F(SqliteLocks, ARecordInTheWalOfAnOpenConnectionIsNeitherMissedNorLost)
+{
+    build();
+    const QString inUse = "Ein anderes Programm hat die Datenbank '" + L.projectDb +
+                          "' im WAL-Modus geöffnet: die Transaktionen in '" + wal() +
+                          "' können nicht in die Datenbank übernommen werden.\n";
+    KurzeSperrWartezeit kurz(300);
+    {
+        AdminShell admin(L.projectDb);
+        ASSERT_TRUE(admin.run(kWalRecord));
+        const QByteArray inWal = fileBytes(wal());
+        ASSERT_FALSE(inWal.isEmpty());
+        Responder::get().wholeMessage("VELDRANO", inUse + "Dieser Programmstart wird beendet.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbExclamation);
+        startEndsWithOneBox(fileBytes(L.projectDb));
+        EXPECT_EQ(fileBytes(wal()), inWal);
+        ASSERT_TRUE(admin.quit());
+    }
+    frmMAIN& w = start();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_EQ(headerMode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(wal()));
+
+    changeWorkingCopy();
+    AdminShell again(L.projectDb);
+    ASSERT_TRUE(again.run("PRAGMA journal_mode=WAL; UPDATE [E1] SET [KEN]='FREMD2' WHERE [ID]=500;"));
+    const QByteArray project = fileBytes(L.projectDb);
+    Responder::get().reset();
+    Responder::get().wholeMessage("&Speichern", inUse + "Es wurde nichts gespeichert.", ui::vbOK,
+                                  ui::vbOKOnly | ui::vbExclamation);
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_TRUE(QFileInfo::exists(L.projectDb + "-shm"));
+    ASSERT_TRUE(again.quit());
+    EXPECT_TRUE(labels(L.projectDb).contains("FREMD2"));
+    EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
+}
+
+// What the WAL of a writer killed (SIGKILL) holds, with nobody left to
+// have it open: its committed record is taken into the project before the
+// start copies it, its uncommitted pages never; copy and project are one
+// state, and the save that follows asks nothing.
+TEST_F(SqliteLocks, AWalNobodyHasOpenIsTakenIntoTheProjectBeforeTheCopy)
+{
+    const struct {
+        const char* what;
+        QByteArray then; // after the committed record
+    } cases[] = {
+        {"killed after its commit", ""},
+        {"killed before its second commit",
+         "PRAGMA cache_size=10; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+         "INSERT INTO [E3] ([ID],[I1],[I2],[KEN]) SELECT 500, i, 1, printf('%0100d', i) FROM n;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        {
+            AdminShell admin(L.projectDb);
+            ASSERT_TRUE(admin.run(kWalRecord));
+            const qint64 committed = QFileInfo(wal()).size();
+            if (!c.then.isEmpty()) {
+                ASSERT_TRUE(admin.run(c.then));
+                ASSERT_GT(QFileInfo(wal()).size(), committed) << "no page of the transaction reached the WAL";
+            }
+            admin.killIt();
+        }
+        ASSERT_TRUE(QFileInfo::exists(wal()));
+        frmMAIN& w = start();
+        Responder::get().verify();
+        EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+        EXPECT_EQ(headerMode(), 1);
+        EXPECT_FALSE(QFileInfo::exists(wal()));
+        EXPECT_FALSE(QFileInfo::exists(L.projectDb + "-shm"));
+        EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+        changeWorkingCopy();
+        saveFromTheMenu(); // the project is as the run took it: no question
+        Responder::get().verify();
+        EXPECT_FALSE(w.BOGEAENDERT());
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+        EXPECT_TRUE(labels(L.projectDb).contains("FREMD"));
+        EXPECT_EQ(foreignRows(L.projectDb), 0);
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
     }
 }
