@@ -124,6 +124,8 @@ void frmEXPIMP::Form_Load()
     sprache_ = main_->SPRACHE();
     const QString projectFolder = main_->PROJEKTSPFAD() + QLatin1Char('/') + main_->PROJEKT();
     g([&] {
+        // Nothing chosen until the folder change names the folder's project.
+        keinExternes();
         // The folder that holds the projects; the folder change follows.
         const QString parent = sys::parentFolder(projectFolder);
         startFolder_ = model_->filePath(model_->index(parent));
@@ -133,7 +135,6 @@ void frmEXPIMP::Form_Load()
     g([&] {
         if (sprache_ == 1) {
             fraIMP->setTitle(QStringLiteral("Selected Projekt: ") + main_->PROJEKT());
-            fraEXP->setTitle(QStringLiteral("External Project"));
             cmdSCHLIESSEN->setText(QStringLiteral("Quit"));
         } else {
             fraIMP->setTitle(QStringLiteral("Aktuelles Projekt: ") + main_->PROJEKT());
@@ -197,13 +198,14 @@ QString frmEXPIMP::abgelehnt(const QString& pfad) const
 {
     // A copy into the open project's database would be overwritten by its
     // next save, and its working copy is the open project itself.
-    if (sys::leadToOneFile(pfad, main_->projectDatabase()) || sys::leadToOneFile(pfad, main_->XMDBPFAD()))
-        return vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
-                        QStringLiteral("This is the open project: its records are listed on the right."));
+    if (sys::leadToOneFile(pfad, main_->projectDatabase()))
+        return vb::text(QStringLiteral("das geöffnete Projekt"), QStringLiteral("the open project"));
+    if (sys::leadToOneFile(pfad, main_->XMDBPFAD()))
+        return vb::text(QStringLiteral("die Arbeitskopie des geöffneten Projekts"),
+                        QStringLiteral("the open project's working copy"));
     // Every new project is made from it.
     if (sys::leadToOneFile(pfad, main_->templateDatabase()))
-        return vb::text(QStringLiteral("Das ist die leere Vorlage des Programms, kein Projekt."),
-                        QStringLiteral("This is the program's empty template, not a project."));
+        return vb::text(QStringLiteral("die Vorlage des Programms"), QStringLiteral("the program's template"));
     return {};
 }
 
@@ -216,10 +218,11 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
         keinExternes();
         return;
     }
+    // Refused without a box: a keyboard user steps on to the next folder.
     const QString grund = abgelehnt(candidate);
     if (!grund.isEmpty()) {
-        ui::MsgBox(grund, ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-        zumLetztenOrdner();
+        ordnerEXP_ = folder;
+        keinExternes(grund);
         return;
     }
     if (!externOeffnen(g, candidate)) {
@@ -255,14 +258,15 @@ bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
     return true;
 }
 
-void frmEXPIMP::keinExternes()
+void frmEXPIMP::keinExternes(const QString& warum)
 {
     if (cnnEXP_)
         cnnEXP_->close();
     geoeffnet_.reset();
     lstEXP->Clear();
     fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                     QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+                     QStringLiteral(": ") +
+                     (warum.isEmpty() ? vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")) : warum));
 }
 
 void frmEXPIMP::zumLetztenOrdner()
