@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,6 +50,8 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     // and folders, from the file system itself.
     dirEXP = new QTreeView(fraEXP);
     dirEXP->setObjectName(QStringLiteral("dirEXP"));
+    // its own type: the frame's follows the length of its title
+    dirEXP->setFont(arial(11.25));
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QString());
@@ -201,8 +204,7 @@ QString frmEXPIMP::abgelehnt(const QString& pfad) const
     if (sys::leadToOneFile(pfad, main_->projectDatabase()))
         return vb::text(QStringLiteral("das geöffnete Projekt"), QStringLiteral("the open project"));
     if (sys::leadToOneFile(pfad, main_->XMDBPFAD()))
-        return vb::text(QStringLiteral("die Arbeitskopie des geöffneten Projekts"),
-                        QStringLiteral("the open project's working copy"));
+        return vb::text(QStringLiteral("die Arbeitskopie"), QStringLiteral("the working copy"));
     // Every new project is made from it.
     if (sys::leadToOneFile(pfad, main_->templateDatabase()))
         return vb::text(QStringLiteral("die Vorlage des Programms"), QStringLiteral("the program's template"));
@@ -254,7 +256,7 @@ bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
-    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
+    rahmenTitel(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
     return true;
 }
 
@@ -264,9 +266,19 @@ void frmEXPIMP::keinExternes(const QString& warum)
         cnnEXP_->close();
     geoeffnet_.reset();
     lstEXP->Clear();
-    fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                     QStringLiteral(": ") +
-                     (warum.isEmpty() ? vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")) : warum));
+    rahmenTitel(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                QStringLiteral(": ") +
+                (warum.isEmpty() ? vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")) : warum));
+}
+
+void frmEXPIMP::rahmenTitel(const QString& titel)
+{
+    QFont f = font();
+    const int breite = fraEXP->width() - QFontMetrics(f).horizontalAdvance(QLatin1Char(' '));
+    while (f.pointSizeF() > 8.25 && QFontMetrics(f).horizontalAdvance(titel) > breite)
+        f.setPointSizeF(f.pointSizeF() - 0.75);
+    fraEXP->setFont(f);
+    fraEXP->setTitle(titel);
 }
 
 void frmEXPIMP::zumLetztenOrdner()

@@ -79,6 +79,9 @@ private:
     // No external project: none open, none listed, the frame's title saying
     // why (warum; empty: "kein Projekt").
     void keinExternes(const QString& warum = {});
+    // The frame's title whole: a long one (why a folder is refused, a long
+    // project name) in a smaller type down to 8.25 pt, rather than cut off.
+    void rahmenTitel(const QString& titel);
     // After a folder whose database does not open: the folder view marks the
     // last folder chosen again, once the click or key that chose it is done.
     void zumLetztenOrdner();

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QThread>
@@ -243,7 +244,7 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     ASSERT_NE(d.external(), nullptr);
     d.dirEXP_Change(sys::parentFolder(L.workingCopy));
     EXPECT_EQ(d.external(), nullptr);
-    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: die Arbeitskopie des geöffneten Projekts");
+    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: die Arbeitskopie");
     // a folder without a project: none is open, the arrows copy nothing
     d.dirEXP_Change(L.projectsDir);
     EXPECT_EQ(d.external(), nullptr);
@@ -477,6 +478,8 @@ TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
         clickFolder(d, folder);
         EXPECT_EQ(folderMarked(d).toStdString(), (inView(folder) + " | " + inView(folder)).toStdString());
         EXPECT_EQ(d.fraEXP->title().toStdString(), GetParam().title);
+        // read whole, not cut off at the frame's edge
+        EXPECT_LE(QFontMetrics(d.fraEXP->font()).horizontalAdvance(d.fraEXP->title()), d.fraEXP->width());
         EXPECT_TRUE(entries(d.lstEXP).isEmpty());
         EXPECT_EQ(d.external(), nullptr);
         clickEntries(d.lstIMP, {"NORD"});
@@ -493,7 +496,7 @@ TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
 INSTANTIATE_TEST_SUITE_P(
     Folders, RefusedFolderTest,
     ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
-                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie des geöffneten Projekts"},
+                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
                       RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
                       RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
     [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
