@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,6 +50,8 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     // and folders, from the file system itself.
     dirEXP = new QTreeView(fraEXP);
     dirEXP->setObjectName(QStringLiteral("dirEXP"));
+    // its own type: the frame's follows the length of its title
+    dirEXP->setFont(arial(11.25));
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QString());
@@ -124,6 +127,8 @@ void frmEXPIMP::Form_Load()
     sprache_ = main_->SPRACHE();
     const QString projectFolder = main_->PROJEKTSPFAD() + QLatin1Char('/') + main_->PROJEKT();
     g([&] {
+        // Nothing chosen until the folder change names the folder's project.
+        keinExternes();
         // The folder that holds the projects; the folder change follows.
         const QString parent = sys::parentFolder(projectFolder);
         startFolder_ = model_->filePath(model_->index(parent));
@@ -133,7 +138,6 @@ void frmEXPIMP::Form_Load()
     g([&] {
         if (sprache_ == 1) {
             fraIMP->setTitle(QStringLiteral("Selected Projekt: ") + main_->PROJEKT());
-            fraEXP->setTitle(QStringLiteral("External Project"));
             cmdSCHLIESSEN->setText(QStringLiteral("Quit"));
         } else {
             fraIMP->setTitle(QStringLiteral("Aktuelles Projekt: ") + main_->PROJEKT());
@@ -197,13 +201,13 @@ QString frmEXPIMP::abgelehnt(const QString& pfad) const
 {
     // A copy into the open project's database would be overwritten by its
     // next save, and its working copy is the open project itself.
-    if (sys::leadToOneFile(pfad, main_->projectDatabase()) || sys::leadToOneFile(pfad, main_->XMDBPFAD()))
-        return vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
-                        QStringLiteral("This is the open project: its records are listed on the right."));
+    if (sys::leadToOneFile(pfad, main_->projectDatabase()))
+        return vb::text(QStringLiteral("das geöffnete Projekt"), QStringLiteral("the open project"));
+    if (sys::leadToOneFile(pfad, main_->XMDBPFAD()))
+        return vb::text(QStringLiteral("die Arbeitskopie"), QStringLiteral("the working copy"));
     // Every new project is made from it.
     if (sys::leadToOneFile(pfad, main_->templateDatabase()))
-        return vb::text(QStringLiteral("Das ist die leere Vorlage des Programms, kein Projekt."),
-                        QStringLiteral("This is the program's empty template, not a project."));
+        return vb::text(QStringLiteral("die Vorlage des Programms"), QStringLiteral("the program's template"));
     return {};
 }
 
@@ -216,10 +220,11 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
         keinExternes();
         return;
     }
+    // Refused without a box: a keyboard user steps on to the next folder.
     const QString grund = abgelehnt(candidate);
     if (!grund.isEmpty()) {
-        ui::MsgBox(grund, ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-        zumLetztenOrdner();
+        ordnerEXP_ = folder;
+        keinExternes(grund);
         return;
     }
     if (!externOeffnen(g, candidate)) {
@@ -251,18 +256,29 @@ bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
-    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
+    rahmenTitel(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
     return true;
 }
 
-void frmEXPIMP::keinExternes()
+void frmEXPIMP::keinExternes(const QString& warum)
 {
     if (cnnEXP_)
         cnnEXP_->close();
     geoeffnet_.reset();
     lstEXP->Clear();
-    fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                     QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+    rahmenTitel(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                QStringLiteral(": ") +
+                (warum.isEmpty() ? vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")) : warum));
+}
+
+void frmEXPIMP::rahmenTitel(const QString& titel)
+{
+    QFont f = font();
+    const int breite = fraEXP->width() - QFontMetrics(f).horizontalAdvance(QLatin1Char(' '));
+    while (f.pointSizeF() > 8.25 && QFontMetrics(f).horizontalAdvance(titel) > breite)
+        f.setPointSizeF(f.pointSizeF() - 0.75);
+    fraEXP->setFont(f);
+    fraEXP->setTitle(titel);
 }
 
 void frmEXPIMP::zumLetztenOrdner()

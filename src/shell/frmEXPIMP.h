@@ -70,16 +70,20 @@ private:
     bool externSperren(vb::Guard& g, sys::FileLock& sperre);
     // Why the project database at pfad is no other project to copy with
     // (the open project, its working copy, the program's template), in a
-    // sentence; empty when it may be one.
+    // few words for the frame's title; empty when it may be one.
     QString abgelehnt(const QString& pfad) const;
     // Opens the project database at pfad as the external project and lists
     // its records; false (after the box) where it does not open, the last
     // external project then staying as it was.
     bool externOeffnen(vb::Guard& g, const QString& pfad);
-    // No external project: none open, none listed, none named.
-    void keinExternes();
-    // After a refused folder: the folder view marks the last folder chosen
-    // again, once the click or key that chose the refused one is done.
+    // No external project: none open, none listed, the frame's title saying
+    // why (warum; empty: "kein Projekt").
+    void keinExternes(const QString& warum = {});
+    // The frame's title whole: a long one (why a folder is refused, a long
+    // project name) in a smaller type down to 8.25 pt, rather than cut off.
+    void rahmenTitel(const QString& titel);
+    // After a folder whose database does not open: the folder view marks the
+    // last folder chosen again, once the click or key that chose it is done.
     void zumLetztenOrdner();
     // Before an import: where another file has taken the external project's
     // name since it was opened, opens that one and lists its records, the
@@ -96,7 +100,7 @@ private:
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
     QString pfadEXP_, projektEXP_; // its database and the project's name
-    QString ordnerEXP_;            // the last folder chosen that was not refused
+    QString ordnerEXP_;            // the last folder chosen, but for one whose database did not open
     // The external file as it stood just before cnnEXP_ opened it.
     std::optional<sys::FileState> geoeffnet_;
     // The export's target as this command checked it or last wrote it,

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QThread>
@@ -26,6 +27,10 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        prepare();
+    }
+    void prepare()
+    {
         build();
         // a second project beside the open one: the sample's records, with
         // NORD renamed SUED
@@ -93,16 +98,22 @@ protected:
     static QString folderMarked(const frmEXPIMP& d)
     {
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
-        const QModelIndexList sel = d.dirEXP->selectionModel()->selectedIndexes();
+        const QModelIndexList sel = d.dirEXP->selectionModel()->selectedRows();
         return model->filePath(d.dirEXP->currentIndex()) + " | " +
                (sel.size() == 1 ? model->filePath(sel.front()) : QStringLiteral("%1 marked").arg(sel.size()));
+    }
+    // A folder's path as the folder view has it: a link is its own row.
+    static QString inView(const QString& path)
+    {
+        const QFileInfo f(path);
+        return QFileInfo(f.path()).canonicalFilePath() + QLatin1Char('/') + f.fileName();
     }
     // A click on a folder of the folder view, its row first brought into
     // sight; then the window's queued work runs.
     static void clickFolder(frmEXPIMP& d, const QString& path)
     {
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
-        const QString want = QFileInfo(path).canonicalFilePath();
+        const QString want = inView(path);
         QRect r;
         // on the folder's name, at its start: the names run past the view's edge
         const auto onName = [&] { return QPoint(r.left() + 24, r.center().y()); };
@@ -223,15 +234,17 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     d.Form_Load();
     d.dirEXP_Change(otherDir);
     ASSERT_NE(d.external(), nullptr);
-    // its own folder: refused, the other project stays open and listed
-    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
+    // its own folder and its working copy's: refused, without a box, and
+    // the project chosen before is no longer the target
     d.dirEXP_Change(L.projectDir);
-    EXPECT_EQ(entries(d.lstEXP).size(), 3);
-    EXPECT_EQ(d.external()->path(), otherDb);
-    // the working copy's folder: the open project too
-    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
+    EXPECT_EQ(d.external(), nullptr);
+    EXPECT_TRUE(entries(d.lstEXP).isEmpty());
+    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: das geöffnete Projekt");
+    d.dirEXP_Change(otherDir);
+    ASSERT_NE(d.external(), nullptr);
     d.dirEXP_Change(sys::parentFolder(L.workingCopy));
-    EXPECT_EQ(d.external()->path(), otherDb);
+    EXPECT_EQ(d.external(), nullptr);
+    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: die Arbeitskopie");
     // a folder without a project: none is open, the arrows copy nothing
     d.dirEXP_Change(L.projectsDir);
     EXPECT_EQ(d.external(), nullptr);
@@ -437,28 +450,69 @@ TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
     EXPECT_EQ(got, QStringList({"1GESAMT", "2NORD"}));
 }
 
-// A folder the window refuses, clicked after another project was chosen: that
-// project stays chosen, marked in the folder view, named and listed, and the
-// arrow copies into it. The program's template is refused as no project.
-enum class Refused { OpenProject, Template, NoDatabase, Link };
+// A folder the window refuses, clicked after another project was chosen, is
+// shown as a folder without a project: marked, nothing listed, no target,
+// the frame's title saying why; the arrow asks for another project's folder.
+struct RefusedCase {
+    const char* name;
+    const char* title;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
 
-class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<Refused> {};
+class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedFolderTest, TheLastProjectStaysShownAndTheTarget)
+TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
+{
+    const QString which = QString::fromLatin1(GetParam().name);
+    QString folder = which == "OpenProject" ? L.projectDir
+                     : which == "WorkingCopy" ? sys::parentFolder(L.workingCopy)
+                                              : L.programDir;
+    if (which == "Link") {
+        folder = L.projectsDir + "/VERWEIS";
+        ASSERT_TRUE(QFile::link(L.projectDir, folder));
+    }
+    const QByteArray templateBefore = fileBytes(L.templatePath);
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        ASSERT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+        clickFolder(d, folder);
+        EXPECT_EQ(folderMarked(d).toStdString(), (inView(folder) + " | " + inView(folder)).toStdString());
+        EXPECT_EQ(d.fraEXP->title().toStdString(), GetParam().title);
+        // read whole, not cut off at the frame's edge
+        EXPECT_LE(QFontMetrics(d.fraEXP->font()).horizontalAdvance(d.fraEXP->title()), d.fraEXP->width());
+        EXPECT_TRUE(entries(d.lstEXP).isEmpty());
+        EXPECT_EQ(d.external(), nullptr);
+        clickEntries(d.lstIMP, {"NORD"});
+        Responder::get().wholeMessage("Export/Import",
+                                      "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbInformation);
+        click(d.cmdEXP);
+    });
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_EQ(fileBytes(L.templatePath), templateBefore);
+    EXPECT_EQ(labels(L.projectDb), QStringList({"GESAMT", "NORD", "LAGEPLAN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedFolderTest,
+    ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
+                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
+                      RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
+                      RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+
+// A folder whose database does not open, clicked after another project was
+// chosen: its box, and that project stays chosen, marked in the folder view,
+// named and listed, and the arrow copies into it.
+enum class Unopened { NoDatabase, Link };
+
+class UnopenedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<Unopened> {};
+
+TEST_P(UnopenedFolderTest, TheLastProjectStaysShownAndTheTarget)
 {
     QString folder;
     switch (GetParam()) {
-    case Refused::OpenProject:
-        folder = L.projectDir;
-        Responder::get().wholeMessage("HINWEIS", "Das ist das geöffnete Projekt: seine Datensätze stehen rechts.",
-                                      ui::vbOK);
-        break;
-    case Refused::Template:
-        folder = L.programDir;
-        Responder::get().wholeMessage("HINWEIS", "Das ist die leere Vorlage des Programms, kein Projekt.", ui::vbOK,
-                                      ui::vbOKOnly | ui::vbInformation);
-        break;
-    case Refused::NoDatabase: {
+    case Unopened::NoDatabase: {
         folder = L.projectsDir + "/KAPUTT";
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile f(folder + "/VELDRANO.mdb");
@@ -467,14 +521,13 @@ TEST_P(RefusedFolderTest, TheLastProjectStaysShownAndTheTarget)
         Responder::get().errorBox("VELDRANO", "keine Datenbank");
         break;
     }
-    case Refused::Link:
+    case Unopened::Link:
         folder = L.projectsDir + "/VERWEIS";
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::link(otherDb, folder + "/VELDRANO.mdb"));
         Responder::get().errorBox("VELDRANO", "symbolische Verknüpfung");
         break;
     }
-    const QByteArray templateBefore = fileBytes(L.templatePath);
     inWindow([&](frmEXPIMP& d) {
         clickFolder(d, otherDir);
         ASSERT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
@@ -490,18 +543,85 @@ TEST_P(RefusedFolderTest, TheLastProjectStaysShownAndTheTarget)
         EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
     });
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
-    EXPECT_EQ(fileBytes(L.templatePath), templateBefore);
 }
 
-std::string refusedName(const ::testing::TestParamInfo<Refused>& i)
+INSTANTIATE_TEST_SUITE_P(Folders, UnopenedFolderTest, ::testing::Values(Unopened::NoDatabase, Unopened::Link),
+                         [](const ::testing::TestParamInfo<Unopened>& i) {
+                             return std::string(i.param == Unopened::NoDatabase ? "NoDatabase" : "Link");
+                         });
+
+// The keyboard's way down the folder view, in either language: from the
+// projects folder over the open project and a link to it, each shown as no
+// target and without a box, on to the next project, which is listed and
+// takes what the arrow copies.
+class FolderKeysTest : public ExchangeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (GetParam())
+            sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        prepare();
+    }
+};
+
+TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
 {
-    static const char* const names[] = {"OpenProject", "Template", "NoDatabase", "Link"};
-    return names[int(i.param)];
+    const bool english = GetParam();
+    const QString nextDir = L.projectsDir + "/ZENTRUM";
+    ASSERT_TRUE(QDir().mkpath(nextDir));
+    const QString nextDb = nextDir + "/VELDRANO.mdb";
+    ASSERT_TRUE(QFile::copy(otherDb, nextDb));
+    ASSERT_TRUE(QFile::link(L.projectDir, L.projectsDir + "/NEBEN"));
+    const QString refused = english ? "External Project: the open project" : "Externes Projekt: das geöffnete Projekt";
+    const QString projectWord = english ? "Project " : "Projekt ";
+
+    inWindow([&](frmEXPIMP& d) {
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        // an index of the moment: the model sorts in the background
+        const auto projects = [&] { return model->index(inView(L.projectsDir)); };
+        // the projects folder read, sorted and open below its mark
+        const QStringList shown = {"ALTSTADT", "MUSTERSTADT", "NEBEN", "ZENTRUM"};
+        QStringList names;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                names.clear();
+                for (int r = 0; r < model->rowCount(projects()); ++r)
+                    names << model->index(r, 0, projects()).data().toString();
+                return names == shown && d.dirEXP->isExpanded(projects());
+            },
+            5000))
+            << names.join(' ').toStdString();
+        // the user clicks the projects folder to type in the view
+        clickFolder(d, L.projectsDir);
+        ASSERT_EQ(d.dirEXP->currentIndex(), projects());
+        ASSERT_EQ(QApplication::focusWidget(), d.dirEXP);
+
+        const auto down = [&] {
+            QTest::keyClick(d.windowHandle(), Qt::Key_Down);
+            QCoreApplication::processEvents();
+            return (model->filePath(d.dirEXP->currentIndex()).section('/', -1) + " | " + d.fraEXP->title() + " | " +
+                    QString::number(entries(d.lstEXP).size()) + (d.external() ? " | target" : ""))
+                .toStdString();
+        };
+        EXPECT_EQ(down(), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
+        EXPECT_EQ(down(), ("MUSTERSTADT | " + refused + " | 0").toStdString());
+        EXPECT_EQ(down(), ("NEBEN | " + refused + " | 0").toStdString());
+        EXPECT_EQ(down(), ("ZENTRUM | " + projectWord + "ZENTRUM | 3 | target").toStdString());
+        EXPECT_TRUE(Responder::get().shown().isEmpty());
+
+        clickEntries(d.lstIMP, {"NORD"});
+        click(d.cmdEXP);
+        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+    });
+    EXPECT_FALSE(rowsOf(nextDb, "NORD").isEmpty());
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
-                         ::testing::Values(Refused::OpenProject, Refused::Template, Refused::NoDatabase, Refused::Link),
-                         refusedName);
+INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "English" : "German");
+                         });
 
 // Another run saves the other project (a new file takes its database's
 // place) after it was chosen: the import copies what the project holds now,
