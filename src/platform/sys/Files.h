@@ -37,6 +37,8 @@ enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
 // does (errno is then EINVAL), and is None when the open failed as such
 // (errno says why).
 int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode = 0);
+// What a file of that st_mode is where it is no regular file.
+NotRegular notRegular(unsigned mode);
 // What it is, as the end of a sentence naming it, in the run's language:
 // "ist eine symbolische Verknüpfung", "is a named pipe (FIFO)".
 QString notRegularText(NotRegular what);
