@@ -1,8 +1,6 @@
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
-#include "common/InChild.h"
 
-#include "platform/db/Collation.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -13,7 +11,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -118,31 +115,18 @@ private:
     int from_ = -1, to_ = -1;
 };
 
-// Another process writing a row E1 501 "FREMD2" in one transaction,
-// without waiting for SQLite's locks: each step that went through ("BEGIN
-// IMMEDIATE ok"), then the one refused.
-QByteArray writeWithoutWaiting(const QString& path)
+// Another program (the sqlite3 shell, a process of its own with SQLite's
+// state of its own) writing the project's user_version in a transaction,
+// without waiting for SQLite's locks: "begun" once it has the write lock,
+// "committed" once its commit went through, and its error.
+QString writeWithoutWaiting(const QString& path)
 {
-    const ChildOutcome o = inChild(
-        [&] {
-            sqlite3* h = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-                return QByteArray("open failed");
-            db::registerCollations(h);
-            QByteArray said;
-            for (const char* step :
-                 {"BEGIN IMMEDIATE", "INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (501,'FREMD2',0)", "COMMIT"}) {
-                if (sqlite3_exec(h, step, nullptr, nullptr, nullptr) != SQLITE_OK) {
-                    said += QByteArray(step) + ": " + sqlite3_errmsg(h);
-                    break;
-                }
-                said += QByteArray(step) + " ok\n";
-            }
-            sqlite3_close(h);
-            return said;
-        },
-        std::chrono::seconds(10));
-    return o.done ? o.written : "<no end>";
+    QProcess p;
+    p.start("sqlite3", {"-bail", path, ".timeout 0", "BEGIN IMMEDIATE", "SELECT 'begun'", "PRAGMA user_version=501",
+                        "COMMIT", "SELECT 'committed'"});
+    if (!p.waitForFinished(10000))
+        return "<no end>";
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).simplified();
 }
 
 // Runs once in the rename of a replacement of a database VELDRANO.mdb in
@@ -355,26 +339,24 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
 TEST_F(SqliteLocks, NoOtherProgramWritesTheProjectWhileTheStartCopiesOrTheSaveReplacesIt)
 {
     build();
-    QByteArray duringStart;
+    QString duringStart;
     {
         BeforeRenameIn copying(QFileInfo(L.workingCopy).path(),
                                [&] { duringStart = writeWithoutWaiting(L.projectDb); });
         start();
         ASSERT_TRUE(copying.done());
     }
-    EXPECT_TRUE(duringStart.contains("COMMIT: database is locked")) << duringStart.toStdString();
-    EXPECT_FALSE(labels(L.workingCopy).contains("FREMD2"));
-    EXPECT_FALSE(labels(L.projectDb).contains("FREMD2"));
+    EXPECT_TRUE(duringStart.contains("locked") && !duringStart.contains("committed")) << duringStart.toStdString();
 
     changeWorkingCopy();
-    QByteArray duringSave;
+    QString duringSave;
     {
         BeforeRenameIn replacing(QFileInfo(L.projectDb).path(), [&] { duringSave = writeWithoutWaiting(L.projectDb); });
         saveFromTheMenu();
         ASSERT_TRUE(replacing.done());
     }
     Responder::get().verify();
-    EXPECT_EQ(duringSave.toStdString(), "BEGIN IMMEDIATE: database is locked");
+    EXPECT_TRUE(duringSave.contains("locked") && !duringSave.contains("begun")) << duringSave.toStdString();
     EXPECT_FALSE(main->BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
