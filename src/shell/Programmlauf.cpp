@@ -33,7 +33,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using shell::joinPath;
 using shell::WaitCursor;
@@ -54,6 +56,9 @@ struct Stand {
     std::optional<sys::FileState> datei;
     bool operator==(const Stand&) const = default;
 };
+
+// The session's end stopped the start's wait for the project database.
+struct WartenGestoppt {};
 
 // A compaction cut off before its file took the working copy's place leaves
 // that file, and maybe its journal, beside the working copy.
@@ -292,7 +297,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // cannot be made or opened ends the start with one box saying why.
     Kopierstand k;
     g([&] { kopieWaehlen(k); });
-    if (k.unbeantwortet)
+    if (k.unbeantwortet || k.gestoppt)
         g.cancel();
     if (!k.fehler.isEmpty() || g.cancelled())
         return startBeenden(k.fehler, k.frisch);
@@ -301,7 +306,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // took beside the copy; where that is not known, the first save asks.
     g([&] {
         if (!k.frisch)
-            projectSeen_ = standLesen();
+            projectSeen_ = standLesen(&projektdatei_);
     });
 
     g([&] { kopieAufmachen(k); });
@@ -377,6 +382,9 @@ bool Programmlauf::frischKopieren(Kopierstand& k)
 {
     try {
         projektKopieren();
+    } catch (const WartenGestoppt&) {
+        k.gestoppt = true;
+        return false;
     } catch (const vb::RuntimeError& e) {
         // The project database is opened once, by the copy: what stands at
         // its name is said of that file, not of the working copy's folder.
@@ -505,8 +513,9 @@ void Programmlauf::projektKopieren()
     switch (shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Read)) {
     case db::DatabaseHold::Outcome::Held: break;
     case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Stopped: vb::raise(db::errDbLocked, db::writerBusyText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Busy:
+    case db::DatabaseHold::Outcome::Busy: vb::raise(db::errDbLocked, gehalten.problem().text);
+    // The session's end stopped the wait: nobody was found writing.
+    case db::DatabaseHold::Outcome::Stopped: throw WartenGestoppt{};
     case db::DatabaseHold::Outcome::Unreadable: vb::raise(gehalten.problem().number, gehalten.problem().text);
     }
     // A project database that is no sound database does not take the place
@@ -517,6 +526,7 @@ void Programmlauf::projektKopieren()
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
         &genommen, [&] { standLoeschen(); });
+    projektdatei_ = projektdateiVon(gehalten.fd());
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
@@ -529,13 +539,17 @@ QString Programmlauf::standDatei() const
     return copy.left(copy.size() - 4) + QStringLiteral(".stand");
 }
 
-// The project database's name, then one digest a line, in hex.
+// The project database's name, then one digest a line, in hex, and where
+// known a line with its file and rights: "datei <device> <inode> <group> <mode>".
 void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
 {
     // Without it the next run only asks once more: no reason to stop a save.
     QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
+    if (const std::optional<Projektdatei>& d = projektdatei_)
+        text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
+                QByteArray::number(d->gruppe) + ' ' + QByteArray::number(d->modus, 8) + '\n';
     sys::ReplacementFile out(standDatei());
     if (out.open() && out.file().write(text) == text.size())
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -573,7 +587,7 @@ QString Programmlauf::fremdeKopieText(const QString& datenbank) const
         .arg(fremd, pfad, projekt_);
 }
 
-QList<QByteArray> Programmlauf::standLesen() const
+QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) const
 {
     const QList<QByteArray> lines = standZeilen();
     // A kept copy of another project's run knows nothing of this one.
@@ -585,6 +599,14 @@ QList<QByteArray> Programmlauf::standLesen() const
         const QByteArray d = QByteArray::fromHex(lines[i]);
         if (d.size() == 32 && lines[i].size() == 64)
             digests << d;
+        const QList<QByteArray> w = lines[i].split(' ');
+        bool ok[4] = {};
+        if (datei && w.size() == 5 && w[0] == "datei") {
+            const Projektdatei p{w[1].toULongLong(&ok[0]), w[2].toULongLong(&ok[1]), w[3].toUInt(&ok[2]),
+                                 w[4].toUInt(&ok[3], 8)};
+            if (ok[0] && ok[1] && ok[2] && ok[3] && p.modus <= 0777)
+                *datei = p;
+        }
     }
     return digests;
 }
@@ -698,10 +720,74 @@ void Programmlauf::endProgram(int code)
 
 // ---- saving -------------------------------------------------------------------
 
+// What the save's steps hand on. Another run may have saved the project
+// since this one took or saved it: its work is not overwritten unasked. The
+// check and the replacement are one step for every run on the project,
+// under the project's lock; the lock is let go before any box (the
+// question, an error), so that no run waits on a box, and taken again where
+// the work goes on.
+struct Programmlauf::Speicherung {
+    explicit Speicherung(const QString& t) : titel(t), g(t, shell::errorPrefix()) {}
+    QString titel;
+    vb::Guard g;
+    sys::FileLock sperre;
+    // SQLite's write lock of the project database: no other program writes
+    // it in place from the comparison through the replacement.
+    db::DatabaseHold gehalten;
+    // What the comparison found at the project's name.
+    db::DatabaseHold::Outcome gefunden = db::DatabaseHold::Outcome::Missing;
+    Stand verglichen;
+    // A changed or unreadable project the user chose to overwrite, as it stood.
+    std::optional<Stand> agreed;
+
+    // A step under both locks; both are let go before a failed step's box.
+    void gesperrt(const std::function<void()>& schritt)
+    {
+        shell::unterSperre(g, sperre, [&] {
+            try {
+                schritt();
+            } catch (...) {
+                gehalten.release();
+                throw;
+            }
+        });
+    }
+    void loslassen()
+    {
+        gehalten.release();
+        sperre.release();
+    }
+};
+
+namespace {
+// Thrown just before the rename: the project's name no longer leads to what
+// the save held and compared.
+struct Verschoben {};
+} // namespace
+
 void Programmlauf::speichern()
 {
-    const QString title = fenster_.titel(shell::Menuepunkt::mnuSPEICHERN);
-    vb::Guard g(title, shell::errorPrefix());
+    Speicherung s(fenster_.titel(shell::Menuepunkt::mnuSPEICHERN));
+    if (!speichernVorbereiten(s.g, s.titel))
+        return;
+    Ersetzt e = Ersetzt::Verschoben;
+    // What moved in at the name while the save copied is compared and asked
+    // about as any change.
+    while (e == Ersetzt::Verschoben) {
+        if (!projektVergleichen(s))
+            return;
+        e = projektErsetzen(s);
+        s.loslassen();
+    }
+    // A copy that failed leaves the changes unsaved, whatever the box's answer.
+    s.g([&] {
+        if (e == Ersetzt::Ja)
+            bogeaendert_ = false;
+    });
+}
+
+bool Programmlauf::speichernVorbereiten(vb::Guard& g, const QString& titel)
+{
     float size = 0;
     g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
     g([&] {
@@ -712,7 +798,7 @@ void Programmlauf::speichern()
                                           QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?"),
                                       QStringLiteral("Database reaches ") + numberText(size) +
                                           QStringLiteral(" MB! \nDo you want to compact the file?"));
-        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
+        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, titel,
                                       joinPath(programFolder(), shell::kProgramTitle + QStringLiteral(".hlp")), 34);
         if (answer == ui::vbYes)
             komprimieren();
@@ -724,98 +810,108 @@ void Programmlauf::speichern()
             vb::raise(db::errDbNotDatabase, damagedCopy_);
         heil = true;
     });
-    if (!heil)
-        return;
-    // Another run may have saved the project since this one took or saved it:
-    // its work is not overwritten unasked. The check and the replacement are
-    // one step for every run on the project, under the project's lock; the
-    // lock is let go before any box (the question, an error), so that no run
-    // waits on a box, and taken again where the work goes on.
-    sys::FileLock sperre;
-    // SQLite's write lock of the project database: no other program writes
-    // it in place from the comparison through the replacement.
-    db::DatabaseHold gehalten;
-    // Both are let go before a failed step's box.
-    const auto gesperrt = [&](const std::function<void()>& schritt) {
-        shell::unterSperre(g, sperre, [&] {
-            try {
-                schritt();
-            } catch (...) {
-                gehalten.release();
-                throw;
-            }
-        });
-    };
-    // A changed or unreadable project the user chose to overwrite, as it stood.
-    std::optional<Stand> agreed;
+    return heil;
+}
+
+bool Programmlauf::projektVergleichen(Speicherung& s)
+{
     for (;;) {
         bool locked = false;
-        g([&] {
-            locked = shell::projektSperren(sperre, projectDatabase());
+        s.g([&] {
+            locked = shell::projektSperren(s.sperre, projectDatabase());
             if (!locked)
-                shell::projektBelegt(projekt_, title, QStringLiteral("Es wurde nichts gespeichert."),
+                shell::projektBelegt(projekt_, s.titel, QStringLiteral("Es wurde nichts gespeichert."),
                                      QStringLiteral("Nothing was saved."));
         });
-        if (!locked || g.cancelled())
-            return;
+        if (!locked || s.g.cancelled())
+            return false;
         db::DatabaseHold::Outcome o = db::DatabaseHold::Outcome::Stopped;
-        gesperrt([&] { o = shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
-        if (g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
-            sperre.release();
-            return;
+        s.gesperrt([&] { o = shell::datenbankHalten(s.gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
+        if (s.g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
+            s.sperre.release();
+            return false;
         }
         if (o == db::DatabaseHold::Outcome::Busy) {
-            sperre.release();
-            g([&] {
+            s.sperre.release();
+            s.g([&] {
                 ui::MsgBox(
-                    gehalten.problem().text + QLatin1Char('\n') +
+                    s.gehalten.problem().text + QLatin1Char('\n') +
                         vb::text(QStringLiteral("Es wurde nichts gespeichert."), QStringLiteral("Nothing was saved.")),
-                    ui::vbOKOnly | ui::vbExclamation, title);
+                    ui::vbOKOnly | ui::vbExclamation, s.titel);
             });
-            return;
+            return false;
         }
+        s.gefunden = o;
         // Only a name with nothing at it is no project: nothing to overwrite.
         if (o == db::DatabaseHold::Outcome::Missing)
-            break;
+            return true;
         QString unlesbar;
         QByteArray now;
         if (o == db::DatabaseHold::Outcome::Held) {
-            now = sys::descriptorDigest(gehalten.fd());
+            now = sys::descriptorDigest(s.gehalten.fd());
             if (now.isEmpty())
                 unlesbar = vb::text(QStringLiteral("Die Datenbank '%1' kann nicht gelesen werden: %2."),
                                     QStringLiteral("The database '%1' cannot be read: %2."))
                                .arg(QDir::toNativeSeparators(projectDatabase()), sys::osErrorText(errno));
-            else if (projectSeen_.contains(now))
-                break;
         } else {
-            unlesbar = gehalten.problem().text;
+            unlesbar = s.gehalten.problem().text;
         }
-        const Stand jetzt{now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
-        if (jetzt == agreed)
-            break;
-        gehalten.release();
-        sperre.release();
+        s.verglichen = {now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
+        // The project's own file, given other rights since (chmod, chgrp), has those.
+        if (const std::optional<Projektdatei> d = projektdateiVon(s.gehalten.fd());
+            d && projektdatei_ && d->device == projektdatei_->device && d->inode == projektdatei_->inode)
+            projektdatei_ = d;
+        if ((unlesbar.isEmpty() && projectSeen_.contains(now)) || s.verglichen == s.agreed)
+            return true;
+        s.loslassen();
         bool overwrite = false;
-        g([&] {
+        s.g([&] {
             const QString frage = !unlesbar.isEmpty()      ? unreadableProjectText(unlesbar)
                                   : projectSeen_.isEmpty() ? unknownProjectText()
                                                            : changedProjectText();
-            overwrite = ui::MsgBox(frage, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, title) == ui::vbYes;
+            overwrite = ui::MsgBox(frage, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, s.titel) == ui::vbYes;
         });
-        if (!overwrite || g.cancelled())
-            return;
-        agreed = jetzt;
+        if (!overwrite || s.g.cancelled())
+            return false;
+        s.agreed = s.verglichen;
     }
+}
+
+bool Programmlauf::nochVerglichen(const Speicherung& s) const
+{
+    switch (s.gefunden) {
+    case db::DatabaseHold::Outcome::Held: return sys::standsAt(projectDatabase(), s.gehalten.fd());
+    case db::DatabaseHold::Outcome::Missing: return sys::nothingAt(projectDatabase());
+    default: return sys::fileState(projectDatabase()) == s.verglichen.datei;
+    }
+}
+
+Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
+{
     WaitCursor wait;
-    bool copied = false;
-    gesperrt([&] {
+    Ersetzt ergebnis = Ersetzt::Nein;
+    std::optional<sys::FileRights> rechte;
+    if (projektdatei_)
+        rechte = sys::FileRights{projektdatei_->gruppe, projektdatei_->modus};
+    s.gesperrt([&] {
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
+        bool ersterVersuch = true;
         try {
             db::replaceFileAtomically(
                 projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
-                [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); },
-                gerettet_ ? gerettet_->get() : -1);
+                [&] {
+                    // An administrator's restore (cp, then mv) may have
+                    // taken the name while the save copied. A renewed
+                    // attempt finds there what its own rename put there.
+                    if (std::exchange(ersterVersuch, false) && !nochVerglichen(s))
+                        throw Verschoben{};
+                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert});
+                },
+                gerettet_ ? gerettet_->get() : -1, rechte);
+        } catch (const Verschoben&) {
+            ergebnis = Ersetzt::Verschoben;
+            return;
         } catch (const sys::NotLanded& e) {
             // Another file stands at the project's name now: the working copy
             // holds the only whole state of the work, saved before or not.
@@ -831,17 +927,28 @@ void Programmlauf::speichern()
                 standSchreiben(projectSeen_);
             throw;
         }
-        copied = true;
+        ergebnis = Ersetzt::Ja;
         projectSeen_ = {gespeichert};
+        // What landed is the project's file now; the name led to it just above.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(projectDatabase()).constData(), &st) == 0)
+            projektdatei_ = projektdateiVon(st);
         standSchreiben(projectSeen_);
     });
-    gehalten.release();
-    sperre.release();
-    // A copy that failed leaves the changes unsaved, whatever the box's answer.
-    g([&] {
-        if (copied)
-            bogeaendert_ = false;
-    });
+    return ergebnis;
+}
+
+std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Projektdatei{quint64(st.st_dev), quint64(st.st_ino), unsigned(st.st_gid), unsigned(st.st_mode & 0777)};
+}
+
+std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? projektdateiVon(st) : std::nullopt;
 }
 
 sys::WrittenCheck Programmlauf::geschriebenPruefung(const QString& datei, const QString& folge)

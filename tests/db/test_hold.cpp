@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // The database held under SQLite's own lock, as another program's SQLite
 // (here the sqlite3 shell, a process of its own) sees it.
@@ -101,6 +103,11 @@ TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
         db::Connection check;
         check.openDescriptor(hold.fd(), path);
         check.checkIntegrity();
+    }
+    {
+        // another connection of this process to the held file, by its name
+        db::Connection other;
+        other.open(path, db::OpenMode::ReadOnly);
     }
     EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked")) << "the shared lock went with a descriptor";
     hold.release();
@@ -208,6 +215,39 @@ TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrite
     };
     const auto asReader = [&] { return withoutTheRight(path, 0444, takeForWrite); };
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
+    // While it is held, another program (root's sqlite3) cannot begin a write.
+    if (::geteuid() == 0) {
+        int held[2], done[2];
+        ASSERT_EQ(::pipe(held), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        QString writing;
+        std::thread writer([&] {
+            char c = 0;
+            if (::read(held[0], &c, 1) == 1 && c == 'H') {
+                QProcess p;
+                p.start("sqlite3", {"-bail", path, ".timeout 0", "BEGIN IMMEDIATE", "SELECT 'begun'"});
+                p.waitForFinished(10000);
+                writing = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+            }
+            (void)!::write(done[1], "x", 1);
+        });
+        const ChildOutcome o = inChildAsNobody(
+            [&] {
+                db::DatabaseHold hold;
+                const auto outcome = hold.take(path, db::DatabaseHold::Level::Write, 300);
+                (void)!::write(held[1], outcome == db::DatabaseHold::Outcome::Held ? "H" : "-", 1);
+                char c = 0;
+                (void)!::read(done[0], &c, 1);
+                return QByteArray("released");
+            },
+            std::chrono::seconds(20));
+        writer.join();
+        for (const int fd : {held[0], held[1], done[0], done[1]})
+            ::close(fd);
+        EXPECT_EQ(o.written, "released");
+        EXPECT_TRUE(writing.contains("locked") && !writing.contains("begun")) << writing.toStdString();
+        EXPECT_EQ(writeFromAnotherProcess(path), "");
+    }
     Writing other(path);
     ASSERT_TRUE(other.holds());
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Busy)));

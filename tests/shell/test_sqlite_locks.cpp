@@ -4,13 +4,16 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // The project database is also SQLite's: another program (an
@@ -151,6 +154,74 @@ private:
 // A record E1 500 "FREMD" committed in WAL mode.
 constexpr char kWalRecord[] = "PRAGMA journal_mode=WAL; INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (500,'FREMD',0);";
 
+
+// Another program (the sqlite3 shell, a process of its own with SQLite's
+// state of its own) writing the project's user_version in a transaction,
+// without waiting for SQLite's locks: "begun" once it has the write lock,
+// "committed" once its commit went through, and its error.
+QString writeWithoutWaiting(const QString& path)
+{
+    QProcess p;
+    p.start("sqlite3", {"-bail", path, ".timeout 0", "BEGIN IMMEDIATE", "SELECT 'begun'", "PRAGMA user_version=501",
+                        "COMMIT", "SELECT 'committed'"});
+    if (!p.waitForFinished(10000))
+        return "<no end>";
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).simplified();
+}
+
+// Runs once in the rename of a replacement of a database VELDRANO.mdb in
+// folder, while it is set.
+class BeforeRenameIn {
+public:
+    BeforeRenameIn(const QString& folder, std::function<void()> f)
+    {
+        sys::setBeforeRenameHook([this, folder, f = std::move(f)](int in, const QByteArray& temporary) {
+            struct stat st {
+            }, want{};
+            if (done_ || !temporary.startsWith("VELDRANO.mdb") || ::fstat(in, &st) != 0 ||
+                ::stat(QFile::encodeName(folder).constData(), &want) != 0 || st.st_dev != want.st_dev ||
+                st.st_ino != want.st_ino)
+                return;
+            done_ = true;
+            f();
+        });
+    }
+    ~BeforeRenameIn() { sys::setBeforeRenameHook({}); }
+    bool done() const { return done_; }
+
+private:
+    bool done_ = false;
+};
+
+// The end of the session (SIGTERM to this process) once this process has
+// the file at path open: the program waits on it then. Never sent when that
+// does not come within 10 s.
+class SessionEndOnceOpen {
+public:
+    explicit SessionEndOnceOpen(const QString& path)
+        : thread_([this, path] {
+              for (int i = 0; i < 1000 && !stop_; ++i) {
+                  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files))
+                      if (fd.symLinkTarget() == path) {
+                          ::kill(::getpid(), SIGTERM);
+                          return;
+                      }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~SessionEndOnceOpen()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class SqliteLocks : public ShellTest {
 protected:
     QString journal() const { return L.projectDb + "-journal"; }
@@ -241,7 +312,8 @@ TEST_F(SqliteLocks, ASaveWaitsForAnotherProgramsTransactionAndThenAsks)
 
 // Only a name with nothing at it is no project. Whatever else stands there
 // and cannot be read as the project's database is asked about, saying why;
-// No (the default) replaces nothing.
+// No (the default) replaces nothing. Yes gives the saved project the group
+// and mode the project had when the run took it.
 TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
 {
     const struct {
@@ -267,6 +339,7 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         build();
+        const gid_t group = shareByGroup(L.projectDb, 0660);
         frmMAIN& w = start();
         changeWorkingCopy();
         ASSERT_TRUE(QFile::rename(L.projectDb, L.projectDb + ".anders"));
@@ -292,6 +365,7 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
         if (c.replaceable) {
             EXPECT_TRUE(QFileInfo(L.projectDb).isFile() && !QFileInfo(L.projectDb).isSymLink());
             EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+            expectRights(L.projectDb, 0660, group);
         } else {
             EXPECT_TRUE(sys::fileState(L.projectDb) == there);
         }
@@ -397,4 +471,156 @@ TEST_F(SqliteLocks, AWalNobodyHasOpenIsTakenIntoTheProjectBeforeTheCopy)
         data::runState() = {};
         Responder::get().reset();
     }
+}
+
+// From the comparison through the rename no other program writes the
+// project in place: the save holds SQLite's write lock, so another writer
+// cannot even begin (its row would land in the file renamed away). The start
+// copies under SQLite's shared lock: another writer cannot commit until the
+// copy is in place.
+TEST_F(SqliteLocks, NoOtherProgramWritesTheProjectWhileTheStartCopiesOrTheSaveReplacesIt)
+{
+    build();
+    QString duringStart;
+    {
+        BeforeRenameIn copying(QFileInfo(L.workingCopy).path(),
+                               [&] { duringStart = writeWithoutWaiting(L.projectDb); });
+        start();
+        ASSERT_TRUE(copying.done());
+    }
+    EXPECT_TRUE(duringStart.contains("locked") && !duringStart.contains("committed")) << duringStart.toStdString();
+
+    changeWorkingCopy();
+    QString duringSave;
+    {
+        BeforeRenameIn replacing(QFileInfo(L.projectDb).path(), [&] { duringSave = writeWithoutWaiting(L.projectDb); });
+        saveFromTheMenu();
+        ASSERT_TRUE(replacing.done());
+    }
+    Responder::get().verify();
+    EXPECT_TRUE(duringSave.contains("locked") && !duringSave.contains("begun")) << duringSave.toStdString();
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+// An administrator's restore (cp, then mv) that takes the project's name
+// while the save copies: the save asks as for any change, No keeps the
+// restore, and Yes gives the saved project the group and mode the project
+// had when the run took it, not the restore's 0600.
+TEST_F(SqliteLocks, ARestoreMovedInWhileTheSaveCopiesIsAskedAboutAndYesKeepsTheProjectsRights)
+{
+    build();
+    const gid_t group = shareByGroup(L.projectDb, 0664);
+    const QString restore = L.projectDb + ".sicherung";
+    ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+    {
+        db::Connection c;
+        c.open(restore);
+        c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'ALT',false)");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(restore).constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(restore).constData(), uid_t(-1), ::getegid()), 0);
+    const QByteArray restored = fileBytes(restore);
+
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    // The administrator's shell waits for its turn: the first temporary name
+    // the save makes for its copy.
+    QProcess admin;
+    admin.start("sh",
+                {"-c", "read los && cp -p \"$1\" \"$2.neu\" && mv \"$2.neu\" \"$2\"", "sh", restore, L.projectDb});
+    ASSERT_TRUE(admin.waitForStarted());
+    int names = 0;
+    sys::setCopyRandomHook([&] {
+        if (names == 0) {
+            admin.write("los\n");
+            EXPECT_TRUE(admin.waitForFinished(10000));
+        }
+        return QByteArray::number(++names).rightJustified(6, '0');
+    });
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbNo,
+                             ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    saveFromTheMenu();
+    sys::setCopyRandomHook({});
+    Responder::get().verify();
+    ASSERT_EQ(admin.exitCode(), 0);
+    EXPECT_EQ(fileBytes(L.projectDb), restored);
+    EXPECT_TRUE(w.BOGEAENDERT());
+
+    Responder::get().reset();
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbYes);
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    expectRights(L.projectDb, 0664, group);
+}
+
+// The end of the session (SIGTERM at log-out) while the start or the save
+// waits for another program's write lock: the wait ends at once, and no box
+// says that another program was writing.
+TEST_F(SqliteLocks, ASessionEndStopsTheWaitForAnotherProgramsWriteAtOnce)
+{
+    for (const bool atTheStart : {true, false}) {
+        SCOPED_TRACE(atTheStart ? "the start" : "the save");
+        build();
+        if (!atTheStart) {
+            start();
+            changeWorkingCopy();
+        }
+        Writer other(L.projectDb, Writer::Exclusive);
+        ASSERT_EQ(other.next(), "bereit");
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        SessionEndOnceOpen sessionEnd(L.projectDb);
+        QElapsedTimer t;
+        t.start();
+        if (atTheStart) {
+            frmMAIN& w = start(false);
+            EXPECT_TRUE(w.ended());
+            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        } else {
+            saveFromTheMenu();
+            EXPECT_TRUE(main->BOGEAENDERT());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return main->ended(); }, 5000));
+            EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+        }
+        EXPECT_LT(t.elapsed(), 5000);
+        Responder::get().verify(); // no box at all
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        other.commit();
+        EXPECT_EQ(other.next(), "commit ok");
+        EXPECT_TRUE(labels(L.projectDb).contains("FREMD"));
+        EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+        QCoreApplication::processEvents(); // the signal's call, with no run left to end
+    }
+}
+
+// A run that goes on with an interrupted run's work knows the project's
+// rights from the note beside it: an administrator's 0600 restore of the same
+// state (another file) does not become the project's rights.
+TEST_F(SqliteLocks, ARunGoingOnWithInterruptedWorkGivesTheProjectItsRightsFromThen)
+{
+    build();
+    const gid_t group = shareByGroup(L.projectDb, 0660);
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    ::raise(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
+    main.reset();
+    const QString restore = L.projectDb + ".sicherung";
+    ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+    ASSERT_EQ(::chown(QFile::encodeName(restore).constData(), uid_t(-1), ::getegid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(restore).constData(), 0600), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(restore).constData(), QFile::encodeName(L.projectDb).constData()), 0);
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes);
+    start();
+    saveFromTheMenu(); // the same state as taken: no question
+    Responder::get().verify();
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    expectRights(L.projectDb, 0660, group);
 }

@@ -206,12 +206,10 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
         if (level == Level::Read || writeLock)
             break;
         // A file this run may only read: no write lock can be taken on it,
-        // but one that another process holds can be seen.
-        sqlite3_file* file = nullptr;
-        int reserved = 0;
-        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
-            file->pMethods->xCheckReservedLock(file, &reserved);
-        if (!reserved)
+        // but a read lock on SQLite's reserved byte keeps every writer out
+        // until the hold ends (a writer's first step locks that byte for
+        // writing), and cannot be had while one is in.
+        if (keepWritersOut())
             break;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         if (!waiting.pause()) {
@@ -221,6 +219,18 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     }
     sqlite3_busy_handler(db_, nullptr, nullptr);
     return Outcome::Held;
+}
+
+bool DatabaseHold::keepWritersOut()
+{
+    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
+    constexpr off_t kReservedByte = 0x40000000 + 1;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    return ::fcntl(fd_, F_SETLK, &lock) == 0;
 }
 
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)

@@ -40,8 +40,9 @@ public:
     // Takes the lock of level on the database at path, waiting at most
     // timeoutMs while another process holds a conflicting one; keepWaiting
     // runs between tries and stops the wait by returning false. A file that
-    // may only be read here is held for Write by its shared lock while no
-    // other process holds its write lock.
+    // may only be read here is held for Write by its shared lock and a read
+    // lock on its reserved byte, which no other process's write can pass;
+    // it is taken once no other process holds the write lock.
     Outcome take(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting = {});
     // The descriptor of the held file (-1 when nothing is held).
     int fd() const { return fd_; }
@@ -57,6 +58,7 @@ public:
 private:
     Outcome attempt(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting);
     Outcome fail(const QString& path, int rc);
+    bool keepWritersOut(); // false while another process holds the write lock
 
     sqlite3* db_ = nullptr;
     int fd_ = -1;

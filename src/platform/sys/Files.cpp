@@ -297,6 +297,7 @@ struct ReplacementFile::Impl {
     QString notLandedReason;
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {}; // the file at destination's name when the first commit came
+    std::optional<FileRights> rights; // given in place of the replaced file's
 };
 
 // A new file in the folder, readable and writable by the user alone.
@@ -373,8 +374,9 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
     // name: what fails the check never takes the destination's place.
     if (check)
         check(fd.get());
-    // A file that is replaced keeps its mode and group: in a shared folder
-    // the other users write into it by the group's rights. Its owner becomes
+    // A file that is replaced keeps its mode and group (or takes those
+    // given, where the caller knows better than what stands there): in a
+    // shared folder the other users write into it by the group's rights. Its owner becomes
     // whoever replaces it; a group this user is not in cannot be given, and
     // then the group the file gets has no more rights than everybody, or the
     // old group's rights would go to the replacer's own group. A file system
@@ -388,12 +390,11 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
         replacedRegular =
             ::fstatat(in, folder->name().constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode);
     }
-    const struct stat& old = replaced;
-    if (replacedRegular) {
-        mode_t mode = old.st_mode & 0777;
+    if (rights || replacedRegular) {
+        const gid_t group = rights ? gid_t(rights->group) : replaced.st_gid;
+        mode_t mode = (rights ? mode_t(rights->mode) : replaced.st_mode) & 0777;
         struct stat now {};
-        if (::fchown(fd.get(), uid_t(-1), old.st_gid) != 0 ||
-            (::fstat(fd.get(), &now) == 0 && now.st_gid != old.st_gid))
+        if (::fchown(fd.get(), uid_t(-1), group) != 0 || (::fstat(fd.get(), &now) == 0 && now.st_gid != group))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
         (void)!::fchmod(fd.get(), mode & ownOnly);
     } else {
@@ -449,6 +450,8 @@ bool ReplacementFile::open()
     errno = EIO;
     return false;
 }
+
+void ReplacementFile::giveRights(const FileRights& rights) { d_->rights = rights; }
 
 bool ReplacementFile::adopt(int fd, const QString& path)
 {
@@ -584,7 +587,7 @@ void copyFile(const QString& source, const QString& destination, const std::func
 }
 
 void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
-                  const WrittenCheck& check, QByteArray* digest)
+                  const WrittenCheck& check, QByteArray* digest, const std::optional<FileRights>& rights)
 {
     // Not closed here: the caller may hold locks on the file (closing any
     // descriptor of it would drop them).
@@ -599,6 +602,8 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
             fail(vb::errPathNotFound, destination);
         raiseOsError(errno, destination);
     }
+    if (rights)
+        out.giveRights(*rights);
     struct stat old {};
     if (out.existing(&old) && S_ISDIR(old.st_mode))
         fail(vb::errPathNotFound, destination);

@@ -37,6 +37,8 @@ enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
 // does (errno is then EINVAL), and is None when the open failed as such
 // (errno says why).
 int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode = 0);
+// What a file of that st_mode is where it is no regular file.
+NotRegular notRegular(unsigned mode);
 // What it is, as the end of a sentence naming it, in the run's language:
 // "ist eine symbolische Verknüpfung", "is a named pipe (FIFO)".
 QString notRegularText(NotRegular what);
@@ -93,6 +95,14 @@ private:
     void* ctx_;
 };
 
+// A file's group and permission bits: what a replacement gives the file it
+// puts in place (ReplacementFile::giveRights).
+struct FileRights {
+    unsigned group = 0;
+    unsigned mode = 0; // 0777 bits
+    bool operator==(const FileRights&) const = default;
+};
+
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
 // never left half-written. A read-only destination is not replaced (70); a
@@ -112,10 +122,11 @@ using WrittenCheck = std::function<void(int written, int source)>;
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
               const WrittenCheck& check = {});
 // copyFile from a source already opened (openRegularFile), read from its
-// start; fd stays open (the caller's locks on the file stay with it).
+// start; fd stays open (the caller's locks on the file stay with it). Where
+// rights are given, the copy gets them in place of the replaced file's.
 void copyOpenFile(int fd, const QString& source, const QString& destination,
                   const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {},
-                  QByteArray* digest = nullptr);
+                  QByteArray* digest = nullptr, const std::optional<FileRights>& rights = {});
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);
@@ -161,6 +172,9 @@ public:
     bool notLanded() const;
     // Why the last renewed attempt failed, where it did not only lose again.
     QString notLandedReason() const;
+    // The file gets these rights on commit, in place of those of the file
+    // it replaces (as far as the user may give the group, as there).
+    void giveRights(const FileRights& rights);
     // In place of open(): the file already written at path (a name in
     // destination's folder), open as fd, is the one to rename over
     // destination. fd is taken over. False (errno EXDEV) when path lies

@@ -27,6 +27,23 @@ struct Held {
     ~Held() { ::close(fd); }
 };
 
+NotRegular notRegular(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return NotRegular::None;
+    if (S_ISLNK(mode))
+        return NotRegular::Link;
+    if (S_ISDIR(mode))
+        return NotRegular::Folder;
+    if (S_ISFIFO(mode))
+        return NotRegular::Fifo;
+    if (S_ISSOCK(mode))
+        return NotRegular::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return NotRegular::Device;
+    return NotRegular::Other;
+}
+
 namespace {
 
 constexpr int errPathNotFound = 76;
@@ -101,23 +118,6 @@ std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
         }
     }
     return {};
-}
-
-NotRegular notRegular(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return NotRegular::None;
-    if (S_ISLNK(mode))
-        return NotRegular::Link;
-    if (S_ISDIR(mode))
-        return NotRegular::Folder;
-    if (S_ISFIFO(mode))
-        return NotRegular::Fifo;
-    if (S_ISSOCK(mode))
-        return NotRegular::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return NotRegular::Device;
-    return NotRegular::Other;
 }
 
 void closeKeepingErrno(int fd)
