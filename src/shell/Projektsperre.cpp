@@ -1,5 +1,6 @@
 #include "shell/Projektsperre.h"
 
+#include "platform/db/DbErrors.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
@@ -56,6 +57,17 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
         paintOnly->letPaint();
         return true;
     });
+}
+
+void zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
+{
+    switch (datenbankHalten(hold, datenbank, db::DatabaseHold::Level::Read)) {
+    case db::DatabaseHold::Outcome::Held: return;
+    case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(datenbank));
+    case db::DatabaseHold::Outcome::Busy:
+    case db::DatabaseHold::Outcome::Stopped: vb::raise(db::errDbLocked, db::writerBusyText(datenbank));
+    case db::DatabaseHold::Outcome::Unreadable: vb::raise(hold.problem().number, hold.problem().text);
+    }
 }
 
 QString projektBelegtText(const QString& projekt)
