@@ -291,6 +291,10 @@ void frmEXPIMP::cmdEXP_Click()
         keinExternes(); // its database no longer opens
         return;
     }
+    // A target that failed its check is not read again: that would only give
+    // its box once more.
+    if (zielMangel_)
+        return;
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
 }
@@ -314,18 +318,26 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         return true;
     shell::unterSperre(g, sperre, [&] {
         // Nothing is written into a file that is no sound project database.
-        const db::Problem p = data::datenbankMangel(pfadEXP_, data::DbKind::Project);
-        if (p.number)
-            vb::raise(p.number, p.text);
+        // It is checked as the save checks what it writes: held under
+        // SQLite's shared lock and read through that descriptor, mapped where
+        // only the user may write it, so that it costs what SQLite's own
+        // check costs and a file cut short meanwhile is damage, never a
+        // fault. The hold ends before anything is written.
+        db::DatabaseHold gehalten;
+        shell::zumLesenHalten(gehalten, pfadEXP_);
+        zielMangel_ = true; // until it passes
+        data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
+        zielMangel_ = false;
+        const std::optional<sys::FileState> geprueft = sys::descriptorState(gehalten.fd());
         // A save of another run may have put a new file in the place of the
         // one opened before: a connection to that one would write into
         // nothing.
-        if (!jetzt || !geoeffnet_ || !jetzt->sameFile(*geoeffnet_)) {
+        if (!geprueft || !geoeffnet_ || !geprueft->sameFile(*geoeffnet_)) {
             cnnEXP_->close();
             cnnEXP_->open(pfadEXP_);
-            geoeffnet_ = jetzt;
+            geoeffnet_ = geprueft;
         }
-        geprueft_ = jetzt;
+        geprueft_ = geprueft;
     });
     // Without it nothing more can be copied, whatever the box's answer.
     return sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
@@ -399,6 +411,7 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
     // work goes on. It is checked once for the command.
     sys::FileLock sperre;
     geprueft_.reset();
+    zielMangel_ = false;
     const auto gesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
     for (int i = 0; i < sourceList->ListCount(); ++i) {
         if (!sourceList->Selected(i))

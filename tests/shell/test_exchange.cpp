@@ -5,9 +5,12 @@
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/MappedReadGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmEXPIMP.h"
@@ -20,6 +23,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ExchangeTest : public ShellTest {
 protected:
@@ -541,7 +548,8 @@ TEST_F(ExchangeTest, ImportCopiesTheOtherProjectAsItIsNow)
 
 // The export checks its target once for a command, holding its lock from
 // record to record, and again only where the lock was let go for a box and
-// the file changed meanwhile. Each check opens the file by its name.
+// the file changed meanwhile. Each check holds the file, SQLite opening it
+// by its name once.
 TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
 {
     for (int i = 1; i <= 4; ++i)
@@ -585,4 +593,47 @@ TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
     for (const char* written : {"NEU1", "NEU2", "NORD", "NEU3"})
         EXPECT_FALSE(rowsOf(otherDb, written).isEmpty()) << written;
     EXPECT_TRUE(rowsOf(otherDb, "NEU4").isEmpty());
+}
+
+// The other project's database cut short by another program while the
+// export checks it, once the check reads it through its mapping: the lost
+// pages read as zeros, the box says the file is damaged, no fault ends the
+// program, and nothing is written into the file.
+TEST_F(ExchangeTest, ATargetCutShortDuringTheExportsCheckIsToldNeverAFault)
+{
+    // the user's own, which only the user may write: the check maps it
+    ASSERT_EQ(::chmod(QFile::encodeName(otherDb).constData(), 0600), 0);
+    const qint64 whole = QFileInfo(otherDb).size();
+    const off_t kept = off_t(whole / 4) & ~off_t(4095);
+    ASSERT_GT(kept, 0);
+    const int writer = ::open(QFile::encodeName(otherDb).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    bool cut = false;
+    db::setMappedForTests([&](int fd) {
+        if (!cut && sys::standsAt(otherDb, fd))
+            cut = ::ftruncate(writer, kept) == 0;
+    });
+    const std::uint64_t mended = sys::mappedFaultsMended();
+    QStringList boxes;
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        clickEntries(d.lstIMP, {"NORD"});
+        ui::setDialogHandler([&](const ui::DialogRequest& r) {
+            boxes << r.title + ": " + r.text;
+            ui::DialogAnswer a;
+            a.button = ui::vbOK;
+            return a;
+        });
+        click(d.cmdEXP);
+        Responder::get().hook();
+    });
+    db::setMappedForTests({});
+    ::close(writer);
+    EXPECT_TRUE(cut);
+    EXPECT_GT(sys::mappedFaultsMended(), mended);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
+                                          "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                          "' ist keine Datenbank oder ist beschädigt.");
+    EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
 }
