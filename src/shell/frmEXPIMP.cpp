@@ -405,7 +405,6 @@ void frmEXPIMP::cmdIMP_Click()
 void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_)
 {
     WaitCursor wait;
-    const QStringList tables = data::recordTables();
     // Another project's database is written under its lock, held from
     // record to record, let go before any box and taken again where the
     // work goes on. It is checked once for the command.
@@ -421,81 +420,99 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             continue; // "<leer>"
         vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
         QString ken;
-        bool skip = false;
-        // the target's lock may be held from the last record
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
-            if (rs.isEOF()) {
-                skip = true;
-                return;
-            }
-            ken = rs.field(QStringLiteral("KEN")).toString();
-        });
-        if (g.cancelled())
+        Weiter w = kennungLesen(g, sperre, source, id, ken);
+        if (w == Weiter::Ja)
+            w = gesperrt(g) ? bereitsVorhanden(g, sperre, target, ken) : Weiter::Ende;
+        if (w == Weiter::Ja)
+            w = gesperrt(g) ? datensatzKopieren(g, sperre, source, target, id, extern_) : Weiter::Ende;
+        if (w == Weiter::Ende)
             return;
-        if (skip || g.failed())
-            continue;
-        if (!gesperrt(g))
-            return;
-        bool exists = false;
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
-            exists = !rs.isEOF();
-        });
-        if (g.cancelled())
-            return;
-        if (exists) {
-            sperre.release();
-            if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
-                           ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK)
-                continue;
+    }
+}
+
+frmEXPIMP::Weiter frmEXPIMP::kennungLesen(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, int id,
+                                          QString& ken)
+{
+    bool fehlt = false;
+    // the target's lock may be held from the last record
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
+        if (rs.isEOF()) {
+            fehlt = true;
             return;
         }
-        if (!gesperrt(g))
-            return;
-        // One record, all its tables, all or nothing: a Cancel or a failure
-        // leaves the target with whole records only.
-        shell::unterSperre(g, sperre, [&] {
-            db::Transaction tx(target);
-            db::Recordset last;
-            last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
-            const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
-            last.close();
-            for (const QString& table : tables) {
-                db::Recordset from;
-                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                              QString::number(id),
-                          source);
-                if (from.isEOF())
-                    continue;
-                db::Recordset to;
-                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                            QString::number(newId),
-                        target);
-                // Columns by name: the two files need not list them alike.
-                QList<QPair<int, int>> map;
-                for (int c = 0; c < from.fieldCount(); ++c) {
-                    const int t = to.fieldIndex(from.fieldName(c));
-                    if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
-                        map.append({c, t});
-                }
-                const int idCol = to.fieldIndex(QStringLiteral("ID"));
-                for (; !from.isEOF(); from.MoveNext()) {
-                    to.AddNew();
-                    to.setField(idCol, newId);
-                    for (const auto& [c, t] : map)
-                        to.setField(t, from.field(c));
-                    to.Update();
-                }
-            }
-            tx.commit();
-            if (extern_)
-                geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
-        });
-        if (g.cancelled())
-            return;
+        ken = rs.field(QStringLiteral("KEN")).toString();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    return fehlt || g.failed() ? Weiter::Naechster : Weiter::Ja;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::bereitsVorhanden(vb::Guard& g, sys::FileLock& sperre, db::Connection& target,
+                                              const QString& ken)
+{
+    bool exists = false;
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
+        exists = !rs.isEOF();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    if (!exists)
+        return Weiter::Ja;
+    sperre.release();
+    return ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
+                      ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK
+               ? Weiter::Naechster
+               : Weiter::Ende;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::datensatzKopieren(vb::Guard& g, sys::FileLock& sperre, db::Connection& source,
+                                               db::Connection& target, int id, bool extern_)
+{
+    // One record, all its tables, all or nothing: a Cancel or a failure
+    // leaves the target with whole records only.
+    shell::unterSperre(g, sperre, [&] {
+        db::Transaction tx(target);
+        db::Recordset last;
+        last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
+        const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
+        last.close();
+        for (const QString& table : data::recordTables())
+            tabelleKopieren(source, target, table, id, newId);
+        tx.commit();
+        if (extern_)
+            geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
+    });
+    return g.cancelled() ? Weiter::Ende : Weiter::Naechster;
+}
+
+void frmEXPIMP::tabelleKopieren(db::Connection& source, db::Connection& target, const QString& table, int id, int newId)
+{
+    db::Recordset from;
+    from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+              source);
+    if (from.isEOF())
+        return;
+    db::Recordset to;
+    to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(newId),
+            target);
+    // Columns by name: the two files need not list them alike.
+    QList<QPair<int, int>> map;
+    for (int c = 0; c < from.fieldCount(); ++c) {
+        const int t = to.fieldIndex(from.fieldName(c));
+        if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            map.append({c, t});
+    }
+    const int idCol = to.fieldIndex(QStringLiteral("ID"));
+    for (; !from.isEOF(); from.MoveNext()) {
+        to.AddNew();
+        to.setField(idCol, newId);
+        for (const auto& [c, t] : map)
+            to.setField(t, from.field(c));
+        to.Update();
     }
 }
 
