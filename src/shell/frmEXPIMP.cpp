@@ -323,9 +323,9 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         // only the user may write it, so that it costs what SQLite's own
         // check costs and a file cut short meanwhile is damage, never a
         // fault. The hold ends before anything is written.
+        zielMangel_ = true; // until it passes
         db::DatabaseHold gehalten;
         shell::zumLesenHalten(gehalten, pfadEXP_);
-        zielMangel_ = true; // until it passes
         data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
         zielMangel_ = false;
         const std::optional<sys::FileState> geprueft = sys::descriptorState(gehalten.fd());

@@ -121,7 +121,7 @@ private:
     // The export's target as this command checked it or last wrote it,
     // under its lock.
     std::optional<sys::FileState> geprueft_;
-    // The export's target failed this command's check.
+    // The export's target could not be held or failed this command's check.
     bool zielMangel_ = false;
     bool zurueck_ = false; // the folder view is being set back
     QString startFolder_;

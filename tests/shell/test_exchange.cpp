@@ -595,45 +595,58 @@ TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
     EXPECT_TRUE(rowsOf(otherDb, "NEU4").isEmpty());
 }
 
-// The other project's database cut short by another program while the
-// export checks it, once the check reads it through its mapping: the lost
-// pages read as zeros, the box says the file is damaged, no fault ends the
-// program, and nothing is written into the file.
-TEST_F(ExchangeTest, ATargetCutShortDuringTheExportsCheckIsToldNeverAFault)
+// The other project's database cut short by another program after the
+// records were chosen, or while the export checks it, once the check reads
+// it through its mapping: the lost pages read as zeros, one box says the file
+// is damaged, no fault ends the program, and nothing is written into it.
+TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
 {
     // the user's own, which only the user may write: the check maps it
     ASSERT_EQ(::chmod(QFile::encodeName(otherDb).constData(), 0600), 0);
-    const qint64 whole = QFileInfo(otherDb).size();
-    const off_t kept = off_t(whole / 4) & ~off_t(4095);
+    const QByteArray whole = fileBytes(otherDb);
+    const off_t kept = off_t(whole.size() / 4) & ~off_t(4095);
     ASSERT_GT(kept, 0);
-    const int writer = ::open(QFile::encodeName(otherDb).constData(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    bool cut = false;
-    db::setMappedForTests([&](int fd) {
-        if (!cut && sys::standsAt(otherDb, fd))
-            cut = ::ftruncate(writer, kept) == 0;
-    });
-    const std::uint64_t mended = sys::mappedFaultsMended();
-    QStringList boxes;
-    inWindow([&](frmEXPIMP& d) {
-        clickFolder(d, otherDir);
-        clickEntries(d.lstIMP, {"NORD"});
-        ui::setDialogHandler([&](const ui::DialogRequest& r) {
-            boxes << r.title + ": " + r.text;
-            ui::DialogAnswer a;
-            a.button = ui::vbOK;
-            return a;
+    for (const bool duringCheck : {false, true}) {
+        SCOPED_TRACE(duringCheck ? "cut while the check reads its mapping" : "cut before the click");
+        {
+            QFile f(otherDb);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const int writer = ::open(QFile::encodeName(otherDb).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        bool cut = false;
+        if (duringCheck)
+            db::setMappedForTests([&](int fd) {
+                if (!cut && sys::standsAt(otherDb, fd))
+                    cut = ::ftruncate(writer, kept) == 0;
+            });
+        const std::uint64_t mended = sys::mappedFaultsMended();
+        QStringList boxes;
+        inWindow([&](frmEXPIMP& d) {
+            clickFolder(d, otherDir);
+            clickEntries(d.lstIMP, {"NORD"});
+            if (!duringCheck)
+                cut = ::ftruncate(writer, kept) == 0;
+            ui::setDialogHandler([&](const ui::DialogRequest& r) {
+                boxes << r.title + ": " + r.text;
+                ui::DialogAnswer a;
+                a.button = ui::vbOK;
+                return a;
+            });
+            click(d.cmdEXP);
+            Responder::get().hook();
         });
-        click(d.cmdEXP);
-        Responder::get().hook();
-    });
-    db::setMappedForTests({});
-    ::close(writer);
-    EXPECT_TRUE(cut);
-    EXPECT_GT(sys::mappedFaultsMended(), mended);
-    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
-    EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
-                                          "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
-                                          "' ist keine Datenbank oder ist beschädigt.");
-    EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
+        db::setMappedForTests({});
+        ::close(writer);
+        EXPECT_TRUE(cut);
+        if (duringCheck) {
+            EXPECT_GT(sys::mappedFaultsMended(), mended);
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
+                                              "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                              "' ist keine Datenbank oder ist beschädigt.");
+        EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
+    }
 }
