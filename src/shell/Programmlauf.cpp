@@ -510,14 +510,8 @@ void Programmlauf::projektKopieren()
     // pages reach the copy, and with a transaction cut off by its process's
     // end played back first, so that the copy holds nothing uncommitted.
     db::DatabaseHold gehalten;
-    switch (shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Read)) {
-    case db::DatabaseHold::Outcome::Held: break;
-    case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Busy: vb::raise(db::errDbLocked, gehalten.problem().text);
-    // The session's end stopped the wait: nobody was found writing.
-    case db::DatabaseHold::Outcome::Stopped: throw WartenGestoppt{};
-    case db::DatabaseHold::Outcome::Unreadable: vb::raise(gehalten.problem().number, gehalten.problem().text);
-    }
+    if (!shell::zumLesenHalten(gehalten, projectDatabase()))
+        throw WartenGestoppt{};
     // A project database that is no sound database does not take the place
     // of a working copy: the one there stays. What was copied is what this
     // run took: its digest is taken as it is written.

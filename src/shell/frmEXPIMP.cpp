@@ -307,6 +307,10 @@ void frmEXPIMP::cmdEXP_Click()
         keinExternes(); // its database no longer opens
         return;
     }
+    // A target that failed its check is not read again: that would only give
+    // its box once more.
+    if (zielMangel_)
+        return;
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
 }
@@ -328,23 +332,35 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
     if (geprueft_ && jetzt == geprueft_)
         return true;
+    bool gestoppt = false;
     shell::unterSperre(g, sperre, [&] {
         // Nothing is written into a file that is no sound project database.
-        const db::Problem p = data::datenbankMangel(pfadEXP_, data::DbKind::Project);
-        if (p.number)
-            vb::raise(p.number, p.text);
+        // It is checked as the save checks what it writes: held under
+        // SQLite's shared lock and read through that descriptor, mapped where
+        // only the user may write it, so that it costs what SQLite's own
+        // check costs and a file cut short meanwhile is damage, never a
+        // fault. The hold ends before anything is written.
+        zielMangel_ = true; // until it passes
+        db::DatabaseHold gehalten;
+        if (!shell::zumLesenHalten(gehalten, pfadEXP_)) {
+            gestoppt = true;
+            return;
+        }
+        data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
+        zielMangel_ = false;
+        const std::optional<sys::FileState> geprueft = sys::descriptorState(gehalten.fd());
         // A save of another run may have put a new file in the place of the
         // one opened before: a connection to that one would write into
         // nothing.
-        if (!jetzt || !geoeffnet_ || !jetzt->sameFile(*geoeffnet_)) {
+        if (!geprueft || !geoeffnet_ || !geprueft->sameFile(*geoeffnet_)) {
             cnnEXP_->close();
             cnnEXP_->open(pfadEXP_);
-            geoeffnet_ = jetzt;
+            geoeffnet_ = geprueft;
         }
-        geprueft_ = jetzt;
+        geprueft_ = geprueft;
     });
     // Without it nothing more can be copied, whatever the box's answer.
-    return sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
+    return !gestoppt && sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
 }
 
 bool frmEXPIMP::externAktuell()
@@ -409,12 +425,12 @@ void frmEXPIMP::cmdIMP_Click()
 void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_)
 {
     WaitCursor wait;
-    const QStringList tables = data::recordTables();
     // Another project's database is written under its lock, held from
     // record to record, let go before any box and taken again where the
     // work goes on. It is checked once for the command.
     sys::FileLock sperre;
     geprueft_.reset();
+    zielMangel_ = false;
     const auto gesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
     for (int i = 0; i < sourceList->ListCount(); ++i) {
         if (!sourceList->Selected(i))
@@ -424,81 +440,99 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             continue; // "<leer>"
         vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
         QString ken;
-        bool skip = false;
-        // the target's lock may be held from the last record
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
-            if (rs.isEOF()) {
-                skip = true;
-                return;
-            }
-            ken = rs.field(QStringLiteral("KEN")).toString();
-        });
-        if (g.cancelled())
+        Weiter w = kennungLesen(g, sperre, source, id, ken);
+        if (w == Weiter::Ja)
+            w = gesperrt(g) ? bereitsVorhanden(g, sperre, target, ken) : Weiter::Ende;
+        if (w == Weiter::Ja)
+            w = gesperrt(g) ? datensatzKopieren(g, sperre, source, target, id, extern_) : Weiter::Ende;
+        if (w == Weiter::Ende)
             return;
-        if (skip || g.failed())
-            continue;
-        if (!gesperrt(g))
-            return;
-        bool exists = false;
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
-            exists = !rs.isEOF();
-        });
-        if (g.cancelled())
-            return;
-        if (exists) {
-            sperre.release();
-            if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
-                           ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK)
-                continue;
+    }
+}
+
+frmEXPIMP::Weiter frmEXPIMP::kennungLesen(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, int id,
+                                          QString& ken)
+{
+    bool fehlt = false;
+    // the target's lock may be held from the last record
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
+        if (rs.isEOF()) {
+            fehlt = true;
             return;
         }
-        if (!gesperrt(g))
-            return;
-        // One record, all its tables, all or nothing: a Cancel or a failure
-        // leaves the target with whole records only.
-        shell::unterSperre(g, sperre, [&] {
-            db::Transaction tx(target);
-            db::Recordset last;
-            last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
-            const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
-            last.close();
-            for (const QString& table : tables) {
-                db::Recordset from;
-                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                              QString::number(id),
-                          source);
-                if (from.isEOF())
-                    continue;
-                db::Recordset to;
-                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                            QString::number(newId),
-                        target);
-                // Columns by name: the two files need not list them alike.
-                QList<QPair<int, int>> map;
-                for (int c = 0; c < from.fieldCount(); ++c) {
-                    const int t = to.fieldIndex(from.fieldName(c));
-                    if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
-                        map.append({c, t});
-                }
-                const int idCol = to.fieldIndex(QStringLiteral("ID"));
-                for (; !from.isEOF(); from.MoveNext()) {
-                    to.AddNew();
-                    to.setField(idCol, newId);
-                    for (const auto& [c, t] : map)
-                        to.setField(t, from.field(c));
-                    to.Update();
-                }
-            }
-            tx.commit();
-            if (extern_)
-                geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
-        });
-        if (g.cancelled())
-            return;
+        ken = rs.field(QStringLiteral("KEN")).toString();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    return fehlt || g.failed() ? Weiter::Naechster : Weiter::Ja;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::bereitsVorhanden(vb::Guard& g, sys::FileLock& sperre, db::Connection& target,
+                                              const QString& ken)
+{
+    bool exists = false;
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
+        exists = !rs.isEOF();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    if (!exists)
+        return Weiter::Ja;
+    sperre.release();
+    return ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
+                      ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK
+               ? Weiter::Naechster
+               : Weiter::Ende;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::datensatzKopieren(vb::Guard& g, sys::FileLock& sperre, db::Connection& source,
+                                               db::Connection& target, int id, bool extern_)
+{
+    // One record, all its tables, all or nothing: a Cancel or a failure
+    // leaves the target with whole records only.
+    shell::unterSperre(g, sperre, [&] {
+        db::Transaction tx(target);
+        db::Recordset last;
+        last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
+        const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
+        last.close();
+        for (const QString& table : data::recordTables())
+            tabelleKopieren(source, target, table, id, newId);
+        tx.commit();
+        if (extern_)
+            geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
+    });
+    return g.cancelled() ? Weiter::Ende : Weiter::Naechster;
+}
+
+void frmEXPIMP::tabelleKopieren(db::Connection& source, db::Connection& target, const QString& table, int id, int newId)
+{
+    db::Recordset from;
+    from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+              source);
+    if (from.isEOF())
+        return;
+    db::Recordset to;
+    to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(newId),
+            target);
+    // Columns by name: the two files need not list them alike.
+    QList<QPair<int, int>> map;
+    for (int c = 0; c < from.fieldCount(); ++c) {
+        const int t = to.fieldIndex(from.fieldName(c));
+        if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            map.append({c, t});
+    }
+    const int idCol = to.fieldIndex(QStringLiteral("ID"));
+    for (; !from.isEOF(); from.MoveNext()) {
+        to.AddNew();
+        to.setField(idCol, newId);
+        for (const auto& [c, t] : map)
+            to.setField(t, from.field(c));
+        to.Update();
     }
 }
 

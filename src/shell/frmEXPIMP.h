@@ -63,6 +63,25 @@ private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);
+    // The steps of UEBERTRAGEN for one record, each a step of g done under
+    // the target's lock where it is held; each says how the command goes on.
+    enum class Weiter {
+        Ja,        // with this record's next step
+        Naechster, // with the next record
+        Ende,      // not at all (Cancel)
+    };
+    // The record's label in the source: the next record where it is gone.
+    Weiter kennungLesen(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, int id, QString& ken);
+    // A record of that label in the target: said, with the lock let go;
+    // OK goes on with the next record, Cancel ends the command.
+    Weiter bereitsVorhanden(vb::Guard& g, sys::FileLock& sperre, db::Connection& target, const QString& ken);
+    // Copies the record with all its tables under the target's next ID, in
+    // one transaction.
+    Weiter datensatzKopieren(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, db::Connection& target,
+                             int id, bool extern_);
+    // The rows of one table of record id, as record newId, columns by name.
+    static void tabelleKopieren(db::Connection& source, db::Connection& target, const QString& table, int id,
+                                int newId);
     // Takes the other project's lock, as a step of g, and checks its
     // database where this command has not yet checked it or it changed while
     // the lock was let go; false (after their box) when another run held it
@@ -106,6 +125,8 @@ private:
     // The export's target as this command checked it or last wrote it,
     // under its lock.
     std::optional<sys::FileState> geprueft_;
+    // The export's target could not be held or failed this command's check.
+    bool zielMangel_ = false;
     bool zurueck_ = false; // the folder view is being set back
     QString startFolder_;
     bool open_ = false;

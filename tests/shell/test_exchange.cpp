@@ -5,9 +5,12 @@
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/MappedReadGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmEXPIMP.h"
@@ -21,6 +24,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ExchangeTest : public ShellTest {
 protected:
@@ -661,7 +668,8 @@ TEST_F(ExchangeTest, ImportCopiesTheOtherProjectAsItIsNow)
 
 // The export checks its target once for a command, holding its lock from
 // record to record, and again only where the lock was let go for a box and
-// the file changed meanwhile. Each check opens the file by its name.
+// the file changed meanwhile. Each check holds the file, SQLite opening it
+// by its name once.
 TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
 {
     for (int i = 1; i <= 4; ++i)
@@ -705,4 +713,60 @@ TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
     for (const char* written : {"NEU1", "NEU2", "NORD", "NEU3"})
         EXPECT_FALSE(rowsOf(otherDb, written).isEmpty()) << written;
     EXPECT_TRUE(rowsOf(otherDb, "NEU4").isEmpty());
+}
+
+// The other project's database cut short by another program after the
+// records were chosen, or while the export checks it, once the check reads
+// it through its mapping: the lost pages read as zeros, one box says the file
+// is damaged, no fault ends the program, and nothing is written into it.
+TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
+{
+    // the user's own, which only the user may write: the check maps it
+    ASSERT_EQ(::chmod(QFile::encodeName(otherDb).constData(), 0600), 0);
+    const QByteArray whole = fileBytes(otherDb);
+    const off_t kept = off_t(whole.size() / 4) & ~off_t(4095);
+    ASSERT_GT(kept, 0);
+    for (const bool duringCheck : {false, true}) {
+        SCOPED_TRACE(duringCheck ? "cut while the check reads its mapping" : "cut before the click");
+        {
+            QFile f(otherDb);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const int writer = ::open(QFile::encodeName(otherDb).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        bool cut = false;
+        if (duringCheck)
+            db::setMappedForTests([&](int fd) {
+                if (!cut && sys::standsAt(otherDb, fd))
+                    cut = ::ftruncate(writer, kept) == 0;
+            });
+        const std::uint64_t mended = sys::mappedFaultsMended();
+        QStringList boxes;
+        inWindow([&](frmEXPIMP& d) {
+            clickFolder(d, otherDir);
+            clickEntries(d.lstIMP, {"NORD"});
+            if (!duringCheck)
+                cut = ::ftruncate(writer, kept) == 0;
+            ui::setDialogHandler([&](const ui::DialogRequest& r) {
+                boxes << r.title + ": " + r.text;
+                ui::DialogAnswer a;
+                a.button = ui::vbOK;
+                return a;
+            });
+            click(d.cmdEXP);
+            Responder::get().hook();
+        });
+        db::setMappedForTests({});
+        ::close(writer);
+        EXPECT_TRUE(cut);
+        if (duringCheck) {
+            EXPECT_GT(sys::mappedFaultsMended(), mended);
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
+                                              "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                              "' ist keine Datenbank oder ist beschädigt.");
+        EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
+    }
 }

@@ -805,11 +805,10 @@ QByteArray descriptorDigest(int fd)
     return digest.result();
 }
 
-std::optional<FileState> fileState(const QString& path)
+namespace {
+
+FileState stateOf(const struct stat& st)
 {
-    struct stat st {};
-    if (!statOf(path, &st, false))
-        return std::nullopt;
     FileState f;
     f.device = quint64(st.st_dev);
     f.inode = quint64(st.st_ino);
@@ -817,6 +816,24 @@ std::optional<FileState> fileState(const QString& path)
     f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     f.mode = unsigned(st.st_mode);
     return f;
+}
+
+} // namespace
+
+std::optional<FileState> fileState(const QString& path)
+{
+    struct stat st {};
+    if (!statOf(path, &st, false))
+        return std::nullopt;
+    return stateOf(st);
+}
+
+std::optional<FileState> descriptorState(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return stateOf(st);
 }
 
 qint64 fileSize(const QString& path)

@@ -234,6 +234,9 @@ struct FileState {
 };
 // None when nothing stands at path. Through a held folder where path lies in one.
 std::optional<FileState> fileState(const QString& path);
+// The state of the file open as fd (none when fstat fails): what fileState
+// of a name leading to it gives.
+std::optional<FileState> descriptorState(int fd);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
 // FIFO, a device or a folder is never read (opening one does not block), and
