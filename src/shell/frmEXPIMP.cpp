@@ -96,8 +96,6 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     ui::placeTwips(cmdSCHLIESSEN, 6810, 4650, 1600, 400);
 
     connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (zurueck_)
-            return;
         const QString folder = model_->filePath(current);
         if (folder != startFolder_)
             startFolder_.clear();
@@ -173,6 +171,13 @@ bool frmEXPIMP::externalChosen()
 {
     if (external())
         return true;
+    // The folder chosen holds a database that does not open: its error now
+    // that the user asks for a copy.
+    if (nichtGeoeffnet_) {
+        vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
+        g([&] { std::rethrow_exception(nichtGeoeffnet_); });
+        return false;
+    }
     ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
                         QStringLiteral("Please choose the folder of another project on the left first.")),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Export/Import"));
@@ -213,51 +218,45 @@ QString frmEXPIMP::abgelehnt(const QString& pfad) const
 
 void frmEXPIMP::dirEXP_Change(const QString& folder)
 {
-    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
+    // Moving through the folder view never brings a box: a keyboard user
+    // steps on past a folder that holds no project to copy with.
     const QString candidate = folder + QLatin1Char('/') + shell::kProgramTitle + QStringLiteral(".mdb");
     if (!sys::fileExists(candidate)) {
-        ordnerEXP_ = folder;
         keinExternes();
         return;
     }
-    // Refused without a box: a keyboard user steps on to the next folder.
     const QString grund = abgelehnt(candidate);
     if (!grund.isEmpty()) {
-        ordnerEXP_ = folder;
         keinExternes(grund);
         return;
     }
-    if (!externOeffnen(g, candidate)) {
-        zumLetztenOrdner();
-        return;
+    try {
+        externOeffnen(candidate);
+    } catch (const std::exception&) {
+        // its error comes when the user asks for a copy (externalChosen)
+        keinExternes(vb::text(QStringLiteral("nicht lesbar"), QStringLiteral("cannot be read")));
+        nichtGeoeffnet_ = std::current_exception();
     }
-    ordnerEXP_ = folder;
 }
 
-bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
+void frmEXPIMP::externOeffnen(const QString& pfad)
 {
     auto next = std::make_unique<db::Connection>();
     // Taken before the open: a file put at the name meanwhile makes the next
     // comparison differ, never pass.
     const std::optional<sys::FileState> stand = sys::fileState(pfad);
-    bool opened = false;
-    g([&] {
-        next->open(pfad);
-        opened = true;
-    });
-    if (!opened)
-        return false;
+    next->open(pfad);
     if (cnnEXP_)
         cnnEXP_->close();
     cnnEXP_ = std::move(next);
     pfadEXP_ = pfad;
     geoeffnet_ = stand;
+    nichtGeoeffnet_ = nullptr;
     const QString folder = sys::parentFolder(pfad);
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
-    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
+    DATENSATZLISTE(*cnnEXP_, lstEXP);
     rahmenTitel(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
-    return true;
 }
 
 void frmEXPIMP::keinExternes(const QString& warum)
@@ -265,6 +264,7 @@ void frmEXPIMP::keinExternes(const QString& warum)
     if (cnnEXP_)
         cnnEXP_->close();
     geoeffnet_.reset();
+    nichtGeoeffnet_ = nullptr;
     lstEXP->Clear();
     rahmenTitel(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
                 QStringLiteral(": ") +
@@ -279,23 +279,6 @@ void frmEXPIMP::rahmenTitel(const QString& titel)
         f.setPointSizeF(f.pointSizeF() - 0.75);
     fraEXP->setFont(f);
     fraEXP->setTitle(titel);
-}
-
-void frmEXPIMP::zumLetztenOrdner()
-{
-    // Queued: the view marks the clicked folder after telling its change.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            zurueck_ = true;
-            const QModelIndex at = ordnerEXP_.isEmpty() ? QModelIndex() : model_->index(ordnerEXP_);
-            if (at.isValid())
-                dirEXP->setCurrentIndex(at);
-            else
-                dirEXP->selectionModel()->clear();
-            zurueck_ = false;
-        },
-        Qt::QueuedConnection);
 }
 
 void frmEXPIMP::cmdEXP_Click()
@@ -384,7 +367,12 @@ bool frmEXPIMP::externAktuell()
     });
     if (g.cancelled())
         return false;
-    if (!externOeffnen(g, pfadEXP_)) {
+    bool opened = false;
+    g([&] {
+        externOeffnen(pfadEXP_);
+        opened = true;
+    });
+    if (!opened) {
         keinExternes(); // what the list showed is gone
         return false;
     }

@@ -3,6 +3,7 @@
 #include "platform/sys/Files.h"
 
 #include <QDialog>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -92,18 +93,15 @@ private:
     // few words for the frame's title; empty when it may be one.
     QString abgelehnt(const QString& pfad) const;
     // Opens the project database at pfad as the external project and lists
-    // its records; false (after the box) where it does not open, the last
-    // external project then staying as it was.
-    bool externOeffnen(vb::Guard& g, const QString& pfad);
+    // its records; throws where it does not open, the last external project
+    // then staying open, or where its records cannot be listed.
+    void externOeffnen(const QString& pfad);
     // No external project: none open, none listed, the frame's title saying
     // why (warum; empty: "kein Projekt").
     void keinExternes(const QString& warum = {});
     // The frame's title whole: a long one (why a folder is refused, a long
     // project name) in a smaller type down to 8.25 pt, rather than cut off.
     void rahmenTitel(const QString& titel);
-    // After a folder whose database does not open: the folder view marks the
-    // last folder chosen again, once the click or key that chose it is done.
-    void zumLetztenOrdner();
     // Before an import: where another file has taken the external project's
     // name since it was opened, opens that one and lists its records, the
     // records chosen kept chosen by label; those it lacks are said. False
@@ -119,15 +117,15 @@ private:
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
     QString pfadEXP_, projektEXP_; // its database and the project's name
-    QString ordnerEXP_;            // the last folder chosen, but for one whose database did not open
     // The external file as it stood just before cnnEXP_ opened it.
     std::optional<sys::FileState> geoeffnet_;
+    // Why the database of the folder chosen did not open, told at the arrows.
+    std::exception_ptr nichtGeoeffnet_;
     // The export's target as this command checked it or last wrote it,
     // under its lock.
     std::optional<sys::FileState> geprueft_;
     // The export's target could not be held or failed this command's check.
     bool zielMangel_ = false;
-    bool zurueck_ = false; // the folder view is being set back
     QString startFolder_;
     bool open_ = false;
     bool unloaded_ = false;

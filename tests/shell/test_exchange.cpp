@@ -156,6 +156,36 @@ protected:
         ASSERT_EQ(l->SelCount(), starts.size());
     }
     static void click(QPushButton* b) { clickWindowAt(b, b->rect().center()); }
+    // Waits until the folder view has read and sorted the projects folder
+    // and shows it open with these folders below it.
+    void waitForProjects(frmEXPIMP& d, const QStringList& shown) const
+    {
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        // an index of the moment: the model sorts in the background
+        const auto projects = [&] { return model->index(inView(L.projectsDir)); };
+        QStringList names;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                names.clear();
+                for (int r = 0; r < model->rowCount(projects()); ++r)
+                    names << model->index(r, 0, projects()).data().toString();
+                return names == shown && d.dirEXP->isExpanded(projects());
+            },
+            5000))
+            << names.join(' ').toStdString();
+    }
+    // A key pressed in the folder view, which has the focus; then where the
+    // mark is and what the window shows of the external project.
+    static std::string step(frmEXPIMP& d, Qt::Key key)
+    {
+        EXPECT_EQ(QApplication::focusWidget(), d.dirEXP);
+        QTest::keyClick(d.windowHandle(), key);
+        QCoreApplication::processEvents();
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        return (model->filePath(d.dirEXP->currentIndex()).section('/', -1) + " | " + d.fraEXP->title() + " | " +
+                QString::number(entries(d.lstEXP).size()) + (d.external() ? " | target" : ""))
+            .toStdString();
+    }
     static void addRecord(const QString& path, int id, const QString& label)
     {
         db::Connection c;
@@ -508,54 +538,89 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
     [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
-// A folder whose database does not open, clicked after another project was
-// chosen: its box, and that project stays chosen, marked in the folder view,
-// named and listed, and the arrow copies into it.
-enum class Unopened { NoDatabase, Link };
+// A folder whose project database does not open, met on the keyboard's way
+// through the folder view: shown as a folder without a project, without a
+// box (marked, nothing listed, no target, the frame's title saying it cannot
+// be read), and Down goes on to the next project, which is listed; back up,
+// that project is no target any more. The arrow then brings the box that
+// names the file and why it does not open, and nothing is copied.
+struct UnopenedCase {
+    const char* name;
+    bool english;
+    const char* why; // in the box, after the file's name
+    friend void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+};
 
-class UnopenedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<Unopened> {};
+class UnopenedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<UnopenedCase> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (GetParam().english)
+            sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        prepare();
+    }
+};
 
-TEST_P(UnopenedFolderTest, TheLastProjectStaysShownAndTheTarget)
+TEST_P(UnopenedFolderTest, KeysPassItWithoutABoxTheArrowSaysWhy)
 {
-    QString folder;
-    switch (GetParam()) {
-    case Unopened::NoDatabase: {
-        folder = L.projectsDir + "/KAPUTT";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile f(folder + "/VELDRANO.mdb");
+    const QString which = QString::fromLatin1(GetParam().name);
+    const bool english = GetParam().english;
+    // before ALTSTADT in the view
+    const QString folder = L.projectsDir + "/ABBRUCH";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/VELDRANO.mdb";
+    if (which == "NoDatabase") {
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
-        Responder::get().errorBox("VELDRANO", "keine Datenbank");
-        break;
+    } else if (which == "Link") {
+        ASSERT_TRUE(QFile::link(otherDb, file));
+    } else {
+        // a copy whose records' first page is spoilt: it opens, its records
+        // do not read
+        ASSERT_TRUE(QFile::copy(otherDb, file));
+        qint64 page = 0, size = 0;
+        {
+            db::Connection c;
+            c.open(file, db::OpenMode::ReadOnly);
+            db::Recordset rs;
+            rs.open("SELECT [rootpage] FROM [sqlite_master] WHERE [name]='E1'", c);
+            page = rs.field(0).toLong();
+            rs.close();
+            rs.open("PRAGMA page_size", c);
+            size = rs.field(0).toLong();
+        }
+        QFile f(file);
+        ASSERT_TRUE(page > 1 && f.open(QIODevice::ReadWrite) && f.seek((page - 1) * size));
+        ASSERT_EQ(f.write(QByteArray(size, '\0')), size);
     }
-    case Unopened::Link:
-        folder = L.projectsDir + "/VERWEIS";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::link(otherDb, folder + "/VELDRANO.mdb"));
-        Responder::get().errorBox("VELDRANO", "symbolische Verknüpfung");
-        break;
-    }
+    const QString unreadable = english ? "External Project: cannot be read" : "Externes Projekt: nicht lesbar";
+    const QString projectWord = english ? "Project " : "Projekt ";
+
     inWindow([&](frmEXPIMP& d) {
-        clickFolder(d, otherDir);
-        ASSERT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
-        const QStringList listed = entries(d.lstEXP);
-        const QString marked = folderMarked(d);
-        clickFolder(d, folder);
-        Responder::get().verify();
-        EXPECT_EQ(folderMarked(d), marked);
-        EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
-        EXPECT_EQ(entries(d.lstEXP), listed);
+        waitForProjects(d, {"ABBRUCH", "ALTSTADT", "MUSTERSTADT"});
+        // the user clicks the projects folder to type in the view
+        clickFolder(d, L.projectsDir);
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ABBRUCH | " + unreadable + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
+        // back on it, the project chosen before is no target any more
+        EXPECT_EQ(step(d, Qt::Key_Up), ("ABBRUCH | " + unreadable + " | 0").toStdString());
+        EXPECT_TRUE(Responder::get().shown().isEmpty());
+
         clickEntries(d.lstIMP, {"NORD"});
+        Responder::get().errorBox("VELDRANO", "'" + file + "' " + GetParam().why);
         click(d.cmdEXP);
-        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
     });
-    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnopenedFolderTest, ::testing::Values(Unopened::NoDatabase, Unopened::Link),
-                         [](const ::testing::TestParamInfo<Unopened>& i) {
-                             return std::string(i.param == Unopened::NoDatabase ? "NoDatabase" : "Link");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnopenedFolderTest,
+    ::testing::Values(UnopenedCase{"NoDatabase", false, "ist keine Datenbank oder ist beschädigt."},
+                      UnopenedCase{"Link", true, "is a symbolic link."},
+                      UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
+    [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
 
 // The keyboard's way down the folder view, in either language: from the
 // projects folder over the open project and a link to it, each shown as no
@@ -584,37 +649,16 @@ TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
     const QString projectWord = english ? "Project " : "Projekt ";
 
     inWindow([&](frmEXPIMP& d) {
-        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
-        // an index of the moment: the model sorts in the background
-        const auto projects = [&] { return model->index(inView(L.projectsDir)); };
-        // the projects folder read, sorted and open below its mark
-        const QStringList shown = {"ALTSTADT", "MUSTERSTADT", "NEBEN", "ZENTRUM"};
-        QStringList names;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                names.clear();
-                for (int r = 0; r < model->rowCount(projects()); ++r)
-                    names << model->index(r, 0, projects()).data().toString();
-                return names == shown && d.dirEXP->isExpanded(projects());
-            },
-            5000))
-            << names.join(' ').toStdString();
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT", "NEBEN", "ZENTRUM"});
         // the user clicks the projects folder to type in the view
         clickFolder(d, L.projectsDir);
-        ASSERT_EQ(d.dirEXP->currentIndex(), projects());
-        ASSERT_EQ(QApplication::focusWidget(), d.dirEXP);
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        ASSERT_EQ(d.dirEXP->currentIndex(), model->index(inView(L.projectsDir)));
 
-        const auto down = [&] {
-            QTest::keyClick(d.windowHandle(), Qt::Key_Down);
-            QCoreApplication::processEvents();
-            return (model->filePath(d.dirEXP->currentIndex()).section('/', -1) + " | " + d.fraEXP->title() + " | " +
-                    QString::number(entries(d.lstEXP).size()) + (d.external() ? " | target" : ""))
-                .toStdString();
-        };
-        EXPECT_EQ(down(), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
-        EXPECT_EQ(down(), ("MUSTERSTADT | " + refused + " | 0").toStdString());
-        EXPECT_EQ(down(), ("NEBEN | " + refused + " | 0").toStdString());
-        EXPECT_EQ(down(), ("ZENTRUM | " + projectWord + "ZENTRUM | 3 | target").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("MUSTERSTADT | " + refused + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("NEBEN | " + refused + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ZENTRUM | " + projectWord + "ZENTRUM | 3 | target").toStdString());
         EXPECT_TRUE(Responder::get().shown().isEmpty());
 
         clickEntries(d.lstIMP, {"NORD"});
