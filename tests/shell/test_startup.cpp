@@ -902,6 +902,7 @@ TEST_F(InterruptedRun, TheNotesProjectIsWhatItsPathLeadsTo)
 
     expectQuestion(ui::vbYes);
     frmMAIN& w = start();
+    ASSERT_FALSE(w.ended());
     saveFromTheMenu(); // no question: the project is as the interrupted run took it
     Responder::get().verify();
     EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
