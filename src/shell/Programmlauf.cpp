@@ -669,10 +669,10 @@ QString Programmlauf::beiseitelegen(const QString& datenbank)
     if (sys::readRegularFile(standDatei(), 4096, &notiz) != sys::ReadOutcome::Read)
         sys::raiseFileError(vb::errFileNotFound, standDatei());
     const QString copy = XMDBPFAD(), journal = copy + QStringLiteral("-journal");
-    // The note goes first and the working copy's last, so that the copy is
-    // never without it (a copy without its note is taken for any project's
-    // work); the journal goes with its copy, since SQLite plays a journal it
-    // finds into whatever file has the name beside it.
+    // The note is copied first and the working copy's removed last, so that
+    // the copy is never without it (a copy without its note is taken for any
+    // project's work); the journal goes with its copy, since SQLite plays a
+    // journal it finds into whatever file has the name beside it.
     for (int n = 1; n <= 999; ++n) {
         const QString kopie = joinPath(
             benutzerordner(), beiseiteName() + projekt + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) +
@@ -703,6 +703,7 @@ QString Programmlauf::beiseitelegen(const QString& datenbank)
         standLoeschen();
         return kopie;
     }
+    // 58: every name taken
     sys::raiseFileError(58, joinPath(benutzerordner(), beiseiteName() + projekt + QStringLiteral(".mdb")));
 }
 
