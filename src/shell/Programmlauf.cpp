@@ -30,6 +30,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -345,20 +347,31 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         k.fehler = e.description();
         return;
     }
+    // The working copy is the user's, whatever the project: a copy kept for
+    // another project is neither this project's work nor lost, and keeps
+    // nobody from working: it is put aside for a start on its own project.
     if (sys::fileExists(XMDBPFAD())) {
-        // The working copy is the user's, whatever the project: a copy kept
-        // for another project is neither this project's work nor lost.
-        const QString fremd = standProjekt();
-        if (!fremd.isEmpty() && QDir::cleanPath(fremd) != QDir::cleanPath(projectDatabase())) {
-            k.fehler = fremdeKopieText(fremd);
-            return;
+        const QString fremd = standProjekt(standDatei());
+        if (!fremd.isEmpty() && !diesesProjekt(fremd)) {
+            QString kopie;
+            try {
+                kopie = beiseitelegen(fremd);
+            } catch (const vb::RuntimeError& e) {
+                k.fehler = fremdeKopieText(fremd) + QLatin1Char('\n') + e.description();
+                return;
+            }
+            ui::MsgBox(beiseiteText(fremd, kopie), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
+            if (sessionEnding_) {
+                k.unbeantwortet = true;
+                return;
+            }
         }
-        const QString question =
-            vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                    "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
-                     QStringLiteral("Program was interuped during the execution!\n"
-                                    "Do you want to save the changes till the interuption?"));
-        const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
+    }
+    // This project's work: kept at the working copy's name, or put aside
+    // by a start on another project.
+    const QString beiseite = sys::fileExists(XMDBPFAD()) ? QString() : beiseitegelegt();
+    if (sys::fileExists(XMDBPFAD()) || !beiseite.isEmpty()) {
+        const int answer = ui::MsgBox(unterbrochenFrage(), ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
         // The session ended while the question was open: the box went
         // without an answer, so the copy stays as it is and the next
         // start asks again.
@@ -367,15 +380,32 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
             return;
         }
         if (answer == ui::vbYes) {
+            try {
+                if (!beiseite.isEmpty())
+                    zuruecknehmen(beiseite);
+            } catch (const vb::RuntimeError& e) {
+                k.fehler = e.description();
+                return;
+            }
             // The kept copy holds work not yet in the project: it must be
             // saved or discarded before the run may delete it.
             bogeaendert_ = true;
             workingCopyReady_ = true;
             return;
         }
+        if (!beiseite.isEmpty())
+            verwerfen(beiseite);
     }
     bogeaendert_ = false;
     frischKopieren(k);
+}
+
+QString Programmlauf::unterbrochenFrage()
+{
+    return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                   "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
+                    QStringLiteral("Program was interuped during the execution!\n"
+                                   "Do you want to save the changes till the interuption?"));
 }
 
 bool Programmlauf::frischKopieren(Kopierstand& k)
@@ -527,11 +557,9 @@ void Programmlauf::projektKopieren()
     standSchreiben(projectSeen_);
 }
 
-QString Programmlauf::standDatei() const
-{
-    const QString copy = XMDBPFAD();
-    return copy.left(copy.size() - 4) + QStringLiteral(".stand");
-}
+QString Programmlauf::standDatei() const { return standZu(XMDBPFAD()); }
+
+QString Programmlauf::standZu(const QString& kopie) { return kopie.left(kopie.size() - 4) + QStringLiteral(".stand"); }
 
 // The project database's name, then one digest a line, in hex, and where
 // known a line with its file and rights: "datei <device> <inode> <group> <mode>".
@@ -549,23 +577,35 @@ void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QList<QByteArray> Programmlauf::standZeilen() const
+QList<QByteArray> Programmlauf::standZeilen(const QString& stand)
 {
-    sys::NotRegular what;
-    const int fd = sys::openRegularFile(standDatei(), O_RDONLY, &what);
-    QFile in;
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray text;
+    if (sys::readRegularFile(stand, 4096, &text) != sys::ReadOutcome::Read)
         return {};
-    }
-    return in.read(4096).split('\n');
+    return text.split('\n');
 }
 
-QString Programmlauf::standProjekt() const
+QString Programmlauf::standProjekt(const QString& stand)
 {
-    const QList<QByteArray> lines = standZeilen();
+    const QList<QByteArray> lines = standZeilen(stand);
     return lines.size() < 2 ? QString() : QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
+}
+
+bool Programmlauf::diesesProjekt(const QString& datenbank) const
+{
+    // A project is known by what its path leads to: a link to its folder or
+    // another spelling of its path is the project, a name now given to
+    // another project's folder is not.
+    const QString eigene = projectDatabase();
+    if (sys::leadToOneFile(datenbank, eigene))
+        return true;
+    const auto da = [](const QString& p) { return sys::fileExists(p) || sys::folderExists(p); };
+    if (da(datenbank) || da(eigene))
+        return false;
+    // Neither database is there: their folders tell.
+    return sys::fileName(datenbank) == sys::fileName(eigene) &&
+           (sys::leadToOneFile(sys::parentFolder(datenbank), sys::parentFolder(eigene)) ||
+            QDir::cleanPath(datenbank) == QDir::cleanPath(eigene));
 }
 
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
@@ -581,12 +621,154 @@ QString Programmlauf::fremdeKopieText(const QString& datenbank) const
         .arg(fremd, pfad, projekt_);
 }
 
+QString Programmlauf::beiseiteText(const QString& datenbank, const QString& kopie) const
+{
+    const QString fremd = sys::fileName(sys::parentFolder(datenbank));
+    return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie von Projekt "
+                                   "%1 (%2) wurde beiseitegelegt:\n%3\nSie wird beim nächsten Programmstart für "
+                                   "Projekt %1 angeboten."),
+                    QStringLiteral("Program was interrupted during the execution!\nThe working copy of project %1 "
+                                   "(%2) was put aside:\n%3\nIt is offered at the next start on project %1."))
+        .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(kopie));
+}
+
+namespace {
+
+// How the names of copies put aside begin.
+QString beiseiteName() { return shell::kProgramTitle + QLatin1Char('-'); }
+
+QByteArray local(const QString& path) { return QFile::encodeName(path); }
+
+// Nothing stands at any of the names.
+bool frei(std::initializer_list<QString> names)
+{
+    return std::all_of(names.begin(), names.end(), [](const QString& n) { return sys::nothingAt(n); });
+}
+
+// A note written as a new file: never over another.
+bool neueNotiz(const QString& path, const QByteArray& text)
+{
+    sys::NotRegular what;
+    sys::Descriptor fd(sys::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, &what, 0600));
+    if (fd.get() < 0)
+        return false;
+    for (qsizetype at = 0; at < text.size();) {
+        const ssize_t n = ::write(fd.get(), text.constData() + at, size_t(text.size() - at));
+        if (n <= 0) {
+            const int err = errno;
+            sys::unlinkChecked(local(path).constData());
+            errno = err;
+            return false;
+        }
+        at += n;
+    }
+    return ::fsync(fd.get()) == 0;
+}
+
+} // namespace
+
+QString Programmlauf::beiseitelegen(const QString& datenbank)
+{
+    QString projekt = sys::fileName(sys::parentFolder(QDir::cleanPath(datenbank))).left(64);
+    if (projekt.isEmpty() || projekt == QLatin1String(".."))
+        projekt = QStringLiteral("PROJEKT");
+    QByteArray notiz;
+    if (sys::readRegularFile(standDatei(), 4096, &notiz) != sys::ReadOutcome::Read)
+        sys::raiseFileError(vb::errFileNotFound, standDatei());
+    const QString copy = XMDBPFAD(), journal = copy + QStringLiteral("-journal");
+    // The note is copied first and the working copy's removed last, so that
+    // the copy is never without it (a copy without its note is taken for any
+    // project's work); the journal goes with its copy, since SQLite plays a
+    // journal it finds into whatever file has the name beside it.
+    for (int n = 1; n <= 999; ++n) {
+        const QString kopie = joinPath(
+            benutzerordner(), beiseiteName() + projekt + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) +
+                                  QStringLiteral(".mdb"));
+        const QString stand = standZu(kopie);
+        if (!frei({kopie, kopie + QStringLiteral("-journal"), stand}))
+            continue;
+        if (!neueNotiz(stand, notiz)) {
+            if (errno == EEXIST)
+                continue;
+            sys::raiseOsError(errno, stand);
+        }
+        if (sys::renameNoReplaceChecked(local(copy).constData(), local(kopie).constData()) != 0) {
+            const int err = errno;
+            sys::unlinkChecked(local(stand).constData());
+            if (err == EEXIST)
+                continue;
+            sys::raiseOsError(err, kopie);
+        }
+        if (!sys::nothingAt(journal) &&
+            sys::renameNoReplaceChecked(local(journal).constData(),
+                                        local(kopie + QStringLiteral("-journal")).constData()) != 0) {
+            const int err = errno;
+            if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) == 0)
+                sys::unlinkChecked(local(stand).constData());
+            sys::raiseOsError(err, kopie + QStringLiteral("-journal"));
+        }
+        standLoeschen();
+        return kopie;
+    }
+    // 58: every name taken
+    sys::raiseFileError(58, joinPath(benutzerordner(), beiseiteName() + projekt + QStringLiteral(".mdb")));
+}
+
+QString Programmlauf::beiseitegelegt() const
+{
+    const QString ordner = benutzerordner();
+    const QStringList notizen = sys::filesWhere(ordner, [](const QString& name) {
+        return name.startsWith(beiseiteName()) && name.endsWith(QLatin1String(".stand"));
+    });
+    for (const QString& name : notizen) {
+        const QString stand = joinPath(ordner, name);
+        const QString kopie = stand.left(stand.size() - 6) + QStringLiteral(".mdb");
+        struct stat st {};
+        if (sys::statChecked(local(kopie).constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const QString datenbank = standProjekt(stand);
+        if (!datenbank.isEmpty() && diesesProjekt(datenbank))
+            return kopie;
+    }
+    return {};
+}
+
+void Programmlauf::zuruecknehmen(const QString& kopie)
+{
+    // The note first, as when it was put aside; whatever journal stands at
+    // the working copy's name belongs to no copy there.
+    QByteArray notiz;
+    if (sys::readRegularFile(standZu(kopie), 4096, &notiz) != sys::ReadOutcome::Read)
+        sys::raiseFileError(vb::errFileNotFound, standZu(kopie));
+    sys::ReplacementFile out(standDatei());
+    if (!out.open() || out.file().write(notiz) != notiz.size() ||
+        !out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        sys::raiseOsError(errno, standDatei());
+    const QString copy = XMDBPFAD();
+    db::removeJournals(copy);
+    if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) != 0)
+        sys::raiseOsError(errno, copy);
+    const QString journal = kopie + QStringLiteral("-journal");
+    if (!sys::nothingAt(journal) &&
+        sys::renameNoReplaceChecked(local(journal).constData(), local(copy + QStringLiteral("-journal")).constData()) !=
+            0)
+        sys::raiseOsError(errno, copy + QStringLiteral("-journal"));
+    sys::unlinkChecked(local(standZu(kopie)).constData());
+}
+
+void Programmlauf::verwerfen(const QString& kopie)
+{
+    // The note last: without its copy it is nobody's.
+    for (const QString& name : {kopie, kopie + QStringLiteral("-journal"), standZu(kopie)})
+        sys::unlinkChecked(local(name).constData());
+}
+
 QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) const
 {
-    const QList<QByteArray> lines = standZeilen();
+    const QList<QByteArray> lines = standZeilen(standDatei());
     // A kept copy of another project's run knows nothing of this one.
-    if (lines.size() < 2 || QDir::cleanPath(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))) !=
-                                QDir::cleanPath(projectDatabase()))
+    if (lines.size() < 2 || !diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
         return {};
     QList<QByteArray> digests;
     for (qsizetype i = 1; i < lines.size(); ++i) {

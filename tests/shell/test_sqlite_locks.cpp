@@ -274,6 +274,51 @@ TEST_F(SqliteLocks, ATransactionCutOffBeforeItsCommitReachesNeitherTheCopyNorThe
 
 // Another program's transaction open while the user saves: the save waits
 // for its commit (which goes through) and then asks, as after any change.
+// A kept copy of another project put aside takes its journal along: a
+// transaction cut off in it is played back when the copy is taken up, never
+// lost with the journal nor played into the other project's copy.
+TEST_F(SqliteLocks, AKeptCopyPutAsideTakesItsJournalAlong)
+{
+    build();
+    start();
+    main.reset(); // the run on MUSTERSTADT cut off, its copy kept
+    const QString zwei = L.projectsDir + "/ZWEI";
+    ASSERT_TRUE(QDir().mkdir(zwei));
+    for (const QString& f : QDir(L.projectDir).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(L.projectDir + "/" + f, zwei + "/" + f));
+    const auto handOff = [&](const QString& project) {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]=" + db::quote(project) +
+                       ",[PROG]='KELSTOR' WHERE [BENUTZER]=" + db::quote(L.user));
+    };
+    {
+        Writer w(L.workingCopy, Writer::Cut);
+        ASSERT_EQ(w.next(), "bereit");
+        w.killIt();
+    }
+    const QString aside = sys::parentFolder(L.workingCopy) + "/VELDRANO-MUSTERSTADT.mdb";
+    const QByteArray journal = fileBytes(L.workingCopy + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+
+    handOff("ZWEI");
+    Responder::get().message("VELDRANO", "wurde beiseitegelegt", ui::vbOK);
+    start();
+    Responder::get().verify();
+    EXPECT_FALSE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_EQ(fileBytes(aside + "-journal"), journal);
+    main->mnuBEENDEN_Click();
+    main.reset();
+
+    handOff("MUSTERSTADT");
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& w = start(); // its check passes: no box
+    Responder::get().verify();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_FALSE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_FALSE(sys::fileExists(aside + "-journal"));
+}
+
 TEST_F(SqliteLocks, ASaveWaitsForAnotherProgramsTransactionAndThenAsks)
 {
     build();

@@ -657,10 +657,14 @@ void removeCopyLeftovers(const QString& destination)
                      [&](const QString& name) { return isCopyLeftover(name, destination); });
 }
 
-void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+namespace {
+
+// Runs take on the regular files of folder that matches takes (in a held
+// folder only the user's own), listed first, with the folder's descriptor:
+// a held folder's own, any other opened by its name once.
+void forFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches,
+                   const std::function<void(int folder, const QByteArray& name)>& take)
 {
-    // A held folder is listed through its descriptor (its own name "."),
-    // any other opened by its name once.
     const QByteArray path = QFile::encodeName(folder);
     const At in(path.constData());
     const int fd = ::openat(in.folder(), in.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -674,15 +678,30 @@ void removeFilesWhere(const QString& folder, const std::function<bool(const QStr
     while (const dirent* e = ::readdir(dir))
         if (matches(QFile::decodeName(e->d_name)))
             names.emplace_back(e->d_name);
+    std::sort(names.begin(), names.end());
     for (const QByteArray& name : names) {
         struct stat st {};
         // In a held folder (the user's own) another user's file is not this
-        // run's to remove.
+        // run's to use or remove.
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             (!in.held() || st.st_uid == ::geteuid()))
-            ::unlinkat(fd, name.constData(), 0);
+            take(fd, name);
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+QStringList filesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+{
+    QStringList names;
+    forFilesWhere(folder, matches, [&](int, const QByteArray& name) { names << QFile::decodeName(name); });
+    return names;
+}
+
+void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+{
+    forFilesWhere(folder, matches, [](int fd, const QByteArray& name) { ::unlinkat(fd, name.constData(), 0); });
 }
 
 void deleteFile(const QString& path)

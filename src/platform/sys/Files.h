@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QtGlobal>
 
@@ -133,9 +134,12 @@ bool isCopyLeftover(const QString& name, const QString& destination);
 // Deletes such leftovers of copies to destination, and nothing else; what
 // cannot be deleted stays without a message.
 void removeCopyLeftovers(const QString& destination);
-// Deletes the regular files (no link, no folder) of folder whose names
-// matches takes, through the folder's descriptor where it is held (and there
-// only the user's own); what cannot be deleted stays without a message.
+// The names of the regular files (no link, no folder) of folder that
+// matches takes, in name order, listed through the folder's descriptor where
+// it is held (and there only the user's own); none where it cannot be read.
+QStringList filesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
+// Deletes the files filesWhere gives; what cannot be deleted stays without a
+// message.
 void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
 // A file written in place of destination: what is written goes to a
 // temporary file in destination's folder, named as copyFile names its copies

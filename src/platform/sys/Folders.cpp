@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -265,6 +266,28 @@ int unlinkChecked(const char* path)
 int renameChecked(const char* from, const char* to)
 {
     const At source(from), target(to);
+    return ::renameat(source.folder(), source.name(), target.folder(), target.name());
+}
+
+int renameNoReplaceChecked(const char* from, const char* to)
+{
+    const At source(from), target(to);
+    if (::renameat2(source.folder(), source.name(), target.folder(), target.name(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // Network shares and older file systems refuse the flag as such.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    if (::linkat(source.folder(), source.name(), target.folder(), target.name(), 0) == 0)
+        return ::unlinkat(source.folder(), source.name(), 0);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return -1;
+    struct stat st {};
+    if (::fstatat(target.folder(), target.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
     return ::renameat(source.folder(), source.name(), target.folder(), target.name());
 }
 

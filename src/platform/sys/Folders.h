@@ -58,6 +58,12 @@ int unlinkChecked(const char* path);
 // Renames a file by name as rename(2) does, through held folders'
 // descriptors where the names' folders are held.
 int renameChecked(const char* from, const char* to);
+// The same, but never over anything that stands at to: -1 with errno EEXIST
+// then, and nothing is moved. Where the file system cannot rename without
+// replacing, the file is linked at to and unlinked at from; where it has no
+// links either, to is looked at first (only for a folder nobody else writes,
+// such as the user's own).
+int renameNoReplaceChecked(const char* from, const char* to);
 
 // A folder the run keeps open from the moment it was checked: every file the
 // program opens in it by name (openChecked, and so sys::openRegularFile and
