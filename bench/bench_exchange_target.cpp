@@ -1,17 +1,29 @@
 // Export of 1 and of 100 small records from the open project into another
-// project of about 150 MB through the exchange dialog, beside one check of
-// that project as the export makes it. Each command checks its target once:
-// a few records cost at most 1.5 x (one check) + 1 s.
+// project of about 150 MB through the exchange dialog. The export checks its
+// target once for each command; beside it, measured in the same run, the
+// sqlite3 shell's integrity_check of that project over a memory mapping (the
+// mapped check). A few records cost at most 1.5 x (mapped check) + 1 s; the
+// run fails where they do not.
+//
+// The target's index IX_E3 (ID, I1, I2) is scattered over the whole file: its
+// points belong to random records under random numbers, so the index order
+// has nothing to do with the rowid order and a check that walks the index
+// jumps between table pages anywhere in the file, as in a project entered and
+// changed over years. The run prints how many steps along that index jump
+// more than 100000 rows.
 
+#include "common/Floors.h"
 #include "common/Installation.h"
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "data/Schema.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseHold.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/ListBox.h"
+#include "platform/vb/Errors.h"
 #include "shell/RecordInput.h"
 #include "shell/frmEXPIMP.h"
 #include "shell/frmMAIN.h"
@@ -20,16 +32,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kTargetRecords = 2400;
-constexpr int kRowsPerTargetRecord = 1000;
+constexpr qint64 kTargetBytes = 150 * 1000 * 1000;
 
 void run(db::Connection& c, const char* sql)
 {
@@ -37,35 +51,29 @@ void run(db::Connection& c, const char* sql)
         std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(c.handle()));
 }
 
-// The target: records with many points each, about 150 MB.
-void fillTarget(db::Connection& c)
+// The target: kTargetRecords records, and small points of random records
+// under random numbers, written in random order, until it holds about
+// 150 MB: many rows, so that the index is far larger than the check's cache.
+void fillTarget(db::Connection& c, const QString& path)
 {
+    run(c, "PRAGMA synchronous=OFF");
     run(c, "BEGIN");
-    sqlite3_stmt* e1 = nullptr;
-    sqlite3_stmt* e3 = nullptr;
-    sqlite3_prepare_v2(c.handle(), "INSERT INTO E1 (ID,KEN,KOM,AKT) VALUES (?,?,'Bestand',0)", -1, &e1, nullptr);
-    sqlite3_prepare_v2(c.handle(),
-                       "INSERT INTO E3 (ID,I1,I2,KEN,RW,HW,H) VALUES (?,?,?,'Messpunkt',4512300.5,5345800.25,?)", -1,
-                       &e3, nullptr);
-    for (int r = 0; r < kTargetRecords; ++r) {
-        const int id = 1000 + r;
-        const QByteArray ken = "Z" + QByteArray::number(r);
-        sqlite3_bind_int(e1, 1, id);
-        sqlite3_bind_text(e1, 2, ken.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(e1);
-        sqlite3_reset(e1);
-        for (int i = 0; i < kRowsPerTargetRecord; ++i) {
-            sqlite3_bind_int(e3, 1, id);
-            sqlite3_bind_int(e3, 2, i / 100);
-            sqlite3_bind_int(e3, 3, i % 100);
-            sqlite3_bind_double(e3, 4, 300.0 + i % 40);
-            sqlite3_step(e3);
-            sqlite3_reset(e3);
-        }
-    }
-    sqlite3_finalize(e1);
-    sqlite3_finalize(e3);
+    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                          "INSERT INTO E1 (ID,KEN,KOM,AKT) SELECT 1000 + i, 'Z' || i, 'Bestand', 0 FROM n")
+               .arg(kTargetRecords - 1)
+               .toUtf8()
+               .constData());
     run(c, "COMMIT");
+    const QByteArray points =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                       "INSERT INTO E3 (ID,I1,I2,KEN,RW,HW,H) SELECT 1000 + abs(random() %% %1), "
+                       "abs(random() %% 32768), abs(random() %% 32768), 'P', 4512300 + i %% 997, "
+                       "5345800 + i %% 991, 300 + i %% 40 FROM n ORDER BY random()")
+            .arg(kTargetRecords)
+            .replace(QStringLiteral("%%"), QStringLiteral("%"))
+            .toUtf8();
+    while (QFileInfo(path).size() < kTargetBytes)
+        run(c, points.constData());
 }
 
 // The source: 101 small records, X0 to X100, each with a few points.
@@ -106,6 +114,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString sqlite3Shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3Shell.isEmpty()) {
+        std::fprintf(stderr, "bench_exchange_target: the sqlite3 shell is not installed; the bound is measured with "
+                             "it (Debian: apt-get install sqlite3, as scripts/setup.sh does)\n");
+        return 2;
+    }
     QTemporaryDir tmp;
     const fixtures::SampleLayout L = installSample(tmp);
     {
@@ -118,23 +132,34 @@ int main(int argc, char** argv)
     {
         db::Connection c;
         c.open(target);
-        fillTarget(c);
+        fillTarget(c, target);
     }
     const double mb = QFileInfo(target).size() / 1e6;
 
-    // One check of the target as the export makes it (by its name, every
-    // page and index, then the tables), apart from the check's memory of
-    // files it found sound, so that the export's own check is measured too.
+    double mapped = 0;
+    std::pair<qint64, qint64> scatter;
+    try {
+        scatter = floors::indexScatter(target, "SELECT rowid FROM E3 INDEXED BY IX_E3 ORDER BY ID, I1, I2");
+        mapped = floors::mappedCheck(sqlite3Shell, target) * 1000;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    // One check of the target as the export makes it: held under SQLite's
+    // shared lock, read through that descriptor.
     double check = 0;
     for (int n = 0; n < 2; ++n) { // the faster of two
         QElapsedTimer t;
         t.start();
-        db::Connection c;
-        c.open(target, db::OpenMode::ReadOnly);
-        c.checkIntegrity(db::Connection::Check::Full);
-        const db::Problem p = data::schemaMangel(c, data::DbKind::Project, target);
-        if (p.number) {
-            std::fprintf(stderr, "target not sound: %s\n", qPrintable(p.text));
+        db::DatabaseHold hold;
+        if (hold.take(target, db::DatabaseHold::Level::Read, 30000) != db::DatabaseHold::Outcome::Held) {
+            std::fprintf(stderr, "the target cannot be held\n");
+            return 1;
+        }
+        try {
+            data::gehaltenPruefen(hold.fd(), data::DbKind::Project, target);
+        } catch (const vb::RuntimeError& e) {
+            std::fprintf(stderr, "target not sound: %s\n", qPrintable(e.description()));
             return 1;
         }
         const double ms = t.nsecsElapsed() / 1e6;
@@ -152,13 +177,19 @@ int main(int argc, char** argv)
     const double one = exportRecords(d, 0, 0);
     const double hundred = exportRecords(d, 1, 100);
     const int copied = d.lstEXP->ListCount() - before;
-    const double bound = 1.5 * check + 1000;
-    std::printf("target %.0f MB; one check: %.0f ms\n", mb, check);
-    std::printf("export of 1 record: %.0f ms (target < %.0f ms: %s)\n", one, bound, one < bound ? "met" : "MISSED");
+    const double bound = 1.5 * mapped + 1000;
+    std::printf("target %.0f MB; IX_E3: %lld of %lld steps along the index (%.1f %%) jump more than %lld rows\n", mb,
+                static_cast<long long>(scatter.first), static_cast<long long>(scatter.second),
+                scatter.second ? 100.0 * double(scatter.first) / double(scatter.second) : 0.0,
+                static_cast<long long>(floors::kFar));
+    std::printf("mapped check of the sqlite3 shell (median of %d): %.0f ms; the export's check alone: %.0f ms\n",
+                floors::kRuns, mapped, check);
+    std::printf("export of 1 record: %.0f ms (bound 1.5 x mapped check + 1 s = %.0f ms: %s)\n", one, bound,
+                one <= bound ? "met" : "MISSED");
     std::printf("export of 100 records: %.0f ms (%.1f ms per record beyond one check)\n", hundred,
                 (hundred - check) / 100);
     std::printf("%d records arrived\n", copied);
     d.Form_Unload();
     main.mnuBEENDEN_Click();
-    return copied == 101 ? 0 : 1;
+    return copied == 101 && one <= bound ? 0 : 1;
 }

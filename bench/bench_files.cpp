@@ -24,6 +24,7 @@
 //   bench_files 1000         a large one
 
 #include "common/AnonymousMemory.h"
+#include "common/Floors.h"
 #include "data/Datenbankpruefung.h"
 #include "data/Schema.h"
 #include "platform/db/Collation.h"
@@ -36,7 +37,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -112,70 +112,10 @@ void generate(const QString& path, int mb)
     sqlite3_close(h);
 }
 
-// Of the steps from one entry of IX_E10 to the next, how many jump more than
-// kFar rows in rowid order, and how many there are.
-constexpr qint64 kFar = 100000;
-std::pair<qint64, qint64> indexScatter(const QString& path)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT rowid FROM E10 INDEXED BY IX_E10 ORDER BY ID, I1", -1, &st, nullptr) !=
-        SQLITE_OK) {
-        const std::string why = sqlite3_errmsg(h);
-        sqlite3_close(h);
-        throw std::runtime_error("IX_E10: " + why);
-    }
-    qint64 steps = 0, jumps = 0, last = 0;
-    for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false) {
-        const qint64 r = sqlite3_column_int64(st, 0);
-        if (!first) {
-            ++steps;
-            jumps += std::abs(r - last) > kFar;
-        }
-        last = r;
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return {jumps, steps};
-}
-
-template <typename T>
-T median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kRuns = 3;
+using floors::kRuns;
+using floors::median;
+using floors::timeTool;
 constexpr double kMemoryBoundMb = 64;
-
-// Median seconds of kRuns runs of a program, each after prepare; a run that
-// fails, or whose last line of output is not expected where one is given,
-// throws: a floor that did not do its work is no floor.
-double timeTool(const QString& program, const QStringList& args, const std::function<void()>& prepare = {},
-                const QByteArray& expected = {})
-{
-    std::vector<double> times;
-    for (int k = 0; k < kRuns; ++k) {
-        if (prepare)
-            prepare();
-        QProcess p;
-        const auto t0 = Clock::now();
-        p.start(program, args);
-        const bool finished = p.waitForFinished(-1);
-        times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        const QByteArray out = p.readAllStandardOutput().trimmed();
-        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
-            (!expected.isNull() && out.split('\n').last() != expected)) {
-            throw std::runtime_error(QStringLiteral("%1 %2 failed: %3%4")
-                                         .arg(program, args.join(u' '), QString::fromUtf8(out.left(400)),
-                                              QString::fromUtf8(p.readAllStandardError().left(400)))
-                                         .toStdString());
-        }
-    }
-    return median(times);
-}
 
 struct Step {
     double without = 0; // seconds, median
@@ -263,13 +203,10 @@ int main(int argc, char** argv)
             generate(project, mb);
             QFile::copy(project, work);
             size = double(QFileInfo(project).size()) / 1e6;
-            scatter = indexScatter(project);
+            scatter = floors::indexScatter(project, "SELECT rowid FROM E10 INDEXED BY IX_E10 ORDER BY ID, I1");
             cp = timeTool(cpTool, {project, copied}, [&] { QFile::remove(copied); });
             QFile::remove(copied);
-            mapped = timeTool(sqlite3Shell,
-                              {QStringLiteral("-readonly"), project, QStringLiteral("PRAGMA mmap_size=4000000000;"),
-                               QStringLiteral("PRAGMA integrity_check;")},
-                              {}, QByteArrayLiteral("ok"));
+            mapped = floors::mappedCheck(sqlite3Shell, project);
             // The compaction's source, rebuilt by the shell with the program's collation.
             vacuum = timeTool(sqlite3Shell,
                               {QStringLiteral("-readonly"), QStringLiteral("-cmd"),
@@ -286,7 +223,7 @@ int main(int argc, char** argv)
                     "than %lld rows\n",
                     size, static_cast<long long>(scatter.first), static_cast<long long>(scatter.second),
                     scatter.second ? 100.0 * double(scatter.first) / double(scatter.second) : 0.0,
-                    static_cast<long long>(kFar));
+                    static_cast<long long>(floors::kFar));
         std::printf("floors (median of %d): cp %.2f s, mapped check %.2f s, VACUUM INTO %.2f s; RssAnon now %.1f MB\n",
                     kRuns, cp, mapped, vacuum, double(rssAnonKb()) / 1024.0);
         Step save, start, compaction;

@@ -29,12 +29,11 @@ PROGRAM_DIR=$(value programDir)
 cp "$BUILD/bin/VELDRANO" "$PROGRAM_DIR/VELDRANO.new" && mv "$PROGRAM_DIR/VELDRANO.new" "$PROGRAM_DIR/VELDRANO"
 cp "$BUILD/bin/VELDRANO.mdb" "$PROGRAM_DIR/VELDRANO.mdb.new" && mv "$PROGRAM_DIR/VELDRANO.mdb.new" "$PROGRAM_DIR/VELDRANO.mdb"
 
-# The settings store of this run, so the user's own is left alone.
-SETTINGS="$SAMPLE/KELSTOR.ini"
-escaped=${FRAME_DIR//\\/\\\\}
-escaped=${escaped//\"/\\\"}
-printf '[KELSTOR]\nExtras\\Datenbankpfad="%s"\n' "$escaped" >"$SETTINGS"
-export VELDRANO_SETTINGS="$SETTINGS"
+# The settings store of this run, so the user's own is left alone; it and
+# the user's ADMIN row are written as for each user of a shared installation.
+export VELDRANO_SETTINGS="$SAMPLE/KELSTOR.ini"
+BUILD_DIR="$BUILD" bash scripts/user.sh "$(id -un)" "$FRAME_DIR" "$(value projectsDir)" "$(value project)" \
+  "$(value editor)" >/dev/null
 
 echo "run: project $(value project) in $(value projectsDir), user $(value user)"
 exec "$PROGRAM_DIR/VELDRANO" "$@"

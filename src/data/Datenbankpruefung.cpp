@@ -94,9 +94,7 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     return p;
 }
 
-namespace {
-
-void pruefen(int fd, DbKind art, const QString& datei)
+void gehaltenPruefen(int fd, DbKind art, const QString& datei)
 {
     db::Connection cnn;
     cnn.openDescriptor(fd, datei);
@@ -107,19 +105,17 @@ void pruefen(int fd, DbKind art, const QString& datei)
         vb::raise(p.number, p.text);
 }
 
-} // namespace
-
 void geschriebenPruefen(int fd, int quelle, DbKind art, const QString& datei)
 {
     try {
-        pruefen(fd, art, datei);
+        gehaltenPruefen(fd, art, datei);
     } catch (const vb::RuntimeError& e) {
         if (quelle < 0)
             throw;
         // The copy fails: the source tells whether the fault was there
         // already, or came to the copy on its way; the box names the file
         // that is damaged, never a sound one.
-        pruefen(quelle, art, datei);
+        gehaltenPruefen(quelle, art, datei);
         const QString gezeigt = QDir::toNativeSeparators(datei);
         vb::raise(e.number(), vb::text(QStringLiteral("Die aus '%1' geschriebene Kopie ist keine Datenbank oder ist "
                                                       "beschädigt; '%1' selbst ist unversehrt."),

@@ -26,6 +26,12 @@ db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 // for and counts as serving, so that its reader waits as it always does.
 db::Problem datenbankMangel(const QString& pfad, DbKind art);
 
+// The database open at fd, read from that descriptor (never by a name, no
+// copy of it in memory): the integrity check a start makes and the kind's
+// tables and columns. Throws what is wrong, naming datei, the file shown; a
+// file cut short while it is read is damaged, never a fault.
+void gehaltenPruefen(int fd, DbKind art, const QString& datei);
+
 // The database just written to the file open at fd, read back from that
 // descriptor (never by a name, no copy of it in memory): the integrity check
 // a start makes (every page, every index against its table) and the kind's

@@ -30,10 +30,14 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using shell::joinPath;
 using shell::WaitCursor;
@@ -54,6 +58,9 @@ struct Befund {
     std::optional<sys::FileState> datei;
     bool operator==(const Befund&) const = default;
 };
+
+// The session's end stopped the start's wait for the project database.
+struct WartenGestoppt {};
 
 // A compaction cut off before its file took the working copy's place leaves
 // that file, and maybe its journal, beside the working copy.
@@ -292,7 +299,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // cannot be made or opened ends the start with one box saying why.
     Kopierstand k;
     g([&] { kopieWaehlen(k); });
-    if (k.unbeantwortet)
+    if (k.unbeantwortet || k.gestoppt)
         g.cancel();
     if (!k.fehler.isEmpty() || g.cancelled())
         return startBeenden(k.fehler, k.frisch);
@@ -301,7 +308,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // took beside the copy; where that is not known, the first save asks.
     g([&] {
         if (!k.frisch)
-            projectSeen_ = standLesen();
+            projectSeen_ = standLesen(&projektdatei_);
     });
 
     g([&] { kopieAufmachen(k); });
@@ -340,20 +347,31 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         k.fehler = e.description();
         return;
     }
+    // The working copy is the user's, whatever the project: a copy kept for
+    // another project is neither this project's work nor lost, and keeps
+    // nobody from working: it is put aside for a start on its own project.
     if (sys::fileExists(XMDBPFAD())) {
-        // The working copy is the user's, whatever the project: a copy kept
-        // for another project is neither this project's work nor lost.
-        const QString fremd = standProjekt();
-        if (!fremd.isEmpty() && QDir::cleanPath(fremd) != QDir::cleanPath(projectDatabase())) {
-            k.fehler = fremdeKopieText(fremd);
-            return;
+        const QString fremd = standProjekt(standDatei());
+        if (!fremd.isEmpty() && !diesesProjekt(fremd)) {
+            QString kopie;
+            try {
+                kopie = beiseitelegen(fremd);
+            } catch (const vb::RuntimeError& e) {
+                k.fehler = fremdeKopieText(fremd) + QLatin1Char('\n') + e.description();
+                return;
+            }
+            ui::MsgBox(beiseiteText(fremd, kopie), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
+            if (sessionEnding_) {
+                k.unbeantwortet = true;
+                return;
+            }
         }
-        const QString question =
-            vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
-                                    "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
-                     QStringLiteral("Program was interuped during the execution!\n"
-                                    "Do you want to save the changes till the interuption?"));
-        const int answer = ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
+    }
+    // This project's work: kept at the working copy's name, or put aside
+    // by a start on another project.
+    const QString beiseite = sys::fileExists(XMDBPFAD()) ? QString() : beiseitegelegt();
+    if (sys::fileExists(XMDBPFAD()) || !beiseite.isEmpty()) {
+        const int answer = ui::MsgBox(unterbrochenFrage(), ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
         // The session ended while the question was open: the box went
         // without an answer, so the copy stays as it is and the next
         // start asks again.
@@ -362,21 +380,41 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
             return;
         }
         if (answer == ui::vbYes) {
+            try {
+                if (!beiseite.isEmpty())
+                    zuruecknehmen(beiseite);
+            } catch (const vb::RuntimeError& e) {
+                k.fehler = e.description();
+                return;
+            }
             // The kept copy holds work not yet in the project: it must be
             // saved or discarded before the run may delete it.
             bogeaendert_ = true;
             workingCopyReady_ = true;
             return;
         }
+        if (!beiseite.isEmpty())
+            verwerfen(beiseite);
     }
     bogeaendert_ = false;
     frischKopieren(k);
+}
+
+QString Programmlauf::unterbrochenFrage()
+{
+    return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\n"
+                                   "Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?"),
+                    QStringLiteral("Program was interuped during the execution!\n"
+                                   "Do you want to save the changes till the interuption?"));
 }
 
 bool Programmlauf::frischKopieren(Kopierstand& k)
 {
     try {
         projektKopieren();
+    } catch (const WartenGestoppt&) {
+        k.gestoppt = true;
+        return false;
     } catch (const vb::RuntimeError& e) {
         // The project database is opened once, by the copy: what stands at
         // its name is said of that file, not of the working copy's folder.
@@ -502,13 +540,8 @@ void Programmlauf::projektKopieren()
     // pages reach the copy, and with a transaction cut off by its process's
     // end played back first, so that the copy holds nothing uncommitted.
     db::DatabaseHold gehalten;
-    switch (shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Read)) {
-    case db::DatabaseHold::Outcome::Held: break;
-    case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Busy:
-    case db::DatabaseHold::Outcome::Stopped: vb::raise(db::errDbLocked, db::writerBusyText(projectDatabase()));
-    case db::DatabaseHold::Outcome::Unreadable: vb::raise(gehalten.problem().number, gehalten.problem().text);
-    }
+    if (!shell::zumLesenHalten(gehalten, projectDatabase()))
+        throw WartenGestoppt{};
     // A project database that is no sound database does not take the place
     // of a working copy: the one there stays. What was copied is what this
     // run took: its digest is taken as it is written.
@@ -517,47 +550,62 @@ void Programmlauf::projektKopieren()
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
         &genommen, [&] { standLoeschen(); });
+    projektdatei_ = projektdateiVon(gehalten.fd());
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
     standSchreiben(projectSeen_);
 }
 
-QString Programmlauf::standDatei() const
-{
-    const QString copy = XMDBPFAD();
-    return copy.left(copy.size() - 4) + QStringLiteral(".stand");
-}
+QString Programmlauf::standDatei() const { return standZu(XMDBPFAD()); }
 
-// The project database's name, then one digest a line, in hex.
+QString Programmlauf::standZu(const QString& kopie) { return kopie.left(kopie.size() - 4) + QStringLiteral(".stand"); }
+
+// The project database's name, then one digest a line, in hex, and where
+// known a line with its file and rights: "datei <device> <inode> <group> <mode>".
 void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
 {
     // Without it the next run only asks once more: no reason to stop a save.
     QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
+    if (const std::optional<Projektdatei>& d = projektdatei_)
+        text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
+                QByteArray::number(d->gruppe) + ' ' + QByteArray::number(d->modus, 8) + '\n';
     sys::ReplacementFile out(standDatei());
     if (out.open() && out.file().write(text) == text.size())
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QList<QByteArray> Programmlauf::standZeilen() const
+QList<QByteArray> Programmlauf::standZeilen(const QString& stand)
 {
-    sys::NotRegular what;
-    const int fd = sys::openRegularFile(standDatei(), O_RDONLY, &what);
-    QFile in;
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray text;
+    if (sys::readRegularFile(stand, 4096, &text) != sys::ReadOutcome::Read)
         return {};
-    }
-    return in.read(4096).split('\n');
+    return text.split('\n');
 }
 
-QString Programmlauf::standProjekt() const
+QString Programmlauf::standProjekt(const QString& stand)
 {
-    const QList<QByteArray> lines = standZeilen();
+    const QList<QByteArray> lines = standZeilen(stand);
     return lines.size() < 2 ? QString() : QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
+}
+
+bool Programmlauf::diesesProjekt(const QString& datenbank) const
+{
+    // A project is known by what its path leads to: a link to its folder or
+    // another spelling of its path is the project, a name now given to
+    // another project's folder is not.
+    const QString eigene = projectDatabase();
+    if (sys::leadToOneFile(datenbank, eigene))
+        return true;
+    const auto da = [](const QString& p) { return sys::fileExists(p) || sys::folderExists(p); };
+    if (da(datenbank) || da(eigene))
+        return false;
+    // Neither database is there: their folders tell.
+    return sys::fileName(datenbank) == sys::fileName(eigene) &&
+           (sys::leadToOneFile(sys::parentFolder(datenbank), sys::parentFolder(eigene)) ||
+            QDir::cleanPath(datenbank) == QDir::cleanPath(eigene));
 }
 
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
@@ -573,18 +621,168 @@ QString Programmlauf::fremdeKopieText(const QString& datenbank) const
         .arg(fremd, pfad, projekt_);
 }
 
-QList<QByteArray> Programmlauf::standLesen() const
+QString Programmlauf::beiseiteText(const QString& datenbank, const QString& kopie) const
 {
-    const QList<QByteArray> lines = standZeilen();
+    const QString fremd = sys::fileName(sys::parentFolder(datenbank));
+    return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie von Projekt "
+                                   "%1 (%2) wurde beiseitegelegt:\n%3\nSie wird beim nächsten Programmstart für "
+                                   "Projekt %1 angeboten."),
+                    QStringLiteral("Program was interrupted during the execution!\nThe working copy of project %1 "
+                                   "(%2) was put aside:\n%3\nIt is offered at the next start on project %1."))
+        .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(kopie));
+}
+
+namespace {
+
+// How the names of copies put aside begin.
+QString beiseiteName() { return shell::kProgramTitle + QLatin1Char('-'); }
+
+QByteArray local(const QString& path) { return QFile::encodeName(path); }
+
+// Nothing stands at any of the names.
+bool frei(std::initializer_list<QString> names)
+{
+    return std::all_of(names.begin(), names.end(), [](const QString& n) { return sys::nothingAt(n); });
+}
+
+// A note written as a new file: never over another.
+bool neueNotiz(const QString& path, const QByteArray& text)
+{
+    sys::NotRegular what;
+    sys::Descriptor fd(sys::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, &what, 0600));
+    if (fd.get() < 0)
+        return false;
+    for (qsizetype at = 0; at < text.size();) {
+        const ssize_t n = ::write(fd.get(), text.constData() + at, size_t(text.size() - at));
+        if (n <= 0) {
+            const int err = errno;
+            sys::unlinkChecked(local(path).constData());
+            errno = err;
+            return false;
+        }
+        at += n;
+    }
+    return ::fsync(fd.get()) == 0;
+}
+
+} // namespace
+
+QString Programmlauf::beiseitelegen(const QString& datenbank)
+{
+    QString projekt = sys::fileName(sys::parentFolder(QDir::cleanPath(datenbank))).left(64);
+    if (projekt.isEmpty() || projekt == QLatin1String(".."))
+        projekt = QStringLiteral("PROJEKT");
+    QByteArray notiz;
+    if (sys::readRegularFile(standDatei(), 4096, &notiz) != sys::ReadOutcome::Read)
+        sys::raiseFileError(vb::errFileNotFound, standDatei());
+    const QString copy = XMDBPFAD(), journal = copy + QStringLiteral("-journal");
+    // The note is copied first and the working copy's removed last, so that
+    // the copy is never without it (a copy without its note is taken for any
+    // project's work); the journal goes with its copy, since SQLite plays a
+    // journal it finds into whatever file has the name beside it.
+    for (int n = 1; n <= 999; ++n) {
+        const QString kopie = joinPath(
+            benutzerordner(), beiseiteName() + projekt + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) +
+                                  QStringLiteral(".mdb"));
+        const QString stand = standZu(kopie);
+        if (!frei({kopie, kopie + QStringLiteral("-journal"), stand}))
+            continue;
+        if (!neueNotiz(stand, notiz)) {
+            if (errno == EEXIST)
+                continue;
+            sys::raiseOsError(errno, stand);
+        }
+        if (sys::renameNoReplaceChecked(local(copy).constData(), local(kopie).constData()) != 0) {
+            const int err = errno;
+            sys::unlinkChecked(local(stand).constData());
+            if (err == EEXIST)
+                continue;
+            sys::raiseOsError(err, kopie);
+        }
+        if (!sys::nothingAt(journal) &&
+            sys::renameNoReplaceChecked(local(journal).constData(),
+                                        local(kopie + QStringLiteral("-journal")).constData()) != 0) {
+            const int err = errno;
+            if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) == 0)
+                sys::unlinkChecked(local(stand).constData());
+            sys::raiseOsError(err, kopie + QStringLiteral("-journal"));
+        }
+        standLoeschen();
+        return kopie;
+    }
+    // 58: every name taken
+    sys::raiseFileError(58, joinPath(benutzerordner(), beiseiteName() + projekt + QStringLiteral(".mdb")));
+}
+
+QString Programmlauf::beiseitegelegt() const
+{
+    const QString ordner = benutzerordner();
+    const QStringList notizen = sys::filesWhere(ordner, [](const QString& name) {
+        return name.startsWith(beiseiteName()) && name.endsWith(QLatin1String(".stand"));
+    });
+    for (const QString& name : notizen) {
+        const QString stand = joinPath(ordner, name);
+        const QString kopie = stand.left(stand.size() - 6) + QStringLiteral(".mdb");
+        struct stat st {};
+        if (sys::statChecked(local(kopie).constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const QString datenbank = standProjekt(stand);
+        if (!datenbank.isEmpty() && diesesProjekt(datenbank))
+            return kopie;
+    }
+    return {};
+}
+
+void Programmlauf::zuruecknehmen(const QString& kopie)
+{
+    // The note first, as when it was put aside; whatever journal stands at
+    // the working copy's name belongs to no copy there.
+    QByteArray notiz;
+    if (sys::readRegularFile(standZu(kopie), 4096, &notiz) != sys::ReadOutcome::Read)
+        sys::raiseFileError(vb::errFileNotFound, standZu(kopie));
+    sys::ReplacementFile out(standDatei());
+    if (!out.open() || out.file().write(notiz) != notiz.size() ||
+        !out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        sys::raiseOsError(errno, standDatei());
+    const QString copy = XMDBPFAD();
+    db::removeJournals(copy);
+    if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) != 0)
+        sys::raiseOsError(errno, copy);
+    const QString journal = kopie + QStringLiteral("-journal");
+    if (!sys::nothingAt(journal) &&
+        sys::renameNoReplaceChecked(local(journal).constData(), local(copy + QStringLiteral("-journal")).constData()) !=
+            0)
+        sys::raiseOsError(errno, copy + QStringLiteral("-journal"));
+    sys::unlinkChecked(local(standZu(kopie)).constData());
+}
+
+void Programmlauf::verwerfen(const QString& kopie)
+{
+    // The note last: without its copy it is nobody's.
+    for (const QString& name : {kopie, kopie + QStringLiteral("-journal"), standZu(kopie)})
+        sys::unlinkChecked(local(name).constData());
+}
+
+QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) const
+{
+    const QList<QByteArray> lines = standZeilen(standDatei());
     // A kept copy of another project's run knows nothing of this one.
-    if (lines.size() < 2 || QDir::cleanPath(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))) !=
-                                QDir::cleanPath(projectDatabase()))
+    if (lines.size() < 2 || !diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
         return {};
     QList<QByteArray> digests;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray d = QByteArray::fromHex(lines[i]);
         if (d.size() == 32 && lines[i].size() == 64)
             digests << d;
+        const QList<QByteArray> w = lines[i].split(' ');
+        bool ok[4] = {};
+        if (datei && w.size() == 5 && w[0] == "datei") {
+            const Projektdatei p{w[1].toULongLong(&ok[0]), w[2].toULongLong(&ok[1]), w[3].toUInt(&ok[2]),
+                                 w[4].toUInt(&ok[3], 8)};
+            if (ok[0] && ok[1] && ok[2] && ok[3] && p.modus <= 0777)
+                *datei = p;
+        }
     }
     return digests;
 }
@@ -698,10 +896,74 @@ void Programmlauf::endProgram(int code)
 
 // ---- saving -------------------------------------------------------------------
 
+// What the save's steps hand on. Another run may have saved the project
+// since this one took or saved it: its work is not overwritten unasked. The
+// check and the replacement are one step for every run on the project,
+// under the project's lock; the lock is let go before any box (the
+// question, an error), so that no run waits on a box, and taken again where
+// the work goes on.
+struct Programmlauf::Speicherung {
+    explicit Speicherung(const QString& t) : titel(t), g(t, shell::errorPrefix()) {}
+    QString titel;
+    vb::Guard g;
+    sys::FileLock sperre;
+    // SQLite's write lock of the project database: no other program writes
+    // it in place from the comparison through the replacement.
+    db::DatabaseHold gehalten;
+    // What the comparison found at the project's name.
+    db::DatabaseHold::Outcome gefunden = db::DatabaseHold::Outcome::Missing;
+    Befund verglichen;
+    // A changed or unreadable project the user chose to overwrite, as it stood.
+    std::optional<Befund> agreed;
+
+    // A step under both locks; both are let go before a failed step's box.
+    void unterBeidenSperren(const std::function<void()>& schritt)
+    {
+        shell::unterSperre(g, sperre, [&] {
+            try {
+                schritt();
+            } catch (...) {
+                gehalten.release();
+                throw;
+            }
+        });
+    }
+    void loslassen()
+    {
+        gehalten.release();
+        sperre.release();
+    }
+};
+
+namespace {
+// Thrown just before the rename: the project's name no longer leads to what
+// the save held and compared.
+struct Verschoben {};
+} // namespace
+
 void Programmlauf::speichern()
 {
-    const QString title = fenster_.titel(shell::Menuepunkt::mnuSPEICHERN);
-    vb::Guard g(title, shell::errorPrefix());
+    Speicherung s(fenster_.titel(shell::Menuepunkt::mnuSPEICHERN));
+    if (!speichernVorbereiten(s.g, s.titel))
+        return;
+    Ersetzt e = Ersetzt::Verschoben;
+    // What moved in at the name while the save copied is compared and asked
+    // about as any change.
+    while (e == Ersetzt::Verschoben) {
+        if (!projektVergleichen(s))
+            return;
+        e = projektErsetzen(s);
+        s.loslassen();
+    }
+    // A copy that failed leaves the changes unsaved, whatever the box's answer.
+    s.g([&] {
+        if (e == Ersetzt::Ja)
+            bogeaendert_ = false;
+    });
+}
+
+bool Programmlauf::speichernVorbereiten(vb::Guard& g, const QString& titel)
+{
     float size = 0;
     g([&] { size = megabytes(sys::fileSize(XMDBPFAD())); });
     g([&] {
@@ -712,7 +974,7 @@ void Programmlauf::speichern()
                                           QStringLiteral(" MB erreicht! \nSoll die Datei komprimiert werden?"),
                                       QStringLiteral("Database reaches ") + numberText(size) +
                                           QStringLiteral(" MB! \nDo you want to compact the file?"));
-        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, title,
+        const int answer = ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbMsgBoxHelpButton, titel,
                                       joinPath(programFolder(), shell::kProgramTitle + QStringLiteral(".hlp")), 34);
         if (answer == ui::vbYes)
             komprimieren();
@@ -724,103 +986,115 @@ void Programmlauf::speichern()
             vb::raise(db::errDbNotDatabase, damagedCopy_);
         heil = true;
     });
-    if (!heil)
-        return;
-    // Another run may have saved the project since this one took or saved it:
-    // its work is not overwritten unasked. The check and the replacement are
-    // one step for every run on the project, under the project's lock; the
-    // lock is let go before any box (the question, an error), so that no run
-    // waits on a box, and taken again where the work goes on.
-    sys::FileLock sperre;
-    // SQLite's write lock of the project database: no other program writes
-    // it in place from the comparison through the replacement.
-    db::DatabaseHold gehalten;
-    // Both are let go before a failed step's box.
-    const auto unterBeidenSperren = [&](const std::function<void()>& schritt) {
-        shell::unterSperre(g, sperre, [&] {
-            try {
-                schritt();
-            } catch (...) {
-                gehalten.release();
-                throw;
-            }
-        });
-    };
-    // A changed or unreadable project the user chose to overwrite, as it stood.
-    std::optional<Befund> agreed;
+    return heil;
+}
+
+bool Programmlauf::projektVergleichen(Speicherung& s)
+{
     for (;;) {
         bool locked = false;
-        g([&] {
-            locked = shell::projektSperren(sperre, projectDatabase());
+        s.g([&] {
+            locked = shell::projektSperren(s.sperre, projectDatabase());
             if (!locked)
-                shell::projektBelegt(projekt_, title, QStringLiteral("Es wurde nichts gespeichert."),
+                shell::projektBelegt(projekt_, s.titel, QStringLiteral("Es wurde nichts gespeichert."),
                                      QStringLiteral("Nothing was saved."));
         });
-        if (!locked || g.cancelled())
-            return;
+        if (!locked || s.g.cancelled())
+            return false;
         db::DatabaseHold::Outcome o = db::DatabaseHold::Outcome::Stopped;
-        unterBeidenSperren([&] { o = shell::datenbankHalten(gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
-        if (g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
-            sperre.release();
-            return;
+        s.unterBeidenSperren(
+            [&] { o = shell::datenbankHalten(s.gehalten, projectDatabase(), db::DatabaseHold::Level::Write); });
+        if (s.g.cancelled() || o == db::DatabaseHold::Outcome::Stopped) {
+            s.sperre.release();
+            return false;
         }
         if (o == db::DatabaseHold::Outcome::Busy) {
-            sperre.release();
-            g([&] {
+            s.sperre.release();
+            s.g([&] {
                 ui::MsgBox(
-                    db::writerBusyText(projectDatabase()) + QLatin1Char('\n') +
+                    s.gehalten.problem().text + QLatin1Char('\n') +
                         vb::text(QStringLiteral("Es wurde nichts gespeichert."), QStringLiteral("Nothing was saved.")),
-                    ui::vbOKOnly | ui::vbExclamation, title);
+                    ui::vbOKOnly | ui::vbExclamation, s.titel);
             });
-            return;
+            return false;
         }
+        s.gefunden = o;
         // Only a name with nothing at it is no project: nothing to overwrite.
         if (o == db::DatabaseHold::Outcome::Missing)
-            break;
+            return true;
         QString unlesbar;
         QByteArray now;
         if (o == db::DatabaseHold::Outcome::Held) {
             // A digest that cannot be computed is a failed step: its box, nothing saved.
             bool gelesen = false;
-            unterBeidenSperren([&] {
-                now = sys::descriptorDigest(gehalten.fd());
+            s.unterBeidenSperren([&] {
+                now = sys::descriptorDigest(s.gehalten.fd());
                 if (now.isEmpty())
                     unlesbar = db::unreadableDatabaseText(projectDatabase(), sys::osErrorText(errno));
                 gelesen = true;
             });
             if (!gelesen)
-                return;
-            if (!now.isEmpty() && projectSeen_.contains(now))
-                break;
+                return false;
         } else {
-            unlesbar = gehalten.problem().text;
+            unlesbar = s.gehalten.problem().text;
         }
-        const Befund jetzt{now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
-        if (jetzt == agreed)
-            break;
-        gehalten.release();
-        sperre.release();
+        s.verglichen = {now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
+        // The project's own file, given other rights since (chmod, chgrp), has those.
+        if (const std::optional<Projektdatei> d = projektdateiVon(s.gehalten.fd());
+            d && projektdatei_ && d->device == projektdatei_->device && d->inode == projektdatei_->inode)
+            projektdatei_ = d;
+        if ((unlesbar.isEmpty() && projectSeen_.contains(now)) || s.verglichen == s.agreed)
+            return true;
+        s.loslassen();
         bool overwrite = false;
-        g([&] {
+        s.g([&] {
             const QString frage = !unlesbar.isEmpty()      ? unreadableProjectText(unlesbar)
                                   : projectSeen_.isEmpty() ? unknownProjectText()
                                                            : changedProjectText();
-            overwrite = ui::MsgBox(frage, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, title) == ui::vbYes;
+            overwrite = ui::MsgBox(frage, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, s.titel) == ui::vbYes;
         });
-        if (!overwrite || g.cancelled())
-            return;
-        agreed = jetzt;
+        if (!overwrite || s.g.cancelled())
+            return false;
+        s.agreed = s.verglichen;
     }
+}
+
+bool Programmlauf::nochVerglichen(const Speicherung& s) const
+{
+    switch (s.gefunden) {
+    case db::DatabaseHold::Outcome::Held:
+        return sys::leadsTo(projectDatabase(), s.gehalten.fd(), sys::Links::NotFollowed);
+    case db::DatabaseHold::Outcome::Missing: return sys::nothingAt(projectDatabase());
+    default: return sys::fileState(projectDatabase()) == s.verglichen.datei;
+    }
+}
+
+Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
+{
     WaitCursor wait;
-    bool copied = false;
-    unterBeidenSperren([&] {
+    Ersetzt ergebnis = Ersetzt::Nein;
+    std::optional<sys::FileRights> rechte;
+    if (projektdatei_)
+        rechte = sys::FileRights{projektdatei_->gruppe, projektdatei_->modus};
+    s.unterBeidenSperren([&] {
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
+        bool ersterVersuch = true;
         try {
             db::replaceFileAtomically(
                 projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
-                [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); },
-                gerettet_ ? gerettet_->get() : -1);
+                [&] {
+                    // An administrator's restore (cp, then mv) may have
+                    // taken the name while the save copied. A renewed
+                    // attempt finds there what its own rename put there.
+                    if (std::exchange(ersterVersuch, false) && !nochVerglichen(s))
+                        throw Verschoben{};
+                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert});
+                },
+                gerettet_ ? gerettet_->get() : -1, rechte);
+        } catch (const Verschoben&) {
+            ergebnis = Ersetzt::Verschoben;
+            return;
         } catch (const sys::NotLanded& e) {
             // Another file stands at the project's name now: the working copy
             // holds the only whole state of the work, saved before or not.
@@ -836,17 +1110,28 @@ void Programmlauf::speichern()
                 standSchreiben(projectSeen_);
             throw;
         }
-        copied = true;
+        ergebnis = Ersetzt::Ja;
         projectSeen_ = {gespeichert};
+        // What landed is the project's file now; the name led to it just above.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(projectDatabase()).constData(), &st) == 0)
+            projektdatei_ = projektdateiVon(st);
         standSchreiben(projectSeen_);
     });
-    gehalten.release();
-    sperre.release();
-    // A copy that failed leaves the changes unsaved, whatever the box's answer.
-    g([&] {
-        if (copied)
-            bogeaendert_ = false;
-    });
+    return ergebnis;
+}
+
+std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Projektdatei{quint64(st.st_dev), quint64(st.st_ino), unsigned(st.st_gid), unsigned(st.st_mode & 0777)};
+}
+
+std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? projektdateiVon(st) : std::nullopt;
 }
 
 sys::WrittenCheck Programmlauf::geschriebenPruefung(const QString& datei, const QString& folge)

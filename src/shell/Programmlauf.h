@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+struct stat;
 namespace db {
 class Connection;
 class Recordset;
@@ -112,6 +114,22 @@ private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
     void projektKopieren();             // the project database over the working copy
+    // The save's steps and what they hand on (speichern).
+    struct Speicherung;
+    bool speichernVorbereiten(vb::Guard& g, const QString& titel); // false where the work may not be saved
+    bool projektVergleichen(Speicherung& s); // held and compared, asked where changed; false: nothing is saved
+    enum class Ersetzt { Ja, Nein, Verschoben };
+    Ersetzt projektErsetzen(Speicherung& s);         // Verschoben: another file took the project's name meanwhile
+    bool nochVerglichen(const Speicherung& s) const; // the name still leads to what was held and compared
+    // The project database's file and rights as this run took it or last
+    // saved it: a save gives them to what it writes, not those of whatever
+    // stands at the name then (a restore as another user's 0600 file, a link).
+    struct Projektdatei {
+        quint64 device = 0, inode = 0;
+        unsigned gruppe = 0, modus = 0;
+    };
+    static std::optional<Projektdatei> projektdateiVon(int fd);
+    static std::optional<Projektdatei> projektdateiVon(const struct stat& st);
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QString unknownProjectText() const; // the same where this run cannot know what it took
     QString unreadableProjectText(const QString& warum) const; // the same where the project cannot be read
@@ -121,11 +139,23 @@ private:
     // change (two while a save is landing).
     QString standDatei() const;
     void standSchreiben(const QList<QByteArray>& digests);
-    QList<QByteArray> standLesen() const;                    // empty where it is not known
-    QList<QByteArray> standZeilen() const;                   // the note's lines, empty where there is none
-    QString standProjekt() const;                            // the project database the note names, empty where none
-    QString fremdeKopieText(const QString& datenbank) const; // the kept copy is another project's
-    static QString keptText();                               // what No to a save's question does
+    // Empty where it is not known; *datei, where given, what the note says of the project's file.
+    QList<QByteArray> standLesen(std::optional<Projektdatei>* datei = nullptr) const;
+    static QString standZu(const QString& kopie);               // the note beside a copy
+    static QList<QByteArray> standZeilen(const QString& stand); // a note's lines, empty where there is none
+    static QString standProjekt(const QString& stand);          // the project database a note names, empty where none
+    bool diesesProjekt(const QString& datenbank) const;         // a note's project database is this run's
+    QString fremdeKopieText(const QString& datenbank) const;    // the kept copy is another project's
+    // A kept copy of another project's run, put aside in the user's folder
+    // with its note under a name that says its project, and offered again at
+    // a start on that project.
+    QString beiseitelegen(const QString& datenbank); // gives where the copy lies now
+    QString beiseitegelegt() const;                  // the copy put aside for this project, or empty
+    void zuruecknehmen(const QString& kopie);        // that copy as the working copy, with its note
+    static void verwerfen(const QString& kopie);     // that copy and its note removed
+    QString beiseiteText(const QString& datenbank, const QString& kopie) const;
+    static QString unterbrochenFrage(); // the interrupted run's question
+    static QString keptText();          // what No to a save's question does
     void standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
@@ -142,6 +172,7 @@ private:
         bool frisch = false;              // copied from the project in this start
         bool beschaedigtBehalten = false; // the interrupted run's copy kept, found damaged
         bool unbeantwortet = false;       // the session ended while the question was open
+        bool gestoppt = false;            // the session's end stopped the wait for the project
     };
     void kopierResteEntfernen();       // what copies cut off by their process's end left
     void kopieWaehlen(Kopierstand& k); // the interrupted run's copy kept, or a fresh one
@@ -175,6 +206,7 @@ private:
     std::unique_ptr<sys::Descriptor> gerettet_;
     QString nichtGelandetText_;         // what the compaction's box said of it
     QList<QByteArray> projectSeen_; // digests of the project database as this run took or last saved it; empty: unknown
+    std::optional<Projektdatei> projektdatei_; // unknown: a save keeps the rights of what it replaces
     bool discarded_ = false;        // the user chose not to save at the close
     bool startFrame_ = false;       // the close asks for the frame program
     bool unloading_ = false;

@@ -1,5 +1,6 @@
 #include "shell/Projektsperre.h"
 
+#include "platform/db/DbErrors.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
@@ -56,6 +57,19 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
         paintOnly->letPaint();
         return true;
     });
+}
+
+bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
+{
+    switch (datenbankHalten(hold, datenbank, db::DatabaseHold::Level::Read)) {
+    case db::DatabaseHold::Outcome::Held: return true;
+    // The session's end stopped the wait: nobody was found writing.
+    case db::DatabaseHold::Outcome::Stopped: return false;
+    case db::DatabaseHold::Outcome::Missing: vb::raise(db::errDbFileNotFound, db::fileNotFoundText(datenbank));
+    case db::DatabaseHold::Outcome::Busy: vb::raise(db::errDbLocked, hold.problem().text);
+    case db::DatabaseHold::Outcome::Unreadable: vb::raise(hold.problem().number, hold.problem().text);
+    }
+    return false;
 }
 
 QString projektBelegtText(const QString& projekt)

@@ -50,5 +50,9 @@ QString projektBelegtText(const QString& projekt);
 // repaint, the wait is bounded and a session's end ends it (Stopped).
 db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
                                           db::DatabaseHold::Level level);
+// datenbankHalten for a read that needs the database: what keeps it from
+// being held (nothing there, another writer the whole wait, unreadable) is
+// thrown, naming it; false where a session's end stopped the wait.
+bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank);
 
 } // namespace shell

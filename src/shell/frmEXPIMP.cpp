@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,6 +50,8 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     // and folders, from the file system itself.
     dirEXP = new QTreeView(fraEXP);
     dirEXP->setObjectName(QStringLiteral("dirEXP"));
+    // its own type: the frame's follows the length of its title
+    dirEXP->setFont(arial(11.25));
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QString());
@@ -93,8 +96,6 @@ frmEXPIMP::frmEXPIMP(frmMAIN* owner) : QDialog(owner), main_(owner)
     ui::placeTwips(cmdSCHLIESSEN, 6810, 4650, 1600, 400);
 
     connect(dirEXP->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (zurueck_)
-            return;
         const QString folder = model_->filePath(current);
         if (folder != startFolder_)
             startFolder_.clear();
@@ -124,6 +125,8 @@ void frmEXPIMP::Form_Load()
     sprache_ = main_->SPRACHE();
     const QString projectFolder = main_->PROJEKTSPFAD() + QLatin1Char('/') + main_->PROJEKT();
     g([&] {
+        // Nothing chosen until the folder change names the folder's project.
+        keinExternes();
         // The folder that holds the projects; the folder change follows.
         const QString parent = sys::parentFolder(projectFolder);
         startFolder_ = model_->filePath(model_->index(parent));
@@ -133,7 +136,6 @@ void frmEXPIMP::Form_Load()
     g([&] {
         if (sprache_ == 1) {
             fraIMP->setTitle(QStringLiteral("Selected Projekt: ") + main_->PROJEKT());
-            fraEXP->setTitle(QStringLiteral("External Project"));
             cmdSCHLIESSEN->setText(QStringLiteral("Quit"));
         } else {
             fraIMP->setTitle(QStringLiteral("Aktuelles Projekt: ") + main_->PROJEKT());
@@ -169,6 +171,13 @@ bool frmEXPIMP::externalChosen()
 {
     if (external())
         return true;
+    // The folder chosen holds a database that does not open: its error now
+    // that the user asks for a copy.
+    if (nichtGeoeffnet_) {
+        vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
+        g([&] { std::rethrow_exception(nichtGeoeffnet_); });
+        return false;
+    }
     ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
                         QStringLiteral("Please choose the folder of another project on the left first.")),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Export/Import"));
@@ -197,89 +206,79 @@ QString frmEXPIMP::ablehnungsgrund(const QString& pfad) const
 {
     // A copy into the open project's database would be overwritten by its
     // next save, and its working copy is the open project itself.
-    if (sys::leadToOneFile(pfad, main_->projectDatabase()) || sys::leadToOneFile(pfad, main_->XMDBPFAD()))
-        return vb::text(QStringLiteral("Das ist das geöffnete Projekt: seine Datensätze stehen rechts."),
-                        QStringLiteral("This is the open project: its records are listed on the right."));
+    if (sys::leadToOneFile(pfad, main_->projectDatabase()))
+        return vb::text(QStringLiteral("das geöffnete Projekt"), QStringLiteral("the open project"));
+    if (sys::leadToOneFile(pfad, main_->XMDBPFAD()))
+        return vb::text(QStringLiteral("die Arbeitskopie"), QStringLiteral("the working copy"));
     // Every new project is made from it.
     if (sys::leadToOneFile(pfad, main_->templateDatabase()))
-        return vb::text(QStringLiteral("Das ist die leere Vorlage des Programms, kein Projekt."),
-                        QStringLiteral("This is the program's empty template, not a project."));
+        return vb::text(QStringLiteral("die Vorlage des Programms"), QStringLiteral("the program's template"));
     return {};
 }
 
 void frmEXPIMP::dirEXP_Change(const QString& folder)
 {
-    vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
+    // Moving through the folder view never brings a box: a keyboard user
+    // steps on past a folder that holds no project to copy with.
     const QString candidate = folder + QLatin1Char('/') + shell::kProgramTitle + QStringLiteral(".mdb");
     if (!sys::fileExists(candidate)) {
-        ordnerEXP_ = folder;
         keinExternes();
         return;
     }
     const QString grund = ablehnungsgrund(candidate);
     if (!grund.isEmpty()) {
-        ui::MsgBox(grund, ui::vbOKOnly | ui::vbInformation, QStringLiteral("HINWEIS"));
-        zumLetztenOrdner();
+        keinExternes(grund);
         return;
     }
-    if (!externOeffnen(g, candidate)) {
-        zumLetztenOrdner();
-        return;
+    try {
+        externOeffnen(candidate);
+    } catch (const std::exception&) {
+        // its error comes when the user asks for a copy (externalChosen)
+        keinExternes(vb::text(QStringLiteral("nicht lesbar"), QStringLiteral("cannot be read")));
+        nichtGeoeffnet_ = std::current_exception();
     }
-    ordnerEXP_ = folder;
 }
 
-bool frmEXPIMP::externOeffnen(vb::Guard& g, const QString& pfad)
+void frmEXPIMP::externOeffnen(const QString& pfad)
 {
     auto next = std::make_unique<db::Connection>();
     // Taken before the open: a file put at the name meanwhile makes the next
     // comparison differ, never pass.
     const std::optional<sys::FileState> stand = sys::fileState(pfad);
-    bool opened = false;
-    g([&] {
-        next->open(pfad);
-        opened = true;
-    });
-    if (!opened)
-        return false;
+    next->open(pfad);
     if (cnnEXP_)
         cnnEXP_->close();
     cnnEXP_ = std::move(next);
     pfadEXP_ = pfad;
     geoeffnet_ = stand;
+    nichtGeoeffnet_ = nullptr;
     const QString folder = sys::parentFolder(pfad);
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
-    g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
-    fraEXP->setTitle(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
-    return true;
+    DATENSATZLISTE(*cnnEXP_, lstEXP);
+    rahmenTitel(vb::text(QStringLiteral("Projekt "), QStringLiteral("Project ")) + projektEXP_);
 }
 
-void frmEXPIMP::keinExternes()
+void frmEXPIMP::keinExternes(const QString& warum)
 {
     if (cnnEXP_)
         cnnEXP_->close();
     geoeffnet_.reset();
+    nichtGeoeffnet_ = nullptr;
     lstEXP->Clear();
-    fraEXP->setTitle(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
-                     QStringLiteral(": ") + vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")));
+    rahmenTitel(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
+                QStringLiteral(": ") +
+                (warum.isEmpty() ? vb::text(QStringLiteral("kein Projekt"), QStringLiteral("no project")) : warum));
 }
 
-void frmEXPIMP::zumLetztenOrdner()
+void frmEXPIMP::rahmenTitel(const QString& titel)
 {
-    // Queued: the view marks the clicked folder after telling its change.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            zurueck_ = true;
-            const QModelIndex at = ordnerEXP_.isEmpty() ? QModelIndex() : model_->index(ordnerEXP_);
-            if (at.isValid())
-                dirEXP->setCurrentIndex(at);
-            else
-                dirEXP->selectionModel()->clear();
-            zurueck_ = false;
-        },
-        Qt::QueuedConnection);
+    QFont f = font();
+    const int breite = fraEXP->width() - QFontMetrics(f).horizontalAdvance(QLatin1Char(' '));
+    while (f.pointSizeF() > 8.25 && QFontMetrics(f).horizontalAdvance(titel) > breite)
+        f.setPointSizeF(f.pointSizeF() - 0.75);
+    fraEXP->setFont(f);
+    fraEXP->setTitle(titel);
 }
 
 void frmEXPIMP::cmdEXP_Click()
@@ -291,6 +290,10 @@ void frmEXPIMP::cmdEXP_Click()
         keinExternes(); // its database no longer opens
         return;
     }
+    // A target that failed its check is not read again: that would only give
+    // its box once more.
+    if (zielMangel_)
+        return;
     vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
     g([&] { DATENSATZLISTE(*cnnEXP_, lstEXP); });
 }
@@ -312,23 +315,35 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
     if (geprueft_ && jetzt == geprueft_)
         return true;
+    bool gestoppt = false;
     shell::unterSperre(g, sperre, [&] {
         // Nothing is written into a file that is no sound project database.
-        const db::Problem p = data::datenbankMangel(pfadEXP_, data::DbKind::Project);
-        if (p.number)
-            vb::raise(p.number, p.text);
+        // It is checked as the save checks what it writes: held under
+        // SQLite's shared lock and read through that descriptor, mapped where
+        // only the user may write it, so that it costs what SQLite's own
+        // check costs and a file cut short meanwhile is damage, never a
+        // fault. The hold ends before anything is written.
+        zielMangel_ = true; // until it passes
+        db::DatabaseHold gehalten;
+        if (!shell::zumLesenHalten(gehalten, pfadEXP_)) {
+            gestoppt = true;
+            return;
+        }
+        data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
+        zielMangel_ = false;
+        const std::optional<sys::FileState> geprueft = sys::descriptorState(gehalten.fd());
         // A save of another run may have put a new file in the place of the
         // one opened before: a connection to that one would write into
         // nothing.
-        if (!jetzt || !geoeffnet_ || !jetzt->sameFile(*geoeffnet_)) {
+        if (!geprueft || !geoeffnet_ || !geprueft->sameFile(*geoeffnet_)) {
             cnnEXP_->close();
             cnnEXP_->open(pfadEXP_);
-            geoeffnet_ = jetzt;
+            geoeffnet_ = geprueft;
         }
-        geprueft_ = jetzt;
+        geprueft_ = geprueft;
     });
     // Without it nothing more can be copied, whatever the box's answer.
-    return sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
+    return !gestoppt && sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
 }
 
 bool frmEXPIMP::externAuffrischen()
@@ -352,7 +367,12 @@ bool frmEXPIMP::externAuffrischen()
     });
     if (g.cancelled())
         return false;
-    if (!externOeffnen(g, pfadEXP_)) {
+    bool opened = false;
+    g([&] {
+        externOeffnen(pfadEXP_);
+        opened = true;
+    });
+    if (!opened) {
         keinExternes(); // what the list showed is gone
         return false;
     }
@@ -393,12 +413,12 @@ void frmEXPIMP::cmdIMP_Click()
 void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_)
 {
     WaitCursor wait;
-    const QStringList tables = data::recordTables();
     // Another project's database is written under its lock, held from
     // record to record, let go before any box and taken again where the
     // work goes on. It is checked once for the command.
     sys::FileLock sperre;
     geprueft_.reset();
+    zielMangel_ = false;
     const auto zielGesperrt = [&](vb::Guard& g) { return !extern_ || sperre.held() || externSperren(g, sperre); };
     for (int i = 0; i < sourceList->ListCount(); ++i) {
         if (!sourceList->Selected(i))
@@ -408,81 +428,99 @@ void frmEXPIMP::UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db:
             continue; // "<leer>"
         vb::Guard g(QStringLiteral("Export/Import"), shell::errorPrefix());
         QString ken;
-        bool skip = false;
-        // the target's lock may be held from the last record
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
-            if (rs.isEOF()) {
-                skip = true;
-                return;
-            }
-            ken = rs.field(QStringLiteral("KEN")).toString();
-        });
-        if (g.cancelled())
+        Weiter w = kennungLesen(g, sperre, source, id, ken);
+        if (w == Weiter::Ja)
+            w = zielGesperrt(g) ? bereitsVorhanden(g, sperre, target, ken) : Weiter::Ende;
+        if (w == Weiter::Ja)
+            w = zielGesperrt(g) ? datensatzKopieren(g, sperre, source, target, id, extern_) : Weiter::Ende;
+        if (w == Weiter::Ende)
             return;
-        if (skip || g.failed())
-            continue;
-        if (!zielGesperrt(g))
-            return;
-        bool exists = false;
-        shell::unterSperre(g, sperre, [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
-            exists = !rs.isEOF();
-        });
-        if (g.cancelled())
-            return;
-        if (exists) {
-            sperre.release();
-            if (ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
-                           ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK)
-                continue;
+    }
+}
+
+frmEXPIMP::Weiter frmEXPIMP::kennungLesen(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, int id,
+                                          QString& ken)
+{
+    bool fehlt = false;
+    // the target's lock may be held from the last record
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [ID]=") + QString::number(id), source);
+        if (rs.isEOF()) {
+            fehlt = true;
             return;
         }
-        if (!zielGesperrt(g))
-            return;
-        // One record, all its tables, all or nothing: a Cancel or a failure
-        // leaves the target with whole records only.
-        shell::unterSperre(g, sperre, [&] {
-            db::Transaction tx(target);
-            db::Recordset last;
-            last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
-            const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
-            last.close();
-            for (const QString& table : tables) {
-                db::Recordset from;
-                from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                              QString::number(id),
-                          source);
-                if (from.isEOF())
-                    continue;
-                db::Recordset to;
-                to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") +
-                            QString::number(newId),
-                        target);
-                // Columns by name: the two files need not list them alike.
-                QList<QPair<int, int>> map;
-                for (int c = 0; c < from.fieldCount(); ++c) {
-                    const int t = to.fieldIndex(from.fieldName(c));
-                    if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
-                        map.append({c, t});
-                }
-                const int idCol = to.fieldIndex(QStringLiteral("ID"));
-                for (; !from.isEOF(); from.MoveNext()) {
-                    to.AddNew();
-                    to.setField(idCol, newId);
-                    for (const auto& [c, t] : map)
-                        to.setField(t, from.field(c));
-                    to.Update();
-                }
-            }
-            tx.commit();
-            if (extern_)
-                geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
-        });
-        if (g.cancelled())
-            return;
+        ken = rs.field(QStringLiteral("KEN")).toString();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    return fehlt || g.failed() ? Weiter::Naechster : Weiter::Ja;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::bereitsVorhanden(vb::Guard& g, sys::FileLock& sperre, db::Connection& target,
+                                              const QString& ken)
+{
+    bool exists = false;
+    shell::unterSperre(g, sperre, [&] {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(ken), target);
+        exists = !rs.isEOF();
+    });
+    if (g.cancelled())
+        return Weiter::Ende;
+    if (!exists)
+        return Weiter::Ja;
+    sperre.release();
+    return ui::MsgBox(QStringLiteral("Datensatz ") + ken + QStringLiteral(" ist bereits vorhanden!"),
+                      ui::vbOKCancel | ui::vbExclamation, shell::kProgramTitle) == ui::vbOK
+               ? Weiter::Naechster
+               : Weiter::Ende;
+}
+
+frmEXPIMP::Weiter frmEXPIMP::datensatzKopieren(vb::Guard& g, sys::FileLock& sperre, db::Connection& source,
+                                               db::Connection& target, int id, bool extern_)
+{
+    // One record, all its tables, all or nothing: a Cancel or a failure
+    // leaves the target with whole records only.
+    shell::unterSperre(g, sperre, [&] {
+        db::Transaction tx(target);
+        db::Recordset last;
+        last.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] DESC"), target);
+        const int newId = last.isEOF() ? 1 : int(last.field(0).toLong()) + 1;
+        last.close();
+        for (const QString& table : data::recordTables())
+            tabelleKopieren(source, target, table, id, newId);
+        tx.commit();
+        if (extern_)
+            geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
+    });
+    return g.cancelled() ? Weiter::Ende : Weiter::Naechster;
+}
+
+void frmEXPIMP::tabelleKopieren(db::Connection& source, db::Connection& target, const QString& table, int id, int newId)
+{
+    db::Recordset from;
+    from.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(id),
+              source);
+    if (from.isEOF())
+        return;
+    db::Recordset to;
+    to.open(QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] WHERE [ID]=") + QString::number(newId),
+            target);
+    // Columns by name: the two files need not list them alike.
+    QList<QPair<int, int>> map;
+    for (int c = 0; c < from.fieldCount(); ++c) {
+        const int t = to.fieldIndex(from.fieldName(c));
+        if (t >= 0 && from.fieldName(c).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            map.append({c, t});
+    }
+    const int idCol = to.fieldIndex(QStringLiteral("ID"));
+    for (; !from.isEOF(); from.MoveNext()) {
+        to.AddNew();
+        to.setField(idCol, newId);
+        for (const auto& [c, t] : map)
+            to.setField(t, from.field(c));
+        to.Update();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sys/Files.h"
 
 #include <QDialog>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,25 @@ private:
     void DATENSATZLISTE(db::Connection& cnn, ui::ListBox* list);
     // extern_: the target is the other project's database (cnnEXP_).
     void UEBERTRAGEN(db::Connection& source, ui::ListBox* sourceList, db::Connection& target, bool extern_);
+    // The steps of UEBERTRAGEN for one record, each a step of g done under
+    // the target's lock where it is held; each says how the command goes on.
+    enum class Weiter {
+        Ja,        // with this record's next step
+        Naechster, // with the next record
+        Ende,      // not at all (Cancel)
+    };
+    // The record's label in the source: the next record where it is gone.
+    Weiter kennungLesen(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, int id, QString& ken);
+    // A record of that label in the target: said, with the lock let go;
+    // OK goes on with the next record, Cancel ends the command.
+    Weiter bereitsVorhanden(vb::Guard& g, sys::FileLock& sperre, db::Connection& target, const QString& ken);
+    // Copies the record with all its tables under the target's next ID, in
+    // one transaction.
+    Weiter datensatzKopieren(vb::Guard& g, sys::FileLock& sperre, db::Connection& source, db::Connection& target,
+                             int id, bool extern_);
+    // The rows of one table of record id, as record newId, columns by name.
+    static void tabelleKopieren(db::Connection& source, db::Connection& target, const QString& table, int id,
+                                int newId);
     // Takes the other project's lock, as a step of g, and checks its
     // database where this command has not yet checked it or it changed while
     // the lock was let go; false (after their box) when another run held it
@@ -67,17 +87,18 @@ private:
     bool externSperren(vb::Guard& g, sys::FileLock& sperre);
     // Why the project database at pfad is no other project to copy with
     // (the open project, its working copy, the program's template), in a
-    // sentence; empty when it may be one.
+    // few words for the frame's title; empty when it may be one.
     QString ablehnungsgrund(const QString& pfad) const;
     // Opens the project database at pfad as the external project and lists
-    // its records; false (after the box) where it does not open, the last
-    // external project then staying as it was.
-    bool externOeffnen(vb::Guard& g, const QString& pfad);
-    // No external project: none open, none listed, none named.
-    void keinExternes();
-    // After a refused folder: the folder view marks the last folder chosen
-    // again, once the click or key that chose the refused one is done.
-    void zumLetztenOrdner();
+    // its records; throws where it does not open, the last external project
+    // then staying open, or where its records cannot be listed.
+    void externOeffnen(const QString& pfad);
+    // No external project: none open, none listed, the frame's title saying
+    // why (warum; empty: "kein Projekt").
+    void keinExternes(const QString& warum = {});
+    // The frame's title whole: a long one (why a folder is refused, a long
+    // project name) in a smaller type down to 8.25 pt, rather than cut off.
+    void rahmenTitel(const QString& titel);
     // Before an import: where another file has taken the external project's
     // name since it was opened, opens that one and lists its records, the
     // records chosen kept chosen by label; those it lacks are said. False
@@ -93,13 +114,15 @@ private:
     QFileSystemModel* model_ = nullptr;
     std::unique_ptr<db::Connection> cnnEXP_;
     QString pfadEXP_, projektEXP_; // its database and the project's name
-    QString ordnerEXP_;            // the last folder chosen that was not refused
     // The external file as it stood just before cnnEXP_ opened it.
     std::optional<sys::FileState> geoeffnet_;
+    // Why the database of the folder chosen did not open, told at the arrows.
+    std::exception_ptr nichtGeoeffnet_;
     // The export's target as this command checked it or last wrote it,
     // under its lock.
     std::optional<sys::FileState> geprueft_;
-    bool zurueck_ = false; // the folder view is being set back
+    // The export's target could not be held or failed this command's check.
+    bool zielMangel_ = false;
     QString startFolder_;
     bool open_ = false;
     bool unloaded_ = false;

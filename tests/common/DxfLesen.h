@@ -19,7 +19,9 @@ inline QJsonObject dxfLesen(const QString& pfad, const QString& png = {})
     if (!png.isEmpty())
         args << png;
     p.start(QStringLiteral("/usr/bin/python3"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
+    // The reader takes what a busy machine gives it: no bound of its own,
+    // the test's time-out is the bound.
+    EXPECT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     EXPECT_EQ(o.value("version").toString(), "AC1015");

@@ -12,18 +12,31 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-inline void clickWindowAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+#include <initializer_list>
+
+// Sends mouse events of the given types, at point at of w, to w's window.
+inline void sendToWindowAt(QWidget* w, QPoint at, std::initializer_list<QEvent::Type> types,
+                           Qt::MouseButton button = Qt::NoButton)
 {
     QWidget* top = w->window();
     QWindow* win = top->windowHandle();
     ASSERT_NE(win, nullptr) << "the window is not shown";
     const QPointF local = w->mapTo(top, at);
     const QPointF global = w->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, {});
-    QCoreApplication::sendEvent(win, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, {});
-    QCoreApplication::sendEvent(win, &release);
+    for (const QEvent::Type t : types) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent e(t, local, global, t == QEvent::MouseMove ? Qt::NoButton : button, held, {});
+        QCoreApplication::sendEvent(win, &e);
+    }
 }
+
+inline void clickWindowAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendToWindowAt(w, at, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, button);
+}
+
+// The pointer moved, no button held, to point at of w.
+inline void moveWindowTo(QWidget* w, QPoint at) { sendToWindowAt(w, at, {QEvent::MouseMove}); }
 
 // The list of an open list editor opened with Alt+Down on window and the
 // entry text chosen with the arrow keys and Enter in the list.

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/FileOps.h"
+#include "platform/db/Recordset.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // The database held under SQLite's own lock, as another program's SQLite
 // (here the sqlite3 shell, a process of its own) sees it.
@@ -28,6 +31,23 @@ void makeDatabase(const QString& path)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
+}
+
+// What step gives back where this run may not write path's file: as nobody
+// where the test runs as root, else with the file's mode set to mode meanwhile.
+QByteArray withoutTheRight(const QString& path, mode_t mode, const std::function<QByteArray()>& step)
+{
+    if (::geteuid() == 0) {
+        const ChildOutcome o = inChildAsNobody(step, std::chrono::seconds(10));
+        return o.done ? o.written : QByteArray("<no end>");
+    }
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    EXPECT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(::chmod(file.constData(), mode), 0);
+    const QByteArray seen = step();
+    EXPECT_EQ(::chmod(file.constData(), st.st_mode & 07777), 0);
+    return seen;
 }
 
 // The sqlite3 shell writing a row: what it printed on its error output.
@@ -84,6 +104,11 @@ TEST(DatabaseHold, ReadingTheHeldFileKeepsSqlitesLockUntilItEnds)
         db::Connection check;
         check.openDescriptor(hold.fd(), path);
         check.checkIntegrity();
+    }
+    {
+        // another connection of this process to the held file, by its name
+        db::Connection other;
+        other.open(path, db::OpenMode::ReadOnly);
     }
     EXPECT_TRUE(writeFromAnotherProcess(path).contains("locked")) << "the shared lock went with a descriptor";
     hold.release();
@@ -189,17 +214,41 @@ TEST(DatabaseHold, AFileThatMayOnlyBeReadIsHeldForAWriteWhileNoOtherProcessWrite
         db::DatabaseHold hold;
         return QByteArray::number(int(hold.take(path, db::DatabaseHold::Level::Write, 300)));
     };
-    const auto asReader = [&]() -> QByteArray {
-        if (::geteuid() == 0) {
-            const ChildOutcome o = inChildAsNobody(takeForWrite, std::chrono::seconds(10));
-            return o.done ? o.written : QByteArray("<no end>");
-        }
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-        const QByteArray seen = takeForWrite();
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-        return seen;
-    };
+    const auto asReader = [&] { return withoutTheRight(path, 0444, takeForWrite); };
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Held)));
+    // While it is held, another program (root's sqlite3) cannot begin a write.
+    if (::geteuid() == 0) {
+        int held[2], done[2];
+        ASSERT_EQ(::pipe(held), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        QString writing;
+        std::thread writer([&] {
+            char c = 0;
+            if (::read(held[0], &c, 1) == 1 && c == 'H') {
+                QProcess p;
+                p.start("sqlite3", {"-bail", path, ".timeout 0", "BEGIN IMMEDIATE", "SELECT 'begun'"});
+                p.waitForFinished(10000);
+                writing = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+            }
+            (void)!::write(done[1], "x", 1);
+        });
+        const ChildOutcome o = inChildAsNobody(
+            [&] {
+                db::DatabaseHold hold;
+                const auto outcome = hold.take(path, db::DatabaseHold::Level::Write, 300);
+                (void)!::write(held[1], outcome == db::DatabaseHold::Outcome::Held ? "H" : "-", 1);
+                char c = 0;
+                (void)!::read(done[0], &c, 1);
+                return QByteArray("released");
+            },
+            std::chrono::seconds(20));
+        writer.join();
+        for (const int fd : {held[0], held[1], done[0], done[1]})
+            ::close(fd);
+        EXPECT_EQ(o.written, "released");
+        EXPECT_TRUE(writing.contains("locked") && !writing.contains("begun")) << writing.toStdString();
+        EXPECT_EQ(writeFromAnotherProcess(path), "");
+    }
     Writing other(path);
     ASSERT_TRUE(other.holds());
     EXPECT_EQ(asReader(), QByteArray::number(int(db::DatabaseHold::Outcome::Busy)));
@@ -221,18 +270,81 @@ TEST(DatabaseHold, ADatabaseThisRunMayNotReadIsUnreadableNotMissing)
         return QByteArray::number(int(o)) + ' ' + hold.problem().text.toUtf8();
     };
     vb::setEnglish(false);
-    QByteArray seen;
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-        const ChildOutcome o = inChildAsNobody(take, std::chrono::seconds(10));
-        ASSERT_TRUE(o.done);
-        seen = o.written;
-    } else {
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
-        seen = take();
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray seen = withoutTheRight(path, 0000, take);
     EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Unreadable)) + " Die Datenbank '" +
                                    path.toUtf8() + "' kann nicht gelesen werden: Zugriff verweigert.")
                                       .toStdString());
+}
+
+// A database in WAL mode holds committed transactions in its -wal: it is
+// held only once SQLite has taken the WAL into the file and removed it. That
+// takes the only connection: while another program keeps one open, the hold
+// waits within its bound (a stop ends it at once), then says so, and file,
+// -wal and -shm stay as they were. Without the right to write, it says so.
+TEST(DatabaseHold, AWalIsTakenIntoTheFileBeforeTheFileIsHeld)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    const auto bytes = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QProcess admin;
+    admin.start("sqlite3", {path});
+    ASSERT_TRUE(admin.waitForStarted());
+    admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
+    QByteArray said;
+    while (!said.contains("bereit") && admin.waitForReadyRead(10000))
+        said += admin.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("bereit"));
+    const QByteArray file = bytes(path), inWal = bytes(path + "-wal"), shm = bytes(path + "-shm");
+    ASSERT_FALSE(inWal.isEmpty());
+    vb::setEnglish(false);
+
+    db::DatabaseHold hold;
+    int waits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 300, [&] { return ++waits > 0; }),
+              db::DatabaseHold::Outcome::Busy);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GT(waits, 1);
+    EXPECT_EQ(hold.problem().text, "Ein anderes Programm hat die Datenbank '" + path +
+                                       "' im WAL-Modus geöffnet: die Transaktionen in '" + path +
+                                       "-wal' können nicht in die Datenbank übernommen werden.");
+    clock.restart();
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 30000, [] { return false; }),
+              db::DatabaseHold::Outcome::Stopped);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(hold.fd(), -1);
+    EXPECT_EQ(bytes(path), file);
+    EXPECT_EQ(bytes(path + "-wal"), inWal);
+    EXPECT_EQ(bytes(path + "-shm").size(), shm.size());
+
+    const QByteArray seen = withoutTheRight(path, 0444, [&] {
+        db::DatabaseHold h;
+        const auto o = h.take(path, db::DatabaseHold::Level::Write, 300);
+        return QByteArray::number(int(o)) + ' ' + h.problem().text.toUtf8();
+    });
+    EXPECT_EQ(seen.toStdString(), (QByteArray::number(int(db::DatabaseHold::Outcome::Busy)) + " Die Datenbank '" +
+                                   path.toUtf8() + "' ist im WAL-Modus: die Transaktionen in '" + path.toUtf8() +
+                                   "-wal' können ohne Schreibrecht nicht in die Datenbank übernommen werden.")
+                                      .toStdString());
+    EXPECT_EQ(bytes(path + "-wal"), inWal);
+
+    // Killed, it leaves its WAL: the hold takes it into the file.
+    admin.kill();
+    admin.waitForFinished();
+    ASSERT_EQ(hold.take(path, db::DatabaseHold::Level::Read, 1000), db::DatabaseHold::Outcome::Held);
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    EXPECT_EQ(bytes(path).mid(18, 2), QByteArray("\x01\x01", 2));
+    db::Connection held;
+    held.openDescriptor(hold.fd(), path);
+    db::Recordset rs;
+    rs.open("SELECT count(*) FROM t", held);
+    EXPECT_EQ(rs.field(0).toLong(), 2);
 }

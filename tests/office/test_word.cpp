@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,26 +309,43 @@ QByteArray contentOf(const QString& path)
 } // namespace
 
 // A document never takes the place of one that is there: written in a
-// millisecond that has one (every name of the next two seconds is taken
-// here), it gets a name of its own beside it.
+// millisecond that has one (every name of two seconds is taken here, and the
+// document written once the clock has reached them), it gets a name of its
+// own beside it.
 TEST(Word, ADocumentOfAMillisecondThatHasOneGetsANameOfItsOwn)
 {
     const QString folder = documentsFolder();
     ASSERT_FALSE(folder.isEmpty());
-    const QDateTime now = QDateTime::currentDateTime();
+    const auto nameAt = [&](const QDateTime& t) {
+        return QDir(folder).filePath(
+            QStringLiteral("Dokument-%1.rtf").arg(t.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    };
     QStringList taken;
-    for (int ms = 0; ms < 2000; ++ms) {
-        const QString name = QDir(folder).filePath(
-            QStringLiteral("Dokument-%1.rtf").arg(now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("schon da");
-        taken << name;
+    QString path;
+    // Taking the names can take longer than the milliseconds they name on a
+    // busy machine: they start ahead of the clock, further ahead each time
+    // the document came after them all.
+    for (int ahead = 500; ahead <= 64000; ahead *= 2) {
+        const QDateTime from = QDateTime::currentDateTime().addMSecs(ahead);
+        for (int ms = 0; ms < 2000; ++ms) {
+            const QString name = nameAt(from.addMSecs(ms));
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::NewOnly)) << name.toStdString();
+            f.write("schon da");
+            taken << name;
+        }
+        while (QDateTime::currentDateTime() < from)
+            QThread::msleep(1);
+        QString error;
+        path = writeOne(&error);
+        ASSERT_EQ(error, QString());
+        ASSERT_FALSE(taken.contains(path)) << path.toStdString();
+        // the millisecond the document was written in, from its name
+        const QDateTime at = QDateTime::fromString(QFileInfo(path).fileName().mid(9, 19),
+                                                   QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        if (!at.isValid() || at < from.addMSecs(2000))
+            break;
     }
-    QString error;
-    const QString path = writeOne(&error);
-    EXPECT_EQ(error, QString());
-    EXPECT_FALSE(taken.contains(path)) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral("-2.rtf")) && taken.contains(path.chopped(6) + QStringLiteral(".rtf")))
         << path.toStdString();
     EXPECT_TRUE(contentOf(path).contains("Bohrung 1"));

@@ -25,6 +25,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -300,31 +301,46 @@ public:
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-dpi"),
                        QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted())
+        if (!server_.waitForStarted()) {
+            warum_ = QStringLiteral("Xvfb did not start");
             return;
+        }
         // The server names its display on standard output once it takes connections.
         QByteArray nummer;
-        while (!nummer.contains('\n') && server_.waitForReadyRead(10000))
+        while (!nummer.contains('\n') && server_.waitForReadyRead(60000))
             nummer += server_.readAllStandardOutput();
-        if (nummer.trimmed().isEmpty())
+        if (nummer.trimmed().isEmpty()) {
+            warum_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
             return;
+        }
         display_ = QStringLiteral(":") + QString::fromLatin1(nummer.trimmed());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display_);
         manager_.setProcessEnvironment(env);
         manager_.start(QStringLiteral("openbox"), {});
-        if (!manager_.waitForStarted())
+        if (!manager_.waitForStarted()) {
+            warum_ = QStringLiteral("openbox did not start");
             return;
-        // The manager runs once it has announced itself on the root window.
-        for (int i = 0; i < 100 && !bereit_; ++i) {
+        }
+        // The manager runs once it has announced itself on the root window:
+        // waited for by the clock, since a loaded machine makes each look slow.
+        QElapsedTimer seit;
+        seit.start();
+        while (!bereit_ && manager_.state() == QProcess::Running && seit.elapsed() < 120000) {
             QProcess frage;
             frage.setProcessEnvironment(env);
             frage.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            frage.waitForFinished();
+            frage.waitForFinished(60000);
             bereit_ = frage.readAllStandardOutput().contains("window id");
             if (!bereit_)
                 QThread::msleep(100);
         }
+        if (!bereit_)
+            warum_ = QStringLiteral("window manager not ready after %1 ms (%2): %3")
+                         .arg(seit.elapsed())
+                         .arg(manager_.state() == QProcess::Running ? QStringLiteral("running")
+                                                                    : QStringLiteral("ended"))
+                         .arg(QString::fromLocal8Bit(manager_.readAllStandardError()));
     }
     ~XDesktop()
     {
@@ -339,6 +355,7 @@ public:
         }
     }
     bool bereit() const { return bereit_; }
+    QString warum() const { return warum_; }
     QString display() const { return display_; }
 
     static bool vorhanden()
@@ -352,6 +369,7 @@ public:
 private:
     QProcess server_, manager_;
     QString display_;
+    QString warum_;
     bool bereit_ = false;
 };
 
@@ -363,7 +381,7 @@ TEST(Beschriftungen, FramedByAWindowManagerEveryWindowStaysOnTheScreen)
     if (!XDesktop::vorhanden())
         GTEST_SKIP() << "needs Xvfb, openbox and xprop";
     XDesktop desktop;
-    ASSERT_TRUE(desktop.bereit());
+    ASSERT_TRUE(desktop.bereit()) << desktop.warum().toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kDpi), QStringLiteral("96"));
     env.insert(QStringLiteral("DISPLAY"), desktop.display());

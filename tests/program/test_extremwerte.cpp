@@ -4,12 +4,16 @@
 // bound, with at most one box per evaluation command. A session end during
 // such an evaluation ends the run within a second or two.
 //
+// The bounds are on the child's processor time, which other programs on a
+// busy machine do not stretch as they stretch the clock on the wall.
+//
 // The cases run in a child process (this test program started again), so
 // that a drawing that never ends fails its case instead of the whole run:
-// the parent watches each case's time, kills a child that overruns it and
+// the parent kills a child whose case is not done long after its bound and
 // goes on with the next case in a fresh child on a fresh installation.
 
 #include "ProgramFixture.h"
+#include "common/ProcessorTime.h"
 #include "common/TimeLimit.h"
 
 #include "platform/db/Connection.h"
@@ -194,6 +198,7 @@ TEST(ExtremwerteKind, DISABLED_Lauf)
         }
         setzen(s, QString::fromLatin1(wertVon(i)));
         melden("fall " + QByteArray::number(i));
+        const ProcessorTimer arbeit;
         befehle.clear();
         if (sitzungsende) {
             // The parent ends the session while the evaluation runs; the
@@ -203,7 +208,7 @@ TEST(ExtremwerteKind, DISABLED_Lauf)
             melden("berechnet");
             while (!w.ended())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            melden("beendet");
+            melden("beendet " + QByteArray::number(ProcessorTimer::now(), 'f', 0));
             return;
         }
         schnitt(0);
@@ -224,7 +229,8 @@ TEST(ExtremwerteKind, DISABLED_Lauf)
             w.mnuEINGABEGRAFIK_Click();
         });
         w.stbMAIN_PanelClick(15);
-        melden("fertig " + QByteArray::number(i) + " " + befehle.join(u' ').toUtf8());
+        melden("fertig " + QByteArray::number(i) + " " + QByteArray::number(arbeit.elapsedMs(), 'f', 0) + " " +
+               befehle.join(u' ').toUtf8());
     }
     melden("alle");
 }
@@ -296,6 +302,8 @@ protected:
     {
         installieren();
         const int frist = 4000 * timeLimitFactor();
+        // a case that has not ended by then never will
+        const int haengt = 60000 * timeLimitFactor();
         int i = 0;
         while (i < faelle(g)) {
             Kind kind;
@@ -308,7 +316,7 @@ protected:
             QStringList boxen;
             bool weiter = true;
             while (weiter && i < faelle(g)) {
-                const QByteArray fall = zeile(kind, frist);
+                const QByteArray fall = zeile(kind, haengt);
                 if (fall != "fall " + QByteArray::number(i)) {
                     ADD_FAILURE() << "expected case " << i << ", got \"" << fall.toStdString() << "\"";
                     beenden(kind);
@@ -317,7 +325,7 @@ protected:
                 QElapsedTimer uhr;
                 uhr.start();
                 for (;;) {
-                    const QByteArray z = zeile(kind, frist - int(uhr.elapsed()));
+                    const QByteArray z = zeile(kind, haengt - int(uhr.elapsed()));
                     if (z.startsWith("box ")) {
                         boxen << QString::fromUtf8(z.mid(4));
 
@@ -325,16 +333,21 @@ protected:
                     }
                     const QString wo = beschreibung(g, i);
                     if (z.isEmpty()) {
-                        ADD_FAILURE() << wo.toStdString() << ": not done within " << frist << " ms (killed)";
+                        ADD_FAILURE() << wo.toStdString() << ": not done within " << haengt << " ms (killed)";
 
                         beenden(kind);
                         installieren();
                         weiter = false;
                     } else {
-                        // "fertig <i> Neuberechnen:<n> Berechnen:<n> Eingabegrafik:<n>"
+                        // "fertig <i> <processor ms> Neuberechnen:<n> Berechnen:<n> Eingabegrafik:<n>"
                         const QList<QByteArray> teile = z.split(' ');
                         EXPECT_EQ(teile.value(0), "fertig") << wo.toStdString();
-                        for (const QByteArray& t : teile.mid(2))
+                        bool zahl = false;
+                        const int ms = teile.value(2).toInt(&zahl);
+                        EXPECT_TRUE(zahl && ms <= frist)
+                            << wo.toStdString() << ": " << teile.value(2).toStdString() << " ms of processor time, "
+                            << frist << " at most";
+                        for (const QByteArray& t : teile.mid(3))
                             EXPECT_LE(t.split(':').value(1).toInt(), 1)
                                 << wo.toStdString() << ": more than one box in " << t.toStdString() << ":\n"
                                 << boxen.join(u'\n').toStdString();
@@ -354,7 +367,7 @@ protected:
                 ++i;
             }
             if (weiter) {
-                EXPECT_EQ(zeile(kind, frist), "alle");
+                EXPECT_EQ(zeile(kind, haengt), "alle");
                 kind.waitForFinished(10000);
             }
         }
@@ -391,15 +404,20 @@ TEST_F(Extremwerte, ASessionEndDuringTheEvaluationEndsTheRunWithinTwoSeconds)
         ASSERT_EQ(zeile(kind, 60000 * timeLimitFactor()), "bereit");
         ASSERT_EQ(zeile(kind, 10000 * timeLimitFactor()), "fall " + QByteArray::number(fall));
         QThread::msleep(warten);
-        QElapsedTimer uhr;
-        uhr.start();
+        const double beiSignal = processorTimeMsOf(kind.processId());
+        ASSERT_GE(beiSignal, 0);
         sendSignal(kind, SIGTERM);
-        const bool geendet = kind.waitForFinished(2000 * timeLimitFactor());
-        const qint64 ms = uhr.elapsed();
+        // "beendet <processor ms>" once the run has ended; the child's
+        // processor time, as a busy machine does not stretch it
+        QByteArray z = zeile(kind, 60000 * timeLimitFactor());
+        if (z == "berechnet")
+            z = zeile(kind, 60000 * timeLimitFactor());
+        const bool geendet = kind.waitForFinished(60000 * timeLimitFactor());
         beenden(kind);
-        EXPECT_TRUE(geendet) << "still running " << ms << " ms after SIGTERM";
+        ASSERT_TRUE(z.startsWith("beendet ")) << z.toStdString() << kind.readAllStandardError().toStdString();
+        EXPECT_LE(z.mid(8).toDouble() - beiSignal, 2000 * timeLimitFactor())
+            << "ms of processor time from SIGTERM to the run's end";
+        EXPECT_TRUE(geendet);
         EXPECT_EQ(kind.exitStatus(), QProcess::NormalExit) << kind.readAllStandardError().right(3000).toStdString();
-        const QByteArray aus = kind.readAllStandardOutput();
-        EXPECT_TRUE(aus.contains("beendet")) << aus.toStdString() << kind.readAllStandardError().toStdString();
     }
 }

@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <ostream>
@@ -529,20 +531,31 @@ TEST_F(Kontext21Test, EnglishRunNamesTheScaleInEnglishAndTheDialogStandsRightOfC
 TEST_F(Kontext21Test, PointerOverAColumnShowsItsTooltip)
 {
     frmKONTEXT21& d = oeffnen();
-    // The grids' viewports get their size only once the dialog has been laid out.
     d.show();
-    QCoreApplication::processEvents();
-    // The shifts grid's columns are as wide as their values need: scrolled
-    // to its VTH column, the pointer over the first column in view.
-    // The widths settle on a later pass of the event loop: scroll once they have.
+    // The shifts grid lies on its own tab: a grid on a tab not chosen gets no
+    // resize events, so what it says of its columns in view is not what the
+    // user sees. Chosen with the mouse, as the user does.
+    QTabBar* bar = d.SSTab->tabBar();
+    ASSERT_TRUE(bar->rect().contains(bar->tabRect(4)));
+    clickWindowAt(bar, bar->tabRect(4).center());
+    ASSERT_EQ(d.SSTab->Tab(), 4);
+    ui::FlexGrid& g = *d.msgFLX[0];
+    // Qt shows or hides a scroll bar a pass of the event loop after its range
+    // changed, and the viewport's width changes with it: the grid is laid out
+    // once each bar shows exactly when it has somewhere to go.
+    const auto gesetzt = [](const QScrollBar* b) { return b->isVisible() == (b->maximum() > b->minimum()); };
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            d.msgFLX[0]->setLeftCol(5);
-            return d.msgFLX[0]->ColIsVisible(5) && !d.msgFLX[0]->ColIsVisible(4);
-        },
-        10000));
-    d.msgFLX_MouseMove(0, float(d.msgFLX[0]->ColWidth(5) / 2), 100);
-    EXPECT_EQ(d.msgFLX[0]->ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
+        [&] { return g.isVisible() && gesetzt(g.horizontalScrollBar()) && gesetzt(g.verticalScrollBar()); }, 10000));
+
+    // The shifts grid's columns are as wide as their values need: scrolled as
+    // far as it goes, the widened Kennz. column is the first in view, and the
+    // pointer over the next column finds VTH where the widened column puts it.
+    g.setLeftCol(g.Cols() - 1);
+    ASSERT_EQ(g.LeftCol(), 4);
+    ASSERT_GT(g.ColWidth(4), g.ColWidth(5));
+    const double x = (g.ColWidth(4) + g.ColWidth(5) / 2) / ui::TwipsPerPixel;
+    moveWindowTo(g.viewport(), QPoint(int(x), g.viewport()->height() / 2));
+    EXPECT_EQ(g.ToolTipText(), QStringLiteral("Horizontalverschiebung des Textes in mm pos. nach rechts"));
     d.picFLX_MouseMove(1, float(3 * 56.7), 100);
     EXPECT_EQ(d.msgFLX[1]->ToolTipText(), QStringLiteral("Lfd. Nr. aller projizierten Ganglinien"));
 }

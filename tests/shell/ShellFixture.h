@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Responder.h"
+#include "common/SecondGroup.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
 #include "platform/db/Connection.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 // A shorter wait for another run's hold on a project, for the test's time.
@@ -186,6 +188,23 @@ protected:
         ASSERT_EQ(menu->activeAction()->objectName(), command);
         QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
         QApplication::processEvents();
+    }
+
+    // The file at path shared by a second group with mode; the group.
+    static gid_t shareByGroup(const QString& path, unsigned mode)
+    {
+        const gid_t group = secondGroup();
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return group;
+    }
+    // The file at path itself (no link followed) has mode and group.
+    static void expectRights(const QString& path, unsigned mode, gid_t group)
+    {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_gid, group);
     }
 
     // A change in the working copy that the project database does not have.

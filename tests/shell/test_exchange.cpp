@@ -5,9 +5,12 @@
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/MappedReadGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "shell/frmEXPIMP.h"
@@ -16,16 +19,25 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ExchangeTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        prepare();
+    }
+    void prepare()
+    {
         build();
         // a second project beside the open one: the sample's records, with
         // NORD renamed SUED
@@ -93,16 +105,22 @@ protected:
     static QString folderMarked(const frmEXPIMP& d)
     {
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
-        const QModelIndexList sel = d.dirEXP->selectionModel()->selectedIndexes();
+        const QModelIndexList sel = d.dirEXP->selectionModel()->selectedRows();
         return model->filePath(d.dirEXP->currentIndex()) + " | " +
                (sel.size() == 1 ? model->filePath(sel.front()) : QStringLiteral("%1 marked").arg(sel.size()));
+    }
+    // A folder's path as the folder view has it: a link is its own row.
+    static QString inView(const QString& path)
+    {
+        const QFileInfo f(path);
+        return QFileInfo(f.path()).canonicalFilePath() + QLatin1Char('/') + f.fileName();
     }
     // A click on a folder of the folder view, its row first brought into
     // sight; then the window's queued work runs.
     static void clickFolder(frmEXPIMP& d, const QString& path)
     {
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
-        const QString want = QFileInfo(path).canonicalFilePath();
+        const QString want = inView(path);
         QRect r;
         // on the folder's name, at its start: the names run past the view's edge
         const auto onName = [&] { return QPoint(r.left() + 24, r.center().y()); };
@@ -138,6 +156,36 @@ protected:
         ASSERT_EQ(l->SelCount(), starts.size());
     }
     static void click(QPushButton* b) { clickWindowAt(b, b->rect().center()); }
+    // Waits until the folder view has read and sorted the projects folder
+    // and shows it open with these folders below it.
+    void waitForProjects(frmEXPIMP& d, const QStringList& shown) const
+    {
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        // an index of the moment: the model sorts in the background
+        const auto projects = [&] { return model->index(inView(L.projectsDir)); };
+        QStringList names;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                names.clear();
+                for (int r = 0; r < model->rowCount(projects()); ++r)
+                    names << model->index(r, 0, projects()).data().toString();
+                return names == shown && d.dirEXP->isExpanded(projects());
+            },
+            5000))
+            << names.join(' ').toStdString();
+    }
+    // A key pressed in the folder view, which has the focus; then where the
+    // mark is and what the window shows of the external project.
+    static std::string step(frmEXPIMP& d, Qt::Key key)
+    {
+        EXPECT_EQ(QApplication::focusWidget(), d.dirEXP);
+        QTest::keyClick(d.windowHandle(), key);
+        QCoreApplication::processEvents();
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        return (model->filePath(d.dirEXP->currentIndex()).section('/', -1) + " | " + d.fraEXP->title() + " | " +
+                QString::number(entries(d.lstEXP).size()) + (d.external() ? " | target" : ""))
+            .toStdString();
+    }
     static void addRecord(const QString& path, int id, const QString& label)
     {
         db::Connection c;
@@ -223,15 +271,17 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     d.Form_Load();
     d.dirEXP_Change(otherDir);
     ASSERT_NE(d.external(), nullptr);
-    // its own folder: refused, the other project stays open and listed
-    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
+    // its own folder and its working copy's: refused, without a box, and
+    // the project chosen before is no longer the target
     d.dirEXP_Change(L.projectDir);
-    EXPECT_EQ(entries(d.lstEXP).size(), 3);
-    EXPECT_EQ(d.external()->path(), otherDb);
-    // the working copy's folder: the open project too
-    Responder::get().message("HINWEIS", "geöffnete Projekt", ui::vbOK);
+    EXPECT_EQ(d.external(), nullptr);
+    EXPECT_TRUE(entries(d.lstEXP).isEmpty());
+    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: das geöffnete Projekt");
+    d.dirEXP_Change(otherDir);
+    ASSERT_NE(d.external(), nullptr);
     d.dirEXP_Change(sys::parentFolder(L.workingCopy));
-    EXPECT_EQ(d.external()->path(), otherDb);
+    EXPECT_EQ(d.external(), nullptr);
+    EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: die Arbeitskopie");
     // a folder without a project: none is open, the arrows copy nothing
     d.dirEXP_Change(L.projectsDir);
     EXPECT_EQ(d.external(), nullptr);
@@ -437,71 +487,192 @@ TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
     EXPECT_EQ(got, QStringList({"1GESAMT", "2NORD"}));
 }
 
-// A folder the window refuses, clicked after another project was chosen: that
-// project stays chosen, marked in the folder view, named and listed, and the
-// arrow copies into it. The program's template is refused as no project.
-enum class Refused { OpenProject, Template, NoDatabase, Link };
+// A folder the window refuses, clicked after another project was chosen, is
+// shown as a folder without a project: marked, nothing listed, no target,
+// the frame's title saying why; the arrow asks for another project's folder.
+struct RefusedCase {
+    const char* name;
+    const char* title;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
 
-class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<Refused> {};
+class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedFolderTest, TheLastProjectStaysShownAndTheTarget)
+TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
 {
-    QString folder;
-    switch (GetParam()) {
-    case Refused::OpenProject:
-        folder = L.projectDir;
-        Responder::get().wholeMessage("HINWEIS", "Das ist das geöffnete Projekt: seine Datensätze stehen rechts.",
-                                      ui::vbOK);
-        break;
-    case Refused::Template:
-        folder = L.programDir;
-        Responder::get().wholeMessage("HINWEIS", "Das ist die leere Vorlage des Programms, kein Projekt.", ui::vbOK,
-                                      ui::vbOKOnly | ui::vbInformation);
-        break;
-    case Refused::NoDatabase: {
-        folder = L.projectsDir + "/KAPUTT";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile f(folder + "/VELDRANO.mdb");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        Responder::get().errorBox("VELDRANO", "keine Datenbank");
-        break;
-    }
-    case Refused::Link:
+    const QString which = QString::fromLatin1(GetParam().name);
+    QString folder = which == "OpenProject" ? L.projectDir
+                     : which == "WorkingCopy" ? sys::parentFolder(L.workingCopy)
+                                              : L.programDir;
+    if (which == "Link") {
         folder = L.projectsDir + "/VERWEIS";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::link(otherDb, folder + "/VELDRANO.mdb"));
-        Responder::get().errorBox("VELDRANO", "symbolische Verknüpfung");
-        break;
+        ASSERT_TRUE(QFile::link(L.projectDir, folder));
     }
     const QByteArray templateBefore = fileBytes(L.templatePath);
     inWindow([&](frmEXPIMP& d) {
         clickFolder(d, otherDir);
         ASSERT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
-        const QStringList listed = entries(d.lstEXP);
-        const QString marked = folderMarked(d);
         clickFolder(d, folder);
-        Responder::get().verify();
-        EXPECT_EQ(folderMarked(d), marked);
-        EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
-        EXPECT_EQ(entries(d.lstEXP), listed);
+        EXPECT_EQ(folderMarked(d).toStdString(), (inView(folder) + " | " + inView(folder)).toStdString());
+        EXPECT_EQ(d.fraEXP->title().toStdString(), GetParam().title);
+        // read whole, not cut off at the frame's edge
+        EXPECT_LE(QFontMetrics(d.fraEXP->font()).horizontalAdvance(d.fraEXP->title()), d.fraEXP->width());
+        EXPECT_TRUE(entries(d.lstEXP).isEmpty());
+        EXPECT_EQ(d.external(), nullptr);
+        clickEntries(d.lstIMP, {"NORD"});
+        Responder::get().wholeMessage("Export/Import",
+                                      "Bitte wählen Sie links zuerst den Ordner eines anderen Projekts.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbInformation);
+        click(d.cmdEXP);
+    });
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_EQ(fileBytes(L.templatePath), templateBefore);
+    EXPECT_EQ(labels(L.projectDb), QStringList({"GESAMT", "NORD", "LAGEPLAN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedFolderTest,
+    ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
+                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
+                      RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
+                      RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+
+// A folder whose project database does not open, met on the keyboard's way
+// through the folder view: shown as a folder without a project, without a
+// box (marked, nothing listed, no target, the frame's title saying it cannot
+// be read), and Down goes on to the next project, which is listed; back up,
+// that project is no target any more. The arrow then brings the box that
+// names the file and why it does not open, and nothing is copied.
+struct UnopenedCase {
+    const char* name;
+    bool english;
+    const char* why; // in the box, after the file's name
+    friend void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnopenedFolderTest : public ExchangeTest, public ::testing::WithParamInterface<UnopenedCase> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (GetParam().english)
+            sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        prepare();
+    }
+};
+
+TEST_P(UnopenedFolderTest, KeysPassItWithoutABoxTheArrowSaysWhy)
+{
+    const QString which = QString::fromLatin1(GetParam().name);
+    const bool english = GetParam().english;
+    // before ALTSTADT in the view
+    const QString folder = L.projectsDir + "/ABBRUCH";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/VELDRANO.mdb";
+    if (which == "NoDatabase") {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    } else if (which == "Link") {
+        ASSERT_TRUE(QFile::link(otherDb, file));
+    } else {
+        // a copy whose records' first page is spoilt: it opens, its records
+        // do not read
+        ASSERT_TRUE(QFile::copy(otherDb, file));
+        qint64 page = 0, size = 0;
+        {
+            db::Connection c;
+            c.open(file, db::OpenMode::ReadOnly);
+            db::Recordset rs;
+            rs.open("SELECT [rootpage] FROM [sqlite_master] WHERE [name]='E1'", c);
+            page = rs.field(0).toLong();
+            rs.close();
+            rs.open("PRAGMA page_size", c);
+            size = rs.field(0).toLong();
+        }
+        QFile f(file);
+        ASSERT_TRUE(page > 1 && f.open(QIODevice::ReadWrite) && f.seek((page - 1) * size));
+        ASSERT_EQ(f.write(QByteArray(size, '\0')), size);
+    }
+    const QString unreadable = english ? "External Project: cannot be read" : "Externes Projekt: nicht lesbar";
+    const QString projectWord = english ? "Project " : "Projekt ";
+
+    inWindow([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ABBRUCH", "ALTSTADT", "MUSTERSTADT"});
+        // the user clicks the projects folder to type in the view
+        clickFolder(d, L.projectsDir);
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ABBRUCH | " + unreadable + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
+        // back on it, the project chosen before is no target any more
+        EXPECT_EQ(step(d, Qt::Key_Up), ("ABBRUCH | " + unreadable + " | 0").toStdString());
+        EXPECT_TRUE(Responder::get().shown().isEmpty());
+
+        clickEntries(d.lstIMP, {"NORD"});
+        Responder::get().errorBox("VELDRANO", "'" + file + "' " + GetParam().why);
+        click(d.cmdEXP);
+    });
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnopenedFolderTest,
+    ::testing::Values(UnopenedCase{"NoDatabase", false, "ist keine Datenbank oder ist beschädigt."},
+                      UnopenedCase{"Link", true, "is a symbolic link."},
+                      UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
+    [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
+
+// The keyboard's way down the folder view, in either language: from the
+// projects folder over the open project and a link to it, each shown as no
+// target and without a box, on to the next project, which is listed and
+// takes what the arrow copies.
+class FolderKeysTest : public ExchangeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (GetParam())
+            sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+        prepare();
+    }
+};
+
+TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
+{
+    const bool english = GetParam();
+    const QString nextDir = L.projectsDir + "/ZENTRUM";
+    ASSERT_TRUE(QDir().mkpath(nextDir));
+    const QString nextDb = nextDir + "/VELDRANO.mdb";
+    ASSERT_TRUE(QFile::copy(otherDb, nextDb));
+    ASSERT_TRUE(QFile::link(L.projectDir, L.projectsDir + "/NEBEN"));
+    const QString refused = english ? "External Project: the open project" : "Externes Projekt: das geöffnete Projekt";
+    const QString projectWord = english ? "Project " : "Projekt ";
+
+    inWindow([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT", "NEBEN", "ZENTRUM"});
+        // the user clicks the projects folder to type in the view
+        clickFolder(d, L.projectsDir);
+        auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
+        ASSERT_EQ(d.dirEXP->currentIndex(), model->index(inView(L.projectsDir)));
+
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ALTSTADT | " + projectWord + "ALTSTADT | 3 | target").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("MUSTERSTADT | " + refused + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("NEBEN | " + refused + " | 0").toStdString());
+        EXPECT_EQ(step(d, Qt::Key_Down), ("ZENTRUM | " + projectWord + "ZENTRUM | 3 | target").toStdString());
+        EXPECT_TRUE(Responder::get().shown().isEmpty());
+
         clickEntries(d.lstIMP, {"NORD"});
         click(d.cmdEXP);
         EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
     });
-    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
-    EXPECT_EQ(fileBytes(L.templatePath), templateBefore);
+    EXPECT_FALSE(rowsOf(nextDb, "NORD").isEmpty());
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-std::string refusedName(const ::testing::TestParamInfo<Refused>& i)
-{
-    static const char* const names[] = {"OpenProject", "Template", "NoDatabase", "Link"};
-    return names[int(i.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
-                         ::testing::Values(Refused::OpenProject, Refused::Template, Refused::NoDatabase, Refused::Link),
-                         refusedName);
+INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "English" : "German");
+                         });
 
 // Another run saves the other project (a new file takes its database's
 // place) after it was chosen: the import copies what the project holds now,
@@ -541,7 +712,8 @@ TEST_F(ExchangeTest, ImportCopiesTheOtherProjectAsItIsNow)
 
 // The export checks its target once for a command, holding its lock from
 // record to record, and again only where the lock was let go for a box and
-// the file changed meanwhile. Each check opens the file by its name.
+// the file changed meanwhile. Each check holds the file, SQLite opening it
+// by its name once.
 TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
 {
     for (int i = 1; i <= 4; ++i)
@@ -585,4 +757,60 @@ TEST_F(ExchangeTest, ExportChecksItsTargetOncePerCommand)
     for (const char* written : {"NEU1", "NEU2", "NORD", "NEU3"})
         EXPECT_FALSE(rowsOf(otherDb, written).isEmpty()) << written;
     EXPECT_TRUE(rowsOf(otherDb, "NEU4").isEmpty());
+}
+
+// The other project's database cut short by another program after the
+// records were chosen, or while the export checks it, once the check reads
+// it through its mapping: the lost pages read as zeros, one box says the file
+// is damaged, no fault ends the program, and nothing is written into it.
+TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
+{
+    // the user's own, which only the user may write: the check maps it
+    ASSERT_EQ(::chmod(QFile::encodeName(otherDb).constData(), 0600), 0);
+    const QByteArray whole = fileBytes(otherDb);
+    const off_t kept = off_t(whole.size() / 4) & ~off_t(4095);
+    ASSERT_GT(kept, 0);
+    for (const bool duringCheck : {false, true}) {
+        SCOPED_TRACE(duringCheck ? "cut while the check reads its mapping" : "cut before the click");
+        {
+            QFile f(otherDb);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const int writer = ::open(QFile::encodeName(otherDb).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        bool cut = false;
+        if (duringCheck)
+            db::setMappedForTests([&](int fd) {
+                if (!cut && sys::leadsTo(otherDb, fd, sys::Links::NotFollowed))
+                    cut = ::ftruncate(writer, kept) == 0;
+            });
+        const std::uint64_t mended = sys::mappedFaultsMended();
+        QStringList boxes;
+        inWindow([&](frmEXPIMP& d) {
+            clickFolder(d, otherDir);
+            clickEntries(d.lstIMP, {"NORD"});
+            if (!duringCheck)
+                cut = ::ftruncate(writer, kept) == 0;
+            ui::setDialogHandler([&](const ui::DialogRequest& r) {
+                boxes << r.title + ": " + r.text;
+                ui::DialogAnswer a;
+                a.button = ui::vbOK;
+                return a;
+            });
+            click(d.cmdEXP);
+            Responder::get().hook();
+        });
+        db::setMappedForTests({});
+        ::close(writer);
+        EXPECT_TRUE(cut);
+        if (duringCheck) {
+            EXPECT_GT(sys::mappedFaultsMended(), mended);
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
+                                              "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                              "' ist keine Datenbank oder ist beschädigt.");
+        EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
+    }
 }

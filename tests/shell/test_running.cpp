@@ -233,6 +233,63 @@ TEST_F(RunningTest, AKilledRunsRecoveredSaveAsksBeforeItOverwritesASaveMadeSince
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
 }
 
+// A run killed (SIGKILL) with unsaved work, and its project's folder renamed
+// by an administrator since: a start on another project puts the work aside,
+// says where, and reaches its main window; a start on the renamed folder is
+// not that project's and leaves it where it lies; once the folder has its
+// name back, the project's start offers the work and its save holds it.
+TEST_F(RunningTest, AKilledRunsWorkOfARenamedProjectIsPutAsideAndLocksNobodyOut)
+{
+    ASSERT_NO_FATAL_FAILURE(killedWithWorkInItsCopy());
+    const QByteArray copy = digest(L.workingCopy);
+    const QString alt = L.projectsDir + QStringLiteral("/MUSTERSTADT_ALT"),
+                  zwei = L.projectsDir + QStringLiteral("/ZWEI");
+    ASSERT_TRUE(QDir().rename(L.projectDir, alt));
+    ASSERT_TRUE(QDir().mkdir(zwei));
+    for (const QString& f : QDir(alt).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(alt + QLatin1Char('/') + f, zwei + QLatin1Char('/') + f));
+    const auto handOff = [&](const QString& project) {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROJEKT]=") + db::quote(project) +
+                       QStringLiteral(" WHERE [BENUTZER]=") + db::quote(L.user));
+    };
+    const QString aside = sys::parentFolder(L.workingCopy) + QStringLiteral("/VELDRANO-MUSTERSTADT.mdb");
+
+    handOff(QStringLiteral("ZWEI"));
+    Responder::get().wholeMessage(QStringLiteral("VELDRANO"),
+                                  QStringLiteral("Programm wurde während der Ausführung unterbrochen!\nDie "
+                                                 "Arbeitskopie von Projekt MUSTERSTADT (") +
+                                      L.projectDb + QStringLiteral(") wurde beiseitegelegt:\n") + aside +
+                                      QStringLiteral("\nSie wird beim nächsten Programmstart für Projekt "
+                                                     "MUSTERSTADT angeboten."),
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start();
+    Responder::get().verify();
+    EXPECT_FALSE(w.ended());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PROJEKT(), QStringLiteral("ZWEI"));
+    EXPECT_EQ(digest(aside), copy);
+    w.mnuBEENDEN_Click();
+    main.reset();
+
+    handOff(QStringLiteral("MUSTERSTADT_ALT"));
+    start().mnuBEENDEN_Click(); // no box: nothing of its own was kept
+    main.reset();
+    Responder::get().verify();
+    EXPECT_EQ(digest(aside), copy);
+
+    ASSERT_TRUE(QDir().rename(alt, L.projectDir));
+    handOff(QStringLiteral("MUSTERSTADT"));
+    Responder::get().message(QStringLiteral("VELDRANO"), QStringLiteral("unterbrochen"), ui::vbYes,
+                             ui::vbYesNo | ui::vbQuestion);
+    start();
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.projectDb).contains(QStringLiteral("NEU1")));
+    EXPECT_FALSE(sys::fileExists(aside));
+}
+
 TEST_F(RunningTest, SecondRunOfTheUserIsRefusedAndLeavesTheFirstAlone)
 {
     buildForProcess();

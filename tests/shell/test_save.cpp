@@ -146,16 +146,11 @@ TEST_F(SaveTest, ASaveKeepsTheProjectFilesModeAndGroup)
     build();
     frmMAIN& w = start();
     changeWorkingCopy();
-    const QByteArray project = QFile::encodeName(L.projectDb);
-    ASSERT_EQ(::chown(project.constData(), uid_t(-1), group), 0);
-    ASSERT_EQ(::chmod(project.constData(), 0664), 0);
+    ASSERT_EQ(shareByGroup(L.projectDb, 0664), group);
     saveFromTheMenu();
     ASSERT_FALSE(w.BOGEAENDERT());
     ASSERT_TRUE(labels(L.projectDb).contains("NEU1"));
-    struct stat st {};
-    ASSERT_EQ(::stat(project.constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0664u);
-    EXPECT_EQ(st.st_gid, group);
+    expectRights(L.projectDb, 0664, group);
 }
 
 TEST_F(SaveTest, LargeWorkingCopyIsOfferedCompactionAndNoKeepsItsSize)
@@ -467,8 +462,10 @@ TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
     const QList<QByteArray> lines = note.split('\n');
     EXPECT_TRUE(lines.contains(old)) << note.toStdString();
     EXPECT_TRUE(lines.contains(landing)) << note.toStdString();
-    // after it, the saved state alone
-    EXPECT_EQ(fileBytes(stand).split('\n').mid(1), (QList<QByteArray>{landing, ""}));
+    // after it, the saved state alone (beside the line of the project's file)
+    QList<QByteArray> after = fileBytes(stand).split('\n').mid(1);
+    after.removeIf([](const QByteArray& line) { return line.startsWith("datei "); });
+    EXPECT_EQ(after, (QList<QByteArray>{landing, ""}));
 }
 
 TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)

@@ -5,13 +5,17 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // The project database is also SQLite's: another program (an
@@ -113,9 +117,128 @@ private:
     int from_ = -1, to_ = -1;
 };
 
+// An administrator's sqlite3 shell on a database: what it is given runs at
+// once, and it keeps its connection until it quits or is killed.
+class AdminShell {
+public:
+    explicit AdminShell(const QString& path) { shell_.start("sqlite3", {"-bail", path}); }
+    ~AdminShell() { killIt(); }
+    AdminShell(const AdminShell&) = delete;
+    AdminShell& operator=(const AdminShell&) = delete;
+
+    // Runs sql; true once all of it ran.
+    bool run(const QByteArray& sql)
+    {
+        shell_.write(sql + "\nSELECT 'fertig';\n");
+        QByteArray out;
+        while (!out.contains("fertig") && shell_.waitForReadyRead(30000))
+            out += shell_.readAllStandardOutput();
+        return out.contains("fertig");
+    }
+    bool quit()
+    {
+        shell_.write(".quit\n");
+        shell_.closeWriteChannel();
+        return shell_.waitForFinished(10000) && shell_.exitCode() == 0;
+    }
+    void killIt()
+    {
+        if (shell_.state() == QProcess::NotRunning)
+            return;
+        shell_.kill();
+        shell_.waitForFinished();
+    }
+
+private:
+    QProcess shell_;
+};
+
+// A record E1 500 "FREMD" committed in WAL mode.
+constexpr char kWalRecord[] = "PRAGMA journal_mode=WAL; INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (500,'FREMD',0);";
+
+
+// Another program (the sqlite3 shell, a process of its own with SQLite's
+// state of its own) writing the project's user_version in a transaction,
+// without waiting for SQLite's locks: "begun" once it has the write lock,
+// "committed" once its commit went through, and its error.
+QString writeWithoutWaiting(const QString& path)
+{
+    QProcess p;
+    p.start("sqlite3", {"-bail", path, ".timeout 0", "BEGIN IMMEDIATE", "SELECT 'begun'", "PRAGMA user_version=501",
+                        "COMMIT", "SELECT 'committed'"});
+    if (!p.waitForFinished(10000))
+        return "<no end>";
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).simplified();
+}
+
+// Runs once in the rename of a replacement of a database VELDRANO.mdb in
+// folder, while it is set.
+class BeforeRenameIn {
+public:
+    BeforeRenameIn(const QString& folder, std::function<void()> f)
+    {
+        sys::setBeforeRenameHook([this, folder, f = std::move(f)](int in, const QByteArray& temporary) {
+            struct stat st {
+            }, want{};
+            if (done_ || !temporary.startsWith("VELDRANO.mdb") || ::fstat(in, &st) != 0 ||
+                ::stat(QFile::encodeName(folder).constData(), &want) != 0 || st.st_dev != want.st_dev ||
+                st.st_ino != want.st_ino)
+                return;
+            done_ = true;
+            f();
+        });
+    }
+    ~BeforeRenameIn() { sys::setBeforeRenameHook({}); }
+    bool done() const { return done_; }
+
+private:
+    bool done_ = false;
+};
+
+// The end of the session (SIGTERM to this process) once this process has
+// the file at path open: the program waits on it then. Never sent when that
+// does not come within 10 s.
+class SessionEndOnceOpen {
+public:
+    explicit SessionEndOnceOpen(const QString& path)
+        : thread_([this, path] {
+              for (int i = 0; i < 1000 && !stop_; ++i) {
+                  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files))
+                      if (fd.symLinkTarget() == path) {
+                          ::kill(::getpid(), SIGTERM);
+                          return;
+                      }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~SessionEndOnceOpen()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class SqliteLocks : public ShellTest {
 protected:
     QString journal() const { return L.projectDb + "-journal"; }
+    QString wal() const { return L.projectDb + "-wal"; }
+    // The rows of E3 the other program wrote for its record 500.
+    static long foreignRows(const QString& path)
+    {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
+        return rs.field(0).toLong();
+    }
+    // The project database's journal mode as its header says: 1 rollback, 2 WAL.
+    int headerMode() const { return fileBytes(L.projectDb).mid(18, 2) == QByteArray("\x01\x01", 2) ? 1 : 2; }
     // A transaction of another process cut off before its commit (SIGKILL),
     // its pages partly in the file, its journal beside it.
     void cutOffTransaction()
@@ -148,15 +271,56 @@ TEST_F(SqliteLocks, ATransactionCutOffBeforeItsCommitReachesNeitherTheCopyNorThe
     EXPECT_FALSE(w.BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
     EXPECT_FALSE(labels(L.projectDb).contains("FREMD"));
-    db::Connection c;
-    c.open(L.projectDb, db::OpenMode::ReadOnly);
-    db::Recordset rs;
-    rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
-    EXPECT_EQ(rs.field(0).toLong(), 0);
+    EXPECT_EQ(foreignRows(L.projectDb), 0);
 }
 
 // Another program's transaction open while the user saves: the save waits
 // for its commit (which goes through) and then asks, as after any change.
+// A kept copy of another project put aside takes its journal along: a
+// transaction cut off in it is played back when the copy is taken up, never
+// lost with the journal nor played into the other project's copy.
+TEST_F(SqliteLocks, AKeptCopyPutAsideTakesItsJournalAlong)
+{
+    build();
+    start();
+    main.reset(); // the run on MUSTERSTADT cut off, its copy kept
+    const QString zwei = L.projectsDir + "/ZWEI";
+    ASSERT_TRUE(QDir().mkdir(zwei));
+    for (const QString& f : QDir(L.projectDir).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(L.projectDir + "/" + f, zwei + "/" + f));
+    const auto handOff = [&](const QString& project) {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]=" + db::quote(project) +
+                       ",[PROG]='KELSTOR' WHERE [BENUTZER]=" + db::quote(L.user));
+    };
+    {
+        Writer w(L.workingCopy, Writer::Cut);
+        ASSERT_EQ(w.next(), "bereit");
+        w.killIt();
+    }
+    const QString aside = sys::parentFolder(L.workingCopy) + "/VELDRANO-MUSTERSTADT.mdb";
+    const QByteArray journal = fileBytes(L.workingCopy + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+
+    handOff("ZWEI");
+    Responder::get().message("VELDRANO", "wurde beiseitegelegt", ui::vbOK);
+    start();
+    Responder::get().verify();
+    EXPECT_FALSE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_EQ(fileBytes(aside + "-journal"), journal);
+    main->mnuBEENDEN_Click();
+    main.reset();
+
+    handOff("MUSTERSTADT");
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& w = start(); // its check passes: no box
+    Responder::get().verify();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_FALSE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_FALSE(sys::fileExists(aside + "-journal"));
+}
+
 TEST_F(SqliteLocks, ASaveWaitsForAnotherProgramsTransactionAndThenAsks)
 {
     build();
@@ -195,7 +359,8 @@ TEST_F(SqliteLocks, ASaveWaitsForAnotherProgramsTransactionAndThenAsks)
 
 // Only a name with nothing at it is no project. Whatever else stands there
 // and cannot be read as the project's database is asked about, saying why;
-// No (the default) replaces nothing.
+// No (the default) replaces nothing. Yes gives the saved project the group
+// and mode the project had when the run took it.
 TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
 {
     const struct {
@@ -221,6 +386,7 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         build();
+        const gid_t group = shareByGroup(L.projectDb, 0660);
         frmMAIN& w = start();
         changeWorkingCopy();
         ASSERT_TRUE(QFile::rename(L.projectDb, L.projectDb + ".anders"));
@@ -246,6 +412,7 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
         if (c.replaceable) {
             EXPECT_TRUE(QFileInfo(L.projectDb).isFile() && !QFileInfo(L.projectDb).isSymLink());
             EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+            expectRights(L.projectDb, 0660, group);
         } else {
             EXPECT_TRUE(sys::fileState(L.projectDb) == there);
         }
@@ -314,4 +481,250 @@ TEST_F(SqliteLocks, WhatStandsAtTheJournalsNameIsNamedAtTheStartAndTheSave)
             data::runState() = {};
             Responder::get().reset();
         }
+}
+
+// A record another program committed in WAL mode and keeps open lies in the
+// -wal, not in the database's bytes: neither the start's copy nor the save
+// goes on without it. Each waits for that program, then says so and changes
+// nothing; once it has gone, the WAL is taken into the project first.
+TEST_F(SqliteLocks, ARecordInTheWalOfAnOpenConnectionIsNeitherMissedNorLost)
+{
+    build();
+    const QString inUse = "Ein anderes Programm hat die Datenbank '" + L.projectDb +
+                          "' im WAL-Modus geöffnet: die Transaktionen in '" + wal() +
+                          "' können nicht in die Datenbank übernommen werden.\n";
+    KurzeSperrWartezeit kurz(300);
+    {
+        AdminShell admin(L.projectDb);
+        ASSERT_TRUE(admin.run(kWalRecord));
+        const QByteArray inWal = fileBytes(wal());
+        ASSERT_FALSE(inWal.isEmpty());
+        Responder::get().wholeMessage("VELDRANO", inUse + "Dieser Programmstart wird beendet.", ui::vbOK,
+                                      ui::vbOKOnly | ui::vbExclamation);
+        startEndsWithOneBox(fileBytes(L.projectDb));
+        EXPECT_EQ(fileBytes(wal()), inWal);
+        ASSERT_TRUE(admin.quit());
+    }
+    frmMAIN& w = start();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+    EXPECT_EQ(headerMode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(wal()));
+
+    changeWorkingCopy();
+    AdminShell again(L.projectDb);
+    ASSERT_TRUE(again.run("PRAGMA journal_mode=WAL; UPDATE [E1] SET [KEN]='FREMD2' WHERE [ID]=500;"));
+    const QByteArray project = fileBytes(L.projectDb);
+    Responder::get().reset();
+    Responder::get().wholeMessage("&Speichern", inUse + "Es wurde nichts gespeichert.", ui::vbOK,
+                                  ui::vbOKOnly | ui::vbExclamation);
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_TRUE(w.BOGEAENDERT());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_TRUE(QFileInfo::exists(L.projectDb + "-shm"));
+    ASSERT_TRUE(again.quit());
+    EXPECT_TRUE(labels(L.projectDb).contains("FREMD2"));
+    EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
+}
+
+// What the WAL of a writer killed (SIGKILL) holds, with nobody left to
+// have it open: its committed record is taken into the project before the
+// start copies it, its uncommitted pages never; copy and project are one
+// state, and the save that follows asks nothing.
+TEST_F(SqliteLocks, AWalNobodyHasOpenIsTakenIntoTheProjectBeforeTheCopy)
+{
+    const struct {
+        const char* what;
+        QByteArray then; // after the committed record
+    } cases[] = {
+        {"killed after its commit", ""},
+        {"killed before its second commit",
+         "PRAGMA cache_size=10; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+         "INSERT INTO [E3] ([ID],[I1],[I2],[KEN]) SELECT 500, i, 1, printf('%0100d', i) FROM n;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        {
+            AdminShell admin(L.projectDb);
+            ASSERT_TRUE(admin.run(kWalRecord));
+            const qint64 committed = QFileInfo(wal()).size();
+            if (!c.then.isEmpty()) {
+                ASSERT_TRUE(admin.run(c.then));
+                ASSERT_GT(QFileInfo(wal()).size(), committed) << "no page of the transaction reached the WAL";
+            }
+            admin.killIt();
+        }
+        ASSERT_TRUE(QFileInfo::exists(wal()));
+        frmMAIN& w = start();
+        Responder::get().verify();
+        EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+        EXPECT_EQ(headerMode(), 1);
+        EXPECT_FALSE(QFileInfo::exists(wal()));
+        EXPECT_FALSE(QFileInfo::exists(L.projectDb + "-shm"));
+        EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+        changeWorkingCopy();
+        saveFromTheMenu(); // the project is as the run took it: no question
+        Responder::get().verify();
+        EXPECT_FALSE(w.BOGEAENDERT());
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+        EXPECT_TRUE(labels(L.projectDb).contains("FREMD"));
+        EXPECT_EQ(foreignRows(L.projectDb), 0);
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+    }
+}
+
+// From the comparison through the rename no other program writes the
+// project in place: the save holds SQLite's write lock, so another writer
+// cannot even begin (its row would land in the file renamed away). The start
+// copies under SQLite's shared lock: another writer cannot commit until the
+// copy is in place.
+TEST_F(SqliteLocks, NoOtherProgramWritesTheProjectWhileTheStartCopiesOrTheSaveReplacesIt)
+{
+    build();
+    QString duringStart;
+    {
+        BeforeRenameIn copying(QFileInfo(L.workingCopy).path(),
+                               [&] { duringStart = writeWithoutWaiting(L.projectDb); });
+        start();
+        ASSERT_TRUE(copying.done());
+    }
+    EXPECT_TRUE(duringStart.contains("locked") && !duringStart.contains("committed")) << duringStart.toStdString();
+
+    changeWorkingCopy();
+    QString duringSave;
+    {
+        BeforeRenameIn replacing(QFileInfo(L.projectDb).path(), [&] { duringSave = writeWithoutWaiting(L.projectDb); });
+        saveFromTheMenu();
+        ASSERT_TRUE(replacing.done());
+    }
+    Responder::get().verify();
+    EXPECT_TRUE(duringSave.contains("locked") && !duringSave.contains("begun")) << duringSave.toStdString();
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+// An administrator's restore (cp, then mv) that takes the project's name
+// while the save copies: the save asks as for any change, No keeps the
+// restore, and Yes gives the saved project the group and mode the project
+// had when the run took it, not the restore's 0600.
+TEST_F(SqliteLocks, ARestoreMovedInWhileTheSaveCopiesIsAskedAboutAndYesKeepsTheProjectsRights)
+{
+    build();
+    const gid_t group = shareByGroup(L.projectDb, 0664);
+    const QString restore = L.projectDb + ".sicherung";
+    ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+    {
+        db::Connection c;
+        c.open(restore);
+        c.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'ALT',false)");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(restore).constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(restore).constData(), uid_t(-1), ::getegid()), 0);
+    const QByteArray restored = fileBytes(restore);
+
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    // The administrator's shell waits for its turn: the first temporary name
+    // the save makes for its copy.
+    QProcess admin;
+    admin.start("sh",
+                {"-c", "read los && cp -p \"$1\" \"$2.neu\" && mv \"$2.neu\" \"$2\"", "sh", restore, L.projectDb});
+    ASSERT_TRUE(admin.waitForStarted());
+    int names = 0;
+    sys::setCopyRandomHook([&] {
+        if (names == 0) {
+            admin.write("los\n");
+            EXPECT_TRUE(admin.waitForFinished(10000));
+        }
+        return QByteArray::number(++names).rightJustified(6, '0');
+    });
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbNo,
+                             ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    saveFromTheMenu();
+    sys::setCopyRandomHook({});
+    Responder::get().verify();
+    ASSERT_EQ(admin.exitCode(), 0);
+    EXPECT_EQ(fileBytes(L.projectDb), restored);
+    EXPECT_TRUE(w.BOGEAENDERT());
+
+    Responder::get().reset();
+    Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbYes);
+    saveFromTheMenu();
+    Responder::get().verify();
+    EXPECT_FALSE(w.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    expectRights(L.projectDb, 0664, group);
+}
+
+// The end of the session (SIGTERM at log-out) while the start or the save
+// waits for another program's write lock: the wait ends at once, and no box
+// says that another program was writing.
+TEST_F(SqliteLocks, ASessionEndStopsTheWaitForAnotherProgramsWriteAtOnce)
+{
+    for (const bool atTheStart : {true, false}) {
+        SCOPED_TRACE(atTheStart ? "the start" : "the save");
+        build();
+        if (!atTheStart) {
+            start();
+            changeWorkingCopy();
+        }
+        Writer other(L.projectDb, Writer::Exclusive);
+        ASSERT_EQ(other.next(), "bereit");
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        SessionEndOnceOpen sessionEnd(L.projectDb);
+        QElapsedTimer t;
+        t.start();
+        if (atTheStart) {
+            frmMAIN& w = start(false);
+            EXPECT_TRUE(w.ended());
+            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        } else {
+            saveFromTheMenu();
+            EXPECT_TRUE(main->BOGEAENDERT());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return main->ended(); }, 5000));
+            EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+        }
+        EXPECT_LT(t.elapsed(), 5000);
+        Responder::get().verify(); // no box at all
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        other.commit();
+        EXPECT_EQ(other.next(), "commit ok");
+        EXPECT_TRUE(labels(L.projectDb).contains("FREMD"));
+        EXPECT_FALSE(labels(L.projectDb).contains("NEU1"));
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+        QCoreApplication::processEvents(); // the signal's call, with no run left to end
+    }
+}
+
+// A run that goes on with an interrupted run's work knows the project's
+// rights from the note beside it: an administrator's 0600 restore of the same
+// state (another file) does not become the project's rights.
+TEST_F(SqliteLocks, ARunGoingOnWithInterruptedWorkGivesTheProjectItsRightsFromThen)
+{
+    build();
+    const gid_t group = shareByGroup(L.projectDb, 0660);
+    frmMAIN& w = start();
+    changeWorkingCopy();
+    ::raise(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
+    main.reset();
+    const QString restore = L.projectDb + ".sicherung";
+    ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+    ASSERT_EQ(::chown(QFile::encodeName(restore).constData(), uid_t(-1), ::getegid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(restore).constData(), 0600), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(restore).constData(), QFile::encodeName(L.projectDb).constData()), 0);
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes);
+    start();
+    saveFromTheMenu(); // the same state as taken: no question
+    Responder::get().verify();
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    expectRights(L.projectDb, 0660, group);
 }

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QSettings>
 
 #include <functional>
 #include <iterator>
@@ -179,6 +181,103 @@ TEST_F(ShellTest, NoAdminRowEndsTheRun)
     EXPECT_NE(w.exitCode(), 0);
     EXPECT_FALSE(sys::fileExists(L.workingCopy));
     EXPECT_EQ(adminProg("HUBER"), "KELSTOR");
+}
+
+namespace {
+
+// scripts/user.sh as an administrator runs it, with HOME as the user's home
+// folder; its exit code, and what it said on failure.
+std::pair<int, QString> userScript(const QStringList& args, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("VELDRANO_SETTINGS"));
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELDRANO_BIN_DIR "/.."));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VELDRANO_SOURCE_DIR "/scripts/user.sh")} + args);
+    if (!p.waitForFinished(60000))
+        return {-1, QStringLiteral("did not end")};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// The login name of this process, as the script is given it.
+QString loginName() { return QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name); }
+
+} // namespace
+
+// The administrator's command prepares a user's start as the frame program
+// does: the program started afterwards finds the frame folder in the user's
+// settings file and its project in the user's ADMIN row, names with
+// apostrophes, quotes and backslashes included, and the command run again
+// points the same row anew.
+TEST_F(ShellTest, TheUserCommandPreparesTheStartAsTheFrameProgramDoes)
+{
+    ASSERT_TRUE(tmp.isValid());
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    o.project = QStringLiteral("D'ARTAGNAN");
+    L = fixtures::buildSample(tmp.filePath(QStringLiteral("Prüf 'A' \\ \"B\"")), o);
+    sys::setUserNameOverride({});
+    const QString login = loginName();
+    data::runState().programFolder = L.programDir;
+
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString ini = home + QStringLiteral("/.config/KELSTOR/KELSTOR.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nfarbe=1\n\n[KELSTOR]\nExtras\\Datenbankpfad=/alt\nExtras\\Sprache=3\n");
+    }
+    const QStringList args = {login, L.frameDir, L.projectsDir, L.project};
+    auto [code, err] = userScript(args + QStringList{QStringLiteral("Ing. O'Neill")}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+    std::tie(code, err) = userScript(args + QStringList{QStringLiteral("Dr. D'Souza \"DS\"")}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+
+    sys::setSettingsFile(ini);
+    EXPECT_EQ(sys::getSetting("KELSTOR", "Extras", "Sprache"), QStringLiteral("3"));
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("farbe").toString(), QStringLiteral("1"));
+    EXPECT_EQ(adminProg(sys::userName()), "KELSTOR");
+    frmMAIN& w = start();
+    EXPECT_EQ(w.PROJEKTSPFAD(), L.projectsDir);
+    EXPECT_EQ(w.PROJEKT(), L.project);
+    EXPECT_EQ(w.BEARBEITER(), QStringLiteral("Dr. D'Souza \"DS\""));
+    EXPECT_EQ(adminProg(sys::userName()), "VELDRANO");
+    EXPECT_EQ(adminProg("HUBER"), "KELSTOR"); // the other user's row as it was
+    w.mnuBEENDEN_Click();
+    EXPECT_EQ(adminProg(sys::userName()), "KELSTOR");
+}
+
+// What the command cannot make a start of, it refuses, writing nothing.
+TEST_F(ShellTest, TheUserCommandRefusesWhatNoStartCouldUse)
+{
+    fixtures::SampleOptions o;
+    o.withAdminRow = false;
+    build(o);
+    const QString login = loginName();
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString noFrame = tmp.filePath(QStringLiteral("leer"));
+    ASSERT_TRUE(QDir().mkpath(noFrame));
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{login, L.frameDir, L.projectsDir, QStringLiteral("FEHLT")}, "no project folder"},
+        {{login, QStringLiteral("KELSTOR"), L.projectsDir, L.project}, "named in full"},
+        {{login, noFrame, L.projectsDir, L.project}, "ARCHIV.mdb"},
+        {{login, L.frameDir, L.projectsDir, L.project + QStringLiteral("\n")}, "control character"},
+        {{QStringLiteral("kein-solcher-benutzer"), L.frameDir, L.projectsDir, L.project}, "no user"},
+    };
+    for (const auto& c : cases) {
+        const auto [code, err] = userScript(c.args, home);
+        EXPECT_EQ(code, 1) << c.said;
+        EXPECT_TRUE(err.contains(QLatin1String(c.said))) << err.toStdString();
+    }
+    EXPECT_EQ(adminProg(login.toUpper()), "<no row>");
+    EXPECT_FALSE(QFileInfo::exists(home));
 }
 
 TEST_F(ShellTest, NoAdminRowInEnglish)
@@ -737,6 +836,36 @@ protected:
         archiv.open(L.archivDb);
         archiv.execute(QStringLiteral("UPDATE [ADMIN] SET [PROG]='KELSTOR' WHERE [BENUTZER]=") + db::quote(L.user));
     }
+    // A project of the frame folder beside MUSTERSTADT, a copy of it with
+    // a comment of its own; its database.
+    QString anotherProject(const QString& name)
+    {
+        const QString dir = L.projectsDir + "/" + name;
+        EXPECT_TRUE(QDir().mkdir(dir));
+        for (const QString& f : QDir(L.projectDir).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(L.projectDir + "/" + f, dir + "/" + f));
+        db::Connection c;
+        c.open(dir + "/VELDRANO.mdb");
+        c.execute("UPDATE [E1] SET [KOM]=" + db::quote("von " + name) + " WHERE [ID]=1");
+        return dir + "/VELDRANO.mdb";
+    }
+    // The frame program hands the user's next start this project.
+    void handOff(const QString& project)
+    {
+        db::Connection archiv;
+        archiv.open(L.archivDb);
+        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]=" + db::quote(project) + " WHERE [BENUTZER]=" + db::quote(L.user));
+    }
+    QString userFolder() const { return sys::parentFolder(L.workingCopy); }
+    QString standFile() const { return userFolder() + "/VELDRANO.stand"; }
+    // What lies put aside in the user's folder.
+    QStringList asideFiles() const { return QDir(userFolder()).entryList({"VELDRANO-*"}, QDir::Files); }
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
     void expectQuestion(int answer)
     {
         Responder::get().wholeMessage("VELDRANO",
@@ -747,67 +876,148 @@ protected:
 };
 
 // The working copy's name is the user's, whatever the project: a start on
-// another project of the frame folder says whose work the kept copy holds and
-// ends, keeping it; the run on its own project then saves it there.
-TEST_F(InterruptedRun, AKeptCopyOfAnotherProjectIsNamedAndKeptForItsOwn)
+// another project of the frame folder puts the kept copy aside with its note,
+// says where, and goes on; never over one put aside before. A start on its own
+// project offers it as an interrupted run's: Ja takes it up and its first save
+// knows the project as the interrupted run took it, Nein discards it.
+TEST_F(InterruptedRun, AKeptCopyOfAnotherProjectIsPutAsideAndOfferedToItsOwn)
 {
-    const QString zweiDir = L.projectsDir + "/ZWEI";
-    ASSERT_TRUE(QDir().mkdir(zweiDir));
-    for (const QString& f : QDir(L.projectDir).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(L.projectDir + "/" + f, zweiDir + "/" + f));
-    const QString zweiDb = zweiDir + "/VELDRANO.mdb";
-    {
-        db::Connection c;
-        c.open(zweiDb);
-        c.execute("UPDATE [E1] SET [KOM]='von ZWEI' WHERE [ID]=1");
-        db::Connection archiv;
-        archiv.open(L.archivDb);
-        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]='ZWEI' WHERE [BENUTZER]=" + db::quote(L.user));
-    }
+    const QString zweiDb = anotherProject("ZWEI");
     const QByteArray zwei = fileBytes(zweiDb), muster = fileBytes(L.projectDb), copy = fileBytes(L.workingCopy);
-    const QString stand = sys::parentFolder(L.workingCopy) + "/VELDRANO.stand";
-    const QByteArray note = fileBytes(stand);
+    const QByteArray note = fileBytes(standFile());
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "English" : "German");
-        if (english)
+        if (english) {
             sys::setLocaleOverride(QStringLiteral("en"), QLatin1Char('.'));
+            // killed once more with the same work
+            writeBytes(L.workingCopy, copy);
+            writeBytes(standFile(), note);
+        }
+        const QString aside = userFolder() + (english ? "/VELDRANO-MUSTERSTADT-2.mdb" : "/VELDRANO-MUSTERSTADT.mdb");
+        handOff("ZWEI");
         Responder::get().wholeMessage(
             "VELDRANO",
-            english ? "Program was interrupted during the execution!\nThe working copy holds the data of project "
+            english ? "Program was interrupted during the execution!\nThe working copy of project MUSTERSTADT (" +
+                          L.projectDb + ") was put aside:\n" + aside +
+                          "\nIt is offered at the next start on project MUSTERSTADT."
+                    : "Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie von Projekt "
                       "MUSTERSTADT (" +
-                          L.projectDb +
-                          "), not of project ZWEI.\nIt is kept until a run on project "
-                          "MUSTERSTADT saves or discards it.\nThis start of the program ends."
-                    : "Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie enthält die Daten von "
-                      "Projekt MUSTERSTADT (" +
-                          L.projectDb +
-                          "), nicht von Projekt ZWEI.\nSie bleibt erhalten, bis "
-                          "sie in einem Programmlauf für Projekt MUSTERSTADT gespeichert oder verworfen wird.\nDieser "
-                          "Programmstart wird beendet.",
+                          L.projectDb + ") wurde beiseitegelegt:\n" + aside +
+                          "\nSie wird beim nächsten Programmstart für Projekt MUSTERSTADT angeboten.",
             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-        frmMAIN& w = start(false);
-        EXPECT_TRUE(w.ended());
+        frmMAIN& w = start();
         Responder::get().verify();
-        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        EXPECT_FALSE(w.ended());
+        EXPECT_EQ(w.PROJEKT(), "ZWEI");
+        EXPECT_FALSE(w.BOGEAENDERT());
+        EXPECT_EQ(fileBytes(L.workingCopy), zwei);
+        EXPECT_EQ(fileBytes(aside), copy);
+        EXPECT_EQ(fileBytes(aside.chopped(4) + ".stand"), note);
         EXPECT_EQ(fileBytes(zweiDb), zwei);
         EXPECT_EQ(fileBytes(L.projectDb), muster);
-        EXPECT_EQ(fileBytes(L.workingCopy), copy);
-        EXPECT_EQ(fileBytes(stand), note);
+        w.mnuBEENDEN_Click();
+        EXPECT_TRUE(w.ended());
         main.reset();
+        restartedByTheFrame();
     }
+    // the first put aside is as it was
+    EXPECT_EQ(fileBytes(userFolder() + "/VELDRANO-MUSTERSTADT.mdb"), copy);
+    EXPECT_EQ(fileBytes(userFolder() + "/VELDRANO-MUSTERSTADT.stand"), note);
+
     sys::setLocaleOverride(QStringLiteral("de"), QLatin1Char(','));
-    {
-        db::Connection archiv;
-        archiv.open(L.archivDb);
-        archiv.execute("UPDATE [ADMIN] SET [PROJEKT]='MUSTERSTADT' WHERE [BENUTZER]=" + db::quote(L.user));
-    }
+    handOff("MUSTERSTADT");
     expectQuestion(ui::vbYes);
-    start();
+    frmMAIN& w = start();
+    EXPECT_TRUE(w.BOGEAENDERT());
     saveFromTheMenu();
     Responder::get().verify();
     EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
     EXPECT_FALSE(labels(zweiDb).contains("RETTUNG"));
     EXPECT_EQ(fileBytes(zweiDb), zwei);
+    w.mnuBEENDEN_Click();
+    main.reset();
+    restartedByTheFrame();
+    // the other one, taken up by nobody, goes with Nein
+    expectQuestion(ui::vbNo);
+    start();
+    Responder::get().verify();
+    EXPECT_EQ(asideFiles(), QStringList());
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG")); // the saved project's
+}
+
+// Copies of two projects put aside, each by a start on another project, go
+// back each to its own project's start and save.
+TEST_F(InterruptedRun, CopiesOfTwoProjectsPutAsideGoBackEachToItsOwn)
+{
+    const QString zweiDb = anotherProject("ZWEI");
+    anotherProject("DREI");
+    handOff("ZWEI");
+    Responder::get().message("VELDRANO", "Die Arbeitskopie von Projekt MUSTERSTADT (", ui::vbOK);
+    start();
+    // the run on ZWEI is cut off with work of its own
+    changeWorkingCopy("ZWEIARBEIT");
+    main.reset();
+    restartedByTheFrame();
+    handOff("DREI");
+    Responder::get().message("VELDRANO", "Die Arbeitskopie von Projekt ZWEI (" + zweiDb + ") wurde beiseitegelegt",
+                             ui::vbOK);
+    start().mnuBEENDEN_Click();
+    main.reset();
+    Responder::get().verify();
+    EXPECT_EQ(asideFiles(), QStringList({"VELDRANO-MUSTERSTADT.mdb", "VELDRANO-MUSTERSTADT.stand", "VELDRANO-ZWEI.mdb",
+                                         "VELDRANO-ZWEI.stand"}));
+
+    for (const char* projekt : {"ZWEI", "MUSTERSTADT"}) {
+        SCOPED_TRACE(projekt);
+        restartedByTheFrame();
+        handOff(projekt);
+        expectQuestion(ui::vbYes);
+        frmMAIN& w = start();
+        saveFromTheMenu();
+        Responder::get().verify();
+        w.mnuBEENDEN_Click();
+        main.reset();
+    }
+    EXPECT_TRUE(labels(zweiDb).contains("ZWEIARBEIT"));
+    EXPECT_FALSE(labels(zweiDb).contains("RETTUNG"));
+    EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+    EXPECT_FALSE(labels(L.projectDb).contains("ZWEIARBEIT"));
+    EXPECT_EQ(asideFiles(), QStringList());
+}
+
+// The note names the project by what its path leads to: a link to the
+// project's folder is the project (its copy is offered, and the first save
+// knows what the interrupted run took); once the link leads to another
+// project's folder, the copy is that project's and is put aside.
+TEST_F(InterruptedRun, TheNotesProjectIsWhatItsPathLeadsTo)
+{
+    const QString link = L.projectsDir + "/VERWEIS";
+    ASSERT_TRUE(QFile::link(L.projectDir, link));
+    const QString stand = standFile();
+    QByteArray note = fileBytes(stand);
+    note = (link + "/VELDRANO.mdb").toUtf8().toPercentEncoding() + note.mid(note.indexOf('\n'));
+    writeBytes(stand, note);
+    const QByteArray copy = fileBytes(L.workingCopy);
+
+    expectQuestion(ui::vbYes);
+    frmMAIN& w = start();
+    ASSERT_FALSE(w.ended());
+    saveFromTheMenu(); // no question: the project is as the interrupted run took it
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.projectDb).contains("RETTUNG"));
+    EXPECT_FALSE(w.BOGEAENDERT());
+    main.reset(); // cut off again, nothing unsaved
+    restartedByTheFrame();
+
+    const QString zweiDir = sys::parentFolder(anotherProject("ZWEI"));
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(zweiDir, link));
+    writeBytes(L.workingCopy, copy);
+    writeBytes(stand, note);
+    Responder::get().message("VELDRANO", "Die Arbeitskopie von Projekt VERWEIS (" + link + "/VELDRANO.mdb)", ui::vbOK);
+    start();
+    Responder::get().verify();
+    EXPECT_EQ(fileBytes(userFolder() + "/VELDRANO-VERWEIS.mdb"), copy);
 }
 
 TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)

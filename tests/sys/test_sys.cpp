@@ -641,6 +641,55 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
     EXPECT_EQ(readFile(mine + ".mdb"), QByteArray("daneben"));
 }
 
+// A rename that must never replace what stands at its target: refused with
+// EEXIST and nothing moved, also where the file system cannot rename without
+// replacing (renameat2's flag refused: a link and an unlink) or has no links
+// either (the target looked at first). Through the held folder each time.
+TEST_F(Folder, ARenameWithoutReplacingLeavesWhatStandsAtItsTarget)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> filter;
+    } cases[] = {
+        {"renameat2", [] { return true; }},
+        {"no RENAME_NOREPLACE",
+         [] {
+             return seccomp::refuse({{SYS_renameat2, EINVAL}});
+         }},
+        {"no links either",
+         [] {
+             return seccomp::refuse({{SYS_renameat2, EINVAL}, {SYS_linkat, EPERM}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(at("BENUTZER")).removeRecursively());
+        const QString mine = at("BENUTZER/MUELLER");
+        const ChildOutcome outcome = inChild(
+            [&] {
+                const auto held = sys::holdOwnFolder(dir.path(), "BENUTZER", "MUELLER");
+                for (const char* name : {"KOPIE.mdb", "FRUEHER.mdb"})
+                    writeFile(mine + "/" + name, name);
+                if (!c.filter())
+                    return QByteArray("no filter");
+                const auto move = [&](const char* from, const char* to) {
+                    errno = 0;
+                    const int r = sys::renameNoReplaceChecked(QFile::encodeName(mine + "/" + from).constData(),
+                                                              QFile::encodeName(mine + "/" + to).constData());
+                    return QByteArray::number(r) + (r ? QByteArray(" ") + ::strerrorname_np(errno) : QByteArray());
+                };
+                const QByteArray over = move("KOPIE.mdb", "FRUEHER.mdb");
+                return over + ", " + move("KOPIE.mdb", "BEISEITE.mdb");
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.written, "-1 EEXIST, 0");
+        EXPECT_EQ(QDir(mine).entryList(QDir::Files), QStringList({"BEISEITE.mdb", "FRUEHER.mdb"}));
+        EXPECT_EQ(readFile(mine + "/FRUEHER.mdb"), "FRUEHER.mdb");
+        EXPECT_EQ(readFile(mine + "/BEISEITE.mdb"), "KOPIE.mdb");
+    }
+}
+
 // Nobody but the user writes in the user's own folder: a copy made there,
 // new or in place of a file others could write, gets no write rights for
 // group or others, whatever the file mode mask and the source's mode. A new

@@ -364,13 +364,13 @@ TEST(RealDialogs, ButtonCaptionsFollowTheRunsLanguage)
         const char* english;
     };
     const Case cases[] = {
-        {SB::Yes, "Ja", "Yes"},
-        {SB::No, "Nein", "No"},
+        {SB::Yes, "&Ja", "&Yes"},
+        {SB::No, "&Nein", "&No"},
         {SB::Cancel, "Abbrechen", "Cancel"},
         {SB::Abort, "Abbrechen", "Abort"},
-        {SB::Retry, "Wiederholen", "Retry"},
-        {SB::Ignore, "Ignorieren", "Ignore"},
-        {SB::Help, "Hilfe", "Help"},
+        {SB::Retry, "&Wiederholen", "&Retry"},
+        {SB::Ignore, "&Ignorieren", "&Ignore"},
+        {SB::Help, "&Hilfe", "&Help"},
         {SB::Ok, "OK", "OK"},
     };
     const int styles[] = {vbYesNoCancel | vbMsgBoxHelpButton, vbAbortRetryIgnore, vbRetryCancel, vbOKOnly};
@@ -386,4 +386,56 @@ TEST(RealDialogs, ButtonCaptionsFollowTheRunsLanguage)
         }
     }
     vb::setEnglish(false);
+}
+
+// A button's letter alone answers the box shown by the service, in the run's
+// language; Return and Escape stay with the default button and Cancel.
+TEST(RealDialogs, ALetterAloneAnswersTheBox)
+{
+    // Keys typed into the box; the last one closes it.
+    const auto typed = [](QList<Qt::Key> keys) -> RealBoxes::Action {
+        return [keys](QWidget* box) {
+            for (Qt::Key k : keys)
+                QTest::keyClick(box->windowHandle(), k);
+            EXPECT_TRUE(QTest::qWaitFor([box] { return !box->isVisible(); }, 5000));
+        };
+    };
+    struct Case {
+        bool english;
+        int style;
+        QList<Qt::Key> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {false, vbYesNoCancel | vbQuestion, {Qt::Key_N}, vbNo},
+        {false, vbYesNoCancel | vbDefaultButton2, {Qt::Key_J}, vbYes},
+        {false, vbYesNo, {Qt::Key_Y, Qt::Key_N}, vbNo}, // Y is no German button's
+        {false, vbAbortRetryIgnore, {Qt::Key_W}, vbRetry},
+        {false, vbAbortRetryIgnore, {Qt::Key_I}, vbIgnore},
+        {false, vbAbortRetryIgnore | vbDefaultButton2, {Qt::Key_Escape}, vbAbort},
+        {false, vbOKCancel, {Qt::Key_Return}, vbOK},
+        {false, vbOKCancel, {Qt::Key_Escape}, vbCancel},
+        {true, vbYesNoCancel | vbQuestion, {Qt::Key_J, Qt::Key_Y}, vbYes},
+        {true, vbYesNo | vbDefaultButton1, {Qt::Key_N}, vbNo},
+        {true, vbRetryCancel, {Qt::Key_R}, vbRetry},
+        {true, vbAbortRetryIgnore, {Qt::Key_I}, vbIgnore},
+        {true, vbYesNoCancel, {Qt::Key_Escape}, vbCancel},
+    };
+    for (const Case& c : cases) {
+        vb::setEnglish(c.english);
+        RealBoxes real({typed(c.keys)});
+        EXPECT_EQ(MsgBox("Sollen die Änderungen gespeichert werden?", c.style, "&Beenden"), c.answer)
+            << c.english << " " << c.style << " " << QKeySequence(c.keys.last()).toString().toStdString();
+        EXPECT_TRUE(real.allUsed());
+    }
+    // Help by its letter opens the help and the box stays for the answer.
+    vb::setEnglish(false);
+    {
+        RealBoxes real({typed({Qt::Key_H}), typed({Qt::Key_N})});
+        EXPECT_EQ(MsgBox("Datenbank hat 12,3 MB erreicht!", vbYesNo | vbMsgBoxHelpButton, "&Speichern",
+                         "/frame/prog/VELDRANO.hlp", 34),
+                  vbNo);
+        EXPECT_TRUE(real.allUsed());
+    }
+    EXPECT_EQ(Responder::get().opened(), QStringList{QStringLiteral("/frame/prog/VELDRANO.hlp")});
 }

@@ -113,20 +113,25 @@ void Connection::open(const QString& path, OpenMode mode)
 {
     close();
     // A link at the name would have the run write elsewhere, a FIFO would
-    // hold SQLite's open for good: both are said here, naming the file.
-    struct stat st {};
-    bool exists = false;
-    if (const int fd = openDatabaseFile(path, mode == OpenMode::Create); fd >= 0) {
-        exists = ::fstat(fd, &st) == 0;
-        ::close(fd);
-    }
+    // hold SQLite's open for good: both are said here, naming the file. Only
+    // looked at, never opened: closing a descriptor of a file drops the
+    // process's SQLite locks on it, and the process may hold some (a target
+    // it has open elsewhere). SQLite's own open refuses the same, should the
+    // name change meanwhile.
+    const std::optional<sys::FileState> there = sys::fileState(path);
+    if (!there && (errno == ENOENT || errno == ENOTDIR) && mode != OpenMode::Create)
+        vb::raise(errDbFileNotFound, fileNotFoundText(path));
+    if (const sys::NotRegular what = there ? sys::notRegular(there->mode) : sys::NotRegular::None;
+        what != sys::NotRegular::None)
+        vb::raise(errDbOpen, notRegularText(path, what));
+    const bool readOnlyFile = there && !(there->mode & S_IWUSR);
 
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     case OpenMode::ReadWrite:
         // the owner's write bit, as the user sees it (root may write anyway)
-        flags |= (exists && !(st.st_mode & S_IWUSR)) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        flags |= readOnlyFile ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
         break;
     case OpenMode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }

@@ -62,9 +62,9 @@ public:
 
     // Throws vb::RuntimeError: errDbFileNotFound (missing file, never created
     // unless OpenMode::Create), errDbNotDatabase, errDbLocked, errDbOpen.
-    // What stands at path is first checked as db::checkDatabaseFile checks
-    // it: a link, a folder, a FIFO, a socket or a device there throws
-    // errDbOpen and is left as it is. A file marked read-only opens
+    // What stands at path is first looked at (never opened): a link, a
+    // folder, a FIFO, a socket or a device there throws errDbOpen and is
+    // left as it is. A file marked read-only opens
     // read-only, for every user: writes then fail with errDbReadOnly.
     void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
     // Reads the whole file and compares every index with its table: a damaged

@@ -44,6 +44,61 @@ struct Waiting {
 
 int busyHandler(void* waiting, int) { return static_cast<Waiting*>(waiting)->pause() ? 1 : 0; }
 
+// The journal mode of db's main database as a PRAGMA on it gives it back.
+int journalMode(sqlite3* db, const char* pragma, QByteArray* mode)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        *mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        rc = sqlite3_extended_errcode(db);
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// Its committed transactions lie in its write-ahead log, which could not be
+// taken into the file: another program has it open, or the run may not write.
+QString walText(const QString& path, bool inUse)
+{
+    const QString wal = native(path + QStringLiteral("-wal"));
+    return (inUse ? vb::text(QStringLiteral("Ein anderes Programm hat die Datenbank '%1' im WAL-Modus geöffnet: die "
+                                            "Transaktionen in '%2' können nicht in die Datenbank übernommen werden."),
+                             QStringLiteral("Another program has the database '%1' open in WAL mode: the "
+                                            "transactions in '%2' cannot be taken into the database."))
+                  : vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: die Transaktionen in '%2' können "
+                                            "ohne Schreibrecht nicht in die Datenbank übernommen werden."),
+                             QStringLiteral("The database '%1' is in WAL mode: the transactions in '%2' cannot be "
+                                            "taken into the database without the right to write.")))
+        .arg(native(path), wal);
+}
+
+// Brings db's main database back from a write-ahead log to the rollback
+// journal as SQLite does (the WAL checkpointed into the file and removed),
+// which takes the only connection to it: while another program has it open,
+// the wait goes on. Where that cannot be done, *why says so.
+int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, Problem* why)
+{
+    if (readOnly) {
+        *why = {errDbReadOnly, walText(path, false)};
+        return SQLITE_READONLY;
+    }
+    for (;;) {
+        QByteArray mode;
+        const int rc = journalMode(db, "PRAGMA main.journal_mode=DELETE", &mode);
+        const bool busy =
+            (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc == SQLITE_OK && mode == "wal");
+        if (!busy)
+            return rc;
+        if (!waiting.pause()) {
+            *why = {errDbLocked, walText(path, true)};
+            return SQLITE_BUSY;
+        }
+    }
+}
+
 } // namespace
 
 QString unfinishedTransactionText(const QString& path)
@@ -133,20 +188,26 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
         rc = sqlite3_exec(db_, writeLock ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        QByteArray mode;
+        rc = rc == SQLITE_OK ? journalMode(db_, "PRAGMA main.journal_mode", &mode) : sqlite3_extended_errcode(db_);
+        // Its bytes hold what is committed only on the rollback journal.
+        if (rc == SQLITE_OK && mode == "wal") {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            rc = leaveWal(db_, path, readOnly, waiting, &problem_);
+            if (rc == SQLITE_OK)
+                continue;
+        }
         if (rc != SQLITE_OK) {
-            const int code = sqlite3_extended_errcode(db_);
             sqlite3_busy_handler(db_, nullptr, nullptr);
-            return fail(path, code);
+            return fail(path, rc);
         }
         if (level == Level::Read || writeLock)
             break;
         // A file this run may only read: no write lock can be taken on it,
-        // but one that another process holds can be seen.
-        sqlite3_file* file = nullptr;
-        int reserved = 0;
-        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
-            file->pMethods->xCheckReservedLock(file, &reserved);
-        if (!reserved)
+        // but a read lock on SQLite's reserved byte keeps every writer out
+        // until the hold ends (a writer's first step locks that byte for
+        // writing), and cannot be had while one is in.
+        if (keepWritersOut())
             break;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         if (!waiting.pause()) {
@@ -158,14 +219,31 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     return Outcome::Held;
 }
 
+bool DatabaseHold::keepWritersOut()
+{
+    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
+    constexpr off_t kReservedByte = 0x40000000 + 1;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    return ::fcntl(fd_, F_SETLK, &lock) == 0;
+}
+
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
 {
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     release();
     if (stopped_)
         return Outcome::Stopped;
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    // A WAL that could not be taken into the file: nothing was read.
+    if (!problem_.text.isEmpty())
         return Outcome::Busy;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        problem_ = {errDbLocked, writerBusyText(path)};
+        return Outcome::Busy;
+    }
     if (rc == SQLITE_READONLY_ROLLBACK) {
         unfinished_ = true;
         problem_ = {errDbOpen, unfinishedTransactionText(path)};

@@ -12,7 +12,10 @@ namespace db {
 
 // A database file held as SQLite holds it: under SQLite's own shared lock
 // (Read) or its write lock (Write), after a hot journal beside it has been
-// played back as SQLite's own first read does. Other programs (an
+// played back as SQLite's own first read does, and on the rollback journal: a
+// database in WAL mode is first brought back to it (its WAL taken into the
+// file and removed), so that its bytes are all that is committed and no
+// -wal or -shm beside it is in use. Other programs (an
 // administrator's sqlite3, a record exchange of another run) write such a
 // file in place; its bytes are only read as a whole (a copy, a digest) while
 // held, from fd(): a descriptor of the very file SQLite locked, open until
@@ -24,7 +27,8 @@ public:
     enum class Outcome {
         Held,       // locked; fd() reads it
         Missing,    // nothing at the name
-        Busy,       // another process held its lock the whole wait
+        Busy,       // another process held its lock, or kept its WAL open, the whole wait; or its WAL
+                    // cannot be taken into it here: nothing was read, problem() says which
         Stopped,    // the wait was stopped (keepWaiting said no)
         Unreadable, // something is there that cannot be read as a database: problem() says why
     };
@@ -36,13 +40,14 @@ public:
     // Takes the lock of level on the database at path, waiting at most
     // timeoutMs while another process holds a conflicting one; keepWaiting
     // runs between tries and stops the wait by returning false. A file that
-    // may only be read here is held for Write by its shared lock while no
-    // other process holds its write lock.
+    // may only be read here is held for Write by its shared lock and a read
+    // lock on its reserved byte, which no other process's write can pass;
+    // it is taken once no other process holds the write lock.
     Outcome take(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting = {});
     // The descriptor of the held file (-1 when nothing is held).
     int fd() const { return fd_; }
-    // Unreadable: why, naming the file, in the run's language, with a number
-    // of the database layer.
+    // Busy, Unreadable: why, naming the file, in the run's language, with a
+    // number of the database layer.
     const Problem& problem() const { return problem_; }
     // Unreadable because a transaction cut off by its process's end left a
     // journal that cannot be played back here (no right to write).
@@ -53,6 +58,7 @@ public:
 private:
     Outcome attempt(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting);
     Outcome fail(const QString& path, int rc);
+    bool keepWritersOut(); // false while another process holds the write lock
 
     sqlite3* db_ = nullptr;
     int fd_ = -1;

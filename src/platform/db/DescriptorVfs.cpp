@@ -47,6 +47,13 @@ sqlite3_int64 mapCeiling()
     return ceiling;
 }
 
+std::mutex mappedHookLock;
+std::function<void(int)>& mappedHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 // A mapping is only made of a file nobody but its owner, the user, may
 // write while it is read; root may write anything anyway.
 bool mayMap(const struct stat& st)
@@ -75,6 +82,13 @@ void mapFile(DescriptorFile* f)
     f->map = static_cast<char*>(p);
     f->mapSize = size;
     f->guard = guard;
+    std::function<void(int)> hook;
+    {
+        const std::lock_guard<std::mutex> lock(mappedHookLock);
+        hook = mappedHook();
+    }
+    if (hook)
+        hook(f->fd);
 }
 
 void unmapFile(DescriptorFile* f)
@@ -304,6 +318,12 @@ DescriptorRead descriptorRead(sqlite3* db)
     read.mapped = f->map != nullptr;
     read.cut = f->cut || (f->map && sys::mappedRangeFaulted(f->guard));
     return read;
+}
+
+void setMappedForTests(std::function<void(int fd)> hook)
+{
+    const std::lock_guard<std::mutex> lock(mappedHookLock);
+    mappedHook() = std::move(hook);
 }
 
 QByteArray descriptorUri(int fd)

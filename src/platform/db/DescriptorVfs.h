@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace db {
@@ -28,5 +30,9 @@ struct DescriptorRead {
     bool cut = false;    // a read of a mapping found pages lost: the file was cut short or failed
 };
 DescriptorRead descriptorRead(sqlite3* db);
+
+// Tests only: runs with the descriptor each time the layer has mapped a file,
+// before SQLite reads through the mapping; an empty function removes it.
+void setMappedForTests(std::function<void(int fd)> hook);
 
 } // namespace db

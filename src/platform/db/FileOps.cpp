@@ -241,31 +241,35 @@ void removeJournals(const QString& database)
 }
 
 void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check, QByteArray* digest,
-                      const std::function<void()>& beforeReplace)
+                      const std::function<void()>& beforeReplace, const std::optional<sys::FileRights>& rights)
 {
     // Opened once: what is checked is what is copied.
     const int fd = openDatabaseFile(source);
     if (fd < 0)
         sys::raiseOsError(errno, source);
     const sys::Descriptor held{fd};
-    copyHeldDatabase(fd, source, target, check, digest, beforeReplace);
+    copyHeldDatabase(fd, source, target, check, digest, beforeReplace, rights);
 }
 
 void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check,
-                      QByteArray* digest, const std::function<void()>& beforeReplace)
+                      QByteArray* digest, const std::function<void()>& beforeReplace,
+                      const std::optional<sys::FileRights>& rights)
 {
     sys::copyOpenFile(
         fd, source, target,
         [&] {
-            removeJournals(target);
+            // The caller may find that target is no longer what it may
+            // replace: then its journals are not this copy's to remove.
             if (beforeReplace)
                 beforeReplace();
+            removeJournals(target);
         },
-        check, digest);
+        check, digest, rights);
 }
 
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check,
-                           QByteArray* digest, const std::function<void()>& beforeReplace, int sourceFd)
+                           QByteArray* digest, const std::function<void()>& beforeReplace, int sourceFd,
+                           const std::optional<sys::FileRights>& rights)
 {
     // The copy itself is the file layer's: temporary file beside the target,
     // synced, renamed over it. Its failures become database errors; what the
@@ -283,9 +287,9 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
     };
     try {
         if (sourceFd >= 0)
-            copyHeldDatabase(sourceFd, source, target, checkNotingFailure, digest, beforeReplace);
+            copyHeldDatabase(sourceFd, source, target, checkNotingFailure, digest, beforeReplace, rights);
         else
-            copyOverDatabase(source, target, checkNotingFailure, digest, beforeReplace);
+            copyOverDatabase(source, target, checkNotingFailure, digest, beforeReplace, rights);
     } catch (const sys::NotLanded&) {
         throw; // what stands at target now is not the source's: said as it is
     } catch (const vb::RuntimeError& e) {

@@ -48,12 +48,14 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 // untouched and no temporary file stays, but where another file was renamed
 // into target's place meanwhile (sys::copyOpenFile). *digest, where given, is
 // the digest of what was written, known when beforeReplace runs (just before
-// the rename, after the journals went).
+// the rename and before the journals go: it may still stop the replacement
+// by throwing).
 // Where sourceFd is given, the source is read from that descriptor (left
 // open), source only naming it.
+// Where rights are given, the new file gets them in place of target's.
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {},
                            QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
-                           int sourceFd = -1);
+                           int sourceFd = -1, const std::optional<sys::FileRights>& rights = {});
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws
@@ -61,15 +63,17 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
 void removeJournals(const QString& database);
 
 // sys::copyFile over a database file, its journal files removed just before
-// the copy takes its place; the source opened as checkDatabaseFile opens it,
-// and its failures raised as that raises them, other failures as
-// sys::copyFile's.
+// the copy takes its place (after beforeReplace); the source opened as
+// checkDatabaseFile opens it, and its failures raised as that raises them,
+// other failures as sys::copyFile's.
 void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {},
-                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
+                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
+                      const std::optional<sys::FileRights>& rights = {});
 
 // copyOverDatabase from the source's descriptor, held open by the caller
 // (under SQLite's lock: DatabaseHold) and left open.
 void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check = {},
-                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {});
+                      QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
+                      const std::optional<sys::FileRights>& rights = {});
 
 } // namespace db

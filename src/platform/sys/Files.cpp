@@ -257,6 +257,7 @@ struct ReplacementFile::Impl {
     QString notLandedReason;
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {}; // the file at destination's name when the first commit came
+    std::optional<FileRights> rights; // given in place of the replaced file's
 };
 
 // A new file in the folder, readable and writable by the user alone.
@@ -333,8 +334,9 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
     // name: what fails the check never takes the destination's place.
     if (check)
         check(fd.get());
-    // A file that is replaced keeps its mode and group: in a shared folder
-    // the other users write into it by the group's rights. Its owner becomes
+    // A file that is replaced keeps its mode and group (or takes those
+    // given, where the caller knows better than what stands there): in a
+    // shared folder the other users write into it by the group's rights. Its owner becomes
     // whoever replaces it; a group this user is not in cannot be given, and
     // then the group the file gets has no more rights than everybody, or the
     // old group's rights would go to the replacer's own group. A file system
@@ -348,12 +350,11 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
         replacedRegular =
             ::fstatat(in, folder->name().constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode);
     }
-    const struct stat& old = replaced;
-    if (replacedRegular) {
-        mode_t mode = old.st_mode & 0777;
+    if (rights || replacedRegular) {
+        const gid_t group = rights ? gid_t(rights->group) : replaced.st_gid;
+        mode_t mode = (rights ? mode_t(rights->mode) : replaced.st_mode) & 0777;
         struct stat now {};
-        if (::fchown(fd.get(), uid_t(-1), old.st_gid) != 0 ||
-            (::fstat(fd.get(), &now) == 0 && now.st_gid != old.st_gid))
+        if (::fchown(fd.get(), uid_t(-1), group) != 0 || (::fstat(fd.get(), &now) == 0 && now.st_gid != group))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
         (void)!::fchmod(fd.get(), mode & ownOnly);
     } else {
@@ -409,6 +410,8 @@ bool ReplacementFile::open()
     errno = EIO;
     return false;
 }
+
+void ReplacementFile::giveRights(const FileRights& rights) { d_->rights = rights; }
 
 bool ReplacementFile::adopt(int fd, const QString& path)
 {
@@ -544,7 +547,7 @@ void copyFile(const QString& source, const QString& destination, const std::func
 }
 
 void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
-                  const WrittenCheck& check, QByteArray* digest)
+                  const WrittenCheck& check, QByteArray* digest, const std::optional<FileRights>& rights)
 {
     // Not closed here: the caller may hold locks on the file (closing any
     // descriptor of it would drop them).
@@ -559,6 +562,8 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
             fail(vb::errPathNotFound, destination);
         raiseOsError(errno, destination);
     }
+    if (rights)
+        out.giveRights(*rights);
     struct stat old {};
     if (out.existing(&old) && S_ISDIR(old.st_mode))
         fail(vb::errPathNotFound, destination);
@@ -612,10 +617,14 @@ void removeCopyLeftovers(const QString& destination)
                      [&](const QString& name) { return isCopyLeftover(name, destination); });
 }
 
-void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+namespace {
+
+// Runs take on the regular files of folder that matches takes (in a held
+// folder only the user's own), listed first, with the folder's descriptor:
+// a held folder's own, any other opened by its name once.
+void forFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches,
+                   const std::function<void(int folder, const QByteArray& name)>& take)
 {
-    // A held folder is listed through its descriptor (its own name "."),
-    // any other opened by its name once.
     const QByteArray path = QFile::encodeName(folder);
     const At in(path.constData());
     const int fd = ::openat(in.folder(), in.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -629,15 +638,30 @@ void removeFilesWhere(const QString& folder, const std::function<bool(const QStr
     while (const dirent* e = ::readdir(dir))
         if (matches(QFile::decodeName(e->d_name)))
             names.emplace_back(e->d_name);
+    std::sort(names.begin(), names.end());
     for (const QByteArray& name : names) {
         struct stat st {};
         // In a held folder (the user's own) another user's file is not this
-        // run's to remove.
+        // run's to use or remove.
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             (!in.held() || st.st_uid == ::geteuid()))
-            ::unlinkat(fd, name.constData(), 0);
+            take(fd, name);
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+QStringList filesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+{
+    QStringList names;
+    forFilesWhere(folder, matches, [&](int, const QByteArray& name) { names << QFile::decodeName(name); });
+    return names;
+}
+
+void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches)
+{
+    forFilesWhere(folder, matches, [](int fd, const QByteArray& name) { ::unlinkat(fd, name.constData(), 0); });
 }
 
 void deleteFile(const QString& path)
@@ -725,11 +749,10 @@ QByteArray descriptorDigest(int fd)
     return digest.result();
 }
 
-std::optional<FileState> fileState(const QString& path)
+namespace {
+
+FileState stateOf(const struct stat& st)
 {
-    struct stat st {};
-    if (!statOf(path, &st, false))
-        return std::nullopt;
     FileState f;
     f.device = quint64(st.st_dev);
     f.inode = quint64(st.st_ino);
@@ -737,6 +760,24 @@ std::optional<FileState> fileState(const QString& path)
     f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     f.mode = unsigned(st.st_mode);
     return f;
+}
+
+} // namespace
+
+std::optional<FileState> fileState(const QString& path)
+{
+    struct stat st {};
+    if (!statOf(path, &st, false))
+        return std::nullopt;
+    return stateOf(st);
+}
+
+std::optional<FileState> descriptorState(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return stateOf(st);
 }
 
 qint64 fileSize(const QString& path)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QtGlobal>
 
@@ -71,6 +72,14 @@ private:
     void* ctx_;
 };
 
+// A file's group and permission bits: what a replacement gives the file it
+// puts in place (ReplacementFile::giveRights).
+struct FileRights {
+    unsigned group = 0;
+    unsigned mode = 0; // 0777 bits
+    bool operator==(const FileRights&) const = default;
+};
+
 // Copies source over destination, replacing it. The destination is written
 // as a temporary file in its folder, synced and renamed into place, so it is
 // never left half-written. A read-only destination is not replaced (70); a
@@ -90,19 +99,23 @@ using WrittenCheck = std::function<void(int written, int source)>;
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
               const WrittenCheck& check = {});
 // copyFile from a source already opened (openRegularFile), read from its
-// start; fd stays open (the caller's locks on the file stay with it).
+// start; fd stays open (the caller's locks on the file stay with it). Where
+// rights are given, the copy gets them in place of the replaced file's.
 void copyOpenFile(int fd, const QString& source, const QString& destination,
                   const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {},
-                  QByteArray* digest = nullptr);
+                  QByteArray* digest = nullptr, const std::optional<FileRights>& rights = {});
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);
 // Deletes such leftovers of copies to destination, and nothing else; what
 // cannot be deleted stays without a message.
 void removeCopyLeftovers(const QString& destination);
-// Deletes the regular files (no link, no folder) of folder whose names
-// matches takes, through the folder's descriptor where it is held (and there
-// only the user's own); what cannot be deleted stays without a message.
+// The names of the regular files (no link, no folder) of folder that
+// matches takes, in name order, listed through the folder's descriptor where
+// it is held (and there only the user's own); none where it cannot be read.
+QStringList filesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
+// Deletes the files filesWhere gives; what cannot be deleted stays without a
+// message.
 void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
 // A file written in place of destination: what is written goes to a
 // temporary file in destination's folder, named as copyFile names its copies
@@ -139,6 +152,9 @@ public:
     bool notLanded() const;
     // Why the last renewed attempt failed, where it did not only lose again.
     QString notLandedReason() const;
+    // The file gets these rights on commit, in place of those of the file
+    // it replaces (as far as the user may give the group, as there).
+    void giveRights(const FileRights& rights);
     // In place of open(): the file already written at path (a name in
     // destination's folder), open as fd, is the one to rename over
     // destination. fd is taken over. False (errno EXDEV) when path lies
@@ -189,6 +205,9 @@ struct FileState {
 };
 // None when nothing stands at path. Through a held folder where path lies in one.
 std::optional<FileState> fileState(const QString& path);
+// The state of the file open as fd (none when fstat fails): what fileState
+// of a name leading to it gives.
+std::optional<FileState> descriptorState(int fd);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
 // FIFO, a device or a folder is never read (opening one does not block), and

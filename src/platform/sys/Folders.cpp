@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +27,23 @@ struct Held {
     Held& operator=(const Held&) = delete;
     ~Held() { ::close(fd); }
 };
+
+NotRegular notRegular(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return NotRegular::None;
+    if (S_ISLNK(mode))
+        return NotRegular::Link;
+    if (S_ISDIR(mode))
+        return NotRegular::Folder;
+    if (S_ISFIFO(mode))
+        return NotRegular::Fifo;
+    if (S_ISSOCK(mode))
+        return NotRegular::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return NotRegular::Device;
+    return NotRegular::Other;
+}
 
 namespace {
 
@@ -101,23 +119,6 @@ std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
         }
     }
     return {};
-}
-
-NotRegular notRegular(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return NotRegular::None;
-    if (S_ISLNK(mode))
-        return NotRegular::Link;
-    if (S_ISDIR(mode))
-        return NotRegular::Folder;
-    if (S_ISFIFO(mode))
-        return NotRegular::Fifo;
-    if (S_ISSOCK(mode))
-        return NotRegular::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return NotRegular::Device;
-    return NotRegular::Other;
 }
 
 void closeKeepingErrno(int fd)
@@ -300,6 +301,28 @@ int unlinkChecked(const char* path)
 {
     const At at(path);
     return ::unlinkat(at.folder(), at.name(), 0);
+}
+
+int renameNoReplaceChecked(const char* from, const char* to)
+{
+    const At source(from), target(to);
+    if (::renameat2(source.folder(), source.name(), target.folder(), target.name(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // Network shares and older file systems refuse the flag as such.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    if (::linkat(source.folder(), source.name(), target.folder(), target.name(), 0) == 0)
+        return ::unlinkat(source.folder(), source.name(), 0);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return -1;
+    struct stat st {};
+    if (::fstatat(target.folder(), target.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return ::renameat(source.folder(), source.name(), target.folder(), target.name());
 }
 
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)

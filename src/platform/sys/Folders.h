@@ -16,6 +16,8 @@ namespace sys {
 // What stands at a path where the program opens a file, when it is no
 // regular file.
 enum class NotRegular { None, Link, Folder, Fifo, Socket, Device, Other };
+// What a file of that st_mode is where it is no regular file.
+NotRegular notRegular(unsigned mode);
 struct Held;
 
 // Where a file named by its path is reached: in a held folder (HeldFolder)
@@ -75,6 +77,13 @@ bool leadToOneFile(const QString& a, const QString& b);
 // Removes a file by name, through a held folder's descriptor where its
 // folder is held.
 int unlinkChecked(const char* path);
+// Renames a file by name as rename(2) does, but never over anything that
+// stands at to: -1 with errno EEXIST then, and nothing is moved. Through held
+// folders' descriptors where the names' folders are held. Where the file
+// system cannot rename without replacing, the file is linked at to and
+// unlinked at from; where it has no links either, to is looked at first
+// (only for a folder nobody else writes, such as the user's own).
+int renameNoReplaceChecked(const char* from, const char* to);
 
 // A folder the run keeps open from the moment it was checked: every file the
 // program opens in it by name (openChecked, and so sys::openRegularFile and

@@ -230,11 +230,13 @@ QString buttonCaption(int result)
     case vbAbort:
         return vb::text(QStringLiteral("Abbrechen"),
                         result == vbAbort ? QStringLiteral("Abort") : QStringLiteral("Cancel"));
-    case vbRetry: return vb::text(QStringLiteral("Wiederholen"), QStringLiteral("Retry"));
-    case vbIgnore: return vb::text(QStringLiteral("Ignorieren"), QStringLiteral("Ignore"));
-    case vbYes: return vb::text(QStringLiteral("Ja"), QStringLiteral("Yes"));
-    case vbNo: return vb::text(QStringLiteral("Nein"), QStringLiteral("No"));
-    case vbHelpButton: return vb::text(QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    // The letter answers the box by itself (QMessageBox takes a button's
+    // mnemonic without Alt); OK and Cancel have Return and Escape instead.
+    case vbRetry: return vb::text(QStringLiteral("&Wiederholen"), QStringLiteral("&Retry"));
+    case vbIgnore: return vb::text(QStringLiteral("&Ignorieren"), QStringLiteral("&Ignore"));
+    case vbYes: return vb::text(QStringLiteral("&Ja"), QStringLiteral("&Yes"));
+    case vbNo: return vb::text(QStringLiteral("&Nein"), QStringLiteral("&No"));
+    case vbHelpButton: return vb::text(QStringLiteral("&Hilfe"), QStringLiteral("&Help"));
     default: return {};
     }
 }

@@ -73,7 +73,7 @@ int buttonSet(int style);                 // style & 15
 bool buttonSetHas(int style, int result); // a result is one of the box's buttons
 int cancelAnswer(int style);              // what closing the box without a choice gives
 QString resultName(int result);           // "OK", "Cancel", "Yes", ...
-QString buttonCaption(int result);        // the button's caption in the run's language ("Ja", "Yes", ...)
+QString buttonCaption(int result);        // the button's caption in the run's language ("&Ja", "&Yes", ...)
 // The real box, not shown (the caller owns it). resultOf maps the clicked
 // button back to the result.
 QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& title, QWidget* parent = nullptr);
