@@ -1,5 +1,6 @@
 #include "shell/Programmlauf.h"
 
+#include "shell/AbgelegteKopien.h"
 #include "shell/Look.h"
 #include "shell/Product.h"
 #include "shell/Projektsperre.h"
@@ -30,13 +31,9 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 using shell::joinPath;
@@ -347,20 +344,21 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         k.fehler = e.description();
         return;
     }
+    const shell::AbgelegteKopien abgelegte = abgelegteKopien();
     // The working copy is the user's, whatever the project: a copy kept for
     // another project is neither this project's work nor lost, and keeps
     // nobody from working: it is put aside for a start on its own project.
     if (sys::fileExists(XMDBPFAD())) {
-        const QString fremd = standProjekt(standDatei());
-        if (!fremd.isEmpty() && !diesesProjekt(fremd)) {
-            QString kopie;
+        const QString fremd = abgelegte.standProjekt(standDatei());
+        if (!fremd.isEmpty() && !abgelegte.diesesProjekt(fremd)) {
+            QString abgelegt;
             try {
-                kopie = beiseitelegen(fremd);
+                abgelegt = abgelegte.beiseitelegen(fremd);
             } catch (const vb::RuntimeError& e) {
                 k.fehler = fremdeKopieText(fremd) + QLatin1Char('\n') + e.description();
                 return;
             }
-            ui::MsgBox(beiseiteText(fremd, kopie), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
+            ui::MsgBox(beiseiteText(fremd, abgelegt), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
             if (sessionEnding_) {
                 k.unbeantwortet = true;
                 return;
@@ -369,7 +367,7 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
     }
     // This project's work: kept at the working copy's name, or put aside
     // by a start on another project.
-    const QString beiseite = sys::fileExists(XMDBPFAD()) ? QString() : beiseitegelegt();
+    const QString beiseite = sys::fileExists(XMDBPFAD()) ? QString() : abgelegte.beiseitegelegt();
     if (sys::fileExists(XMDBPFAD()) || !beiseite.isEmpty()) {
         const int answer = ui::MsgBox(unterbrochenFrage(), ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
         // The session ended while the question was open: the box went
@@ -382,7 +380,7 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         if (answer == ui::vbYes) {
             try {
                 if (!beiseite.isEmpty())
-                    zuruecknehmen(beiseite);
+                    abgelegte.zuruecknehmen(beiseite);
             } catch (const vb::RuntimeError& e) {
                 k.fehler = e.description();
                 return;
@@ -394,7 +392,7 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
             return;
         }
         if (!beiseite.isEmpty())
-            verwerfen(beiseite);
+            abgelegte.verwerfen(beiseite);
     }
     bogeaendert_ = false;
     frischKopieren(k);
@@ -557,9 +555,9 @@ void Programmlauf::projektKopieren()
     standSchreiben(projectSeen_);
 }
 
-QString Programmlauf::standDatei() const { return standZu(XMDBPFAD()); }
+QString Programmlauf::standDatei() const { return shell::AbgelegteKopien::standZu(XMDBPFAD()); }
 
-QString Programmlauf::standZu(const QString& kopie) { return kopie.left(kopie.size() - 4) + QStringLiteral(".stand"); }
+shell::AbgelegteKopien Programmlauf::abgelegteKopien() const { return {XMDBPFAD(), projectDatabase()}; }
 
 // The project database's name, then one digest a line, in hex, and where
 // known a line with its file and rights: "datei <device> <inode> <group> <mode>".
@@ -577,37 +575,6 @@ void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QList<QByteArray> Programmlauf::standZeilen(const QString& stand)
-{
-    QByteArray text;
-    if (sys::readRegularFile(stand, 4096, &text) != sys::ReadOutcome::Read)
-        return {};
-    return text.split('\n');
-}
-
-QString Programmlauf::standProjekt(const QString& stand)
-{
-    const QList<QByteArray> lines = standZeilen(stand);
-    return lines.size() < 2 ? QString() : QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
-}
-
-bool Programmlauf::diesesProjekt(const QString& datenbank) const
-{
-    // A project is known by what its path leads to: a link to its folder or
-    // another spelling of its path is the project, a name now given to
-    // another project's folder is not.
-    const QString eigene = projectDatabase();
-    if (sys::leadToOneFile(datenbank, eigene))
-        return true;
-    const auto da = [](const QString& p) { return sys::fileExists(p) || sys::folderExists(p); };
-    if (da(datenbank) || da(eigene))
-        return false;
-    // Neither database is there: their folders tell.
-    return sys::fileName(datenbank) == sys::fileName(eigene) &&
-           (sys::leadToOneFile(sys::parentFolder(datenbank), sys::parentFolder(eigene)) ||
-            QDir::cleanPath(datenbank) == QDir::cleanPath(eigene));
-}
-
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
 {
     const QString fremd = sys::fileName(sys::parentFolder(datenbank));
@@ -621,7 +588,7 @@ QString Programmlauf::fremdeKopieText(const QString& datenbank) const
         .arg(fremd, pfad, projekt_);
 }
 
-QString Programmlauf::beiseiteText(const QString& datenbank, const QString& kopie) const
+QString Programmlauf::beiseiteText(const QString& datenbank, const QString& abgelegt) const
 {
     const QString fremd = sys::fileName(sys::parentFolder(datenbank));
     return vb::text(QStringLiteral("Programm wurde während der Ausführung unterbrochen!\nDie Arbeitskopie von Projekt "
@@ -629,146 +596,15 @@ QString Programmlauf::beiseiteText(const QString& datenbank, const QString& kopi
                                    "Projekt %1 angeboten."),
                     QStringLiteral("Program was interrupted during the execution!\nThe working copy of project %1 "
                                    "(%2) was put aside:\n%3\nIt is offered at the next start on project %1."))
-        .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(kopie));
-}
-
-namespace {
-
-// How the names of copies put aside begin.
-QString beiseiteName() { return shell::kProgramTitle + QLatin1Char('-'); }
-
-QByteArray local(const QString& path) { return QFile::encodeName(path); }
-
-// Nothing stands at any of the names.
-bool frei(std::initializer_list<QString> names)
-{
-    return std::all_of(names.begin(), names.end(), [](const QString& n) { return sys::nothingAt(n); });
-}
-
-// A note written as a new file: never over another.
-bool neueNotiz(const QString& path, const QByteArray& text)
-{
-    sys::NotRegular what;
-    sys::Descriptor fd(sys::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, &what, 0600));
-    if (fd.get() < 0)
-        return false;
-    for (qsizetype at = 0; at < text.size();) {
-        const ssize_t n = ::write(fd.get(), text.constData() + at, size_t(text.size() - at));
-        if (n <= 0) {
-            const int err = errno;
-            sys::unlinkChecked(local(path).constData());
-            errno = err;
-            return false;
-        }
-        at += n;
-    }
-    return ::fsync(fd.get()) == 0;
-}
-
-} // namespace
-
-QString Programmlauf::beiseitelegen(const QString& datenbank)
-{
-    QString projekt = sys::fileName(sys::parentFolder(QDir::cleanPath(datenbank))).left(64);
-    if (projekt.isEmpty() || projekt == QLatin1String(".."))
-        projekt = QStringLiteral("PROJEKT");
-    QByteArray notiz;
-    if (sys::readRegularFile(standDatei(), 4096, &notiz) != sys::ReadOutcome::Read)
-        sys::raiseFileError(vb::errFileNotFound, standDatei());
-    const QString copy = XMDBPFAD(), journal = copy + QStringLiteral("-journal");
-    // The note is copied first and the working copy's removed last, so that
-    // the copy is never without it (a copy without its note is taken for any
-    // project's work); the journal goes with its copy, since SQLite plays a
-    // journal it finds into whatever file has the name beside it.
-    for (int n = 1; n <= 999; ++n) {
-        const QString kopie = joinPath(
-            benutzerordner(), beiseiteName() + projekt + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) +
-                                  QStringLiteral(".mdb"));
-        const QString stand = standZu(kopie);
-        if (!frei({kopie, kopie + QStringLiteral("-journal"), stand}))
-            continue;
-        if (!neueNotiz(stand, notiz)) {
-            if (errno == EEXIST)
-                continue;
-            sys::raiseOsError(errno, stand);
-        }
-        if (sys::renameNoReplaceChecked(local(copy).constData(), local(kopie).constData()) != 0) {
-            const int err = errno;
-            sys::unlinkChecked(local(stand).constData());
-            if (err == EEXIST)
-                continue;
-            sys::raiseOsError(err, kopie);
-        }
-        if (!sys::nothingAt(journal) &&
-            sys::renameNoReplaceChecked(local(journal).constData(),
-                                        local(kopie + QStringLiteral("-journal")).constData()) != 0) {
-            const int err = errno;
-            if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) == 0)
-                sys::unlinkChecked(local(stand).constData());
-            sys::raiseOsError(err, kopie + QStringLiteral("-journal"));
-        }
-        standLoeschen();
-        return kopie;
-    }
-    // 58: every name taken
-    sys::raiseFileError(58, joinPath(benutzerordner(), beiseiteName() + projekt + QStringLiteral(".mdb")));
-}
-
-QString Programmlauf::beiseitegelegt() const
-{
-    const QString ordner = benutzerordner();
-    const QStringList notizen = sys::filesWhere(ordner, [](const QString& name) {
-        return name.startsWith(beiseiteName()) && name.endsWith(QLatin1String(".stand"));
-    });
-    for (const QString& name : notizen) {
-        const QString stand = joinPath(ordner, name);
-        const QString kopie = stand.left(stand.size() - 6) + QStringLiteral(".mdb");
-        struct stat st {};
-        if (sys::statChecked(local(kopie).constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        const QString datenbank = standProjekt(stand);
-        if (!datenbank.isEmpty() && diesesProjekt(datenbank))
-            return kopie;
-    }
-    return {};
-}
-
-void Programmlauf::zuruecknehmen(const QString& kopie)
-{
-    // The note first, as when it was put aside; whatever journal stands at
-    // the working copy's name belongs to no copy there.
-    QByteArray notiz;
-    if (sys::readRegularFile(standZu(kopie), 4096, &notiz) != sys::ReadOutcome::Read)
-        sys::raiseFileError(vb::errFileNotFound, standZu(kopie));
-    sys::ReplacementFile out(standDatei());
-    if (!out.open() || out.file().write(notiz) != notiz.size() ||
-        !out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        sys::raiseOsError(errno, standDatei());
-    const QString copy = XMDBPFAD();
-    db::removeJournals(copy);
-    if (sys::renameNoReplaceChecked(local(kopie).constData(), local(copy).constData()) != 0)
-        sys::raiseOsError(errno, copy);
-    const QString journal = kopie + QStringLiteral("-journal");
-    if (!sys::nothingAt(journal) &&
-        sys::renameNoReplaceChecked(local(journal).constData(), local(copy + QStringLiteral("-journal")).constData()) !=
-            0)
-        sys::raiseOsError(errno, copy + QStringLiteral("-journal"));
-    sys::unlinkChecked(local(standZu(kopie)).constData());
-}
-
-void Programmlauf::verwerfen(const QString& kopie)
-{
-    // The note last: without its copy it is nobody's.
-    for (const QString& name : {kopie, kopie + QStringLiteral("-journal"), standZu(kopie)})
-        sys::unlinkChecked(local(name).constData());
+        .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(abgelegt));
 }
 
 QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) const
 {
-    const QList<QByteArray> lines = standZeilen(standDatei());
+    const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
     // A kept copy of another project's run knows nothing of this one.
-    if (lines.size() < 2 || !diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
+    if (lines.size() < 2 ||
+        !abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
         return {};
     QList<QByteArray> digests;
     for (qsizetype i = 1; i < lines.size(); ++i) {

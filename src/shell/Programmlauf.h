@@ -16,6 +16,9 @@ namespace db {
 class Connection;
 class Recordset;
 } // namespace db
+namespace shell {
+class AbgelegteKopien;
+}
 namespace sys {
 class Descriptor;
 class FileLock;
@@ -141,19 +144,10 @@ private:
     void standSchreiben(const QList<QByteArray>& digests);
     // Empty where it is not known; *datei, where given, what the note says of the project's file.
     QList<QByteArray> standLesen(std::optional<Projektdatei>* datei = nullptr) const;
-    static QString standZu(const QString& kopie);               // the note beside a copy
-    static QList<QByteArray> standZeilen(const QString& stand); // a note's lines, empty where there is none
-    static QString standProjekt(const QString& stand);          // the project database a note names, empty where none
-    bool diesesProjekt(const QString& datenbank) const;         // a note's project database is this run's
-    QString fremdeKopieText(const QString& datenbank) const;    // the kept copy is another project's
-    // A kept copy of another project's run, put aside in the user's folder
-    // with its note under a name that says its project, and offered again at
-    // a start on that project.
-    QString beiseitelegen(const QString& datenbank); // gives where the copy lies now
-    QString beiseitegelegt() const;                  // the copy put aside for this project, or empty
-    void zuruecknehmen(const QString& kopie);        // that copy as the working copy, with its note
-    static void verwerfen(const QString& kopie);     // that copy and its note removed
-    QString beiseiteText(const QString& datenbank, const QString& kopie) const;
+    // Kept copies of other projects' runs, put aside beside the working copy.
+    shell::AbgelegteKopien abgelegteKopien() const;
+    QString fremdeKopieText(const QString& datenbank) const; // the kept copy is another project's
+    QString beiseiteText(const QString& datenbank, const QString& abgelegt) const;
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     void standLoeschen();
