@@ -62,6 +62,25 @@ dotarg() {
 # The sqlite3 shell with the program's collation, from the program folder.
 archiv() { sqlite3 -bail -cmd ".load $(dotarg "$V/vbtext")" "$F/ARCHIV.mdb" "$@"; }
 
+# The frame folder stays where it is only where nobody else may write the
+# folder it is in.
+if [[ -e "$R" ]] && { [[ $(stat -c %u "$R") -ne 0 ]] || [[ $(stat -c %A "$R") == ?????w???? ]] ||
+  [[ $(stat -c %A "$R") == ????????w? ]]; }; then
+  die "$R must be root's and writable by nobody else: whoever may write it can rename the frame folder"
+fi
+
+# Either nothing is there yet, or the frame folder and the projects are.
+fresh=1
+if [[ -e "$F" || -e "$P" ]]; then
+  fresh=0
+  for f in "$F/ARCHIV.mdb" "$F/VORGABE.mdb" "$P"; do
+    [[ -e "$f" ]] || die "$f is missing: the installation in $R is laid out only in part"
+  done
+fi
+if [[ -d "$V" && $(stat -c %u "$V") -ne 0 ]]; then
+  die "$V is not root's: look at what is in it (someone may have put a program there), remove it and run again"
+fi
+
 # The group and its users (a user is in the group from the next login on).
 getent group "$G" >/dev/null || { groupadd "$G" && say "group $G made"; }
 for u in "${USERS[@]}"; do
@@ -71,30 +90,15 @@ for u in "${USERS[@]}"; do
 done
 
 # A first frame folder and project where nothing is there yet.
-fresh=0
-if [[ ! -e "$F" && ! -e "$P" ]]; then
+if ((fresh)); then
   "$BIN/make_sample" "$R" >/dev/null
-  fresh=1
   say "frame folder $F and project $P/MUSTERSTADT laid out"
-fi
-for f in "$F/ARCHIV.mdb" "$F/VORGABE.mdb" "$P"; do
-  [[ -e "$f" ]] || die "$f is missing: the installation in $R is laid out only in part"
-done
-
-# The folders above the program hold it in place only where the group cannot
-# rename them.
-if [[ ! -e "$R" ]] || [[ $(stat -c %u "$R") -ne 0 ]] || [[ $(stat -c %A "$R") == ?????w???? ]] ||
-  [[ $(stat -c %A "$R") == ????????w? ]]; then
-  die "$R must be root's and writable by nobody else: a member could rename the frame folder"
 fi
 
 # The program, its template and its collation for SQLite's tools in the
 # program folder, root's and writable by nobody else. A newer file goes in
 # under a temporary name and is renamed over the old one: a run started
 # before keeps the file it started with.
-if [[ -d "$V" && $(stat -c %u "$V") -ne 0 ]]; then
-  die "$V is not root's: look at what is in it (someone may have put a program there), remove it and run again"
-fi
 install -d -o root -g root -m 0755 "$V"
 put() {
   local from=$1 name=$2 mode=$3 tmp
