@@ -59,8 +59,8 @@ dotarg() {
   local s=${1//\\/\\\\}
   printf '"%s"' "${s//\"/\\\"}"
 }
-# The sqlite3 shell with the program's collation, from the program folder.
-archiv() { sqlite3 -bail -cmd ".load $(dotarg "$V/vbtext")" "$F/ARCHIV.mdb" "$@"; }
+# The sqlite3 shell on ARCHIV.mdb with the program's collation.
+archiv() { sqlite3 -bail -cmd ".load $(dotarg "$BIN/vbtext")" "$F/ARCHIV.mdb" "$@"; }
 
 # The frame folder stays where it is only where nobody else may write the
 # folder it is in.
@@ -89,10 +89,13 @@ for u in "${USERS[@]}"; do
   fi
 done
 
-# A first frame folder and project where nothing is there yet.
+# A first frame folder and project where nothing is there yet, without the
+# sample's example rows (ROOT, HUBER with a project that does not exist):
+# they have no place in a real installation.
 if ((fresh)); then
   "$BIN/make_sample" "$R" >/dev/null
-  say "frame folder $F and project $P/MUSTERSTADT laid out"
+  archiv "DELETE FROM ADMIN"
+  say "frame folder $F and project $P/MUSTERSTADT laid out, without the sample's ADMIN rows"
 fi
 
 # The program, its template and its collation for SQLite's tools in the
@@ -114,13 +117,6 @@ put() {
 put "$BIN/VELDRANO" VELDRANO 0755
 put "$BIN/VELDRANO.mdb" VELDRANO.mdb 0644
 put "$BIN/vbtext.so" vbtext.so 0644
-
-# The sample's example rows (ROOT, HUBER with a project that does not
-# exist) have no place in a real installation.
-if ((fresh)); then
-  archiv "DELETE FROM ADMIN"
-  say "the sample's example ADMIN rows removed"
-fi
 
 # The frame folder and its two databases writable by the group, without the
 # sticky bit: every run writes its ADMIN row there and makes and removes the
