@@ -177,10 +177,10 @@ int main(int argc, char** argv)
                      sqlite3Shell.isEmpty() ? "sqlite3" : "coreutils");
         return 2;
     }
-    // Built beside this program (target bench_collation).
-    const QString collation = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_collation.so");
+    // The program's collation, built beside this program (target vbtext).
+    const QString collation = QCoreApplication::applicationDirPath() + QStringLiteral("/vbtext.so");
     if (!QFileInfo::exists(collation)) {
-        std::fprintf(stderr, "bench_files: %s is missing; build the target bench_collation\n", qPrintable(collation));
+        std::fprintf(stderr, "bench_files: %s is missing; build the target vbtext\n", qPrintable(collation));
         return 2;
     }
     // The check a start makes, naming shown, or none.

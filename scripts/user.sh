@@ -7,7 +7,9 @@
 #   bash scripts/user.sh LOGIN FRAME_DIR PROJECTS_DIR PROJECT [EDITOR]
 #
 # Run it as root for any user, or as that user. Again for the same user, it
-# points the row at the project given. The settings file is the one the
+# points the row at the project given; the row keeps its editor (BEARBEITER,
+# printed on the pages) unless EDITOR is given. A new row's editor is EDITOR,
+# else the user's name in upper case. The settings file is the one the
 # program reads: $VELDRANO_SETTINGS where set, else KELSTOR/KELSTOR.ini in
 # the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config); run by
 # root for another user, that user's ~/.config. It is written as that user.

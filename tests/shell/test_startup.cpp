@@ -211,7 +211,8 @@ QString loginName() { return QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_
 // does: the program started afterwards finds the frame folder in the user's
 // settings file and its project in the user's ADMIN row, names with
 // apostrophes, quotes and backslashes included, and the command run again
-// points the same row anew.
+// points the same row anew; the row's editor stays unless one is given (a new
+// row's is the user's name).
 TEST_F(ShellTest, TheUserCommandPreparesTheStartAsTheFrameProgramDoes)
 {
     ASSERT_TRUE(tmp.isValid());
@@ -232,9 +233,28 @@ TEST_F(ShellTest, TheUserCommandPreparesTheStartAsTheFrameProgramDoes)
         f.write("[General]\nfarbe=1\n\n[KELSTOR]\nExtras\\Datenbankpfad=/alt\nExtras\\Sprache=3\n");
     }
     const QStringList args = {login, L.frameDir, L.projectsDir, L.project};
-    auto [code, err] = userScript(args + QStringList{QStringLiteral("Ing. O'Neill")}, home);
+    // BEARBEITER and PROJEKT of the user's row.
+    const auto row = [&] {
+        db::Connection c;
+        c.open(L.archivDb, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [BEARBEITER],[PROJEKT] FROM [ADMIN] WHERE [BENUTZER]=") +
+                    db::quote(login.toUpper()),
+                c);
+        return (rs.isEOF() ? QStringLiteral("<no row>") : rs.field(0).toString() + " | " + rs.field(1).toString())
+            .toStdString();
+    };
+    auto [code, err] = userScript(args, home);
     ASSERT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(row(), (login.toUpper() + " | " + L.project).toStdString());
     std::tie(code, err) = userScript(args + QStringList{QStringLiteral("Dr. D'Souza \"DS\"")}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+    const QString other = QStringLiteral("ZWEITES");
+    ASSERT_TRUE(QDir(L.projectsDir).mkdir(other));
+    std::tie(code, err) = userScript({login, L.frameDir, L.projectsDir, other}, home);
+    ASSERT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(row(), "Dr. D'Souza \"DS\" | " + other.toStdString());
+    std::tie(code, err) = userScript(args, home);
     ASSERT_EQ(code, 0) << err.toStdString();
 
     sys::setSettingsFile(ini);

@@ -2,8 +2,16 @@
 
 #include <QString>
 #include <array>
-#include <sqlite3.h>
 #include <string>
+
+#ifdef VELDRANO_SQLITE_EXTENSION
+// Built into vbtext.so as well: there SQLite's functions are the loading
+// program's, reached through the table it hands the extension.
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
+#include <sqlite3.h>
+#endif
 
 namespace db {
 namespace {
