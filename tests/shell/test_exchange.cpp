@@ -102,6 +102,20 @@ protected:
         ui::setModalHook({});
         EXPECT_TRUE(ran);
     }
+    // The same, opened from the menu by the keys and closed with its button.
+    void fromTheMenu(const std::function<void(frmEXPIMP&)>& body)
+    {
+        bool ran = false;
+        ui::setModalHook([&](QDialog& dlg) {
+            auto& d = static_cast<frmEXPIMP&>(dlg);
+            body(d);
+            ran = true;
+            clickWindowAt(d.cmdSCHLIESSEN, d.cmdSCHLIESSEN->rect().center());
+        });
+        chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuEXPIMP"));
+        ui::setModalHook({});
+        EXPECT_TRUE(ran);
+    }
     static QString folderMarked(const frmEXPIMP& d)
     {
         auto* model = static_cast<QFileSystemModel*>(d.dirEXP->model());
@@ -216,7 +230,7 @@ TEST_F(ExchangeTest, ExportCopiesWholeRecordsByNameUnderNewIds)
     d.cmdEXP_Click();
     EXPECT_EQ(entries(d.lstEXP).size(), 4);
     d.Form_Unload();
-    EXPECT_EQ(main->Tag, "OK");
+    EXPECT_EQ(main->Tag, ""); // the working copy is as it was
 
     EXPECT_EQ(rowsOf(otherDb, "NORD"), before);
     EXPECT_EQ(rowsOf(otherDb, "NORD").value("G2_2"), 1);
@@ -292,7 +306,7 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     d.cmdEXP_Click();
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
     d.Form_Unload();
-    EXPECT_EQ(main->Tag, "OK"); // a project was open during the showing
+    EXPECT_EQ(main->Tag, ""); // nothing was copied in
 }
 
 // The folder view opens on the folder that holds the projects, with the
@@ -466,6 +480,52 @@ TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
     EXPECT_FALSE(main->BOGEAENDERT());
 }
 
+// An exchange that changed nothing of the working copy (the arrows with
+// nothing chosen, a record copied out into the other project) leaves nothing
+// to save: Beenden asks nothing. A record copied in is work to save.
+TEST_F(ExchangeTest, OnlyARecordCopiedInLeavesWorkToSave)
+{
+    const QByteArray project = fileBytes(L.projectDb);
+    fromTheMenu([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+        clickFolder(d, otherDir);
+        ASSERT_NE(d.external(), nullptr);
+        ASSERT_EQ(d.lstIMP->SelCount() + d.lstEXP->SelCount(), 0);
+        click(d.cmdIMP);
+        click(d.cmdEXP);
+        clickEntries(d.lstIMP, {"NORD"});
+        click(d.cmdEXP);
+        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+    });
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_FALSE(main->BOGEAENDERT());
+    fromTheMenu([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+        clickFolder(d, otherDir);
+        click(d.cmdIMP);
+    });
+    chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+
+    // once more, a record copied in
+    main.reset();
+    start();
+    fromTheMenu([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+        clickFolder(d, otherDir);
+        clickEntries(d.lstEXP, {"SUED"});
+        click(d.cmdIMP);
+    });
+    EXPECT_TRUE(main->BOGEAENDERT());
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
+    Responder::get().verify();
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+}
+
 TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
 {
     const QString emptyDir = L.projectsDir + QStringLiteral("/LEER");
@@ -501,7 +561,7 @@ class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterf
 TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
 {
     const QString which = QString::fromLatin1(GetParam().name);
-    QString folder = which == "OpenProject" ? L.projectDir
+    QString folder = which == "OpenProject"   ? L.projectDir
                      : which == "WorkingCopy" ? sys::parentFolder(L.workingCopy)
                                               : L.programDir;
     if (which == "Link") {
@@ -530,13 +590,12 @@ TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
     EXPECT_EQ(labels(L.projectDb), QStringList({"GESAMT", "NORD", "LAGEPLAN"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, RefusedFolderTest,
-    ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
-                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
-                      RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
-                      RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
+                         ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
+                                           RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
+                                           RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
+                                           RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 // A folder whose project database does not open, met on the keyboard's way
 // through the folder view: shown as a folder without a project, without a
@@ -615,12 +674,12 @@ TEST_P(UnopenedFolderTest, KeysPassItWithoutABoxTheArrowSaysWhy)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnopenedFolderTest,
-    ::testing::Values(UnopenedCase{"NoDatabase", false, "ist keine Datenbank oder ist beschädigt."},
-                      UnopenedCase{"Link", true, "is a symbolic link."},
-                      UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
-    [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnopenedFolderTest,
+                         ::testing::Values(UnopenedCase{"NoDatabase", false,
+                                                        "ist keine Datenbank oder ist beschädigt."},
+                                           UnopenedCase{"Link", true, "is a symbolic link."},
+                                           UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
+                         [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
 
 // The keyboard's way down the folder view, in either language: from the
 // projects folder over the open project and a link to it, each shown as no
@@ -669,10 +728,9 @@ TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "English" : "German");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "English" : "German");
+});
 
 // Another run saves the other project (a new file takes its database's
 // place) after it was chosen: the import copies what the project holds now,
