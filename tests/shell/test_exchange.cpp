@@ -87,9 +87,9 @@ protected:
         return out;
     }
 
-    // The window as the user opens it; body runs with it shown, then it is
-    // closed with its button.
-    void inWindow(const std::function<void(frmEXPIMP&)>& body)
+    // The window as the user opens it (byMenu: Datei/Export-Import by the
+    // keys); body runs with it shown, then it is closed with its button.
+    void inWindow(const std::function<void(frmEXPIMP&)>& body, bool byMenu = false)
     {
         bool ran = false;
         ui::setModalHook([&](QDialog& dlg) {
@@ -98,21 +98,10 @@ protected:
             ran = true;
             clickWindowAt(d.cmdSCHLIESSEN, d.cmdSCHLIESSEN->rect().center());
         });
-        main->mnuEXPIMP_Click();
-        ui::setModalHook({});
-        EXPECT_TRUE(ran);
-    }
-    // The same, opened from the menu by the keys and closed with its button.
-    void fromTheMenu(const std::function<void(frmEXPIMP&)>& body)
-    {
-        bool ran = false;
-        ui::setModalHook([&](QDialog& dlg) {
-            auto& d = static_cast<frmEXPIMP&>(dlg);
-            body(d);
-            ran = true;
-            clickWindowAt(d.cmdSCHLIESSEN, d.cmdSCHLIESSEN->rect().center());
-        });
-        chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuEXPIMP"));
+        if (byMenu)
+            chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuEXPIMP"));
+        else
+            main->mnuEXPIMP_Click();
         ui::setModalHook({});
         EXPECT_TRUE(ran);
     }
@@ -486,24 +475,28 @@ TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
 TEST_F(ExchangeTest, OnlyARecordCopiedInLeavesWorkToSave)
 {
     const QByteArray project = fileBytes(L.projectDb);
-    fromTheMenu([&](frmEXPIMP& d) {
-        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
-        clickFolder(d, otherDir);
-        ASSERT_NE(d.external(), nullptr);
-        ASSERT_EQ(d.lstIMP->SelCount() + d.lstEXP->SelCount(), 0);
-        click(d.cmdIMP);
-        click(d.cmdEXP);
-        clickEntries(d.lstIMP, {"NORD"});
-        click(d.cmdEXP);
-        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
-    });
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            ASSERT_NE(d.external(), nullptr);
+            ASSERT_EQ(d.lstIMP->SelCount() + d.lstEXP->SelCount(), 0);
+            click(d.cmdIMP);
+            click(d.cmdEXP);
+            clickEntries(d.lstIMP, {"NORD"});
+            click(d.cmdEXP);
+            EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+        },
+        true);
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
     EXPECT_FALSE(main->BOGEAENDERT());
-    fromTheMenu([&](frmEXPIMP& d) {
-        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
-        clickFolder(d, otherDir);
-        click(d.cmdIMP);
-    });
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            click(d.cmdIMP);
+        },
+        true);
     chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
     EXPECT_TRUE(Responder::get().shown().isEmpty());
     EXPECT_TRUE(main->ended());
@@ -512,12 +505,14 @@ TEST_F(ExchangeTest, OnlyARecordCopiedInLeavesWorkToSave)
     // once more, a record copied in
     main.reset();
     start();
-    fromTheMenu([&](frmEXPIMP& d) {
-        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
-        clickFolder(d, otherDir);
-        clickEntries(d.lstEXP, {"SUED"});
-        click(d.cmdIMP);
-    });
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            clickEntries(d.lstEXP, {"SUED"});
+            click(d.cmdIMP);
+        },
+        true);
     EXPECT_TRUE(main->BOGEAENDERT());
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
