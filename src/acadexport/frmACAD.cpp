@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -76,14 +77,13 @@ frmACAD::frmACAD(QWidget* ActiveForm, QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(ui::arial(9));
         b->setToolTip(tipp);
-        b->setAutoDefault(false);
         ui::placeTwips(b, links, 1290, 1600, 400);
         return b;
     };
-    cmdJA = knopf("cmdJA", QStringLiteral("JA"), QStringLiteral("Alles wird gezeichnet!"), 120);
-    cmdNEIN = knopf("cmdNEIN", QStringLiteral("NEIN"),
+    cmdJA = knopf("cmdJA", QStringLiteral("&JA"), QStringLiteral("Alles wird gezeichnet!"), 120);
+    cmdNEIN = knopf("cmdNEIN", QStringLiteral("&NEIN"),
                     QStringLiteral("Nur die am Bildschirm sichtbaren Bereiche werden gezeichnet!"), 1770);
-    cmdABBRECHEN = knopf("cmdABBRECHEN", QStringLiteral("Abbrechen"),
+    cmdABBRECHEN = knopf("cmdABBRECHEN", QStringLiteral("&Abbrechen"),
                          QStringLiteral("Abbrechen ohne die Grafiken zu exportieren!"), 3420);
     connect(cmdJA, &QPushButton::clicked, this, [this] { cmdJA_Click(); });
     connect(cmdNEIN, &QPushButton::clicked, this, [this] { cmdNEIN_Click(); });
@@ -92,6 +92,10 @@ frmACAD::frmACAD(QWidget* ActiveForm, QWidget* parent)
     lblEXPORTINFO = new ui::Label(fraREITER, QStringLiteral("lblEXPORTINFO"));
     lblEXPORTINFO->setWordWrap(true);
     ui::placeTwips(lblEXPORTINFO, 240, 1470, 4725, 1065);
+
+    // As in every dialog: the first button has the focus, Return presses
+    // the focused one, each answers to its letter, Escape is Abbrechen.
+    cmdJA->setFocus();
 
     instanz() = this;
     Form_Load();
@@ -112,9 +116,9 @@ void frmACAD::Form_Load()
     // The note stands below the buttons while the dialog asks.
     ui::moveTwips(lblEXPORTINFO, ui::leftTwips(lblEXPORTINFO), ui::topTwips(lblEXPORTINFO) + ui::heightTwips(cmdJA));
     if (sprache_ == 1) {
-        cmdJA->setText(QStringLiteral("YES"));
-        cmdNEIN->setText(QStringLiteral("NO"));
-        cmdABBRECHEN->setText(QStringLiteral("Cancel"));
+        cmdJA->setText(QStringLiteral("&YES"));
+        cmdNEIN->setText(QStringLiteral("&NO"));
+        cmdABBRECHEN->setText(QStringLiteral("&Cancel"));
         lblACAD->setCaption(QStringLiteral("If parts of the picture are out of the pictureborders, scroll-bars will "
                                            "appear. Do you want these invisible parts to be exported as well?"));
         lblEXPORTINFO->setCaption(
@@ -177,6 +181,12 @@ void frmACAD::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+}
+
+void frmACAD::keyPressEvent(QKeyEvent* e)
+{
+    if (!ui::clickByLetter(*this, *e))
+        QDialog::keyPressEvent(e);
 }
 
 void frmACAD::reject() { entladen(); }

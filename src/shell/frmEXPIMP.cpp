@@ -31,7 +31,6 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-
 using shell::arial;
 using shell::WaitCursor;
 
@@ -493,6 +492,8 @@ frmEXPIMP::Weiter frmEXPIMP::datensatzKopieren(vb::Guard& g, sys::FileLock& sper
         tx.commit();
         if (extern_)
             geprueft_ = sys::fileState(pfadEXP_); // its own write, under its lock
+        else
+            importiert_ = true;
     });
     return g.cancelled() ? Weiter::Ende : Weiter::Naechster;
 }
@@ -538,10 +539,11 @@ void frmEXPIMP::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    if (open_) {
-        if (cnnEXP_)
-            cnnEXP_->close();
+    if (open_ && cnnEXP_)
+        cnnEXP_->close();
+    // Only a record copied in changes the working copy: an exchange that
+    // changed nothing of it leaves nothing to save.
+    if (importiert_)
         main_->Tag = QStringLiteral("OK");
-    }
     cnnEXP_.reset();
 }

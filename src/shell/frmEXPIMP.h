@@ -125,6 +125,7 @@ private:
     bool zielMangel_ = false;
     QString startFolder_;
     bool open_ = false;
+    bool importiert_ = false; // a record was copied into the working copy
     bool unloaded_ = false;
     int sprache_ = 3;
 };

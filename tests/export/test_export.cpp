@@ -227,9 +227,10 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->seite(), seite<mdiSEITE1>("mdiSEITE1"));
     EXPECT_EQ(f->windowTitle(), "AutoCAD Export");
-    EXPECT_EQ(f->cmdJA->text(), "JA");
-    EXPECT_EQ(f->cmdNEIN->text(), "NEIN");
-    EXPECT_EQ(f->cmdABBRECHEN->text(), "Abbrechen");
+    // Each caption marks the letter that answers: the caption shows without the mark.
+    EXPECT_EQ(f->cmdJA->text(), "&JA");
+    EXPECT_EQ(f->cmdNEIN->text(), "&NEIN");
+    EXPECT_EQ(f->cmdABBRECHEN->text(), "&Abbrechen");
     EXPECT_EQ(f->cmdJA->toolTip(), "Alles wird gezeichnet!");
     EXPECT_EQ(f->cmdNEIN->toolTip(), "Nur die am Bildschirm sichtbaren Bereiche werden gezeichnet!");
     EXPECT_EQ(f->cmdABBRECHEN->toolTip(), "Abbrechen ohne die Grafiken zu exportieren!");
@@ -257,15 +258,71 @@ TEST_F(ExportTest, DialogAsksInTheRunsLanguageAndCancelExportsNothing)
     f = dialogOeffnen();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "AutoCAD Export");
-    EXPECT_EQ(f->cmdJA->text(), "YES");
-    EXPECT_EQ(f->cmdNEIN->text(), "NO");
-    EXPECT_EQ(f->cmdABBRECHEN->text(), "Cancel");
+    EXPECT_EQ(f->cmdJA->text(), "&YES");
+    EXPECT_EQ(f->cmdNEIN->text(), "&NO");
+    EXPECT_EQ(f->cmdABBRECHEN->text(), "&Cancel");
     EXPECT_EQ(f->cmdJA->toolTip(), "Alles wird gezeichnet!");
     EXPECT_EQ(f->lblACAD->text(), "If parts of the picture are out of the pictureborders, scroll-bars will appear. "
                                   "Do you want these invisible parts to be exported as well?");
     EXPECT_EQ(f->lblEXPORTINFO->text(),
               "This applies to 2-dimensional pictures! For 3D-Pictures just press the YES button.");
     f->close();
+}
+
+// The dialog takes the keys as every dialog of the program: opened from the
+// status bar, the first button has the focus and Return presses the focused
+// one, each button answers to its letter, Escape is Abbrechen.
+TEST_F(ExportTest, TheDialogAnswersTheKeysAsEveryDialog)
+{
+    seitenZeigen();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto* plan = seite<mdiSEITE1>("mdiSEITE1");
+    const struct {
+        bool englisch;
+        QList<Qt::Key> tasten;
+        Wahl wahl;
+    } faelle[] = {
+        {false, {Qt::Key_Return}, Wahl::Ja},
+        {false, {Qt::Key_N}, Wahl::Nein},
+        {false, {Qt::Key_A}, Wahl::Abbrechen},
+        {false, {Qt::Key_Escape}, Wahl::Abbrechen},
+        {false, {Qt::Key_Tab, Qt::Key_Return}, Wahl::Nein},
+        {false, {Qt::Key_J}, Wahl::Ja},
+        {true, {Qt::Key_Y}, Wahl::Ja},
+        {true, {Qt::Key_N}, Wahl::Nein},
+        {true, {Qt::Key_C}, Wahl::Abbrechen},
+        {true, {Qt::Key_J, Qt::Key_Return}, Wahl::Ja}, // J is no English button's
+    };
+    int n = 0;
+    for (const auto& fall : faelle) {
+        const QString ziel = datei(QStringLiteral("taste%1.dxf").arg(++n));
+        SCOPED_TRACE(ziel.toStdString());
+        data::runState().SPRACHE = fall.englisch ? 1 : 3;
+        aktivieren("mdiSEITE1");
+        plan->BOGR = fall.wahl != Wahl::Nein;
+        if (fall.wahl != Wahl::Abbrechen)
+            Responder::get().file("AutoCAD-Export", ziel);
+        ui::StatusPanel* panel = main->stbMAIN->Panels(14);
+        clickWindowAt(panel, panel->rect().center());
+        QPointer<frmACAD> f = frmACAD::geladen();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        // the window system hands the focus over with the activation
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f->cmdJA; }, 5000));
+        for (Qt::Key k : fall.tasten)
+            if (f && f->isVisible())
+                QTest::keyClick(f->windowHandle(), k);
+        EXPECT_EQ(frmACAD::geladen(), nullptr);
+        EXPECT_TRUE(f.isNull() || !f->isVisible());
+        Responder::get().verify();
+        EXPECT_EQ(QFile::exists(ziel), fall.wahl != Wahl::Abbrechen);
+        if (fall.wahl != Wahl::Abbrechen) {
+            EXPECT_EQ(plan->BOGR, fall.wahl == Wahl::Nein); // NEIN: only the part in view
+            EXPECT_EQ(Responder::get().opened().value(Responder::get().opened().size() - 1), ziel);
+        }
+    }
+    data::runState().SPRACHE = 3;
 }
 
 TEST_F(ExportTest, WithoutAPageThatExportsNothingIsWritten)

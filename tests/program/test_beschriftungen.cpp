@@ -10,6 +10,7 @@
 
 #include "SeitenFixture.h"
 #include "common/LabelFit.h"
+#include "common/XDesktop.h"
 #include "graphics/Statusfeld.h"
 
 #include "acadexport/frmACAD.h"
@@ -25,13 +26,10 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -291,97 +289,15 @@ TEST(Beschriftungen, WholeInEveryWindowAt96And144Dpi)
     }
 }
 
-// An X display of 1600 x 1000 pixels with a window manager that frames the
-// windows, as the user's desktop does; ended with the object.
-class XDesktop {
-public:
-    XDesktop()
-    {
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-dpi"),
-                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted()) {
-            warum_ = QStringLiteral("Xvfb did not start");
-            return;
-        }
-        // The server names its display on standard output once it takes connections.
-        QByteArray nummer;
-        while (!nummer.contains('\n') && server_.waitForReadyRead(60000))
-            nummer += server_.readAllStandardOutput();
-        if (nummer.trimmed().isEmpty()) {
-            warum_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
-            return;
-        }
-        display_ = QStringLiteral(":") + QString::fromLatin1(nummer.trimmed());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        manager_.setProcessEnvironment(env);
-        manager_.start(QStringLiteral("openbox"), {});
-        if (!manager_.waitForStarted()) {
-            warum_ = QStringLiteral("openbox did not start");
-            return;
-        }
-        // The manager runs once it has announced itself on the root window:
-        // waited for by the clock, since a loaded machine makes each look slow.
-        QElapsedTimer seit;
-        seit.start();
-        while (!bereit_ && manager_.state() == QProcess::Running && seit.elapsed() < 120000) {
-            QProcess frage;
-            frage.setProcessEnvironment(env);
-            frage.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            frage.waitForFinished(60000);
-            bereit_ = frage.readAllStandardOutput().contains("window id");
-            if (!bereit_)
-                QThread::msleep(100);
-        }
-        if (!bereit_)
-            warum_ = QStringLiteral("window manager not ready after %1 ms (%2): %3")
-                         .arg(seit.elapsed())
-                         .arg(manager_.state() == QProcess::Running ? QStringLiteral("running")
-                                                                    : QStringLiteral("ended"))
-                         .arg(QString::fromLocal8Bit(manager_.readAllStandardError()));
-    }
-    ~XDesktop()
-    {
-        for (QProcess* p : {&manager_, &server_}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-    bool bereit() const { return bereit_; }
-    QString warum() const { return warum_; }
-    QString display() const { return display_; }
-
-    static bool vorhanden()
-    {
-        for (const char* p : {"Xvfb", "openbox", "xprop"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
-                return false;
-        return true;
-    }
-
-private:
-    QProcess server_, manager_;
-    QString display_;
-    QString warum_;
-    bool bereit_ = false;
-};
-
 // On an X display the window manager frames a window only after it has been
 // placed: the tool windows, placed at the screen's right edge, must still end
 // on the screen once framed.
 TEST(Beschriftungen, FramedByAWindowManagerEveryWindowStaysOnTheScreen)
 {
-    if (!XDesktop::vorhanden())
+    if (!XDesktop::available())
         GTEST_SKIP() << "needs Xvfb, openbox and xprop";
     XDesktop desktop;
-    ASSERT_TRUE(desktop.bereit()) << desktop.warum().toStdString();
+    ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kDpi), QStringLiteral("96"));
     env.insert(QStringLiteral("DISPLAY"), desktop.display());

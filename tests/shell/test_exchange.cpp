@@ -87,9 +87,9 @@ protected:
         return out;
     }
 
-    // The window as the user opens it; body runs with it shown, then it is
-    // closed with its button.
-    void inWindow(const std::function<void(frmEXPIMP&)>& body)
+    // The window as the user opens it (byMenu: Datei/Export-Import by the
+    // keys); body runs with it shown, then it is closed with its button.
+    void inWindow(const std::function<void(frmEXPIMP&)>& body, bool byMenu = false)
     {
         bool ran = false;
         ui::setModalHook([&](QDialog& dlg) {
@@ -98,7 +98,10 @@ protected:
             ran = true;
             clickWindowAt(d.cmdSCHLIESSEN, d.cmdSCHLIESSEN->rect().center());
         });
-        main->mnuEXPIMP_Click();
+        if (byMenu)
+            chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuEXPIMP"));
+        else
+            main->mnuEXPIMP_Click();
         ui::setModalHook({});
         EXPECT_TRUE(ran);
     }
@@ -216,7 +219,7 @@ TEST_F(ExchangeTest, ExportCopiesWholeRecordsByNameUnderNewIds)
     d.cmdEXP_Click();
     EXPECT_EQ(entries(d.lstEXP).size(), 4);
     d.Form_Unload();
-    EXPECT_EQ(main->Tag, "OK");
+    EXPECT_EQ(main->Tag, ""); // the working copy is as it was
 
     EXPECT_EQ(rowsOf(otherDb, "NORD"), before);
     EXPECT_EQ(rowsOf(otherDb, "NORD").value("G2_2"), 1);
@@ -292,7 +295,7 @@ TEST_F(ExchangeTest, TheOpenProjectItselfIsNeverATarget)
     d.cmdEXP_Click();
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
     d.Form_Unload();
-    EXPECT_EQ(main->Tag, "OK"); // a project was open during the showing
+    EXPECT_EQ(main->Tag, ""); // nothing was copied in
 }
 
 // The folder view opens on the folder that holds the projects, with the
@@ -466,6 +469,58 @@ TEST_F(ExchangeTest, ClosingWithoutAProjectLeavesTheTagEmpty)
     EXPECT_FALSE(main->BOGEAENDERT());
 }
 
+// An exchange that changed nothing of the working copy (the arrows with
+// nothing chosen, a record copied out into the other project) leaves nothing
+// to save: Beenden asks nothing. A record copied in is work to save.
+TEST_F(ExchangeTest, OnlyARecordCopiedInLeavesWorkToSave)
+{
+    const QByteArray project = fileBytes(L.projectDb);
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            ASSERT_NE(d.external(), nullptr);
+            ASSERT_EQ(d.lstIMP->SelCount() + d.lstEXP->SelCount(), 0);
+            click(d.cmdIMP);
+            click(d.cmdEXP);
+            clickEntries(d.lstIMP, {"NORD"});
+            click(d.cmdEXP);
+            EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+        },
+        true);
+    EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+    EXPECT_FALSE(main->BOGEAENDERT());
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            click(d.cmdIMP);
+        },
+        true);
+    chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+
+    // once more, a record copied in
+    main.reset();
+    start();
+    inWindow(
+        [&](frmEXPIMP& d) {
+            waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+            clickFolder(d, otherDir);
+            clickEntries(d.lstEXP, {"SUED"});
+            click(d.cmdIMP);
+        },
+        true);
+    EXPECT_TRUE(main->BOGEAENDERT());
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuBEENDEN"));
+    Responder::get().verify();
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+}
+
 TEST_F(ExchangeTest, EmptyProjectListsThePlaceholderAndCopiesFromId1)
 {
     const QString emptyDir = L.projectsDir + QStringLiteral("/LEER");
@@ -501,7 +556,7 @@ class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterf
 TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
 {
     const QString which = QString::fromLatin1(GetParam().name);
-    QString folder = which == "OpenProject" ? L.projectDir
+    QString folder = which == "OpenProject"   ? L.projectDir
                      : which == "WorkingCopy" ? sys::parentFolder(L.workingCopy)
                                               : L.programDir;
     if (which == "Link") {
@@ -530,13 +585,12 @@ TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
     EXPECT_EQ(labels(L.projectDb), QStringList({"GESAMT", "NORD", "LAGEPLAN"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, RefusedFolderTest,
-    ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
-                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
-                      RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
-                      RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
+                         ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
+                                           RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
+                                           RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
+                                           RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 // A folder whose project database does not open, met on the keyboard's way
 // through the folder view: shown as a folder without a project, without a
@@ -615,12 +669,12 @@ TEST_P(UnopenedFolderTest, KeysPassItWithoutABoxTheArrowSaysWhy)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnopenedFolderTest,
-    ::testing::Values(UnopenedCase{"NoDatabase", false, "ist keine Datenbank oder ist beschädigt."},
-                      UnopenedCase{"Link", true, "is a symbolic link."},
-                      UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
-    [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnopenedFolderTest,
+                         ::testing::Values(UnopenedCase{"NoDatabase", false,
+                                                        "ist keine Datenbank oder ist beschädigt."},
+                                           UnopenedCase{"Link", true, "is a symbolic link."},
+                                           UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
+                         [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
 
 // The keyboard's way down the folder view, in either language: from the
 // projects folder over the open project and a link to it, each shown as no
@@ -669,10 +723,9 @@ TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "English" : "German");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "English" : "German");
+});
 
 // Another run saves the other project (a new file takes its database's
 // place) after it was chosen: the import copies what the project holds now,

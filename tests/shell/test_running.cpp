@@ -8,6 +8,7 @@
 
 #include "common/InChild.h"
 #include "common/SendSignal.h"
+#include "common/XDesktop.h"
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
 
@@ -151,7 +152,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
         env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         proc.setProcessEnvironment(env);
         proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
@@ -172,6 +176,7 @@ protected:
 
     QString settings;
     QProcess proc;
+    QString display; // an X display to start the program on (empty: none)
 };
 
 TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
@@ -208,6 +213,51 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
     Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
     start();
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+}
+
+// The interrupted run's question on a desktop with a window manager: the
+// manager's close (as from the title bar's button) leaves it open and the
+// work as it was; the session's end still closes it without an answer.
+TEST_F(RunningTest, TheWindowManagersCloseLeavesTheInterruptedRunsQuestionOpen)
+{
+    if (!XDesktop::available({QStringLiteral("wmctrl")}))
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop and wmctrl";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
+    ASSERT_NO_FATAL_FAILURE(killedWithWorkInItsCopy());
+    const QByteArray copy = digest(L.workingCopy);
+
+    display = desktop.display();
+    startProcessUntil([&] { return boxesShown().contains(QStringLiteral("unterbrochen")); });
+    // the program's windows as the manager lists them ("id desktop pid host title")
+    const QString pid = QString::number(proc.processId());
+    const auto windows = [&] {
+        QStringList own;
+        for (const QString& w :
+             QString::fromLocal8Bit(desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")}))
+                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (w.simplified().section(QLatin1Char(' '), 2, 2) == pid)
+                own << w;
+        return own;
+    };
+    QString box;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList own = windows();
+        if (own.size() == 1 && own[0].endsWith(QLatin1String(" VELDRANO")))
+            box = own[0].section(QLatin1Char(' '), 0, 0);
+        return !box.isEmpty();
+    }));
+    desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), box});
+    // Taken as Nein, the close would put a fresh copy in the work's place
+    // and bring up the main window.
+    EXPECT_FALSE(waitFor([&] { return digest(L.workingCopy) != copy || windows().size() != 1; }, 3000))
+        << windows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxesShown().count('\n'), 1) << boxesShown().toStdString();
+
+    ASSERT_TRUE(sendSignal(proc, SIGTERM));
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    EXPECT_EQ(digest(L.workingCopy), copy);
 }
 
 // A run killed (SIGKILL) leaves its working copy; another run saves the

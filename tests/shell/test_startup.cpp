@@ -2,12 +2,14 @@
 #include "common/DbDamage.h"
 #include "common/FileModeMask.h"
 #include "common/PlantedFiles.h"
+#include "common/RealBoxes.h"
 
 #include "data/Datenbankpruefung.h"
 
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -894,6 +896,40 @@ protected:
                                       answer, ui::vbYesNo | ui::vbQuestion);
     }
 };
+
+// The question about an interrupted run's work answers only to its buttons,
+// by the keys as on the desktop: Escape and a close from the window's frame
+// leave it open; J takes the work up, N throws it away for a fresh copy.
+TEST_F(InterruptedRun, TheQuestionAnswersOnlyToJOrN)
+{
+    const auto escapeCloseThen = [](Qt::Key answer, bool* stayed) -> RealBoxes::Action {
+        return [answer, stayed](QWidget* box) {
+            QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            QCloseEvent close;
+            QCoreApplication::sendEvent(box->windowHandle(), &close);
+            QCoreApplication::processEvents();
+            *stayed = box->isVisible();
+            if (*stayed)
+                QTest::keyClick(box->windowHandle(), answer);
+        };
+    };
+    const QByteArray project = fileBytes(L.projectDb);
+    for (const Qt::Key answer : {Qt::Key_J, Qt::Key_N}) {
+        SCOPED_TRACE(QKeySequence(answer).toString().toStdString());
+        bool stayed = false;
+        RealBoxes boxes({escapeCloseThen(answer, &stayed)});
+        frmMAIN& w = start();
+        ASSERT_EQ(boxes.seen().size(), 1);
+        EXPECT_TRUE(boxes.seen()[0].text.startsWith("Programm wurde während der Ausführung unterbrochen!\nSoll"));
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(labels(L.workingCopy).contains("RETTUNG"), answer == Qt::Key_J);
+        EXPECT_EQ(w.BOGEAENDERT(), answer == Qt::Key_J);
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        // killed once more, with the work kept or thrown away
+        main.reset();
+        restartedByTheFrame();
+    }
+}
 
 // The working copy's name is the user's, whatever the project: a start on
 // another project of the frame folder puts the kept copy aside with its note,

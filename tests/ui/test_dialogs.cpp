@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
@@ -438,4 +439,65 @@ TEST(RealDialogs, ALetterAloneAnswersTheBox)
         EXPECT_TRUE(real.allUsed());
     }
     EXPECT_EQ(Responder::get().opened(), QStringList{QStringLiteral("/frame/prog/VELDRANO.hlp")});
+}
+
+// A box of Ja and Nein alone answers only to its buttons: Escape and a close
+// from the window's frame leave it open, and its frame offers no close. Every
+// other box still takes Escape and the close as its Cancel (or what stands
+// for it), and the program's own close (a session's end) closes any box.
+TEST(RealDialogs, OnlyAButtonAnswersAYesNoBox)
+{
+    enum class Request { Escape, FrameClose, ProgramClose };
+    struct Case {
+        bool english;
+        int style;
+        Request request;
+        bool staysOpen;
+        Qt::Key then; // the key that answers a box that stayed open
+        int answer;
+    };
+    const Case cases[] = {
+        {false, vbYesNo | vbQuestion, Request::Escape, true, Qt::Key_N, vbNo},
+        {false, vbYesNo | vbQuestion, Request::FrameClose, true, Qt::Key_J, vbYes},
+        {true, vbYesNo | vbDefaultButton2, Request::Escape, true, Qt::Key_Return, vbNo},
+        {true, vbYesNo, Request::FrameClose, true, Qt::Key_Y, vbYes},
+        {false, vbYesNo | vbQuestion, Request::ProgramClose, false, {}, vbNo},
+        {false, vbYesNoCancel, Request::Escape, false, {}, vbCancel},
+        {false, vbYesNoCancel, Request::FrameClose, false, {}, vbCancel},
+        {false, vbOKCancel, Request::FrameClose, false, {}, vbCancel},
+        {false, vbOKOnly, Request::Escape, false, {}, vbOK},
+        {false, vbOKOnly, Request::FrameClose, false, {}, vbOK},
+        {true, vbRetryCancel, Request::FrameClose, false, {}, vbCancel},
+        {false, vbAbortRetryIgnore, Request::FrameClose, false, {}, vbAbort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.english << " style " << c.style << " request " << int(c.request));
+        vb::setEnglish(c.english);
+        bool stayed = false;
+        Qt::WindowFlags flags;
+        RealBoxes real({[&](QWidget* box) {
+            flags = box->windowFlags();
+            switch (c.request) {
+            case Request::Escape: QTest::keyClick(box->windowHandle(), Qt::Key_Escape); break;
+            // as the window manager's request reaches the window
+            case Request::FrameClose: {
+                QCloseEvent e;
+                QCoreApplication::sendEvent(box->windowHandle(), &e);
+                break;
+            }
+            case Request::ProgramClose: box->close(); break;
+            }
+            QCoreApplication::processEvents();
+            stayed = box->isVisible();
+            if (stayed && c.then != Qt::Key{})
+                QTest::keyClick(box->windowHandle(), c.then);
+            EXPECT_TRUE(QTest::qWaitFor([box] { return !box->isVisible(); }, 5000));
+        }});
+        EXPECT_EQ(MsgBox("Soll die bis zum Abbruch vorhandenen Daten gepeichert werden?", c.style, "VELDRANO"),
+                  c.answer);
+        EXPECT_TRUE(real.allUsed());
+        EXPECT_EQ(stayed, c.staysOpen);
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), buttonSet(c.style) != vbYesNo);
+    }
+    vb::setEnglish(false);
 }

@@ -2,10 +2,12 @@
 
 #include "platform/sys/Sys.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -114,6 +116,20 @@ bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator)
     QKeyEvent ersatz(e->type(), key, e->modifiers() & ~Qt::KeypadModifier, separator, e->isAutoRepeat(), e->count());
     QCoreApplication::sendEvent(receiver, &ersatz);
     return true;
+}
+
+bool clickByLetter(QWidget& dialog, const QKeyEvent& e)
+{
+    if (e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier) || e.text().isEmpty() || !e.text()[0].isLetter())
+        return false;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        const QKeySequence letter = QKeySequence::mnemonic(b->text());
+        if (!letter.isEmpty() && letter[0].key() == Qt::Key(e.key()) && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void moveToScreenFraction(QWidget& window, double fx, double fy)

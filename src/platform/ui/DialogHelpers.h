@@ -18,6 +18,12 @@ namespace ui {
 // answer is true. Any other key is left alone (false).
 bool keypadDecimal(QObject* receiver, QKeyEvent* e, QString separator = {});
 
+// A dialog's button answers to its letter alone, as in a message box: a
+// key without Ctrl or Alt that is the letter marked (&) in the caption of a
+// visible, enabled button of dialog clicks that button, and the answer is
+// true. Any other key is left alone (false).
+bool clickByLetter(QWidget& dialog, const QKeyEvent& e);
+
 // Moves a top-level window so that its top-left corner stands at the given
 // fractions of its screen's width and height.
 void moveToScreenFraction(QWidget& window, double fx, double fy);

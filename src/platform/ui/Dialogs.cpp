@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -46,6 +47,26 @@ void noteBoxShown(QString prompt)
     if (f.open(QIODevice::Append))
         f.write(prompt.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
 }
+
+// A box of Ja and Nein alone answers only to a button: Escape and a close
+// from the window's frame do nothing, so that no single key throws work
+// away. The program's own close (a session's end) still closes it.
+class OnlyAButtonAnswers : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            return true;
+        if (e->type() == QEvent::Close && e->spontaneous()) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
 
 QPointer<QWidget>& lastDialogParent()
 {
@@ -259,6 +280,11 @@ QMessageBox* buildMessageBox(const QString& prompt, int style, const QString& ti
         box->addButton(qtButton(r))->setText(buttonCaption(r));
     if (style & vbMsgBoxHelpButton)
         box->addButton(QMessageBox::Help)->setText(buttonCaption(vbHelpButton));
+    if (buttonSet(style) == vbYesNo) {
+        box->setWindowFlags((box->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                            ~Qt::WindowCloseButtonHint);
+        box->installEventFilter(new OnlyAButtonAnswers(box));
+    }
     const int index = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     box->setDefaultButton(qtButton(results.value(index, results.first())));
     return box;
