@@ -71,12 +71,10 @@ QString beginFromAnotherProcess(const QString& path)
     return QString::fromUtf8(p.readAllStandardError()).trimmed();
 }
 
-// A database in WAL mode with a committed row (2) in its -wal, which nobody
-// has open: its writer (the sqlite3 shell) was killed.
-void leftInWal(const QString& path)
+// The sqlite3 shell as admin puts the database at path in WAL mode and
+// commits a row (2) there, keeping its connection.
+void commitInWal(QProcess& admin, const QString& path)
 {
-    makeDatabase(path);
-    QProcess admin;
     admin.start("sqlite3", {path});
     ASSERT_TRUE(admin.waitForStarted());
     admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
@@ -84,6 +82,15 @@ void leftInWal(const QString& path)
     while (!said.contains("bereit") && admin.waitForReadyRead(10000))
         said += admin.readAllStandardOutput();
     ASSERT_TRUE(said.contains("bereit"));
+}
+
+// A database in WAL mode with a committed row (2) in its -wal, which nobody
+// has open: its writer was killed.
+void leftInWal(const QString& path)
+{
+    makeDatabase(path);
+    QProcess admin;
+    ASSERT_NO_FATAL_FAILURE(commitInWal(admin, path));
     admin.kill();
     admin.waitForFinished();
     ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
@@ -322,13 +329,7 @@ TEST(DatabaseHold, AWalIsTakenIntoTheFileBeforeTheFileIsHeld)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     QProcess admin;
-    admin.start("sqlite3", {path});
-    ASSERT_TRUE(admin.waitForStarted());
-    admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
-    QByteArray said;
-    while (!said.contains("bereit") && admin.waitForReadyRead(10000))
-        said += admin.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("bereit"));
+    ASSERT_NO_FATAL_FAILURE(commitInWal(admin, path));
     const QByteArray file = bytes(path), inWal = bytes(path + "-wal"), shm = bytes(path + "-shm");
     ASSERT_FALSE(inWal.isEmpty());
     vb::setEnglish(false);
