@@ -99,6 +99,8 @@ int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, 
     }
 }
 
+// A read lock on SQLite's reserved byte of the file open at fd; false while
+// another process holds the write lock.
 bool keepWritersOut(int fd)
 {
     // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
