@@ -323,6 +323,11 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         // check costs and a file cut short meanwhile is damage, never a
         // fault. The hold ends before anything is written.
         zielMangel_ = true; // until it passes
+        // In WAL mode this window's own connection would keep the WAL open
+        // that the hold takes into the file: it goes first, and comes back
+        // once the file is out of WAL mode.
+        if (cnnEXP_->inWalMode())
+            cnnEXP_->close();
         db::DatabaseHold gehalten;
         if (!shell::zumLesenHalten(gehalten, pfadEXP_)) {
             gestoppt = true;
@@ -334,13 +339,22 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         // A save of another run may have put a new file in the place of the
         // one opened before: a connection to that one would write into
         // nothing.
-        if (!geprueft || !geoeffnet_ || !geprueft->sameFile(*geoeffnet_)) {
+        if (!cnnEXP_->isOpen() || !geprueft || !geoeffnet_ || !geprueft->sameFile(*geoeffnet_)) {
             cnnEXP_->close();
             cnnEXP_->open(pfadEXP_);
             geoeffnet_ = geprueft;
         }
         geprueft_ = geprueft;
     });
+    // Not held: its own connection comes back, so that the project stays
+    // chosen.
+    if (!cnnEXP_->isOpen()) {
+        vb::Guard wieder(QStringLiteral("Export/Import"), shell::errorPrefix());
+        shell::unterSperre(wieder, sperre, [&] {
+            geoeffnet_ = sys::fileState(pfadEXP_);
+            cnnEXP_->open(pfadEXP_);
+        });
+    }
     // Without it nothing more can be copied, whatever the box's answer.
     return !gestoppt && sperre.held() && cnnEXP_->isOpen() && !g.cancelled();
 }

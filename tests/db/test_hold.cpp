@@ -3,6 +3,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/Files.h"
@@ -58,6 +59,41 @@ QString writeFromAnotherProcess(const QString& path)
     if (!p.waitForFinished(10000))
         return "<no end>";
     return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+// The sqlite3 shell beginning a write: what it printed on its error output.
+QString beginFromAnotherProcess(const QString& path)
+{
+    QProcess p;
+    p.start("sqlite3", {path, ".timeout 0", "BEGIN IMMEDIATE"});
+    if (!p.waitForFinished(10000))
+        return "<no end>";
+    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+// The sqlite3 shell as admin puts the database at path in WAL mode and
+// commits a row (2) there, keeping its connection.
+void commitInWal(QProcess& admin, const QString& path)
+{
+    admin.start("sqlite3", {path});
+    ASSERT_TRUE(admin.waitForStarted());
+    admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
+    QByteArray said;
+    while (!said.contains("bereit") && admin.waitForReadyRead(10000))
+        said += admin.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("bereit"));
+}
+
+// A database in WAL mode with a committed row (2) in its -wal, which nobody
+// has open: its writer was killed.
+void leftInWal(const QString& path)
+{
+    makeDatabase(path);
+    QProcess admin;
+    ASSERT_NO_FATAL_FAILURE(commitInWal(admin, path));
+    admin.kill();
+    admin.waitForFinished();
+    ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
 }
 
 // The sqlite3 shell in a transaction of its own: it holds the database's
@@ -293,13 +329,7 @@ TEST(DatabaseHold, AWalIsTakenIntoTheFileBeforeTheFileIsHeld)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     QProcess admin;
-    admin.start("sqlite3", {path});
-    ASSERT_TRUE(admin.waitForStarted());
-    admin.write("PRAGMA journal_mode=WAL;\nINSERT INTO t VALUES(2);\nSELECT 'bereit';\n");
-    QByteArray said;
-    while (!said.contains("bereit") && admin.waitForReadyRead(10000))
-        said += admin.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("bereit"));
+    ASSERT_NO_FATAL_FAILURE(commitInWal(admin, path));
     const QByteArray file = bytes(path), inWal = bytes(path + "-wal"), shm = bytes(path + "-shm");
     ASSERT_FALSE(inWal.isEmpty());
     vb::setEnglish(false);
@@ -347,4 +377,75 @@ TEST(DatabaseHold, AWalIsTakenIntoTheFileBeforeTheFileIsHeld)
     db::Recordset rs;
     rs.open("SELECT count(*) FROM t", held);
     EXPECT_EQ(rs.field(0).toLong(), 2);
+}
+
+// Out of WAL mode, the file is held as any other: under SQLite's lock of the
+// level asked for, which another program's write meets.
+TEST(DatabaseHold, AFileTakenOutOfWalModeIsHeldUnderSqlitesLock)
+{
+    for (const auto level : {db::DatabaseHold::Level::Write, db::DatabaseHold::Level::Read}) {
+        const bool write = level == db::DatabaseHold::Level::Write;
+        SCOPED_TRACE(write ? "write" : "read");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.db");
+        ASSERT_NO_FATAL_FAILURE(leftInWal(path));
+        db::DatabaseHold hold;
+        ASSERT_EQ(hold.take(path, level, 1000), db::DatabaseHold::Outcome::Held);
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        // the write lock keeps another writer from beginning, the shared lock
+        // from committing
+        const QString other = write ? beginFromAnotherProcess(path) : writeFromAnotherProcess(path);
+        EXPECT_TRUE(other.contains("locked")) << other.toStdString();
+        hold.release();
+        EXPECT_EQ(writeFromAnotherProcess(path), "");
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open("SELECT count(*) FROM t", c);
+        EXPECT_EQ(rs.field(0).toLong(), 3); // the row of the WAL kept
+    }
+}
+
+// SQLite opens the file by its name, after the hold's descriptor opened it:
+// another file renamed into its place between is taken again, so that the
+// descriptor and SQLite's lock are of one file, the one at the name. A name
+// that changes at every open is not held at all.
+TEST(DatabaseHold, ANameChangedBeforeSqlitesOpenIsNotHeldForTheOtherFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    // the file the first descriptor opens, by a name of its own
+    const QString first = dir.filePath("erste.db");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(first).constData()), 0);
+    QStringList comers;
+    for (int i = 0; i < 3; ++i) {
+        comers << dir.filePath(QStringLiteral("neu%1.db").arg(i));
+        makeDatabase(comers.back());
+    }
+    // renamed over path at SQLite's open of it, as often as asked
+    int renames = 0;
+    db::setBeforeOpenForTests([&](const QString& opened) {
+        if (QFileInfo(opened).fileName() == "a.db" && !comers.isEmpty() && renames-- > 0)
+            ::rename(QFile::encodeName(comers.takeFirst()).constData(), QFile::encodeName(path).constData());
+    });
+    renames = 1;
+    db::DatabaseHold hold;
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Held);
+    EXPECT_EQ(comers.size(), 2);
+    EXPECT_TRUE(sys::leadsTo(path, hold.fd(), sys::Links::NotFollowed));
+    EXPECT_TRUE(beginFromAnotherProcess(path).contains("locked"));
+    EXPECT_EQ(beginFromAnotherProcess(first), "");
+    hold.release();
+
+    renames = 3;
+    comers << dir.filePath("neu3.db");
+    makeDatabase(comers.back());
+    vb::setEnglish(false);
+    EXPECT_EQ(hold.take(path, db::DatabaseHold::Level::Write, 1000), db::DatabaseHold::Outcome::Busy);
+    db::setBeforeOpenForTests({});
+    EXPECT_TRUE(comers.isEmpty());
+    EXPECT_EQ(hold.fd(), -1);
+    EXPECT_EQ(hold.problem().text, db::writerBusyText(path));
+    EXPECT_EQ(beginFromAnotherProcess(path), "");
 }

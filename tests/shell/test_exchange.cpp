@@ -1,5 +1,6 @@
 // Record exchange between the open project and another project's database.
 
+#include "AdminShell.h"
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
 #include "common/WindowInput.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeView>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -867,3 +869,126 @@ TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
         EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
     }
 }
+
+// Another project whose database an administrator put in WAL mode, with a
+// record committed in its -wal (E1 500 "FREMD"): nobody has it open (the
+// administrator's sqlite3 was killed), or the administrator's sqlite3 keeps
+// it open. Chosen in the tree, the record exported with ← or imported with
+// →, as into or from a project on the rollback journal.
+struct WalCase {
+    const char* name;
+    bool export_;
+    bool heldOpen; // by the administrator's sqlite3, a process of its own
+    friend void PrintTo(const WalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WalTargetTest : public ExchangeTest, public ::testing::WithParamInterface<WalCase> {};
+
+TEST_P(WalTargetTest, ItsRecordsGoAndItsWalIsKept)
+{
+    const WalCase& c = GetParam();
+    KurzeSperrWartezeit kurz(1000);
+    auto admin = std::make_unique<AdminShell>(otherDb);
+    ASSERT_TRUE(admin->run(kWalRecord));
+    if (!c.heldOpen)
+        admin->killIt();
+    const QByteArray inWal = fileBytes(otherDb + "-wal");
+    ASSERT_FALSE(inWal.isEmpty());
+    const QByteArray file = fileBytes(otherDb);
+    const QString wal = QDir::toNativeSeparators(otherDb + "-wal");
+    const QString inUse = "Laufzeitfehler: " + QString::number(db::errDbLocked) + "\nEin anderes Programm hat die " +
+                          "Datenbank '" + QDir::toNativeSeparators(otherDb) +
+                          "' im WAL-Modus geöffnet: die Transaktionen in '" + wal +
+                          "' können nicht in die Datenbank übernommen werden.";
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        ASSERT_TRUE(entries(d.lstEXP).contains("FREMD ()"));
+        if (!c.export_) {
+            // read through SQLite, as another program's connection allows
+            clickEntries(d.lstEXP, {"FREMD", "SUED"});
+            click(d.cmdIMP);
+            EXPECT_TRUE(entries(d.lstIMP).contains("FREMD ()"));
+            return;
+        }
+        clickEntries(d.lstIMP, {"NORD"});
+        if (c.heldOpen) {
+            // said only for the other process: the window's own connection
+            // is no other program
+            Responder::get().wholeMessage("Export/Import", inUse, ui::vbOK);
+            click(d.cmdEXP);
+            Responder::get().verify();
+            EXPECT_EQ(fileBytes(otherDb), file);
+            EXPECT_EQ(fileBytes(otherDb + "-wal"), inWal);
+            EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+            // once it has gone, the project still chosen takes the record
+            ASSERT_TRUE(admin->quit());
+        }
+        click(d.cmdEXP);
+        EXPECT_TRUE(entries(d.lstEXP).contains("NORD (Nordteil, Schnitt C-C)"));
+        EXPECT_TRUE(entries(d.lstEXP).contains("FREMD ()"));
+    });
+    Responder::get().verify();
+    admin.reset();
+    EXPECT_TRUE(labels(otherDb).contains("FREMD"));
+    if (c.export_) {
+        EXPECT_EQ(rowsOf(otherDb, "NORD"), rowsOf(L.workingCopy, "NORD"));
+        // back on the rollback journal, its WAL taken into it
+        EXPECT_EQ(fileBytes(otherDb).mid(18, 2), QByteArray("\x01\x01", 2));
+        EXPECT_FALSE(QFileInfo::exists(otherDb + "-wal"));
+        EXPECT_EQ(dbdamage::integrity(otherDb), "ok");
+    } else {
+        EXPECT_EQ(rowsOf(L.workingCopy, "FREMD").value("E1"), 1);
+        EXPECT_FALSE(rowsOf(L.workingCopy, "SUED").isEmpty());
+        EXPECT_TRUE(main->BOGEAENDERT());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, WalTargetTest,
+                         ::testing::Values(WalCase{"ExportNobodyHasItOpen", true, false},
+                                           WalCase{"ExportAnotherProgramHasItOpen", true, true},
+                                           WalCase{"ImportNobodyHasItOpen", false, false},
+                                           WalCase{"ImportAnotherProgramHasItOpen", false, true}),
+                         [](const ::testing::TestParamInfo<WalCase>& i) { return std::string(i.param.name); });
+
+// The end of the session (SIGTERM at log-out) while the export waits for
+// its target, another run holding the project's lock or another program
+// keeping its WAL open: the wait ends at once, without a box, and nothing is
+// written into the target.
+class SessionEndTest : public ExchangeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SessionEndTest, DuringTheExportsWaitWritesNothingIntoItsTarget)
+{
+    const bool walHeld = GetParam();
+    sys::FileLock otherRun;
+    std::unique_ptr<AdminShell> admin;
+    if (walHeld) {
+        admin = std::make_unique<AdminShell>(otherDb);
+        ASSERT_TRUE(admin->run(kWalRecord));
+    } else {
+        ASSERT_TRUE(otherRun.tryAcquire(otherDb + ".lock"));
+    }
+    const QByteArray file = fileBytes(otherDb), inWal = fileBytes(otherDb + "-wal");
+    ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+    qint64 waited = -1;
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        clickEntries(d.lstIMP, {"NORD"});
+        Nachher sessionEnd(300, [] { ::kill(::getpid(), SIGTERM); });
+        QElapsedTimer t;
+        t.start();
+        click(d.cmdEXP);
+        waited = t.elapsed();
+    });
+    EXPECT_GE(waited, 0);
+    EXPECT_LT(waited, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->ended(); }, 5000));
+    Responder::get().verify(); // no box at all
+    EXPECT_EQ(fileBytes(otherDb), file);
+    EXPECT_EQ(fileBytes(otherDb + "-wal"), inWal);
+    admin.reset();
+    EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SessionEndTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "ItsWalHeldOpen" : "ItsLockHeld");
+});

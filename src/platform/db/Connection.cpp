@@ -295,6 +295,17 @@ void Connection::close()
 
 bool Connection::isOpen() const { return db_ != nullptr; }
 
+bool Connection::inWalMode() const
+{
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (db_ && sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        wal = sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
 QString Connection::path() const { return path_; }
 
 sqlite3* Connection::handle() const { return db_; }

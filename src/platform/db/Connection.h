@@ -81,6 +81,9 @@ public:
     void checkIntegrity(Check check = Check::Full);
     void close();
     bool isOpen() const;
+    // Its database in WAL mode: the connection then keeps the WAL open between
+    // its reads, and no connection of another can take it back into the file.
+    bool inWalMode() const;
     QString path() const;
 
     // Runs one statement (or several separated by ';') in the system's SQL

@@ -99,6 +99,65 @@ int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, 
     }
 }
 
+// A read lock on SQLite's reserved byte of the file open at fd; false while
+// another process holds the write lock.
+bool keepWritersOut(int fd)
+{
+    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
+    constexpr off_t kReservedByte = 0x40000000 + 1;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// SQLite's lock (its write lock where writeLock says so) and the journal mode
+// the locked file is in.
+int takeLock(sqlite3* db, bool writeLock, QByteArray* mode)
+{
+    // The shared lock is taken by the first read and kept until the end of
+    // the transaction; a hot journal is played back before it.
+    int rc = sqlite3_exec(db, writeLock ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? journalMode(db, "PRAGMA main.journal_mode", mode) : sqlite3_extended_errcode(db);
+}
+
+int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool readOnly, Waiting& waiting,
+                          Problem* why)
+{
+    // Its bytes hold what is committed only on the rollback journal: out of
+    // WAL mode, the lock is taken again.
+    QByteArray mode;
+    int rc = SQLITE_OK;
+    while ((rc = takeLock(db, writeLock, &mode)) == SQLITE_OK && mode == "wal") {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((rc = leaveWal(db, path, readOnly, waiting, why)) != SQLITE_OK)
+            return rc;
+    }
+    return rc;
+}
+
+int lockOutWriters(sqlite3* db, int fd, const QString& path, Waiting& waiting, Problem* why)
+{
+    // A file this run may only read: no write lock can be taken on it, but a
+    // read lock on SQLite's reserved byte keeps every writer out until the
+    // hold ends (a writer's first step locks that byte for writing), and
+    // cannot be had while one is in: the shared lock is let go meanwhile, so
+    // that its commit goes through.
+    for (;;) {
+        if (const int rc = lockOnRollbackJournal(db, path, false, true, waiting, why); rc != SQLITE_OK)
+            return rc;
+        if (keepWritersOut(fd))
+            return SQLITE_OK;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!waiting.pause())
+            return SQLITE_BUSY;
+    }
+}
+
 } // namespace
 
 QString unfinishedTransactionText(const QString& path)
@@ -137,14 +196,17 @@ DatabaseHold::Outcome DatabaseHold::take(const QString& path, Level level, int t
                                          const std::function<bool()>& keepWaiting)
 {
     // SQLite opens the file by its name after the descriptor was opened: where
-    // another file was renamed into its place between, the two are not one
-    // file, and it is taken again.
-    for (int round = 0;; ++round) {
+    // another file was renamed into its place between, SQLite holds that one,
+    // and it is taken again. A name that changes at every try is never held
+    // for a file its descriptor did not open.
+    for (int round = 0; round < 3; ++round) {
         const Outcome o = attempt(path, level, timeoutMs, keepWaiting);
-        if (o != Outcome::Held || sys::leadsTo(path, fd_, sys::Links::NotFollowed) || round == 2)
+        if (o != Outcome::Held || sys::leadsTo(path, fd_, sys::Links::NotFollowed))
             return o;
         release();
     }
+    problem_ = {errDbLocked, writerBusyText(path)};
+    return Outcome::Busy;
 }
 
 DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, int timeoutMs,
@@ -153,19 +215,8 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     release();
     stopped_ = unfinished_ = false;
     problem_ = {};
-    sys::NotRegular what;
-    fd_ = sys::openRegularFile(path, O_RDONLY, &what);
-    if (fd_ < 0) {
-        const int err = errno;
-        if (what != sys::NotRegular::None) {
-            problem_ = {errDbOpen, notRegularText(path, what)};
-            return Outcome::Unreadable;
-        }
-        if ((err == ENOENT || err == ENOTDIR) && sys::nothingAt(path))
-            return Outcome::Missing;
-        problem_ = {errDbOpen, unreadableDatabaseText(path, osErrorText(err))};
-        return Outcome::Unreadable;
-    }
+    if (const std::optional<Outcome> o = openFile(path))
+        return *o;
     installFileLayer();
     // Read-write where the file allows, so that a hot journal is played
     // back; SQLite falls back to reading alone where it does not.
@@ -181,54 +232,28 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     waiting.stopped = &stopped_;
     sqlite3_busy_handler(db_, busyHandler, &waiting);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-    const bool writeLock = level == Level::Write && !readOnly;
-    for (;;) {
-        // The shared lock is taken by the first read and kept until the end
-        // of the transaction; a hot journal is played back before it.
-        rc = sqlite3_exec(db_, writeLock ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        QByteArray mode;
-        rc = rc == SQLITE_OK ? journalMode(db_, "PRAGMA main.journal_mode", &mode) : sqlite3_extended_errcode(db_);
-        // Its bytes hold what is committed only on the rollback journal.
-        if (rc == SQLITE_OK && mode == "wal") {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            rc = leaveWal(db_, path, readOnly, waiting, &problem_);
-            if (rc == SQLITE_OK)
-                continue;
-        }
-        if (rc != SQLITE_OK) {
-            sqlite3_busy_handler(db_, nullptr, nullptr);
-            return fail(path, rc);
-        }
-        if (level == Level::Read || writeLock)
-            break;
-        // A file this run may only read: no write lock can be taken on it,
-        // but a read lock on SQLite's reserved byte keeps every writer out
-        // until the hold ends (a writer's first step locks that byte for
-        // writing), and cannot be had while one is in.
-        if (keepWritersOut())
-            break;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (!waiting.pause()) {
-            sqlite3_busy_handler(db_, nullptr, nullptr);
-            return fail(path, SQLITE_BUSY);
-        }
-    }
+    rc = level == Level::Write && readOnly
+             ? lockOutWriters(db_, fd_, path, waiting, &problem_)
+             : lockOnRollbackJournal(db_, path, level == Level::Write, readOnly, waiting, &problem_);
     sqlite3_busy_handler(db_, nullptr, nullptr);
-    return Outcome::Held;
+    return rc == SQLITE_OK ? Outcome::Held : fail(path, rc);
 }
 
-bool DatabaseHold::keepWritersOut()
+std::optional<DatabaseHold::Outcome> DatabaseHold::openFile(const QString& path)
 {
-    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
-    constexpr off_t kReservedByte = 0x40000000 + 1;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kReservedByte;
-    lock.l_len = 1;
-    return ::fcntl(fd_, F_SETLK, &lock) == 0;
+    sys::NotRegular what;
+    fd_ = sys::openRegularFile(path, O_RDONLY, &what);
+    if (fd_ >= 0)
+        return std::nullopt;
+    const int err = errno;
+    if (what != sys::NotRegular::None) {
+        problem_ = {errDbOpen, notRegularText(path, what)};
+        return Outcome::Unreadable;
+    }
+    if ((err == ENOENT || err == ENOTDIR) && sys::nothingAt(path))
+        return Outcome::Missing;
+    problem_ = {errDbOpen, unreadableDatabaseText(path, osErrorText(err))};
+    return Outcome::Unreadable;
 }
 
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)

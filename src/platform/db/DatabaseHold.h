@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -57,8 +58,9 @@ public:
 
 private:
     Outcome attempt(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting);
+    // The descriptor of the file at path, or why there is none.
+    std::optional<Outcome> openFile(const QString& path);
     Outcome fail(const QString& path, int rc);
-    bool keepWritersOut(); // false while another process holds the write lock
 
     sqlite3* db_ = nullptr;
     int fd_ = -1;
