@@ -212,3 +212,50 @@ TEST(Journals, AJournalTheUserMayNotUseIsSaidOfThatJournal)
             EXPECT_EQ(fileBytes(journal), before);
         }
 }
+
+// SQLite removes what it finds at the journal names of a database without
+// pages (a file being made): only a journal it made itself is removed there,
+// anything else is said and left.
+TEST(Journals, WhatStandsBesideADatabaseBeingMadeIsLeftAndSaid)
+{
+    for (const char* suffix : {"-journal", "-wal"})
+        for (const PlantCase& c : kPlants) {
+            SCOPED_TRACE(std::string(suffix) + " " + c.name);
+            QTemporaryDir dir, elsewhere;
+            const QString path = dir.filePath(QStringLiteral("VORGABE.mdb"));
+            Planted planted(c, path + QLatin1String(suffix), elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const Failure f = failureOf([&] {
+                db::Connection cnn;
+                cnn.open(path, db::OpenMode::Create);
+                cnn.execute(QStringLiteral("CREATE TABLE [T] ([X] INT32)"));
+            });
+            EXPECT_EQ(f.number, db::errDbOpen);
+            EXPECT_EQ(f.description, journalText(path, QLatin1String(suffix), QString::fromUtf8(c.german)));
+            planted.expectUntouched();
+        }
+}
+
+// What was met at a journal name is said only while it stands there: once
+// it is gone, a later failure of the database is said as what it is.
+TEST(Journals, WhatIsGoneFromAJournalNameIsNoLongerSaid)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(QStringLiteral("ZEP.mdb"));
+    makeDatabase(path, Mode::Rollback);
+    {
+        Planted planted(kPlants[0], path + QStringLiteral("-wal"), elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        EXPECT_EQ(kPaths[0].run(path).description,
+                  journalText(path, QStringLiteral("-wal"), QString::fromUtf8(kPlants[0].german)));
+    }
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    const Failure f = failureOf([&] {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        c.execute(QStringLiteral("INSERT INTO [t] VALUES (2)"));
+    });
+    EXPECT_EQ(f.number, db::errDbReadOnly);
+    EXPECT_EQ(f.description,
+              QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(QDir::toNativeSeparators(path)));
+}
