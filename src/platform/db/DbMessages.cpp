@@ -29,7 +29,9 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
         }
     // a link refused is said as such, not as a denied access
     switch (sqliteCode == SQLITE_CANTOPEN_SYMLINK ? sqliteCode : sqliteCode & 0xff) {
-    case SQLITE_CANTOPEN_SYMLINK: p = {errDbOpen, notRegularText(path, sys::NotRegular::Link)}; break;
+    case SQLITE_CANTOPEN_SYMLINK:
+        p = {errDbOpen, notRegularText(path, sys::NotRegular::Link)};
+        break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         p = {errDbNotDatabase, vb::text(QStringLiteral("Die Datei '%1' ist keine Datenbank oder ist beschädigt."),

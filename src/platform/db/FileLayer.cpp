@@ -129,10 +129,10 @@ int programOpen(const char* path, int flags, int mode)
 
 // SQLite also looks at files and folders by name (the walk along a path, a
 // journal's mode, whether a journal is there): in a held folder through its
-// descriptor, as it opens them.
-// A journal's name is looked at as it is opened, its link not followed:
-// whether a journal is there (SQLite's hot-journal and WAL checks) is then
-// yes for a link, even one leading nowhere, which the open refuses and says.
+// descriptor, as it opens them. A journal's name is looked at as it is
+// opened, a link there not followed: whether a journal is there (SQLite's
+// hot-journal and WAL checks) is then yes for a link, even one leading
+// nowhere, which the open then refuses and the layer says.
 int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, !isJournalName(path)); }
 int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
 int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
