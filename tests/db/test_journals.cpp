@@ -259,3 +259,35 @@ TEST(Journals, WhatIsGoneFromAJournalNameIsNoLongerSaid)
     EXPECT_EQ(f.description,
               QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(QDir::toNativeSeparators(path)));
 }
+
+// A database the user may only read, with something at its journal's name:
+// that is said, not an unfinished transaction that cannot be played back.
+TEST(Journals, BesideADatabaseTheUserMayOnlyReadWhatStandsAtItsJournalIsSaid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a database of root's that another user may only read";
+    for (const PlantCase& c : kPlants)
+        for (const OpenPath& open : kPaths) {
+            if (std::strcmp(open.name, "Written") == 0)
+                continue; // nothing to write with
+            SCOPED_TRACE(std::string(c.name) + " " + open.name);
+            QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX")), elsewhere;
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+            const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+            makeDatabase(path, Mode::Rollback);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            Planted planted(c, path + QStringLiteral("-journal"), elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const ChildOutcome o = inChildAsNobody(
+                [&] {
+                    const Failure f = open.run(path);
+                    return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+                },
+                std::chrono::seconds(20));
+            ASSERT_TRUE(o.done);
+            EXPECT_EQ(QString::fromUtf8(o.written),
+                      QString::number(db::errDbOpen) + ' ' +
+                          journalText(path, QStringLiteral("-journal"), QString::fromUtf8(c.german)));
+            planted.expectUntouched();
+        }
+}
