@@ -152,6 +152,18 @@ void leaveWal(const QString& path)
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")) && QFile::exists(path + QStringLiteral("-shm")));
 }
 
+// What the open says, run as the user nobody: its number and text.
+QString asNobody(const OpenPath& open, const QString& path)
+{
+    const ChildOutcome o = inChildAsNobody(
+        [&] {
+            const Failure f = open.run(path);
+            return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+        },
+        std::chrono::seconds(20));
+    return o.done ? QString::fromUtf8(o.written) : QStringLiteral("<no end>");
+}
+
 // A journal of another user's (root's) that this one may not use.
 struct DeniedCase {
     const char* suffix;
@@ -198,16 +210,9 @@ TEST(Journals, AJournalTheUserMayNotUseIsSaidOfThatJournal)
             const QString journal = path + QLatin1String(d.suffix);
             ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), d.rights), 0);
             const QByteArray before = fileBytes(journal);
-            const ChildOutcome o = inChildAsNobody(
-                [&] {
-                    const Failure f = open.run(path);
-                    return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
-                },
-                std::chrono::seconds(20));
-            ASSERT_TRUE(o.done);
             const QString what = d.readable ? QStringLiteral("darf von diesem Benutzer nicht geschrieben werden")
                                             : QStringLiteral("darf von diesem Benutzer nicht gelesen werden");
-            EXPECT_EQ(QString::fromUtf8(o.written),
+            EXPECT_EQ(asNobody(open, path),
                       QString::number(db::errDbOpen) + ' ' + journalText(path, QLatin1String(d.suffix), what));
             EXPECT_EQ(fileBytes(journal), before);
         }
@@ -278,14 +283,7 @@ TEST(Journals, BesideADatabaseTheUserMayOnlyReadWhatStandsAtItsJournalIsSaid)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
             Planted planted(c, path + QStringLiteral("-journal"), elsewhere.path());
             ASSERT_TRUE(planted.planted());
-            const ChildOutcome o = inChildAsNobody(
-                [&] {
-                    const Failure f = open.run(path);
-                    return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
-                },
-                std::chrono::seconds(20));
-            ASSERT_TRUE(o.done);
-            EXPECT_EQ(QString::fromUtf8(o.written),
+            EXPECT_EQ(asNobody(open, path),
                       QString::number(db::errDbOpen) + ' ' +
                           journalText(path, QStringLiteral("-journal"), QString::fromUtf8(c.german)));
             planted.expectUntouched();
