@@ -111,9 +111,7 @@ TEST(Journals, WhatStandsAtAJournalsNameIsSaidOfThatNameByEveryOpen)
                     QTemporaryDir dir, elsewhere;
                     const QString path = dir.filePath(QStringLiteral("ARCHIV.mdb"));
                     makeDatabase(path, s.mode);
-                    QFile file(path);
-                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                    const QByteArray bytes = file.readAll();
+                    const QByteArray bytes = fileBytes(path);
                     Planted planted(c, path + QLatin1String(s.suffix), elsewhere.path());
                     ASSERT_TRUE(planted.planted());
                     const Failure f = open.run(path);
@@ -121,9 +119,7 @@ TEST(Journals, WhatStandsAtAJournalsNameIsSaidOfThatNameByEveryOpen)
                     EXPECT_EQ(f.description, journalText(path, QLatin1String(s.suffix),
                                                          QString::fromUtf8(english ? c.english : c.german)));
                     planted.expectUntouched();
-                    QFile again(path);
-                    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-                    EXPECT_EQ(again.readAll(), bytes);
+                    EXPECT_EQ(fileBytes(path), bytes);
                     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".kompakt")));
                 }
     }
