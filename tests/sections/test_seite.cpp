@@ -1,6 +1,7 @@
 #include "test_seite_fixture.h"
 
 #include "common/DbDamage.h"
+#include "common/PlantedFiles.h"
 #include "common/ProcessorTime.h"
 #include "common/TimeLimit.h"
 #include "common/WindowInput.h"
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -368,6 +370,26 @@ TEST_F(SeiteTest, DamagedBoreholeDatabaseIsSaidToBeUnreadableNotMissing)
                                   QStringLiteral("' ist keine Datenbank oder ist beschädigt"));
     laden();
     EXPECT_EQ(Responder::get().shown().size(), 1);
+}
+
+// A link beside it, where SQLite looks for its write-ahead log, is said of
+// that name, not as a denied access to the database; the file it leads to
+// stays as it was.
+TEST_F(SeiteTest, ALinkAtTheBoreholeDatabasesWalIsSaidAsWhatStandsThere)
+{
+    pruefDatensatz(3);
+    const QString teskaro = sibling(QStringLiteral("TESKARO"));
+    QTemporaryDir elsewhere;
+    Planted planted(kPlants[0], teskaro + QStringLiteral("-wal"), elsewhere.path());
+    ASSERT_TRUE(planted.planted());
+    Responder::get().wholeErrorBox(
+        QStringLiteral("Datenzugriff - Datenbank TESKARO"),
+        QStringLiteral(
+            "Laufzeitfehler: 3709\nDas Journal '%1-wal' der Datenbank '%1' ist eine symbolische Verknüpfung.")
+            .arg(QDir::toNativeSeparators(teskaro)));
+    laden();
+    EXPECT_EQ(Responder::get().shown().size(), 1);
+    planted.expectUntouched();
 }
 
 TEST_F(SeiteTest, UnknownBoreholeLabelDrawsNoLogButItsMarkAndLabel)

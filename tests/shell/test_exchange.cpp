@@ -3,6 +3,7 @@
 #include "AdminShell.h"
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
+#include "common/PlantedFiles.h"
 #include "common/WindowInput.h"
 
 #include "data/Schema.h"
@@ -23,6 +24,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <csignal>
@@ -382,6 +384,39 @@ TEST_F(ExchangeTest, ADamagedTargetIsToldAndNotWrittenInto)
     d.cmdEXP_Click();
     Responder::get().verify();
     EXPECT_EQ(fileBytes(otherDb), before);
+}
+
+// What stands at the target's journal names is said of that name, in
+// the export's one box, and nothing is written into the target or through
+// what stands there.
+TEST_F(ExchangeTest, WhatStandsAtTheTargetsJournalNameIsToldAndNothingIsWritten)
+{
+    for (const char* suffix : {"-journal", "-wal"})
+        for (const PlantCase& c : kPlants) {
+            SCOPED_TRACE(std::string(suffix) + " " + c.name);
+            frmEXPIMP d(main.get());
+            d.Form_Load();
+            d.dirEXP_Change(otherDir);
+            select(d.lstIMP, {"NORD"});
+            const QByteArray before = fileBytes(otherDb);
+            const QString journal = otherDb + QLatin1String(suffix);
+            QTemporaryDir elsewhere;
+            Planted planted(c, journal, elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            Responder::get().wholeMessage("Export/Import",
+                                          "Laufzeitfehler: " + QString::number(db::errDbOpen) + "\nDas Journal '" +
+                                              QDir::toNativeSeparators(journal) + "' der Datenbank '" +
+                                              QDir::toNativeSeparators(otherDb) + "' " + QString::fromUtf8(c.german) +
+                                              ".",
+                                          ui::vbOK);
+            d.cmdEXP_Click();
+            Responder::get().verify();
+            Responder::get().reset();
+            EXPECT_EQ(fileBytes(otherDb), before);
+            planted.expectUntouched();
+            d.close();
+            ASSERT_TRUE(c.plant == Plant::Folder ? QDir().rmdir(journal) : QFile::remove(journal));
+        }
 }
 
 // A run on the other project saves (a new file takes its database's place)

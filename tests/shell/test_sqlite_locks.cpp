@@ -388,60 +388,63 @@ TEST_F(SqliteLocks, ASaveAsksBeforeItReplacesWhatItCannotRead)
 }
 
 // SQLite looks into the journal beside the project's database to see whether
-// a transaction was cut off. A link, a FIFO or a folder at its name is said
-// as what it is, naming the journal: the start ends with that box, the save
-// asks with it, and No keeps everything.
+// a transaction was cut off, and for its write-ahead log. A link, a FIFO or a
+// folder at either name is said as what it is, naming that name: the start
+// ends with that box, the save asks with it, and No keeps everything.
 TEST_F(SqliteLocks, WhatStandsAtTheJournalsNameIsNamedAtTheStartAndTheSave)
 {
     for (const bool english : {false, true})
-        for (const PlantCase& c : kPlants) {
-            if (c.plant != Plant::LinkToFile && c.plant != Plant::Fifo && c.plant != Plant::Folder)
-                continue;
-            SCOPED_TRACE(std::string(c.name) + (english ? " English" : " German"));
-            ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
-            build();
-            sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
-            const QString said = QString(english ? "The journal '%1' of the database '%2' %3."
-                                                 : "Das Journal '%1' der Datenbank '%2' %3.")
-                                     .arg(journal(), L.projectDb, QString::fromUtf8(english ? c.english : c.german));
-            QTemporaryDir elsewhere;
-            const QByteArray project = fileBytes(L.projectDb);
-            {
-                Planted planted(c, journal(), elsewhere.path());
-                ASSERT_TRUE(planted.planted());
-                Responder::get().wholeMessage(
-                    "VELDRANO",
-                    said + (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet."),
-                    ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-                startEndsWithOneBox(project);
-                planted.expectUntouched();
-            }
-            ASSERT_TRUE(c.plant == Plant::Folder ? QDir().rmdir(journal()) : QFile::remove(journal()));
+        for (const char* suffix : {"-journal", "-wal"})
+            for (const PlantCase& c : kPlants) {
+                if (c.plant != Plant::LinkToFile && c.plant != Plant::Fifo && c.plant != Plant::Folder)
+                    continue;
+                SCOPED_TRACE(std::string(suffix) + " " + c.name + (english ? " English" : " German"));
+                ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+                build();
+                const QString name = L.projectDb + QLatin1String(suffix);
+                sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+                const QString said = QString(english ? "The journal '%1' of the database '%2' %3."
+                                                     : "Das Journal '%1' der Datenbank '%2' %3.")
+                                         .arg(name, L.projectDb, QString::fromUtf8(english ? c.english : c.german));
+                QTemporaryDir elsewhere;
+                const QByteArray project = fileBytes(L.projectDb);
+                {
+                    Planted planted(c, name, elsewhere.path());
+                    ASSERT_TRUE(planted.planted());
+                    Responder::get().wholeMessage(
+                        "VELDRANO",
+                        said + (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet."),
+                        ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+                    startEndsWithOneBox(project);
+                    planted.expectUntouched();
+                }
+                ASSERT_TRUE(c.plant == Plant::Folder ? QDir().rmdir(name) : QFile::remove(name));
 
-            frmMAIN& w = start();
-            changeWorkingCopy();
-            Planted planted(c, journal(), elsewhere.path());
-            ASSERT_TRUE(planted.planted());
-            // what keeps the save from reading it, said once, then the question
-            Responder::get().wholeMessage(
-                english ? "&Save" : "&Speichern",
-                said + (english ? "\nWhether the database of project MUSTERSTADT was changed since it was loaded or "
+                frmMAIN& w = start();
+                changeWorkingCopy();
+                Planted planted(c, name, elsewhere.path());
+                ASSERT_TRUE(planted.planted());
+                // what keeps the save from reading it, said once, then the question
+                Responder::get().wholeMessage(
+                    english ? "&Save" : "&Speichern",
+                    said + (english
+                                ? "\nWhether the database of project MUSTERSTADT was changed since it was loaded or "
                                   "last saved is not known.\nDo you want to overwrite it?\nNo keeps the changes in "
                                   "the working copy."
                                 : "\nOb die Datenbank von Projekt MUSTERSTADT seit dem Laden bzw. letzten Speichern "
                                   "geändert wurde, ist nicht bekannt.\nSoll sie überschrieben werden?\nMit Nein "
                                   "bleiben die Änderungen in der Arbeitskopie."),
-                ui::vbNo, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
-            chooseFromTheMenu(english ? Qt::Key_F : Qt::Key_D, "mnuSPEICHERN");
-            Responder::get().verify();
-            EXPECT_EQ(Responder::get().shown().size(), 1);
-            EXPECT_TRUE(w.BOGEAENDERT());
-            EXPECT_EQ(fileBytes(L.projectDb), project);
-            planted.expectUntouched();
-            main.reset();
-            data::runState() = {};
-            Responder::get().reset();
-        }
+                    ui::vbNo, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+                chooseFromTheMenu(english ? Qt::Key_F : Qt::Key_D, "mnuSPEICHERN");
+                Responder::get().verify();
+                EXPECT_EQ(Responder::get().shown().size(), 1);
+                EXPECT_TRUE(w.BOGEAENDERT());
+                EXPECT_EQ(fileBytes(L.projectDb), project);
+                planted.expectUntouched();
+                main.reset();
+                data::runState() = {};
+                Responder::get().reset();
+            }
 }
 
 // A record another program committed in WAL mode and keeps open lies in the

@@ -813,6 +813,53 @@ TEST_F(ShellTest, ADatabaseThatIsNoFileEndsTheStartWithOneBox)
         }
 }
 
+// Nor at the names beside them, where SQLite looks for a journal or a
+// write-ahead log: the one box names that name and what stands there, not
+// the database, and nothing is opened, written or made through it.
+TEST_F(ShellTest, WhatStandsAtADatabasesJournalNameEndsTheStartWithOneBox)
+{
+    enum Which { Archiv, Vorgabe, Projekt };
+    int round = 0;
+    for (const Which which : {Archiv, Vorgabe, Projekt})
+        for (const char* suffix : {"-journal", "-wal"})
+            for (const PlantCase& c : kPlants) {
+                const bool english = ++round % 2 == 0;
+                SCOPED_TRACE(std::string(which == Archiv    ? "ARCHIV"
+                                         : which == Vorgabe ? "VORGABE"
+                                                            : "project") +
+                             suffix + ", " + c.name);
+                ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+                build();
+                sys::setLocaleOverride(english ? "en" : "de", english ? '.' : ',');
+                const QString database = which == Archiv ? L.archivDb : which == Vorgabe ? L.vorgabeDb : L.projectDb;
+                const QString journal = database + QLatin1String(suffix);
+                const QByteArray project = fileBytes(L.projectDb), bytes = fileBytes(database);
+                QTemporaryDir elsewhere;
+                Planted planted(c, journal, elsewhere.path());
+                ASSERT_TRUE(planted.planted());
+                const QString text =
+                    QString(english ? "The journal '%1' of the database '%2' %3."
+                                    : "Das Journal '%1' der Datenbank '%2' %3.")
+                        .arg(journal, database, QString::fromUtf8(english ? c.english : c.german)) +
+                    (which == Projekt
+                         ? (english ? "\nThis start of the program ends." : "\nDieser Programmstart wird beendet.")
+                         : (english ? "\nProgram VELDRANO can used only via the frame program!"
+                                    : "\nProgramm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!"));
+                Responder::get().wholeMessage("VELDRANO", text, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+                frmMAIN& w = start(false);
+                EXPECT_TRUE(w.ended());
+                EXPECT_NE(w.exitCode(), 0);
+                EXPECT_EQ(Responder::get().shown().size(), 1);
+                EXPECT_FALSE(sys::fileExists(L.workingCopy));
+                EXPECT_EQ(fileBytes(L.projectDb), project);
+                EXPECT_EQ(fileBytes(database), bytes);
+                main.reset();
+                Responder::get().verify();
+                Responder::get().reset();
+                planted.expectUntouched();
+            }
+}
+
 TEST_F(ShellTest, UserNameWithApostrophe)
 {
     fixtures::SampleOptions o;
@@ -1074,6 +1121,40 @@ TEST_F(InterruptedRun, TheNotesProjectIsWhatItsPathLeadsTo)
     start();
     Responder::get().verify();
     EXPECT_EQ(fileBytes(userFolder() + "/VELDRANO-VERWEIS.mdb"), copy);
+}
+
+// The kept copy is opened as it is, with what stands beside it: a link, a
+// FIFO, a folder or a socket at its journal's or its log's name is said of
+// that name, and the copy and the thing stay as they are.
+TEST_F(InterruptedRun, WhatStandsAtTheKeptCopysJournalNameIsSaidOfThatName)
+{
+    const QByteArray copy = fileBytes(L.workingCopy);
+    for (const char* suffix : {"-journal", "-wal"})
+        for (const PlantCase& c : kPlants) {
+            SCOPED_TRACE(std::string(suffix) + ", " + c.name);
+            const QString journal = L.workingCopy + QLatin1String(suffix);
+            QTemporaryDir elsewhere;
+            {
+                Planted planted(c, journal, elsewhere.path());
+                ASSERT_TRUE(planted.planted());
+                expectQuestion(ui::vbYes);
+                Responder::get().wholeMessage("VELDRANO",
+                                              QString("Das Journal '%1' der Datenbank '%2' %3.\nDieser Programmstart "
+                                                      "wird beendet.")
+                                                  .arg(journal, L.workingCopy, QString::fromUtf8(c.german)),
+                                              ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+                frmMAIN& w = start(false);
+                EXPECT_TRUE(w.ended());
+                EXPECT_EQ(Responder::get().shown().size(), 2);
+                main.reset();
+                Responder::get().verify();
+                Responder::get().reset();
+                planted.expectUntouched();
+                EXPECT_EQ(fileBytes(L.workingCopy), copy);
+            }
+            ASSERT_TRUE(c.plant == Plant::Folder ? QDir().rmdir(journal) : QFile::remove(journal));
+            restartedByTheFrame();
+        }
 }
 
 TEST_F(InterruptedRun, YesKeepsTheWorkAndCountsItAsUnsaved)

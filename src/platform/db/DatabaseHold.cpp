@@ -269,20 +269,14 @@ DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
         problem_ = {errDbLocked, writerBusyText(path)};
         return Outcome::Busy;
     }
-    if (rc == SQLITE_READONLY_ROLLBACK) {
+    // A journal SQLite could not look into is said as what stands there.
+    if (rc == SQLITE_READONLY_ROLLBACK && !refusedJournal(path)) {
         unfinished_ = true;
         problem_ = {errDbOpen, unfinishedTransactionText(path)};
         return Outcome::Unreadable;
     }
     if (const sys::NotRegular what = refusedOpen(path); what != sys::NotRegular::None) {
         problem_ = {errDbOpen, notRegularText(path, what)};
-        return Outcome::Unreadable;
-    }
-    // SQLite opens the journal beside it, by the name it was given, to see
-    // whether a transaction was cut off.
-    if (const sys::NotRegular what = refusedOpen(sqliteName(path) + QStringLiteral("-journal"));
-        what != sys::NotRegular::None) {
-        problem_ = {errDbOpen, journalNotRegularText(path, what)};
         return Outcome::Unreadable;
     }
     if ((rc & 0xff) == SQLITE_CANTOPEN && sys::nothingAt(path))

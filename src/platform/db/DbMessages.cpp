@@ -1,6 +1,7 @@
 #include "platform/db/DbMessages.h"
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileLayer.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
 
@@ -17,6 +18,15 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
 {
     const QString f = native(path);
     Problem p;
+    // Whatever SQLite met at a journal name of the file is the reason, not
+    // the file: said of that name, with what it is.
+    const int code = sqliteCode & 0xff;
+    if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_PERM)
+        if (const std::optional<RefusedJournal> journal = refusedJournal(path)) {
+            if (out)
+                *out = {errDbOpen, journalText(path, *journal)};
+            return true;
+        }
     // a link refused is said as such, not as a denied access
     switch (sqliteCode == SQLITE_CANTOPEN_SYMLINK ? sqliteCode : sqliteCode & 0xff) {
     case SQLITE_CANTOPEN_SYMLINK:
@@ -84,11 +94,23 @@ QString notRegularText(const QString& path, sys::NotRegular what)
         .arg(native(path), sys::notRegularText(what));
 }
 
-QString journalNotRegularText(const QString& database, sys::NotRegular what)
+QString journalText(const QString& database, const RefusedJournal& journal)
 {
+    QString what;
+    switch (journal.denied) {
+    case JournalDenied::None: what = sys::notRegularText(journal.what); break;
+    case JournalDenied::Read:
+        what = vb::text(QStringLiteral("darf von diesem Benutzer nicht gelesen werden"),
+                        QStringLiteral("may not be read by this user"));
+        break;
+    case JournalDenied::Write:
+        what = vb::text(QStringLiteral("darf von diesem Benutzer nicht geschrieben werden"),
+                        QStringLiteral("may not be written by this user"));
+        break;
+    }
     return vb::text(QStringLiteral("Das Journal '%1' der Datenbank '%2' %3."),
                     QStringLiteral("The journal '%1' of the database '%2' %3."))
-        .arg(native(database + QStringLiteral("-journal")), native(database), sys::notRegularText(what));
+        .arg(native(database + journal.suffix), native(database), what);
 }
 
 } // namespace db

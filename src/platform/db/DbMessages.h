@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/FileLayer.h"
 #include "platform/sys/Files.h"
 
 #include <QString>
@@ -15,7 +16,10 @@ struct Problem {
 
 // A file-level condition of an SQLite result code (not a database or damaged,
 // locked, read-only, disk full, access denied): true and the problem; false
-// for anything else (a refused statement, ...).
+// for anything else (a refused statement, ...). Where SQLite, in this thread,
+// met something at one of the database's journal names that still stands
+// there (refusedJournal), a failure to open, read or write is said of that
+// name (errDbOpen): one place for every database and every open.
 bool fileProblem(int sqliteCode, const QString& path, Problem* out);
 
 // The file is not a database or is damaged.
@@ -29,9 +33,9 @@ QString unreadableDatabaseText(const QString& path, const QString& why);
 
 // "The database '...' is a folder" (a link, a FIFO, ...) in the run's language.
 QString notRegularText(const QString& path, sys::NotRegular what);
-// "The journal '...-journal' of the database '...' is a folder" (a link, a
-// FIFO, ...) in the run's language.
-QString journalNotRegularText(const QString& database, sys::NotRegular what);
+// "The journal '...-wal' of the database '...' is a folder" (a link, a FIFO,
+// ..., may not be written by this user) in the run's language.
+QString journalText(const QString& database, const RefusedJournal& journal);
 
 // An operating-system error number as the user reads it.
 using sys::osErrorText;

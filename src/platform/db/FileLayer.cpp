@@ -1,6 +1,8 @@
 #include "platform/db/FileLayer.h"
 
+#include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 
 #include <QFile>
 
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace db {
 namespace {
@@ -21,6 +24,61 @@ struct Refusal {
     sys::NotRegular what = sys::NotRegular::None;
 };
 thread_local Refusal lastRefusal;
+
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool isJournalSuffix(const char* name)
+{
+    for (const char* suffix : kJournalSuffixes)
+        if (std::strcmp(name, suffix) == 0)
+            return true;
+    return false;
+}
+
+bool isJournalName(const char* path)
+{
+    const size_t length = std::strlen(path);
+    for (const char* suffix : kJournalSuffixes)
+        if (const size_t n = std::strlen(suffix); length > n && std::strcmp(path + length - n, suffix) == 0)
+            return true;
+    return false;
+}
+
+// What SQLite found at a journal name it opened, by the name it opened:
+// kept until an open of that name gets what the refused one wanted, as a
+// refused write stays refused after SQLite went on reading (the -shm, the
+// -wal and a hot journal are then opened read-only, and fail later).
+struct JournalRefusal {
+    QByteArray path;
+    sys::NotRegular what = sys::NotRegular::None;
+    JournalDenied denied = JournalDenied::None;
+};
+thread_local std::vector<JournalRefusal> journalRefusals; // the latest last
+
+void forgetJournal(const char* path, bool wrote)
+{
+    std::erase_if(journalRefusals, [&](const JournalRefusal& r) {
+        return r.path == path && (wrote || r.denied != JournalDenied::Write);
+    });
+}
+
+void noteJournal(const char* path, sys::NotRegular what, int err, int flags)
+{
+    JournalRefusal r{QByteArray(path), what, JournalDenied::None};
+    if (what == sys::NotRegular::None) {
+        // Only a file there the run may not use: a journal that cannot be
+        // made is its folder's matter, said as SQLite says it.
+        struct stat st {};
+        if ((err != EACCES && err != EPERM) || sys::statChecked(path, &st, false) != 0 || !S_ISREG(st.st_mode))
+            return;
+        r.denied = (flags & O_ACCMODE) == O_RDONLY ? JournalDenied::Read : JournalDenied::Write;
+    }
+    std::erase_if(journalRefusals, [&](const JournalRefusal& old) { return old.path == r.path; });
+    constexpr size_t kKept = 16;
+    if (journalRefusals.size() >= kKept)
+        journalRefusals.erase(journalRefusals.begin());
+    journalRefusals.push_back(std::move(r));
+}
 
 // Looked at on every open: without a hook that is all it costs.
 std::atomic<bool> hookSet{false};
@@ -53,25 +111,44 @@ int programOpen(const char* path, int flags, int mode)
     // The descriptor stays non-blocking: that changes nothing for a regular
     // file or a folder, the only things handed on.
     const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo);
+    const bool journal = isJournalName(path);
     if (fd < 0) {
         const int err = errno;
         lastRefusal = {QByteArray(path), what};
+        if (journal)
+            noteJournal(path, what, err, flags);
         errno = err;
         return -1;
     }
     if (lastRefusal.path == path)
         lastRefusal = {};
+    if (journal)
+        forgetJournal(path, (flags & O_ACCMODE) != O_RDONLY);
     return fd;
 }
 
 // SQLite also looks at files and folders by name (the walk along a path, a
 // journal's mode, whether a journal is there): in a held folder through its
-// descriptor, as it opens them.
-int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, true); }
+// descriptor, as it opens them. A journal's name is looked at as it is
+// opened, a link there not followed: whether a journal is there (SQLite's
+// hot-journal and WAL checks) is then yes for a link, even one leading
+// nowhere, which the open then refuses and the layer says.
+int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, !isJournalName(path)); }
 int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
 int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
 
-int programUnlink(const char* path) { return sys::unlinkChecked(path); }
+// SQLite removes only the journals it made; whatever else stands at such a
+// name (it removes an empty database's WAL unseen) is left and said.
+int programUnlink(const char* path)
+{
+    struct stat st {};
+    if (isJournalName(path) && sys::statChecked(path, &st, false) == 0 && !S_ISREG(st.st_mode)) {
+        noteJournal(path, sys::notRegular(st.st_mode), EPERM, O_RDWR);
+        errno = EPERM;
+        return -1;
+    }
+    return sys::unlinkChecked(path);
+}
 
 } // namespace
 
@@ -97,6 +174,28 @@ sys::NotRegular refusedOpen(const QString& path)
     if (lastRefusal.path != p && (held.isEmpty() || lastRefusal.path != QFile::encodeName(held)))
         return sys::NotRegular::None;
     return lastRefusal.what;
+}
+
+std::optional<RefusedJournal> refusedJournal(const QString& database)
+{
+    const QByteArray base = QFile::encodeName(sqliteName(database));
+    for (auto r = journalRefusals.rbegin(); r != journalRefusals.rend(); ++r) {
+        if (!r->path.startsWith(base) || !isJournalSuffix(r->path.constData() + base.size()))
+            continue;
+        // Said only while it still stands: a refusal of an earlier open is
+        // no reason for this failure once it is gone.
+        struct stat st {};
+        const bool there = sys::statChecked(r->path.constData(), &st, false) == 0;
+        const bool stands =
+            there &&
+            (r->denied == JournalDenied::None
+                 ? sys::notRegular(st.st_mode) == r->what
+                 : S_ISREG(st.st_mode) &&
+                       sys::accessChecked(r->path.constData(), r->denied == JournalDenied::Write ? W_OK : R_OK) != 0);
+        if (stands)
+            return RefusedJournal{QString::fromLatin1(r->path.constData() + base.size()), r->what, r->denied};
+    }
+    return std::nullopt;
 }
 
 void setBeforeOpenForTests(std::function<void(const QString&)> hook)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace sys {
 enum class NotRegular;
@@ -23,6 +24,20 @@ void installFileLayer();
 // What stood at path when SQLite's last open of it in this thread was
 // refused; None when it was not refused (or opened since).
 sys::NotRegular refusedOpen(const QString& path);
+
+// What the run may not do with a regular file at a journal name.
+enum class JournalDenied { None, Read, Write };
+// What SQLite met at one of a database's journal names (-journal, -wal,
+// -shm) in this thread: a link, a folder, a FIFO, ... there (what), or a file
+// the run may not read or write (denied). Only while it still stands there.
+struct RefusedJournal {
+    QString suffix; // "-journal", "-wal" or "-shm"
+    sys::NotRegular what;
+    JournalDenied denied;
+};
+// The latest refusal at a journal name of the database at path (named as the
+// caller names it; SQLite's name for it is found as the layer gives it).
+std::optional<RefusedJournal> refusedJournal(const QString& database);
 
 // Tests only: runs in SQLite's open, with the path, just before the file is
 // opened; an empty function removes it.

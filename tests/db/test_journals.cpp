@@ -1,0 +1,287 @@
+#include "DbTestUtil.h"
+#include "common/DbDamage.h"
+#include "common/InChild.h"
+#include "common/PlantedFiles.h"
+
+#include "platform/db/DatabaseHold.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/FileOps.h"
+#include "platform/sys/Files.h"
+#include "platform/vb/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// What stands at a database's journal names (-journal, -wal, -shm) is said
+// of that name, with what it is, by every open of the layer, and left as it
+// is.
+namespace {
+
+using dbtest::Failure;
+using dbtest::failureOf;
+
+enum class Mode { Rollback, Wal };
+
+// A database of one row at path, left in mode, nothing beside it.
+void makeDatabase(const QString& path, Mode mode)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (mode == Mode::Wal) {
+        ASSERT_EQ(sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QString journalText(const QString& database, const QString& suffix, const QString& what)
+{
+    return vb::text(QStringLiteral("Das Journal '%1' der Datenbank '%2' %3."),
+                    QStringLiteral("The journal '%1' of the database '%2' %3."))
+        .arg(QDir::toNativeSeparators(database + suffix), QDir::toNativeSeparators(database), what);
+}
+
+// The layer's ways into a database: what the first failure says.
+struct OpenPath {
+    const char* name;
+    std::function<Failure(const QString& path)> run;
+};
+
+const OpenPath kPaths[] = {
+    {"Written",
+     [](const QString& path) {
+         return failureOf([&] {
+             db::Connection c;
+             c.open(path);
+             c.execute(QStringLiteral("INSERT INTO [t] VALUES (2)"));
+         });
+     }},
+    {"ReadOnly",
+     [](const QString& path) {
+         return failureOf([&] {
+             db::Connection c;
+             c.open(path, db::OpenMode::ReadOnly);
+             c.execute(QStringLiteral("SELECT count(*) FROM [t]"));
+         });
+     }},
+    {"Held",
+     [](const QString& path) {
+         db::DatabaseHold hold;
+         const db::DatabaseHold::Outcome o = hold.take(path, db::DatabaseHold::Level::Read, 2000);
+         return o == db::DatabaseHold::Outcome::Held ? Failure{} : Failure{hold.problem().number, hold.problem().text};
+     }},
+    {"Compacted",
+     [](const QString& path) { return failureOf([&] { db::compactInto(path, path + QStringLiteral(".kompakt")); }); }},
+};
+
+struct Suffix {
+    const char* suffix;
+    Mode mode;
+};
+
+// The -wal is looked for beside a database on the rollback journal too.
+constexpr Suffix kSuffixes[] = {
+    {"-journal", Mode::Rollback}, {"-wal", Mode::Rollback}, {"-wal", Mode::Wal}, {"-shm", Mode::Wal}};
+
+} // namespace
+
+TEST(Journals, WhatStandsAtAJournalsNameIsSaidOfThatNameByEveryOpen)
+{
+    for (const bool english : {false, true}) {
+        vb::setEnglish(english);
+        for (const Suffix& s : kSuffixes)
+            for (const PlantCase& c : kPlants)
+                for (const OpenPath& open : kPaths) {
+                    SCOPED_TRACE(std::string(s.suffix) + (s.mode == Mode::Wal ? " WAL " : " ") + c.name + " " +
+                                 open.name + (english ? " English" : " German"));
+                    QTemporaryDir dir, elsewhere;
+                    const QString path = dir.filePath(QStringLiteral("ARCHIV.mdb"));
+                    makeDatabase(path, s.mode);
+                    const QByteArray bytes = fileBytes(path);
+                    Planted planted(c, path + QLatin1String(s.suffix), elsewhere.path());
+                    ASSERT_TRUE(planted.planted());
+                    const Failure f = open.run(path);
+                    EXPECT_EQ(f.number, db::errDbOpen);
+                    EXPECT_EQ(f.description, journalText(path, QLatin1String(s.suffix),
+                                                         QString::fromUtf8(english ? c.english : c.german)));
+                    planted.expectUntouched();
+                    EXPECT_EQ(fileBytes(path), bytes);
+                    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".kompakt")));
+                }
+    }
+    vb::setEnglish(false);
+}
+
+namespace {
+
+// A writer in another process commits a row in WAL mode and is killed with
+// SIGKILL: its committed transaction stays in the -wal, the -shm beside it.
+void leaveWal(const QString& path)
+{
+    const QString script = QStringLiteral("import sqlite3, sys, time\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('PRAGMA wal_autocheckpoint=0')\n"
+                                          "c.execute('INSERT INTO t VALUES(2)')\n"
+                                          "print('ready', flush=True)\n"
+                                          "time.sleep(120)\n");
+    QProcess writer;
+    writer.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+    ASSERT_EQ(writer.readAllStandardOutput().trimmed(), "ready") << writer.readAllStandardError().toStdString();
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")) && QFile::exists(path + QStringLiteral("-shm")));
+}
+
+// What the open says, run as the user nobody: its number and text.
+QString asNobody(const OpenPath& open, const QString& path)
+{
+    const ChildOutcome o = inChildAsNobody(
+        [&] {
+            const Failure f = open.run(path);
+            return QByteArray::number(f.number) + ' ' + f.description.toUtf8();
+        },
+        std::chrono::seconds(20));
+    return o.done ? QString::fromUtf8(o.written) : QStringLiteral("<no end>");
+}
+
+// A journal of another user's (root's) that this one may not use.
+struct DeniedCase {
+    const char* suffix;
+    Mode mode;
+    mode_t rights; // the journal's; the database and its folder anyone may write
+    bool readable;
+};
+
+constexpr DeniedCase kDenied[] = {
+    {"-journal", Mode::Rollback, 0600, false}, {"-journal", Mode::Rollback, 0644, true},
+    {"-wal", Mode::Wal, 0600, false},          {"-wal", Mode::Wal, 0644, true},
+    {"-shm", Mode::Wal, 0600, false},          {"-shm", Mode::Wal, 0644, true},
+};
+
+} // namespace
+
+// Root's journal beside a database every user may write: the user who may
+// not read or write it is told so of that journal, not that the database is
+// read-only or denied. Root made it; another user runs.
+TEST(Journals, AJournalTheUserMayNotUseIsSaidOfThatJournal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave journals of root's beside a database another user opens";
+    for (const DeniedCase& d : kDenied)
+        for (const OpenPath& open : kPaths) {
+            // one the user may read does for a reading open
+            const bool reads = std::strcmp(open.name, "ReadOnly") == 0 || std::strcmp(open.name, "Compacted") == 0;
+            if (d.readable && reads)
+                continue;
+            SCOPED_TRACE(std::string(d.suffix) + " " + std::to_string(d.rights) + " " + open.name);
+            // where the other user may write
+            QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+            const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+            makeDatabase(path, d.mode);
+            if (d.mode == Mode::Wal)
+                leaveWal(path);
+            else
+                dbdamage::leaveHotJournal(path, QStringLiteral("INSERT INTO t VALUES(3)"));
+            for (const char* name : {"", "-journal", "-wal", "-shm"})
+                if (const QString file = path + QLatin1String(name); QFile::exists(file)) {
+                    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+                }
+            const QString journal = path + QLatin1String(d.suffix);
+            ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), d.rights), 0);
+            const QByteArray before = fileBytes(journal);
+            const QString what = d.readable ? QStringLiteral("darf von diesem Benutzer nicht geschrieben werden")
+                                            : QStringLiteral("darf von diesem Benutzer nicht gelesen werden");
+            EXPECT_EQ(asNobody(open, path),
+                      QString::number(db::errDbOpen) + ' ' + journalText(path, QLatin1String(d.suffix), what));
+            EXPECT_EQ(fileBytes(journal), before);
+        }
+}
+
+// SQLite removes what it finds at the journal names of a database without
+// pages (a file being made): only a journal it made itself is removed there,
+// anything else is said and left.
+TEST(Journals, WhatStandsBesideADatabaseBeingMadeIsLeftAndSaid)
+{
+    for (const char* suffix : {"-journal", "-wal"})
+        for (const PlantCase& c : kPlants) {
+            SCOPED_TRACE(std::string(suffix) + " " + c.name);
+            QTemporaryDir dir, elsewhere;
+            const QString path = dir.filePath(QStringLiteral("VORGABE.mdb"));
+            Planted planted(c, path + QLatin1String(suffix), elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const Failure f = failureOf([&] {
+                db::Connection cnn;
+                cnn.open(path, db::OpenMode::Create);
+                cnn.execute(QStringLiteral("CREATE TABLE [T] ([X] INT32)"));
+            });
+            EXPECT_EQ(f.number, db::errDbOpen);
+            EXPECT_EQ(f.description, journalText(path, QLatin1String(suffix), QString::fromUtf8(c.german)));
+            planted.expectUntouched();
+        }
+}
+
+// What was met at a journal name is said only while it stands there: once
+// it is gone, a later failure of the database is said as what it is.
+TEST(Journals, WhatIsGoneFromAJournalNameIsNoLongerSaid)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(QStringLiteral("ZEP.mdb"));
+    makeDatabase(path, Mode::Rollback);
+    {
+        Planted planted(kPlants[0], path + QStringLiteral("-wal"), elsewhere.path());
+        ASSERT_TRUE(planted.planted());
+        EXPECT_EQ(kPaths[0].run(path).description,
+                  journalText(path, QStringLiteral("-wal"), QString::fromUtf8(kPlants[0].german)));
+    }
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    const Failure f = failureOf([&] {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        c.execute(QStringLiteral("INSERT INTO [t] VALUES (2)"));
+    });
+    EXPECT_EQ(f.number, db::errDbReadOnly);
+    EXPECT_EQ(f.description,
+              QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(QDir::toNativeSeparators(path)));
+}
+
+// A database the user may only read, with something at its journal's name:
+// that is said, not an unfinished transaction that cannot be played back.
+TEST(Journals, BesideADatabaseTheUserMayOnlyReadWhatStandsAtItsJournalIsSaid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a database of root's that another user may only read";
+    for (const PlantCase& c : kPlants)
+        for (const OpenPath& open : kPaths) {
+            if (std::strcmp(open.name, "Written") == 0)
+                continue; // nothing to write with
+            SCOPED_TRACE(std::string(c.name) + " " + open.name);
+            QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX")), elsewhere;
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+            const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+            makeDatabase(path, Mode::Rollback);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            Planted planted(c, path + QStringLiteral("-journal"), elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            EXPECT_EQ(asNobody(open, path),
+                      QString::number(db::errDbOpen) + ' ' +
+                          journalText(path, QStringLiteral("-journal"), QString::fromUtf8(c.german)));
+            planted.expectUntouched();
+        }
+}
