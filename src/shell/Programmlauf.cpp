@@ -528,7 +528,7 @@ void Programmlauf::projektKopieren()
     // be half old, half new. A save's rename alone could not do that.
     sys::FileLock sperre;
     try {
-        if (!shell::projektSperren(sperre, projectDatabase()))
+        if (!shell::projektSperren(sperre, projectDatabase(), projekt_))
             vb::raise(db::errDbFileOp, shell::projektBelegtText(projekt_));
     } catch (const vb::RuntimeError& e) {
         // A lock file that is not there and may not be made here: no run
@@ -994,7 +994,7 @@ bool Programmlauf::projektVergleichen(Speicherung& s)
     for (;;) {
         bool locked = false;
         s.g([&] {
-            locked = shell::projektSperren(s.sperre, projectDatabase());
+            locked = shell::projektSperren(s.sperre, projectDatabase(), projekt_);
             if (!locked)
                 shell::projektBelegt(projekt_, s.titel, QStringLiteral("Es wurde nichts gespeichert."),
                                      QStringLiteral("Nothing was saved."));
