@@ -1,6 +1,7 @@
 // Record exchange between the open project and another project's database.
 
 #include "ShellFixture.h"
+#include "common/AtWaitNotice.h"
 #include "common/DbDamage.h"
 #include "common/WindowInput.h"
 
@@ -13,6 +14,8 @@
 #include "platform/sys/MappedReadGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WaitNotice.h"
+#include "platform/vb/Language.h"
 #include "shell/frmEXPIMP.h"
 
 #include <QDir>
@@ -428,6 +431,56 @@ TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
+// Another run saving the other project (a process of its own) while the
+// user exports into it: after a moment the wait says what it waits for, in
+// the run's language, and its Abbrechen ends it as its time running out
+// does: nothing is written, and the box says what was not done.
+TEST_F(ExchangeTest, TheExportsWaitForTheOtherProjectIsShownAndAbbrechenEndsIt)
+{
+    const struct {
+        bool english;
+        QString wartet, abbrechen, box;
+    } sprachen[] = {
+        {false, "Warten auf Projekt ALTSTADT: es wird gerade von einem anderen Programmlauf gespeichert.", "Abbrechen",
+         "Das Projekt ALTSTADT wird gerade von einem anderen Programmlauf gespeichert.\n"
+         "Es wurde kein weiterer Datensatz übertragen."},
+        {true, "Waiting for project ALTSTADT: it is being saved by another run.", "Cancel",
+         "Project ALTSTADT is being saved by another run.\nNo further record was copied."},
+    };
+    ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+    for (const auto& s : sprachen) {
+        SCOPED_TRACE(s.english ? "English" : "German");
+        vb::setEnglish(s.english);
+        ProjektsperreHalter run(otherDb);
+        ASSERT_TRUE(run.haelt());
+        const QByteArray before = fileBytes(otherDb);
+        QString knopf;
+        AtWaitNotice notice([&](QDialog& n) {
+            QPushButton* b = AtWaitNotice::cancelOf(n);
+            knopf = b->text();
+            clickWindowAt(b, b->rect().center());
+        });
+        QElapsedTimer t;
+        inWindow([&](frmEXPIMP& d) {
+            clickFolder(d, otherDir);
+            clickEntries(d.lstIMP, {"NORD"});
+            Responder::get().wholeMessage("Export/Import", s.box, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            t.start();
+            click(d.cmdEXP);
+            EXPECT_LT(t.elapsed(), 10000);
+            Responder::get().verify();
+        });
+        vb::setEnglish(false);
+        ASSERT_TRUE(notice.ran());
+        EXPECT_LT(notice.shownAfter(), 10000);
+        EXPECT_EQ(notice.text().toStdString(), s.wartet.toStdString());
+        EXPECT_EQ(knopf, s.abbrechen);
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(fileBytes(otherDb), before);
+        Responder::get().reset();
+    }
+}
+
 // A record that cannot be copied (the other project lacks one of its
 // tables): the failure's box comes with the other project's lock let go, so
 // that no run saving that project waits on the box.
@@ -501,7 +554,7 @@ class RefusedFolderTest : public ExchangeTest, public ::testing::WithParamInterf
 TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
 {
     const QString which = QString::fromLatin1(GetParam().name);
-    QString folder = which == "OpenProject" ? L.projectDir
+    QString folder = which == "OpenProject"   ? L.projectDir
                      : which == "WorkingCopy" ? sys::parentFolder(L.workingCopy)
                                               : L.programDir;
     if (which == "Link") {
@@ -530,13 +583,12 @@ TEST_P(RefusedFolderTest, IsShownAsNoProjectWithoutABox)
     EXPECT_EQ(labels(L.projectDb), QStringList({"GESAMT", "NORD", "LAGEPLAN"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, RefusedFolderTest,
-    ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
-                      RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
-                      RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
-                      RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest,
+                         ::testing::Values(RefusedCase{"OpenProject", "Externes Projekt: das geöffnete Projekt"},
+                                           RefusedCase{"WorkingCopy", "Externes Projekt: die Arbeitskopie"},
+                                           RefusedCase{"Template", "Externes Projekt: die Vorlage des Programms"},
+                                           RefusedCase{"Link", "Externes Projekt: das geöffnete Projekt"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 // A folder whose project database does not open, met on the keyboard's way
 // through the folder view: shown as a folder without a project, without a
@@ -615,12 +667,12 @@ TEST_P(UnopenedFolderTest, KeysPassItWithoutABoxTheArrowSaysWhy)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnopenedFolderTest,
-    ::testing::Values(UnopenedCase{"NoDatabase", false, "ist keine Datenbank oder ist beschädigt."},
-                      UnopenedCase{"Link", true, "is a symbolic link."},
-                      UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
-    [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnopenedFolderTest,
+                         ::testing::Values(UnopenedCase{"NoDatabase", false,
+                                                        "ist keine Datenbank oder ist beschädigt."},
+                                           UnopenedCase{"Link", true, "is a symbolic link."},
+                                           UnopenedCase{"Damaged", false, "ist keine Datenbank oder ist beschädigt."}),
+                         [](const ::testing::TestParamInfo<UnopenedCase>& i) { return std::string(i.param.name); });
 
 // The keyboard's way down the folder view, in either language: from the
 // projects folder over the open project and a link to it, each shown as no
@@ -669,10 +721,9 @@ TEST_P(FolderKeysTest, DownPassesTheOpenProjectToTheNext)
     EXPECT_TRUE(rowsOf(otherDb, "NORD").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "English" : "German");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, FolderKeysTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "English" : "German");
+});
 
 // Another run saves the other project (a new file takes its database's
 // place) after it was chosen: the import copies what the project holds now,
