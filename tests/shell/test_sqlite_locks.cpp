@@ -240,6 +240,19 @@ protected:
         rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
         return rs.field(0).toLong();
     }
+    // The start, which ends without a working copy, or the save, which keeps
+    // the changes unsaved.
+    void startEndsOrSaveKeeps(bool atTheStart)
+    {
+        if (atTheStart) {
+            frmMAIN& w = start(false);
+            EXPECT_TRUE(w.ended());
+            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        } else {
+            saveFromTheMenu();
+            EXPECT_TRUE(main->BOGEAENDERT());
+        }
+    }
     // The project database's journal mode as its header says: 1 rollback, 2 WAL.
     int headerMode() const { return fileBytes(L.projectDb).mid(18, 2) == QByteArray("\x01\x01", 2) ? 1 : 2; }
     // A transaction of another process cut off before its commit (SIGKILL),
@@ -681,13 +694,8 @@ TEST_F(SqliteLocks, ASessionEndStopsTheWaitForAnotherProgramsWriteAtOnce)
         SessionEndOnceOpen sessionEnd(L.projectDb);
         QElapsedTimer t;
         t.start();
-        if (atTheStart) {
-            frmMAIN& w = start(false);
-            EXPECT_TRUE(w.ended());
-            EXPECT_FALSE(sys::fileExists(L.workingCopy));
-        } else {
-            saveFromTheMenu();
-            EXPECT_TRUE(main->BOGEAENDERT());
+        startEndsOrSaveKeeps(atTheStart);
+        if (!atTheStart) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return main->ended(); }, 5000));
             EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
         }
@@ -794,14 +802,7 @@ TEST_F(SqliteLocks, AWaitShowsWhatItWaitsForAndAbbrechenEndsIt)
         QElapsedTimer t;
         t.start();
         AtWaitNotice notice([&](QDialog& d) { f.abbrechen(d); });
-        if (f.start) {
-            frmMAIN& w = start(false);
-            EXPECT_TRUE(w.ended());
-            EXPECT_FALSE(sys::fileExists(L.workingCopy));
-        } else {
-            saveFromTheMenu();
-            EXPECT_TRUE(main->BOGEAENDERT());
-        }
+        startEndsOrSaveKeeps(f.start);
         EXPECT_LT(t.elapsed(), 10000);
         Responder::get().verify();
         ASSERT_TRUE(notice.ran());
