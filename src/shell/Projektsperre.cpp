@@ -69,12 +69,15 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
 {
     std::optional<ui::WaitNotice> warten;
     return hold.take(datenbank, level, g_wartezeit, [&] {
-        if (sys::terminationRequested())
-            return false;
         if (!warten)
             warten.emplace(kProgramTitle);
+        const bool weiter = warten->keepWaiting(datenbankWartenText(datenbank, hold.waitingFor()));
+        // A session's end stops the wait, also where its handler ran within
+        // the wait and closed the window.
+        if (sys::terminationRequested())
+            return false;
         // Abbrechen: what the wait was for is said as after its time.
-        if (!warten->keepWaiting(datenbankWartenText(datenbank, hold.waitingFor())))
+        if (!weiter)
             hold.giveUp();
         return true;
     });

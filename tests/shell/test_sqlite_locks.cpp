@@ -848,3 +848,41 @@ TEST_F(SqliteLocks, AWaitGoesThroughOnceTheOtherLetsGoAndItsNoticeGoes)
     EXPECT_FALSE(main->BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
+
+// The session's end (SIGTERM) while the wait's window is up ends the wait at
+// once, as before the window came: the start ends without a box, also where
+// the session's handler runs within the wait (the event loop delivers its
+// notifier) and closes the wait's window.
+TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
+{
+    for (const bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "a WAL another program keeps open" : "another run saving");
+        build();
+        std::optional<AdminShell> admin;
+        std::optional<ProjektsperreHalter> run;
+        if (wal) {
+            admin.emplace(L.projectDb);
+            ASSERT_TRUE(admin->run(kWalRecord));
+        } else {
+            run.emplace(L.projectDb);
+            ASSERT_TRUE(run->haelt());
+        }
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        QElapsedTimer t;
+        t.start();
+        AtWaitNotice notice([](QDialog&) {
+            ::kill(::getpid(), SIGTERM);
+            QCoreApplication::processEvents();
+        });
+        startEndsOrSaveKeeps(true);
+        EXPECT_LT(t.elapsed(), 10000);
+        ASSERT_TRUE(notice.ran());
+        Responder::get().verify(); // no box at all
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+        QCoreApplication::processEvents(); // the signal's call, with no run left to end
+    }
+}
