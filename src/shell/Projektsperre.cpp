@@ -72,8 +72,7 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
         if (!warten)
             warten.emplace(kProgramTitle);
         const bool weiter = warten->keepWaiting(datenbankWartenText(datenbank, hold.waitingFor()));
-        // A session's end stops the wait, also where its handler ran within
-        // the wait and closed the window.
+        // A session's end stops the wait; its handler runs after it.
         if (sys::terminationRequested())
             return false;
         // Abbrechen: what the wait was for is said as after its time.

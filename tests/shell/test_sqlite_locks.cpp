@@ -850,9 +850,8 @@ TEST_F(SqliteLocks, AWaitGoesThroughOnceTheOtherLetsGoAndItsNoticeGoes)
 }
 
 // The session's end (SIGTERM) while the wait's window is up ends the wait at
-// once, as before the window came: the start ends without a box, also where
-// the session's handler runs within the wait (the event loop delivers its
-// notifier) and closes the wait's window.
+// once, as before the window came: the start ends without a box, whatever it
+// waits for; the session's handler runs after the wait, not within it.
 TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
 {
     for (const bool wal : {true, false}) {
@@ -872,6 +871,7 @@ TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
         t.start();
         AtWaitNotice notice([](QDialog&) {
             ::kill(::getpid(), SIGTERM);
+            // as long as the event loop may take, with the signal's notifier ready
             QCoreApplication::processEvents();
         });
         startEndsOrSaveKeeps(true);
