@@ -44,10 +44,10 @@ public:
     // Takes the lock of level on the database at path, waiting at most
     // timeoutMs while another process holds a conflicting one; keepWaiting
     // runs between tries and stops the wait by returning false (Stopped),
-    // or calls giveUp(). A file that
-    // may only be read here is held for Write by its shared lock and a read
-    // lock on its reserved byte, which no other process's write can pass;
-    // it is taken once no other process holds the write lock.
+    // or calls giveUp(). A file that may only be read here is held for Write
+    // by its shared lock and a read lock on its reserved byte, which no other
+    // process's write can pass; it is taken once no other process holds the
+    // write lock.
     Outcome take(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting = {});
     // Within keepWaiting: what the wait is for.
     Wait waitingFor() const { return waitingFor_; }
