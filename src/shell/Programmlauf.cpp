@@ -526,8 +526,12 @@ void Programmlauf::projektKopieren()
     // be half old, half new. A save's rename alone could not do that.
     sys::FileLock sperre;
     try {
-        if (!shell::projektSperren(sperre, projectDatabase()))
+        if (!shell::projektSperren(sperre, projectDatabase(), projekt_)) {
+            // The session's end stopped the wait: the start ends without a word.
+            if (sys::terminationRequested())
+                throw WartenGestoppt{};
             vb::raise(db::errDbFileOp, shell::projektBelegtText(projekt_));
+        }
     } catch (const vb::RuntimeError& e) {
         // A lock file that is not there and may not be made here: no run
         // that writes into the project has come yet.
@@ -830,7 +834,7 @@ bool Programmlauf::projektVergleichen(Speicherung& s)
     for (;;) {
         bool locked = false;
         s.g([&] {
-            locked = shell::projektSperren(s.sperre, projectDatabase());
+            locked = shell::projektSperren(s.sperre, projectDatabase(), projekt_);
             if (!locked)
                 shell::projektBelegt(projekt_, s.titel, QStringLiteral("Es wurde nichts gespeichert."),
                                      QStringLiteral("Nothing was saved."));

@@ -5,8 +5,11 @@
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WaitNotice.h"
 #include "platform/vb/Language.h"
+#include "shell/Product.h"
+
+#include <QDir>
 
 #include <optional>
 
@@ -21,23 +24,42 @@ QString projektsperrDatei(const QString& datenbank) { return datenbank + QString
 int projektsperrWartezeit() { return g_wartezeit; }
 void setProjektsperrWartezeit(int ms) { g_wartezeit = ms; }
 
-bool projektSperren(sys::FileLock& sperre, const QString& datenbank)
+namespace {
+
+QString datenbankWartenText(const QString& datenbank, db::DatabaseHold::Wait grund)
+{
+    const QString pfad = QDir::toNativeSeparators(datenbank);
+    if (grund == db::DatabaseHold::Wait::Wal)
+        return vb::text(QStringLiteral("Warten auf die Datenbank '%1': ein anderes Programm hat sie im WAL-Modus "
+                                       "geöffnet."),
+                        QStringLiteral("Waiting for the database '%1': another program has it open in WAL mode."))
+            .arg(pfad);
+    return vb::text(QStringLiteral("Warten auf die Datenbank '%1': ein anderes Programm schreibt gerade hinein."),
+                    QStringLiteral("Waiting for the database '%1': another program is writing it."))
+        .arg(pfad);
+}
+
+} // namespace
+
+bool projektSperren(sys::FileLock& sperre, const QString& datenbank, const QString& projekt)
 {
     if (sperre.tryAcquire(projektsperrDatei(datenbank)))
         return true;
-    ui::WaitCursor wait;
-    // Paint events only: no click re-enters the command and nothing else of
-    // the run starts (no box of its own comes up meanwhile). A session end is
-    // not handled within the wait, but it ends the wait.
-    struct Sitzungsende {};
-    sys::PaintOnlyWait paintOnly;
+    // Nothing of the run starts within the wait (no click re-enters the
+    // command, no box of its own comes up). A session end is not handled
+    // within it, but ends it; Abbrechen ends it as its time running out does.
+    struct Ende {};
+    ui::WaitNotice warten(kProgramTitle);
+    const QString grund =
+        vb::text(QStringLiteral("Warten auf Projekt %1: es wird gerade von einem anderen Programmlauf gespeichert."),
+                 QStringLiteral("Waiting for project %1: it is being saved by another run."))
+            .arg(projekt);
     try {
         return sperre.acquire(projektsperrDatei(datenbank), g_wartezeit, [&] {
-            if (sys::terminationRequested())
-                throw Sitzungsende{};
-            paintOnly.letPaint();
+            if (sys::terminationRequested() || !warten.keepWaiting(grund))
+                throw Ende{};
         });
-    } catch (const Sitzungsende&) {
+    } catch (const Ende&) {
         return false;
     }
 }
@@ -45,16 +67,17 @@ bool projektSperren(sys::FileLock& sperre, const QString& datenbank)
 db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
                                           db::DatabaseHold::Level level)
 {
-    std::optional<ui::WaitCursor> wait;
-    std::optional<sys::PaintOnlyWait> paintOnly;
+    std::optional<ui::WaitNotice> warten;
     return hold.take(datenbank, level, g_wartezeit, [&] {
+        if (!warten)
+            warten.emplace(kProgramTitle);
+        const bool weiter = warten->keepWaiting(datenbankWartenText(datenbank, hold.waitingFor()));
+        // A session's end stops the wait; its handler runs after it.
         if (sys::terminationRequested())
             return false;
-        if (!paintOnly) {
-            wait.emplace();
-            paintOnly.emplace();
-        }
-        paintOnly->letPaint();
+        // Abbrechen: what the wait was for is said as after its time.
+        if (!weiter)
+            hold.giveUp();
         return true;
     });
 }

@@ -19,10 +19,11 @@ int projektsperrWartezeit();
 void setProjektsperrWartezeit(int ms); // tests shorten it
 
 // Takes the lock of the project database, waiting with the hourglass while
-// the windows repaint; false when another run held it the whole wait, or
-// when the session ends meanwhile. Throws vb::RuntimeError when the lock
-// file cannot be made.
-bool projektSperren(sys::FileLock& sperre, const QString& datenbank);
+// the windows repaint, and after a moment with a window that says project
+// is being saved by another run; false when another run held it the whole
+// wait, when the user stopped the wait there, or when the session ends
+// meanwhile. Throws vb::RuntimeError when the lock file cannot be made.
+bool projektSperren(sys::FileLock& sperre, const QString& datenbank, const QString& projekt);
 
 // The box after a wait in vain: the project is being saved by another run,
 // and what was therefore not done. None when the session is ending.
@@ -47,7 +48,9 @@ QString projektBelegtText(const QString& projekt);
 
 // Takes SQLite's own lock of the project database (another program may be
 // writing it in place), waiting as projektSperren waits: the windows
-// repaint, the wait is bounded and a session's end ends it (Stopped).
+// repaint, the window says what the wait is for (another program writing,
+// another program's WAL), the wait is bounded, the user's Abbrechen ends it
+// as its time running out does (Busy) and a session's end ends it (Stopped).
 db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
                                           db::DatabaseHold::Level level);
 // datenbankHalten for a read that needs the database: what keeps it from

@@ -301,7 +301,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
 {
     bool locked = false;
     g([&] {
-        locked = shell::projektSperren(sperre, pfadEXP_);
+        locked = shell::projektSperren(sperre, pfadEXP_, projektEXP_);
         if (!locked)
             shell::projektBelegt(projektEXP_, QStringLiteral("Export/Import"),
                                  QStringLiteral("Es wurde kein weiterer Datensatz übertragen."),

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -71,6 +72,40 @@ private:
     std::condition_variable cancelled_;
     bool cancel_ = false;
     std::thread thread_; // last: started once the members above are there
+};
+
+// Another run saving a project: a process of its own that holds the lock
+// file with flock(1) until it is let go or goes.
+class ProjektsperreHalter {
+public:
+    explicit ProjektsperreHalter(const QString& datenbank)
+    {
+        p_.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), shell::projektsperrDatei(datenbank), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo held; read x")});
+        QByteArray out;
+        while (!out.contains("held") && p_.waitForReadyRead(10000))
+            out += p_.readAllStandardOutput();
+        held_ = out.contains("held");
+    }
+    ~ProjektsperreHalter() { loslassen(); }
+    ProjektsperreHalter(const ProjektsperreHalter&) = delete;
+    ProjektsperreHalter& operator=(const ProjektsperreHalter&) = delete;
+    bool haelt() const { return held_; }
+    void loslassen()
+    {
+        if (p_.state() == QProcess::NotRunning)
+            return;
+        p_.write("\n");
+        p_.closeWriteChannel();
+        if (!p_.waitForFinished(10000))
+            p_.kill();
+        p_.waitForFinished();
+    }
+
+private:
+    QProcess p_;
+    bool held_ = false;
 };
 
 // A sample installation in a temporary folder, the settings entry pointing

@@ -2,6 +2,7 @@
 
 #include "AdminShell.h"
 #include "ShellFixture.h"
+#include "common/AtWaitNotice.h"
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
 #include "common/WindowInput.h"
@@ -15,6 +16,8 @@
 #include "platform/sys/MappedReadGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WaitNotice.h"
+#include "platform/vb/Language.h"
 #include "shell/frmEXPIMP.h"
 
 #include <QDir>
@@ -466,6 +469,56 @@ TEST_F(ExchangeTest, ExportWaitsForTheOtherProjectsLock)
     d.cmdEXP_Click();
     EXPECT_FALSE(saving.held());
     EXPECT_FALSE(rowsOf(otherDb, "NORD").isEmpty());
+}
+
+// Another run saving the other project (a process of its own) while the
+// user exports into it: after a moment the wait says what it waits for, in
+// the run's language, and its Abbrechen ends it as its time running out
+// does: nothing is written, and the box says what was not done.
+TEST_F(ExchangeTest, TheExportsWaitForTheOtherProjectIsShownAndAbbrechenEndsIt)
+{
+    const struct {
+        bool english;
+        QString wartet, abbrechen, box;
+    } sprachen[] = {
+        {false, "Warten auf Projekt ALTSTADT: es wird gerade von einem anderen Programmlauf gespeichert.", "Abbrechen",
+         "Das Projekt ALTSTADT wird gerade von einem anderen Programmlauf gespeichert.\n"
+         "Es wurde kein weiterer Datensatz übertragen."},
+        {true, "Waiting for project ALTSTADT: it is being saved by another run.", "Cancel",
+         "Project ALTSTADT is being saved by another run.\nNo further record was copied."},
+    };
+    ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+    for (const auto& s : sprachen) {
+        SCOPED_TRACE(s.english ? "English" : "German");
+        vb::setEnglish(s.english);
+        ProjektsperreHalter run(otherDb);
+        ASSERT_TRUE(run.haelt());
+        const QByteArray before = fileBytes(otherDb);
+        QString knopf;
+        AtWaitNotice notice([&](QDialog& n) {
+            QPushButton* b = AtWaitNotice::cancelOf(n);
+            knopf = b->text();
+            clickWindowAt(b, b->rect().center());
+        });
+        QElapsedTimer t;
+        inWindow([&](frmEXPIMP& d) {
+            clickFolder(d, otherDir);
+            clickEntries(d.lstIMP, {"NORD"});
+            Responder::get().wholeMessage("Export/Import", s.box, ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            t.start();
+            click(d.cmdEXP);
+            EXPECT_LT(t.elapsed(), 10000);
+            Responder::get().verify();
+        });
+        vb::setEnglish(false);
+        ASSERT_TRUE(notice.ran());
+        EXPECT_LT(notice.shownAfter(), 10000);
+        EXPECT_EQ(notice.text().toStdString(), s.wartet.toStdString());
+        EXPECT_EQ(knopf, s.abbrechen);
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(fileBytes(otherDb), before);
+        Responder::get().reset();
+    }
 }
 
 // A record that cannot be copied (the other project lacks one of its

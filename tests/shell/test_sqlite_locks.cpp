@@ -1,9 +1,12 @@
 #include "AdminShell.h"
 #include "ShellFixture.h"
+#include "common/AtWaitNotice.h"
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
+#include "common/WindowInput.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitNotice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +201,19 @@ protected:
         db::Recordset rs;
         rs.open("SELECT count(*) FROM [E3] WHERE [ID]=500", c);
         return rs.field(0).toLong();
+    }
+    // The start, which ends without a working copy, or the save, which keeps
+    // the changes unsaved.
+    void startEndsOrSaveKeeps(bool atTheStart)
+    {
+        if (atTheStart) {
+            frmMAIN& w = start(false);
+            EXPECT_TRUE(w.ended());
+            EXPECT_FALSE(sys::fileExists(L.workingCopy));
+        } else {
+            saveFromTheMenu();
+            EXPECT_TRUE(main->BOGEAENDERT());
+        }
     }
     // The project database's journal mode as its header says: 1 rollback, 2 WAL.
     int headerMode() const { return fileBytes(L.projectDb).mid(18, 2) == QByteArray("\x01\x01", 2) ? 1 : 2; }
@@ -642,13 +659,8 @@ TEST_F(SqliteLocks, ASessionEndStopsTheWaitForAnotherProgramsWriteAtOnce)
         SessionEndOnceOpen sessionEnd(L.projectDb);
         QElapsedTimer t;
         t.start();
-        if (atTheStart) {
-            frmMAIN& w = start(false);
-            EXPECT_TRUE(w.ended());
-            EXPECT_FALSE(sys::fileExists(L.workingCopy));
-        } else {
-            saveFromTheMenu();
-            EXPECT_TRUE(main->BOGEAENDERT());
+        startEndsOrSaveKeeps(atTheStart);
+        if (!atTheStart) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return main->ended(); }, 5000));
             EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
         }
@@ -691,4 +703,151 @@ TEST_F(SqliteLocks, ARunGoingOnWithInterruptedWorkGivesTheProjectItsRightsFromTh
     EXPECT_FALSE(main->BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
     expectRights(L.projectDb, 0660, group);
+}
+
+// A wait for another program or another run shows, after a moment and long
+// before its time is up, what it waits for; Abbrechen (the button, or Escape
+// in the window) ends it at once as its time running out would: the start
+// ends, the save saves nothing, each with the box it gives then.
+TEST_F(SqliteLocks, AWaitShowsWhatItWaitsForAndAbbrechenEndsIt)
+{
+    enum Halter { Wal, Schreiber, Projektsperre };
+    const auto klick = [](QDialog& d) {
+        QPushButton* b = AtWaitNotice::cancelOf(d);
+        clickWindowAt(b, b->rect().center());
+    };
+    const auto escape = [](QDialog& d) { QTest::keyClick(d.windowHandle(), Qt::Key_Escape); };
+    const struct {
+        const char* was;
+        bool start;
+        Halter halter;
+        std::function<void(QDialog&)> abbrechen;
+    } faelle[] = {
+        {"the start, a WAL another program keeps open", true, Wal, klick},
+        {"the start, another run saving", true, Projektsperre, escape},
+        {"the save, another program writing", false, Schreiber, escape},
+        {"the save, another run saving", false, Projektsperre, klick},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        build();
+        if (!f.start) {
+            start();
+            changeWorkingCopy();
+        }
+        const QString db = L.projectDb;
+        std::optional<AdminShell> admin;
+        std::optional<ProjektsperreHalter> run;
+        QString wartet, box;
+        if (f.halter == Projektsperre) {
+            run.emplace(db);
+            ASSERT_TRUE(run->haelt());
+            wartet = "Warten auf Projekt MUSTERSTADT: es wird gerade von einem anderen Programmlauf gespeichert.";
+            box = "Das Projekt MUSTERSTADT wird gerade von einem anderen Programmlauf gespeichert.\n";
+        } else if (f.halter == Wal) {
+            admin.emplace(db);
+            ASSERT_TRUE(admin->run(kWalRecord));
+            wartet = "Warten auf die Datenbank '" + db + "': ein anderes Programm hat sie im WAL-Modus geöffnet.";
+            box = "Ein anderes Programm hat die Datenbank '" + db + "' im WAL-Modus geöffnet: die Transaktionen in '" +
+                  wal() + "' können nicht in die Datenbank übernommen werden.\n";
+        } else {
+            admin.emplace(db);
+            ASSERT_TRUE(admin->run("BEGIN IMMEDIATE;"));
+            wartet = "Warten auf die Datenbank '" + db + "': ein anderes Programm schreibt gerade hinein.";
+            box = "Ein anderes Programm schreibt gerade in die Datenbank '" + db + "'.\n";
+        }
+        const QByteArray project = fileBytes(db);
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        if (f.start)
+            Responder::get().message("VELDRANO", box + "Dieser Programmstart wird beendet.", ui::vbOK,
+                                     ui::vbOKOnly | ui::vbExclamation);
+        else
+            Responder::get().wholeMessage("&Speichern", box + "Es wurde nichts gespeichert.", ui::vbOK,
+                                          ui::vbOKOnly | ui::vbExclamation);
+        QElapsedTimer t;
+        t.start();
+        AtWaitNotice notice([&](QDialog& d) { f.abbrechen(d); });
+        startEndsOrSaveKeeps(f.start);
+        EXPECT_LT(t.elapsed(), 10000);
+        Responder::get().verify();
+        ASSERT_TRUE(notice.ran());
+        EXPECT_GE(notice.shownAfter(), ui::WaitNotice::kMoment);
+        EXPECT_LT(notice.shownAfter(), 5000);
+        EXPECT_EQ(notice.text().toStdString(), wartet.toStdString());
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(fileBytes(db), project);
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+    }
+}
+
+// Without Abbrechen the wait goes on with its notice up, and once the other
+// program or run lets go the operation goes through and the notice goes.
+TEST_F(SqliteLocks, AWaitGoesThroughOnceTheOtherLetsGoAndItsNoticeGoes)
+{
+    build();
+    AdminShell admin(L.projectDb);
+    ASSERT_TRUE(admin.run(kWalRecord));
+    bool quit = false;
+    {
+        AtWaitNotice notice([&](QDialog&) { quit = admin.quit(); });
+        frmMAIN& w = start();
+        EXPECT_FALSE(w.ended());
+        ASSERT_TRUE(notice.ran());
+        EXPECT_TRUE(quit);
+    }
+    EXPECT_FALSE(AtWaitNotice::anyShown());
+    EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+
+    changeWorkingCopy();
+    ProjektsperreHalter run(L.projectDb);
+    ASSERT_TRUE(run.haelt());
+    {
+        AtWaitNotice notice([&](QDialog&) { run.loslassen(); });
+        saveFromTheMenu();
+        ASSERT_TRUE(notice.ran());
+    }
+    Responder::get().verify(); // no box: the project is as the run took it
+    EXPECT_FALSE(AtWaitNotice::anyShown());
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+// The session's end (SIGTERM) while the wait's window is up ends the wait at
+// once, as before the window came: the start ends without a box, whatever it
+// waits for; the session's handler runs after the wait, not within it.
+TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
+{
+    for (const bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "a WAL another program keeps open" : "another run saving");
+        build();
+        std::optional<AdminShell> admin;
+        std::optional<ProjektsperreHalter> run;
+        if (wal) {
+            admin.emplace(L.projectDb);
+            ASSERT_TRUE(admin->run(kWalRecord));
+        } else {
+            run.emplace(L.projectDb);
+            ASSERT_TRUE(run->haelt());
+        }
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        QElapsedTimer t;
+        t.start();
+        AtWaitNotice notice([](QDialog&) {
+            ::kill(::getpid(), SIGTERM);
+            // as long as the event loop may take, with the signal's notifier ready
+            QCoreApplication::processEvents();
+        });
+        startEndsOrSaveKeeps(true);
+        EXPECT_LT(t.elapsed(), 10000);
+        ASSERT_TRUE(notice.ran());
+        Responder::get().verify(); // no box at all
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+        QCoreApplication::processEvents(); // the signal's call, with no run left to end
+    }
 }

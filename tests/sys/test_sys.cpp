@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -48,6 +49,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1696,6 +1698,37 @@ TEST(FileLock, AWaitEndedByItsCallLeavesNothingOpen)
     EXPECT_FALSE(waiter.held());
     holder.release();
     EXPECT_TRUE(waiter.tryAcquire(path));
+}
+
+// A socket's notifier (the session's end, a launcher's end) does not fire
+// within a wait that lets paint work run, though its socket is ready the
+// whole wait: it fires once the wait is over.
+TEST(PaintOnlyWait, HoldsASocketsNotifierUntilTheWaitIsOver)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    int fired = 0;
+    {
+        QSocketNotifier notifier(pair[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            char c = 0;
+            EXPECT_EQ(::read(pair[0], &c, 1), 1);
+            ++fired;
+        });
+        ASSERT_EQ(::write(pair[1], "x", 1), 1);
+        {
+            sys::PaintOnlyWait wait;
+            QDeadlineTimer deadline(200);
+            while (!deadline.hasExpired()) {
+                wait.letPaint();
+                QThread::msleep(5);
+            }
+            EXPECT_EQ(fired, 0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, 5000));
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 // What runs within a wait that lets paint work run: a window repaints, and

@@ -27,6 +27,8 @@ struct Waiting {
     int timeoutMs = 0;
     const std::function<bool()>* keepWaiting = nullptr;
     bool* stopped = nullptr;
+    const bool* givenUp = nullptr;
+    DatabaseHold::Wait* waitingFor = nullptr;
 
     // One pause of the wait; false when it is over.
     bool pause()
@@ -37,6 +39,8 @@ struct Waiting {
             *stopped = true;
             return false;
         }
+        if (*givenUp)
+            return false;
         sqlite3_sleep(20);
         return true;
     }
@@ -85,13 +89,16 @@ int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, 
         *why = {errDbReadOnly, walText(path, false)};
         return SQLITE_READONLY;
     }
+    *waiting.waitingFor = DatabaseHold::Wait::Wal;
     for (;;) {
         QByteArray mode;
         const int rc = journalMode(db, "PRAGMA main.journal_mode=DELETE", &mode);
         const bool busy =
             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc == SQLITE_OK && mode == "wal");
-        if (!busy)
+        if (!busy) {
+            *waiting.waitingFor = DatabaseHold::Wait::Writer;
             return rc;
+        }
         if (!waiting.pause()) {
             *why = {errDbLocked, walText(path, true)};
             return SQLITE_BUSY;
@@ -213,7 +220,8 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
                                             const std::function<bool()>& keepWaiting)
 {
     release();
-    stopped_ = unfinished_ = false;
+    stopped_ = unfinished_ = givenUp_ = false;
+    waitingFor_ = Wait::Writer;
     problem_ = {};
     if (const std::optional<Outcome> o = openFile(path))
         return *o;
@@ -230,6 +238,8 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     waiting.timeoutMs = timeoutMs;
     waiting.keepWaiting = &keepWaiting;
     waiting.stopped = &stopped_;
+    waiting.givenUp = &givenUp_;
+    waiting.waitingFor = &waitingFor_;
     sqlite3_busy_handler(db_, busyHandler, &waiting);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
     rc = level == Level::Write && readOnly

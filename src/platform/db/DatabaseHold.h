@@ -38,13 +38,22 @@ public:
     DatabaseHold(const DatabaseHold&) = delete;
     DatabaseHold& operator=(const DatabaseHold&) = delete;
 
+    // What a wait is for: another process's write lock, or another
+    // program's connection that keeps the database's WAL open.
+    enum class Wait { Writer, Wal };
+
     // Takes the lock of level on the database at path, waiting at most
     // timeoutMs while another process holds a conflicting one; keepWaiting
-    // runs between tries and stops the wait by returning false. A file that
-    // may only be read here is held for Write by its shared lock and a read
-    // lock on its reserved byte, which no other process's write can pass;
-    // it is taken once no other process holds the write lock.
+    // runs between tries and stops the wait by returning false (Stopped),
+    // or calls giveUp(). A file that may only be read here is held for Write
+    // by its shared lock and a read lock on its reserved byte, which no other
+    // process's write can pass; it is taken once no other process holds the
+    // write lock.
     Outcome take(const QString& path, Level level, int timeoutMs, const std::function<bool()>& keepWaiting = {});
+    // Within keepWaiting: what the wait is for.
+    Wait waitingFor() const { return waitingFor_; }
+    // Within keepWaiting: the wait ends as when its time runs out (Busy).
+    void giveUp() { givenUp_ = true; }
     // The descriptor of the held file (-1 when nothing is held).
     int fd() const { return fd_; }
     // Busy, Unreadable: why, naming the file, in the run's language, with a
@@ -65,6 +74,8 @@ private:
     sqlite3* db_ = nullptr;
     int fd_ = -1;
     bool stopped_ = false;
+    bool givenUp_ = false;
+    Wait waitingFor_ = Wait::Writer;
     bool unfinished_ = false;
     Problem problem_;
 };

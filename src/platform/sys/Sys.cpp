@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTranslator>
@@ -209,11 +210,15 @@ void post(QObject* context, std::function<void()> f)
 
 // The program's timers are not due while the wait lasts: a timer event left
 // undelivered comes again with the timer's interval. The windows' and
-// widgets' own timers (updates, the text cursor) go on.
+// widgets' own timers (updates, the text cursor) go on. Nor does a socket's
+// notifier fire: the event loop on GLib hands them out whatever the flags
+// say, and one not taken comes again while its socket is ready.
 class HoldTimers : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::SockAct || e->type() == QEvent::SockClose)
+            return qobject_cast<QSocketNotifier*>(watched) != nullptr;
         return e->type() == QEvent::Timer && !watched->isWidgetType() && !watched->isWindowType();
     }
 };
