@@ -219,17 +219,7 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     return Outcome::Held;
 }
 
-bool DatabaseHold::keepWritersOut()
-{
-    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
-    constexpr off_t kReservedByte = 0x40000000 + 1;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kReservedByte;
-    lock.l_len = 1;
-    return ::fcntl(fd_, F_SETLK, &lock) == 0;
-}
+bool DatabaseHold::keepWritersOut() { return holdReservedByte(fd_); }
 
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
 {
