@@ -419,15 +419,9 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
     atTheRename();
     if (!only)
         return ::renameat(in, temporary.constData(), in, name) == 0;
-    if (::renameat2(in, temporary.constData(), in, name, RENAME_NOREPLACE) == 0)
+    if (renameNoReplaceAt(in, temporary.constData(), in, name) == 0)
         return true;
-    if (errno == EEXIST)
-        return other();
-    if (!flagRefused(errno))
-        return false;
-    if (!mayGoNow())
-        return other();
-    return ::renameat(in, temporary.constData(), in, name) == 0;
+    return errno == EEXIST ? other() : false;
 }
 
 // The file written once more, from the descriptor of the one that did not
