@@ -271,12 +271,12 @@ void copyHeldDatabase(int fd, const QString& source, const QString& target, cons
         [&](int written, int from) {
             if (check)
                 check(written, from);
-            // SQLite plays a journal into a database only while nobody holds
-            // its reserved byte. The journals at target's name go only after
-            // the exchange has shown whose they are, and a wrong file is put
-            // back: held until the copy is closed, no journal lying beside
-            // the name meanwhile is played into it. Where the lock cannot be
-            // had, the journals' window is as short as the steps between.
+            // The journals at target's name go only after the exchange has
+            // shown whose they are (a wrong file is put back with them), so
+            // for a moment they lie beside this file. SQLite plays a journal
+            // into a database only while nobody holds its reserved byte:
+            // held from here until the copy is closed, none of them is played
+            // into it. Without locks (some shares) that moment stays open.
             holdReservedByte(written);
         },
         digest, replacing,
