@@ -552,7 +552,7 @@ void Programmlauf::projektKopieren()
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
         &genommen, [&] { standLoeschen(); });
-    projektdatei_ = projektdateiVon(gehalten.fd());
+    projektdatei_ = sys::descriptorState(gehalten.fd());
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
@@ -571,9 +571,9 @@ void Programmlauf::standSchreiben(const QList<QByteArray>& digests)
     QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
-    if (const std::optional<Projektdatei>& d = projektdatei_)
+    if (const std::optional<sys::FileState>& d = projektdatei_)
         text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
-                QByteArray::number(d->gruppe) + ' ' + QByteArray::number(d->modus, 8) + '\n';
+                QByteArray::number(d->group) + ' ' + QByteArray::number(d->mode & 0777, 8) + '\n';
     sys::ReplacementFile out(standDatei());
     if (out.open() && out.file().write(text) == text.size())
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -603,7 +603,7 @@ QString Programmlauf::beiseiteText(const QString& datenbank, const QString& abge
         .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(abgelegt));
 }
 
-QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) const
+QList<QByteArray> Programmlauf::standLesen(std::optional<sys::FileState>* datei) const
 {
     const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
     // A kept copy of another project's run knows nothing of this one.
@@ -618,9 +618,13 @@ QList<QByteArray> Programmlauf::standLesen(std::optional<Projektdatei>* datei) c
         const QList<QByteArray> w = lines[i].split(' ');
         bool ok[4] = {};
         if (datei && w.size() == 5 && w[0] == "datei") {
-            const Projektdatei p{w[1].toULongLong(&ok[0]), w[2].toULongLong(&ok[1]), w[3].toUInt(&ok[2]),
-                                 w[4].toUInt(&ok[3], 8)};
-            if (ok[0] && ok[1] && ok[2] && ok[3] && p.modus <= 0777)
+            sys::FileState p;
+            p.device = w[1].toULongLong(&ok[0]);
+            p.inode = w[2].toULongLong(&ok[1]);
+            p.group = w[3].toUInt(&ok[2]);
+            const unsigned modus = w[4].toUInt(&ok[3], 8);
+            p.mode = S_IFREG | modus;
+            if (ok[0] && ok[1] && ok[2] && ok[3] && modus <= 0777)
                 *datei = p;
         }
     }
@@ -775,12 +779,6 @@ struct Programmlauf::Speicherung {
     }
 };
 
-namespace {
-// Thrown just before the rename: the project's name no longer leads to what
-// the save held and compared.
-struct Verschoben {};
-} // namespace
-
 void Programmlauf::speichern()
 {
     Speicherung s(fenster_.titel(shell::Menuepunkt::mnuSPEICHERN));
@@ -880,8 +878,8 @@ bool Programmlauf::projektVergleichen(Speicherung& s)
         }
         s.verglichen = {now, unlesbar, unlesbar.isEmpty() ? std::nullopt : sys::fileState(projectDatabase())};
         // The project's own file, given other rights since (chmod, chgrp), has those.
-        if (const std::optional<Projektdatei> d = projektdateiVon(s.gehalten.fd());
-            d && projektdatei_ && d->device == projektdatei_->device && d->inode == projektdatei_->inode)
+        if (const std::optional<sys::FileState> d = sys::descriptorState(s.gehalten.fd());
+            d && projektdatei_ && d->sameFile(*projektdatei_))
             projektdatei_ = d;
         if ((unlesbar.isEmpty() && projectSeen_.contains(now)) || s.verglichen == s.agreed)
             return true;
@@ -899,13 +897,13 @@ bool Programmlauf::projektVergleichen(Speicherung& s)
     }
 }
 
-bool Programmlauf::nochVerglichen(const Speicherung& s) const
+sys::Displaceable Programmlauf::verdraengbar(const Speicherung& s)
 {
     switch (s.gefunden) {
-    case db::DatabaseHold::Outcome::Held:
-        return sys::leadsTo(projectDatabase(), s.gehalten.fd(), sys::Links::NotFollowed);
-    case db::DatabaseHold::Outcome::Missing: return sys::nothingAt(projectDatabase());
-    default: return sys::fileState(projectDatabase()) == s.verglichen.datei;
+    case db::DatabaseHold::Outcome::Held: return {sys::descriptorState(s.gehalten.fd())};
+    case db::DatabaseHold::Outcome::Missing: return {};
+    // what the user agreed to overwrite, as it was then
+    default: return {s.verglichen.datei, true};
     }
 }
 
@@ -913,26 +911,19 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
 {
     WaitCursor wait;
     Ersetzt ergebnis = Ersetzt::Nein;
-    std::optional<sys::FileRights> rechte;
-    if (projektdatei_)
-        rechte = sys::FileRights{projektdatei_->gruppe, projektdatei_->modus};
+    // An administrator's restore (cp, then mv) may take the name while the
+    // save copies, up to the rename: the rename itself tells.
+    sys::Replacing ersetzen{projektdatei_, verdraengbar(s), {}};
     s.unterBeidenSperren([&] {
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
-        bool ersterVersuch = true;
         try {
             db::replaceFileAtomically(
                 projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
-                [&] {
-                    // An administrator's restore (cp, then mv) may have
-                    // taken the name while the save copied. A renewed
-                    // attempt finds there what its own rename put there.
-                    if (std::exchange(ersterVersuch, false) && !nochVerglichen(s))
-                        throw Verschoben{};
-                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert});
-                },
-                gerettet_ ? gerettet_->get() : -1, rechte);
-        } catch (const Verschoben&) {
+                [&] { standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}); },
+                gerettet_ ? gerettet_->get() : -1, &ersetzen);
+        } catch (const sys::OtherFileThere&) {
+            standSchreiben(projectSeen_);
             ergebnis = Ersetzt::Verschoben;
             return;
         } catch (const sys::NotLanded& e) {
@@ -952,26 +943,11 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
         }
         ergebnis = Ersetzt::Ja;
         projectSeen_ = {gespeichert};
-        // What landed is the project's file now; the name led to it just above.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(projectDatabase()).constData(), &st) == 0)
-            projektdatei_ = projektdateiVon(st);
+        // What landed is the project's file now, as its descriptor gives it.
+        projektdatei_ = ersetzen.landed;
         standSchreiben(projectSeen_);
     });
     return ergebnis;
-}
-
-std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(const struct stat& st)
-{
-    if (!S_ISREG(st.st_mode))
-        return std::nullopt;
-    return Projektdatei{quint64(st.st_dev), quint64(st.st_ino), unsigned(st.st_gid), unsigned(st.st_mode & 0777)};
-}
-
-std::optional<Programmlauf::Projektdatei> Programmlauf::projektdateiVon(int fd)
-{
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 ? projektdateiVon(st) : std::nullopt;
 }
 
 sys::WrittenCheck Programmlauf::geschriebenPruefung(const QString& datei, const QString& folge)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sys/Files.h"
 #include "shell/Menuepunkt.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-struct stat;
 namespace db {
 class Connection;
 class Recordset;
@@ -23,7 +23,6 @@ namespace sys {
 class Descriptor;
 class FileLock;
 class HeldFolder;
-using WrittenCheck = std::function<void(int written, int source)>;
 } // namespace sys
 namespace vb {
 class Guard;
@@ -116,23 +115,15 @@ public:
 private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
-    void projektKopieren();             // the project database over the working copy
+    void projektKopieren(); // the project database over the working copy
     // The save's steps and what they hand on (speichern).
     struct Speicherung;
     bool speichernVorbereiten(vb::Guard& g, const QString& titel); // false where the work may not be saved
     bool projektVergleichen(Speicherung& s); // held and compared, asked where changed; false: nothing is saved
     enum class Ersetzt { Ja, Nein, Verschoben };
-    Ersetzt projektErsetzen(Speicherung& s);         // Verschoben: another file took the project's name meanwhile
-    bool nochVerglichen(const Speicherung& s) const; // the name still leads to what was held and compared
-    // The project database's file and rights as this run took it or last
-    // saved it: a save gives them to what it writes, not those of whatever
-    // stands at the name then (a restore as another user's 0600 file, a link).
-    struct Projektdatei {
-        quint64 device = 0, inode = 0;
-        unsigned gruppe = 0, modus = 0;
-    };
-    static std::optional<Projektdatei> projektdateiVon(int fd);
-    static std::optional<Projektdatei> projektdateiVon(const struct stat& st);
+    Ersetzt projektErsetzen(Speicherung& s); // Verschoben: another file took the project's name meanwhile
+    static sys::Displaceable
+    verdraengbar(const Speicherung& s); // what was held and compared: all the save may displace
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QString unknownProjectText() const; // the same where this run cannot know what it took
     QString unreadableProjectText(const QString& warum) const; // the same where the project cannot be read
@@ -143,7 +134,7 @@ private:
     QString standDatei() const;
     void standSchreiben(const QList<QByteArray>& digests);
     // Empty where it is not known; *datei, where given, what the note says of the project's file.
-    QList<QByteArray> standLesen(std::optional<Projektdatei>* datei = nullptr) const;
+    QList<QByteArray> standLesen(std::optional<sys::FileState>* datei = nullptr) const;
     // Kept copies of other projects' runs, put aside beside the working copy.
     shell::AbgelegteKopien abgelegteKopien() const;
     QString fremdeKopieText(const QString& datenbank) const; // the kept copy is another project's
@@ -198,11 +189,15 @@ private:
     // The compacted work where it could not take the working copy's name:
     // what stands there is not this run's, and the save takes the work from here.
     std::unique_ptr<sys::Descriptor> gerettet_;
-    QString nichtGelandetText_;         // what the compaction's box said of it
+    QString nichtGelandetText_;     // what the compaction's box said of it
     QList<QByteArray> projectSeen_; // digests of the project database as this run took or last saved it; empty: unknown
-    std::optional<Projektdatei> projektdatei_; // unknown: a save keeps the rights of what it replaces
-    bool discarded_ = false;        // the user chose not to save at the close
-    bool startFrame_ = false;       // the close asks for the frame program
+    // The project database's file and rights as this run took it or last
+    // saved it: a save gives them to what it writes, not those of whatever
+    // stands at the name then (a restore as another user's 0600 file, a
+    // link). Unknown: a save keeps the rights of what it replaces.
+    std::optional<sys::FileState> projektdatei_;
+    bool discarded_ = false;  // the user chose not to save at the close
+    bool startFrame_ = false; // the close asks for the frame program
     bool unloading_ = false;
     bool unloaded_ = false;
     bool ended_ = false;

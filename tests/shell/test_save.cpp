@@ -468,6 +468,102 @@ TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
     EXPECT_EQ(after, (QList<QByteArray>{landing, ""}));
 }
 
+// An administrator's restore with its journal (one no transaction is left
+// in), moved over the project's name by mv while the save lands: as the note
+// beside the working copy is renamed into place, or at the save's own rename.
+// The save displaces only the file it compared: the restore and its journal
+// stand byte for byte, and the save asks as for any change (Nein keeps the
+// work unsaved). So for the project that was there, for one missing at the
+// comparison and for one that could not be read and the user agreed to
+// overwrite; that one, written to in place at the rename, is asked about anew.
+TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
+{
+    enum class Project { There, Missing, Unreadable };
+    const char* const changed = "wurde seit dem Laden bzw. letzten Speichern geändert!";
+    const char* const unreadable = "ist keine Datenbank oder ist beschädigt.";
+    // the restore's journal first, then the restore
+    const char* const moveIn = "mv \"$2\" \"$3-journal\" && mv \"$1\" \"$3\"";
+    const struct {
+        const char* what;
+        Project project;
+        const char* at;      // the temporary name's beginning, at whose rename the command runs
+        const char* command; // run then with the restore, its journal, the project
+    } cases[] = {
+        {"there, at the note's rename", Project::There, "VELDRANO.stand.tmp-", moveIn},
+        {"there, at the save's rename", Project::There, "VELDRANO.mdb.tmp-", moveIn},
+        {"missing, at the note's rename", Project::Missing, "VELDRANO.stand.tmp-", moveIn},
+        {"missing, at the save's rename", Project::Missing, "VELDRANO.mdb.tmp-", moveIn},
+        {"unreadable, at the note's rename", Project::Unreadable, "VELDRANO.stand.tmp-", moveIn},
+        {"unreadable, at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn},
+        {"unreadable, written to at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-",
+         "printf ' und mehr' >> \"$3\""},
+    };
+    const QByteArray keinProjekt = "keine Datenbank, sondern Text";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        frmMAIN& w = start();
+        changeWorkingCopy();
+        // the restore: the project with a row the run never saw
+        const QString restore = tmp.path() + "/SICHERUNG.mdb", journal = restore + "-journal";
+        ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+        {
+            db::Connection r;
+            r.open(restore);
+            r.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'GESICHERT',false)");
+        }
+        ASSERT_FALSE(QFile::exists(journal));
+        QFile j(journal);
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(512, '\0') + "Journal der Sicherung");
+        j.close();
+        const QByteArray restoreBytes = fileBytes(restore), journalBytes = fileBytes(journal);
+
+        if (c.project == Project::Missing) {
+            ASSERT_TRUE(QFile::remove(L.projectDb));
+        }
+        if (c.project == Project::Unreadable) {
+            QFile p(L.projectDb);
+            ASSERT_TRUE(p.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            p.write(keinProjekt);
+        }
+        if (c.project == Project::Unreadable)
+            Responder::get().message("&Speichern", unreadable, ui::vbYes);
+        const bool restored = c.command == moveIn;
+        Responder::get().message("&Speichern", restored ? changed : unreadable, ui::vbNo);
+
+        struct stat projectFolder {};
+        ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
+        int exitCode = -1;
+        sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+            struct stat at {};
+            const bool project = ::fstat(folder, &at) == 0 && at.st_ino == projectFolder.st_ino;
+            if (exitCode != -1 || !temporary.startsWith(c.at) || project != temporary.startsWith("VELDRANO.mdb"))
+                return;
+            exitCode = QProcess::execute("sh", {"-c", c.command, "sh", restore, journal, L.projectDb});
+        });
+        saveFromTheMenu();
+        sys::setBeforeRenameHook({});
+        Responder::get().verify();
+        EXPECT_EQ(exitCode, 0);
+        if (restored) {
+            EXPECT_EQ(fileBytes(L.projectDb), restoreBytes);
+            EXPECT_EQ(fileBytes(L.projectDb + "-journal"), journalBytes);
+        } else {
+            EXPECT_EQ(fileBytes(L.projectDb), keinProjekt + " und mehr");
+        }
+        EXPECT_TRUE(w.BOGEAENDERT());
+        EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+        // nothing of the save left beside the project
+        EXPECT_EQ(QDir(L.projectDir).entryList({"VELDRANO*"}, QDir::Files | QDir::Hidden).join(' '),
+                  restored ? "VELDRANO.mdb VELDRANO.mdb-journal VELDRANO.mdb.lock" : "VELDRANO.mdb VELDRANO.mdb.lock");
+        main.reset();
+        Responder::get().verify();
+        Responder::get().reset();
+    }
+}
+
 TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)
 {
     build();

@@ -588,6 +588,35 @@ TEST_F(SqliteLocks, NoOtherProgramWritesTheProjectWhileTheStartCopiesOrTheSaveRe
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
+// The save's file lies beside the journals at the project's name from its
+// exchange with the project until they go (or a restore moved in meanwhile
+// is put back with its own): a program that opened it then would play such
+// a journal into it. SQLite plays one only where nobody holds the
+// database's reserved byte, and the save holds it on its file: another
+// program's write on that file cannot even begin.
+TEST_F(SqliteLocks, NoJournalIsPlayedIntoTheSavesFileWhileItTakesTheProjectsName)
+{
+    build();
+    start();
+    changeWorkingCopy();
+    struct stat projectFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
+    QString atTheRename;
+    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        struct stat at {};
+        if (atTheRename.isEmpty() && temporary.startsWith("VELDRANO.mdb.tmp-") && ::fstat(folder, &at) == 0 &&
+            at.st_ino == projectFolder.st_ino)
+            atTheRename = writeWithoutWaiting(L.projectDir + "/" + QString::fromLatin1(temporary));
+    });
+    saveFromTheMenu();
+    sys::setBeforeRenameHook({});
+    Responder::get().verify();
+    EXPECT_TRUE(atTheRename.contains("locked") && !atTheRename.contains("begun")) << atTheRename.toStdString();
+    EXPECT_FALSE(main->BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+}
+
 // An administrator's restore (cp, then mv) that takes the project's name
 // while the save copies: the save asks as for any change, No keeps the
 // restore, and Yes gives the saved project the group and mode the project

@@ -692,6 +692,103 @@ TEST_F(Folder, ARenameWithoutReplacingLeavesWhatStandsAtItsTarget)
     }
 }
 
+// A copy that may displace only one file at its destination's name: where
+// another stands there at the rename (moved in, or the file written to where
+// it may go only as it was), that stays, nothing is replaced, and what goes
+// with a displaced file (its journals) stays with it; the file itself is
+// displaced and gone. The same where the file system refuses the exchange
+// and the rename without replacing (EINVAL): a look just before the rename.
+TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
+{
+    enum class Only { File, AsItWas, Nothing };
+    enum class Comes { None, MovedIn, WrittenTo };
+    const struct {
+        const char* what;
+        Only only;
+        Comes comes;
+        const char* outcome; // and whether displacing ran
+        const char* there;
+    } cases[] = {
+        {"the file", Only::File, Comes::None, "displacing, landed", "neu"},
+        {"another moved in", Only::File, Comes::MovedIn, "other there", "fremd"},
+        {"the file, written to", Only::File, Comes::WrittenTo, "displacing, landed", "neu"},
+        {"the file as it was", Only::AsItWas, Comes::None, "displacing, landed", "neu"},
+        {"as it was, but written to", Only::AsItWas, Comes::WrittenTo, "other there", "alt und mehr"},
+        {"as it was, but another moved in", Only::AsItWas, Comes::MovedIn, "other there", "fremd"},
+        // what lies beside a name with nothing at it is nobody's
+        {"nothing", Only::Nothing, Comes::None, "displacing, landed", "neu"},
+        {"nothing, but one moved in", Only::Nothing, Comes::MovedIn, "displacing, other there", "fremd"},
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> filter;
+    } systems[] = {
+        {"renameat2", [] { return true; }},
+        {"no RENAME_EXCHANGE, no RENAME_NOREPLACE",
+         [] {
+             return seccomp::refuse({{SYS_renameat2, EINVAL, 4, unsigned(RENAME_EXCHANGE | RENAME_NOREPLACE), true}});
+         }},
+    };
+    const QString target = at("ziel.mdb");
+    writeFile(at("quelle.mdb"), "neu");
+    for (const auto& system : systems)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(system.what) + ": " + c.what);
+            QFile::remove(target);
+            if (c.only != Only::Nothing)
+                writeFile(target, "alt");
+            const ChildOutcome outcome = inChild(
+                [&] {
+                    if (!system.filter())
+                        return QByteArray("no filter");
+                    // the kernel answers as the file system would
+                    const bool refused =
+                        ::renameat2(AT_FDCWD, "/nicht-da", AT_FDCWD, "/auch-nicht", RENAME_EXCHANGE) != 0 &&
+                        errno == EINVAL;
+                    if (refused != (system.what[0] == 'n'))
+                        return QByteArray("the flags answered otherwise");
+                    sys::Replacing r;
+                    r.only = sys::Displaceable{sys::fileState(target), c.only == Only::AsItWas};
+                    bool once = false;
+                    sys::setBeforeRenameHook([&](int, const QByteArray&) {
+                        if (std::exchange(once, true))
+                            return;
+                        if (c.comes == Comes::MovedIn) {
+                            writeFile(at("fremd"), "fremd");
+                            ::rename(QFile::encodeName(at("fremd")).constData(), QFile::encodeName(target).constData());
+                        } else if (c.comes == Comes::WrittenTo) {
+                            QFile f(target);
+                            if (f.open(QIODevice::Append))
+                                f.write(" und mehr");
+                        }
+                    });
+                    const sys::Descriptor source(::open(QFile::encodeName(at("quelle.mdb")).constData(), O_RDONLY));
+                    bool displacing = false;
+                    QByteArray out;
+                    try {
+                        sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r,
+                                          [&] { displacing = true; });
+                        const std::optional<sys::FileState> now = sys::fileState(target);
+                        out = r.landed && now && r.landed->sameFile(*now) ? "landed" : "landed elsewhere";
+                    } catch (const sys::OtherFileThere& e) {
+                        out = e.number() == 75 ? "other there" : "other there, but said as " + e.description().toUtf8();
+                    } catch (const vb::RuntimeError& e) {
+                        out = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                    }
+                    return (displacing ? "displacing, " : "") + out;
+                },
+                std::chrono::seconds(5));
+            ASSERT_TRUE(outcome.done);
+            EXPECT_EQ(outcome.written.toStdString(), c.outcome);
+            EXPECT_EQ(readFile(target).toStdString(), c.there);
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                          .join(' ')
+                          .toStdString(),
+                      "quelle.mdb ziel.mdb");
+        }
+}
+
 // Nobody but the user writes in the user's own folder: a copy made there,
 // new or in place of a file others could write, gets no write rights for
 // group or others, whatever the file mode mask and the source's mode. A new

@@ -106,20 +106,6 @@ int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, 
     }
 }
 
-// A read lock on SQLite's reserved byte of the file open at fd; false while
-// another process holds the write lock.
-bool keepWritersOut(int fd)
-{
-    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
-    constexpr off_t kReservedByte = 0x40000000 + 1;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kReservedByte;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
-
 // SQLite's lock (its write lock where writeLock says so) and the journal mode
 // the locked file is in.
 int takeLock(sqlite3* db, bool writeLock, QByteArray* mode)
@@ -157,7 +143,7 @@ int lockOutWriters(sqlite3* db, int fd, const QString& path, Waiting& waiting, P
     for (;;) {
         if (const int rc = lockOnRollbackJournal(db, path, false, true, waiting, why); rc != SQLITE_OK)
             return rc;
-        if (keepWritersOut(fd))
+        if (holdReservedByte(fd))
             return SQLITE_OK;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (!waiting.pause())

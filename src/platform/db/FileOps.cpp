@@ -240,36 +240,54 @@ void removeJournals(const QString& database)
     }
 }
 
+bool holdReservedByte(int fd)
+{
+    // SQLite's lock bytes: PENDING at 1 GiB, RESERVED after it.
+    constexpr off_t kReservedByte = 0x40000000 + 1;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
 void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check, QByteArray* digest,
-                      const std::function<void()>& beforeReplace, const std::optional<sys::FileRights>& rights)
+                      const std::function<void()>& beforeReplace, sys::Replacing* replacing)
 {
     // Opened once: what is checked is what is copied.
     const int fd = openDatabaseFile(source);
     if (fd < 0)
         sys::raiseOsError(errno, source);
     const sys::Descriptor held{fd};
-    copyHeldDatabase(fd, source, target, check, digest, beforeReplace, rights);
+    copyHeldDatabase(fd, source, target, check, digest, beforeReplace, replacing);
 }
 
 void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check,
-                      QByteArray* digest, const std::function<void()>& beforeReplace,
-                      const std::optional<sys::FileRights>& rights)
+                      QByteArray* digest, const std::function<void()>& beforeReplace, sys::Replacing* replacing)
 {
     sys::copyOpenFile(
-        fd, source, target,
-        [&] {
-            // The caller may find that target is no longer what it may
-            // replace: then its journals are not this copy's to remove.
-            if (beforeReplace)
-                beforeReplace();
-            removeJournals(target);
+        fd, source, target, beforeReplace,
+        [&](int written, int from) {
+            if (check)
+                check(written, from);
+            // The journals at target's name go only after the exchange has
+            // shown whose they are (a wrong file is put back with them), so
+            // for a moment they lie beside this file. SQLite plays a journal
+            // into a database only while nobody holds its reserved byte:
+            // held from here until the copy is closed, none of them is played
+            // into it. Without locks (some shares) that moment stays open.
+            holdReservedByte(written);
         },
-        check, digest, rights);
+        digest, replacing,
+        // The journals of the file at the name: they go only once it is known
+        // to be the one that may be displaced; a file moved in keeps its own.
+        [&] { removeJournals(target); });
 }
 
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check,
                            QByteArray* digest, const std::function<void()>& beforeReplace, int sourceFd,
-                           const std::optional<sys::FileRights>& rights)
+                           sys::Replacing* replacing)
 {
     // The copy itself is the file layer's: temporary file beside the target,
     // synced, renamed over it. Its failures become database errors; what the
@@ -287,11 +305,13 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
     };
     try {
         if (sourceFd >= 0)
-            copyHeldDatabase(sourceFd, source, target, checkNotingFailure, digest, beforeReplace, rights);
+            copyHeldDatabase(sourceFd, source, target, checkNotingFailure, digest, beforeReplace, replacing);
         else
-            copyOverDatabase(source, target, checkNotingFailure, digest, beforeReplace, rights);
+            copyOverDatabase(source, target, checkNotingFailure, digest, beforeReplace, replacing);
     } catch (const sys::NotLanded&) {
         throw; // what stands at target now is not the source's: said as it is
+    } catch (const sys::OtherFileThere&) {
+        throw; // for the caller to ask about
     } catch (const vb::RuntimeError& e) {
         if (checkFailed)
             std::rethrow_exception(checkFailed);

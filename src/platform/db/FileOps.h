@@ -43,37 +43,46 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 
 // Copies source over target so that target is either the old or the complete
 // new file: a temporary file in target's folder, fsync, check on its
-// descriptor, rename. Target's journal files go just before the rename.
-// Throws vb::RuntimeError (what check throws as it is); on failure target is
-// untouched and no temporary file stays, but where another file was renamed
-// into target's place meanwhile (sys::copyOpenFile). *digest, where given, is
+// descriptor, rename. Target's journal files go with the file they belong
+// to: once what stands at target is known to be what may be displaced
+// (*replacing's only), else just before the rename. Throws vb::RuntimeError
+// (what check throws as it is); on failure target is untouched and no
+// temporary file stays, but where another file was renamed into target's
+// place meanwhile (sys::copyOpenFile); sys::OtherFileThere where another file
+// than the one that may be displaced stands there. *digest, where given, is
 // the digest of what was written, known when beforeReplace runs (just before
 // the rename and before the journals go: it may still stop the replacement
 // by throwing).
 // Where sourceFd is given, the source is read from that descriptor (left
 // open), source only naming it.
-// Where rights are given, the new file gets them in place of target's.
+// *replacing, where given, says what the new file gets and what it may
+// displace, and learns what landed (sys::Replacing).
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {},
                            QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
-                           int sourceFd = -1, const std::optional<sys::FileRights>& rights = {});
+                           int sourceFd = -1, sys::Replacing* replacing = nullptr);
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws
 // vb::RuntimeError (errDbFileOp) when one stays.
 void removeJournals(const QString& database);
 
-// sys::copyFile over a database file, its journal files removed just before
-// the copy takes its place (after beforeReplace); the source opened as
+// sys::copyFile over a database file, its journal files removed as
+// replaceFileAtomically removes them; the source opened as
 // checkDatabaseFile opens it, and its failures raised as that raises them,
 // other failures as sys::copyFile's.
 void copyOverDatabase(const QString& source, const QString& target, const sys::WrittenCheck& check = {},
                       QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
-                      const std::optional<sys::FileRights>& rights = {});
+                      sys::Replacing* replacing = nullptr);
 
 // copyOverDatabase from the source's descriptor, held open by the caller
 // (under SQLite's lock: DatabaseHold) and left open.
 void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check = {},
                       QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
-                      const std::optional<sys::FileRights>& rights = {});
+                      sys::Replacing* replacing = nullptr);
+
+// A read lock on SQLite's reserved byte of the file open as fd, held until
+// the process closes any descriptor of it: no other process writes it, nor
+// plays a journal into it, meanwhile. False while another holds the write lock.
+bool holdReservedByte(int fd);
 
 } // namespace db

@@ -113,6 +113,21 @@ QByteArray copyName(const QByteArray& destination)
     return name;
 }
 
+FileState stateOf(const struct stat& st)
+{
+    FileState f;
+    f.device = quint64(st.st_dev);
+    f.inode = quint64(st.st_ino);
+    f.size = qint64(st.st_size);
+    f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    f.mode = unsigned(st.st_mode);
+    f.group = unsigned(st.st_gid);
+    return f;
+}
+
+// A rename flag the file system does not know (a network share, some FUSE).
+bool flagRefused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
 // The name /proc gives an open file: the one way to give a file made without
 // a name (O_TMPFILE) a name, for a user without CAP_DAC_READ_SEARCH.
 QByteArray procName(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
@@ -244,8 +259,13 @@ struct ReplacementFile::Impl {
     }
     bool makeTemporary();
     bool renameIntoPlace(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
-                         const std::function<void(int fd)>& check);
-    bool landed() const;
+                         const std::function<void(int fd)>& check, const std::function<void()>& displacing);
+    bool place(const std::function<void()>& displacing);
+    bool exchanged(const std::function<void()>& displacing);
+    bool exchangeBack();
+    bool fits(const struct stat& st) const;
+    bool mayGoNow() const;
+    bool landed();
     bool writeAgainFromDescriptor();
 
     QString destination;
@@ -255,9 +275,12 @@ struct ReplacementFile::Impl {
     QFile file;
     bool notLanded = false;
     QString notLandedReason;
+    bool otherThere = false;
     bool replacedKnown = false, replacedRegular = false;
-    struct stat replaced {}; // the file at destination's name when the first commit came
-    std::optional<FileRights> rights; // given in place of the replaced file's
+    struct stat replaced {};           // the file at destination's name when the first commit came
+    std::optional<FileState> rights;   // their group and mode given in place of the replaced file's
+    std::optional<Displaceable> only;  // unset: whatever stands at the name
+    std::optional<FileState> standing; // what landed() found at the name
 };
 
 // A new file in the folder, readable and writable by the user alone.
@@ -284,14 +307,121 @@ bool ReplacementFile::Impl::makeTemporary()
     return fd.get() >= 0;
 }
 
-// Whether destination's name leads to the file written here.
-bool ReplacementFile::Impl::landed() const
+// Whether destination's name leads to the file written here; standing says
+// what it leads to.
+bool ReplacementFile::Impl::landed()
 {
     struct stat mine {
     }, there{};
-    return ::fstat(fd.get(), &mine) == 0 &&
-           ::fstatat(folder->fd(), folder->name().constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(mine, there);
+    standing.reset();
+    if (::fstatat(folder->fd(), folder->name().constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        standing = stateOf(there);
+    return standing && ::fstat(fd.get(), &mine) == 0 && sameFile(mine, there);
+}
+
+// Whether a file seen so is what may be displaced.
+bool ReplacementFile::Impl::fits(const struct stat& st) const
+{
+    if (!only->file)
+        return false;
+    const FileState seen = stateOf(st);
+    return only->asItWas ? seen == *only->file : seen.sameFile(*only->file);
+}
+
+// A look at what stands at destination's name: what may be displaced.
+bool ReplacementFile::Impl::mayGoNow() const
+{
+    struct stat st {};
+    if (::fstatat(folder->fd(), folder->name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT && !only->file;
+    return fits(st);
+}
+
+// What an exchange took to the temporary name goes back to destination's.
+// Where even that fails, it keeps the temporary name rather than going with it.
+bool ReplacementFile::Impl::exchangeBack()
+{
+    const int in = folder->fd();
+    if (::renameat2(in, temporary.constData(), in, folder->name().constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    temporary.clear();
+    return false;
+}
+
+// The file was exchanged with what stood at destination's name, which now
+// has the temporary name: it goes where it is what may be displaced, and is
+// put back otherwise.
+bool ReplacementFile::Impl::exchanged(const std::function<void()>& displacing)
+{
+    const int in = folder->fd();
+    struct stat took {};
+    const bool fitting = ::fstatat(in, temporary.constData(), &took, AT_SYMLINK_NOFOLLOW) == 0 && fits(took);
+    // A folder is never replaced, as a rename over it is refused.
+    if (!fitting || S_ISDIR(took.st_mode)) {
+        if (!exchangeBack())
+            return false;
+        otherThere = !fitting;
+        errno = fitting ? EISDIR : 0;
+        return false;
+    }
+    try {
+        if (displacing)
+            displacing();
+    } catch (...) {
+        exchangeBack();
+        throw;
+    }
+    ::unlinkat(in, temporary.constData(), 0);
+    return true;
+}
+
+// The file takes destination's name, displacing only what it may: true once
+// it stands there and its temporary name is gone.
+bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
+{
+    const int in = folder->fd();
+    const char* name = folder->name().constData();
+    const auto atTheRename = [&] {
+        if (beforeRenameHook())
+            beforeRenameHook()(in, temporary);
+    };
+    const auto other = [&] {
+        otherThere = true;
+        errno = 0;
+        return false;
+    };
+    if (only && only->file) {
+        // The exchange itself tells what it displaced: nothing can come
+        // between a look and the rename.
+        atTheRename();
+        if (::renameat2(in, temporary.constData(), in, name, RENAME_EXCHANGE) == 0)
+            return exchanged(displacing);
+        const int err = errno;
+        struct stat st {};
+        // ENOENT: the file that may go is gone (or the temporary name is).
+        if (err == ENOENT && ::fstatat(in, temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return other();
+        errno = err;
+        if (!flagRefused(err))
+            return false;
+        if (!mayGoNow())
+            return other();
+        if (displacing)
+            displacing();
+        return ::renameat(in, temporary.constData(), in, name) == 0;
+    }
+    // Where nothing may stand at the name, a file that came there keeps
+    // what lies beside it; what displacing removes there is nobody's.
+    if (only && !mayGoNow())
+        return other();
+    if (displacing)
+        displacing();
+    atTheRename();
+    if (!only)
+        return ::renameat(in, temporary.constData(), in, name) == 0;
+    if (renameNoReplaceAt(in, temporary.constData(), in, name) == 0)
+        return true;
+    return errno == EEXIST ? other() : false;
 }
 
 // The file written once more, from the descriptor of the one that did not
@@ -327,7 +457,8 @@ bool ReplacementFile::Impl::writeAgainFromDescriptor()
 
 bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions,
                                             const std::function<void()>& beforeReplace,
-                                            const std::function<void(int fd)>& check)
+                                            const std::function<void(int fd)>& check,
+                                            const std::function<void()>& displacing)
 {
     const int in = folder->fd();
     // Read back while nobody but the user may write it, and before it has a
@@ -371,9 +502,7 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
         return false;
     if (beforeReplace)
         beforeReplace();
-    if (beforeRenameHook())
-        beforeRenameHook()(in, temporary);
-    if (::renameat(in, temporary.constData(), in, folder->name().constData()) != 0)
+    if (!place(displacing))
         return false;
     temporary.clear();
     ::fsync(in);
@@ -411,7 +540,16 @@ bool ReplacementFile::open()
     return false;
 }
 
-void ReplacementFile::giveRights(const FileRights& rights) { d_->rights = rights; }
+void ReplacementFile::giveRights(const FileState& rights) { d_->rights = rights; }
+
+void ReplacementFile::displaceOnly(const Displaceable& what) { d_->only = what; }
+
+bool ReplacementFile::otherThere() const { return d_->otherThere; }
+
+std::optional<FileState> ReplacementFile::state() const
+{
+    return d_->fd.get() >= 0 ? descriptorState(d_->fd.get()) : std::nullopt;
+}
 
 bool ReplacementFile::adopt(int fd, const QString& path)
 {
@@ -441,10 +579,10 @@ bool ReplacementFile::existing(struct stat* st) const
 }
 
 bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
-                             const std::function<void(int fd)>& check)
+                             const std::function<void(int fd)>& check, const std::function<void()>& displacing)
 {
     errno = 0;
-    d_->notLanded = false;
+    d_->notLanded = d_->otherThere = false;
     d_->notLandedReason.clear();
     if (d_->fd.get() < 0) {
         errno = EBADF;
@@ -466,11 +604,14 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     for (int attempt = 1;; ++attempt) {
         bool placed = false;
         if (attempt == 1) {
-            placed = d_->renameIntoPlace(permissions, beforeReplace, check);
+            placed = d_->renameIntoPlace(permissions, beforeReplace, check, displacing);
         } else {
+            // What the last rename put there may go, and nothing else.
+            d_->only = Displaceable{d_->standing};
             try {
-                placed = d_->writeAgainFromDescriptor() && d_->renameIntoPlace(permissions, beforeReplace, check);
-                if (!placed)
+                placed = d_->writeAgainFromDescriptor() &&
+                         d_->renameIntoPlace(permissions, beforeReplace, check, displacing);
+                if (!placed && !d_->otherThere)
                     d_->notLandedReason = osErrorText(errno);
             } catch (const vb::RuntimeError& e) {
                 d_->notLandedReason = e.description();
@@ -483,6 +624,7 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
         if (placed && d_->landed())
             return true;
         if (!placed || attempt == kAttempts) {
+            d_->otherThere = false;
             d_->notLanded = true;
             errno = 0;
             return false;
@@ -497,6 +639,15 @@ NotLanded::NotLanded(const QString& destination, const QString& reason)
                                                         vb::text(QStringLiteral("Der erneute Versuch scheiterte: %1"),
                                                                  QStringLiteral("The renewed attempt failed: %1"))
                                                             .arg(reason))
+{
+}
+
+OtherFileThere::OtherFileThere(const QString& destination)
+    : vb::RuntimeError(vb::errPathFileAccess,
+                       vb::text(QStringLiteral("Unter dem Namen %1 steht eine andere Datei als die verglichene; sie "
+                                               "wurde nicht ersetzt."),
+                                QStringLiteral("Another file than the one compared stands at %1; it was not replaced."))
+                           .arg(QDir::toNativeSeparators(destination)))
 {
 }
 
@@ -547,7 +698,8 @@ void copyFile(const QString& source, const QString& destination, const std::func
 }
 
 void copyOpenFile(int fd, const QString& source, const QString& destination, const std::function<void()>& beforeReplace,
-                  const WrittenCheck& check, QByteArray* digest, const std::optional<FileRights>& rights)
+                  const WrittenCheck& check, QByteArray* digest, Replacing* replacing,
+                  const std::function<void()>& displacing)
 {
     // Not closed here: the caller may hold locks on the file (closing any
     // descriptor of it would drop them).
@@ -562,8 +714,10 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
             fail(vb::errPathNotFound, destination);
         raiseOsError(errno, destination);
     }
-    if (rights)
-        out.giveRights(*rights);
+    if (replacing && replacing->rights)
+        out.giveRights(*replacing->rights);
+    if (replacing && replacing->only)
+        out.displaceOnly(*replacing->only);
     struct stat old {};
     if (out.existing(&old) && S_ISDIR(old.st_mode))
         fail(vb::errPathNotFound, destination);
@@ -595,11 +749,15 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
     std::function<void(int)> checkWritten;
     if (check)
         checkWritten = [&](int fd) { check(fd, from); };
-    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten)) {
+    if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten, displacing)) {
+        if (out.otherThere())
+            throw OtherFileThere(destination);
         if (out.notLanded())
             throw NotLanded(destination, out.notLandedReason());
         raiseOsError(errno, destination);
     }
+    if (replacing)
+        replacing->landed = out.state();
 }
 
 bool isCopyLeftover(const QString& name, const QString& destination)
@@ -748,21 +906,6 @@ QByteArray descriptorDigest(int fd)
     }
     return digest.result();
 }
-
-namespace {
-
-FileState stateOf(const struct stat& st)
-{
-    FileState f;
-    f.device = quint64(st.st_dev);
-    f.inode = quint64(st.st_ino);
-    f.size = qint64(st.st_size);
-    f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-    f.mode = unsigned(st.st_mode);
-    return f;
-}
-
-} // namespace
 
 std::optional<FileState> fileState(const QString& path)
 {

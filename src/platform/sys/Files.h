@@ -72,12 +72,43 @@ private:
     void* ctx_;
 };
 
-// A file's group and permission bits: what a replacement gives the file it
-// puts in place (ReplacementFile::giveRights).
-struct FileRights {
+// What stands at a name as lstat sees it (no link followed), to know it
+// again: a file replaced, written, cut or given other rights is another
+// state. Its group and mode are also what a replacement gives the file it
+// puts in place (Replacing::rights).
+struct FileState {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0; // ns
+    unsigned mode = 0;   // st_mode: its type and permission bits
     unsigned group = 0;
-    unsigned mode = 0; // 0777 bits
-    bool operator==(const FileRights&) const = default;
+    bool operator==(const FileState&) const = default;
+    // the same file, whatever became of it
+    bool sameFile(const FileState& o) const { return device == o.device && inode == o.inode; }
+};
+// None when nothing stands at path. Through a held folder where path lies in one.
+std::optional<FileState> fileState(const QString& path);
+// The state of the file open as fd (none when fstat fails): what fileState
+// of a name leading to it gives.
+std::optional<FileState> descriptorState(int fd);
+
+// What a replacement may displace at its destination's name.
+struct Displaceable {
+    std::optional<FileState> file; // none: only a name with nothing at it
+    bool asItWas = false;          // that file in that state (size, time, mode, group), not only that file
+};
+
+// What the caller of a copy knows of the file it replaces, and learns of
+// the one it puts in place.
+struct Replacing {
+    // The copy gets this group and these permission bits in place of the
+    // replaced file's (as far as the user may give the group).
+    std::optional<FileState> rights;
+    // Where set, the copy displaces only this (ReplacementFile::displaceOnly);
+    // where another file stands there, OtherFileThere is thrown.
+    std::optional<Displaceable> only;
+    // Set once it landed: the file put in place, from its descriptor.
+    std::optional<FileState> landed;
 };
 
 // Copies source over destination, replacing it. The destination is written
@@ -99,11 +130,13 @@ using WrittenCheck = std::function<void(int written, int source)>;
 void copyFile(const QString& source, const QString& destination, const std::function<void()>& beforeReplace = {},
               const WrittenCheck& check = {});
 // copyFile from a source already opened (openRegularFile), read from its
-// start; fd stays open (the caller's locks on the file stay with it). Where
-// rights are given, the copy gets them in place of the replaced file's.
+// start; fd stays open (the caller's locks on the file stay with it). What
+// *replacing says is kept to, and it learns what landed. displacing runs as
+// ReplacementFile::commit runs it.
 void copyOpenFile(int fd, const QString& source, const QString& destination,
                   const std::function<void()>& beforeReplace = {}, const WrittenCheck& check = {},
-                  QByteArray* digest = nullptr, const std::optional<FileRights>& rights = {});
+                  QByteArray* digest = nullptr, Replacing* replacing = nullptr,
+                  const std::function<void()>& displacing = {});
 // An interrupted copy (the process killed) leaves its temporary file beside
 // the destination. True for exactly the names copyFile gives those files.
 bool isCopyLeftover(const QString& name, const QString& destination);
@@ -145,16 +178,33 @@ public:
     // when destination's name then leads to the file checked: where another
     // file took its place meanwhile, the file is written there afresh from
     // its descriptor and checked again, a few times; after that notLanded().
+    // displacing runs once what stands at destination's name is known to be
+    // what may go (displaceOnly), before it goes; where it throws, that
+    // stands there again. Without displaceOnly, or where nothing may stand
+    // there, it runs before the rename.
     bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {},
-                const std::function<void(int fd)>& check = {});
+                const std::function<void(int fd)>& check = {}, const std::function<void()>& displacing = {});
     // The last commit renamed a file that was not the one checked into
     // destination's place, and could not put the checked one there.
     bool notLanded() const;
     // Why the last renewed attempt failed, where it did not only lose again.
     QString notLandedReason() const;
-    // The file gets these rights on commit, in place of those of the file
-    // it replaces (as far as the user may give the group, as there).
-    void giveRights(const FileRights& rights);
+    // The file gets the group and permission bits of rights on commit, in
+    // place of those of the file it replaces (as far as the user may give
+    // the group, as there).
+    void giveRights(const FileState& rights);
+    // commit displaces only what: the rename is an exchange of the file with
+    // what stands at destination's name, and what it took from there is
+    // compared; another file (or any, where nothing may be there) is put
+    // back and commit fails with otherThere(). A file system that cannot
+    // exchange (a network share, some FUSE) gets a look just before a plain
+    // rename: a file moved in after that look is replaced.
+    void displaceOnly(const Displaceable& what);
+    // The last commit found another file at destination's name than it may
+    // displace, and left it there.
+    bool otherThere() const;
+    // The file written, as its descriptor gives it now (none before open).
+    std::optional<FileState> state() const;
     // In place of open(): the file already written at path (a name in
     // destination's folder), open as fd, is the one to rename over
     // destination. fd is taken over. False (errno EXDEV) when path lies
@@ -181,6 +231,12 @@ class NotLanded : public vb::RuntimeError {
 public:
     explicit NotLanded(const QString& destination, const QString& reason = {});
 };
+// What copyOpenFile throws (75) where another file than the one it may
+// displace stands at destination's name (Replacing::only): that stays.
+class OtherFileThere : public vb::RuntimeError {
+public:
+    explicit OtherFileThere(const QString& destination);
+};
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.
 QFileDevice::Permissions newFilePermissions();
@@ -192,22 +248,6 @@ qint64 fileSize(const QString& path);
 // A digest of the content of the file open as fd, read from its start; fd
 // stays open. Empty when it cannot be read (errno says why).
 QByteArray descriptorDigest(int fd);
-// What stands at a name as lstat sees it (no link followed), to know it
-// again: a file replaced, written, cut or given other rights is another state.
-struct FileState {
-    quint64 device = 0, inode = 0;
-    qint64 size = -1;
-    qint64 modified = 0; // ns
-    unsigned mode = 0;
-    bool operator==(const FileState&) const = default;
-    // the same file, whatever became of it
-    bool sameFile(const FileState& o) const { return device == o.device && inode == o.inode; }
-};
-// None when nothing stands at path. Through a held folder where path lies in one.
-std::optional<FileState> fileState(const QString& path);
-// The state of the file open as fd (none when fstat fails): what fileState
-// of a name leading to it gives.
-std::optional<FileState> descriptorState(int fd);
 
 // Reads a whole file that is a regular file of at most maxBytes bytes. A
 // FIFO, a device or a folder is never read (opening one does not block), and

@@ -306,23 +306,28 @@ int unlinkChecked(const char* path)
 int renameNoReplaceChecked(const char* from, const char* to)
 {
     const At source(from), target(to);
-    if (::renameat2(source.folder(), source.name(), target.folder(), target.name(), RENAME_NOREPLACE) == 0)
+    return renameNoReplaceAt(source.folder(), source.name(), target.folder(), target.name());
+}
+
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     // Network shares and older file systems refuse the flag as such.
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
-    if (::linkat(source.folder(), source.name(), target.folder(), target.name(), 0) == 0)
-        return ::unlinkat(source.folder(), source.name(), 0);
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0)
+        return ::unlinkat(fromFolder, from, 0);
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
     struct stat st {};
-    if (::fstatat(target.folder(), target.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
     if (errno != ENOENT)
         return -1;
-    return ::renameat(source.folder(), source.name(), target.folder(), target.name());
+    return ::renameat(fromFolder, from, toFolder, to);
 }
 
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)

@@ -84,6 +84,8 @@ int unlinkChecked(const char* path);
 // unlinked at from; where it has no links either, to is looked at first
 // (only for a folder nobody else writes, such as the user's own).
 int renameNoReplaceChecked(const char* from, const char* to);
+// The same for names in open folders (renameat2's arguments).
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
 // A folder the run keeps open from the moment it was checked: every file the
 // program opens in it by name (openChecked, and so sys::openRegularFile and
