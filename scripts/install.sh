@@ -60,8 +60,9 @@ dotarg() {
   local s=${1//\\/\\\\}
   printf '"%s"' "${s//\"/\\\"}"
 }
-# The sqlite3 shell on ARCHIV.mdb with the program's collation.
-archiv() { sqlite3 -bail -cmd ".load $(dotarg "$BIN/vbtext")" "$F/ARCHIV.mdb" "$@"; }
+# The sqlite3 shell on ARCHIV.mdb with the program's collation, never through
+# a link (a member may put one there at any time).
+archiv() { sqlite3 -bail -nofollow -cmd ".load $(dotarg "$BIN/vbtext")" "$F/ARCHIV.mdb" "$@"; }
 
 # Owners and rights are changed, and folders looked at, only through a
 # descriptor opened without following a link, each folder of a path opened
