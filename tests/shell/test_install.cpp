@@ -104,9 +104,9 @@ echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || 
 
 // Runs SCRIPT after the namespace's set-up as root in a mount namespace of
 // its own, with the test's folder T (the users reach it as /srv).
-QProcess* startInNamespace(const char* script, const QString& t, const QStringList& more = {})
+std::unique_ptr<QProcess> startInNamespace(const char* script, const QString& t, const QStringList& more = {})
 {
-    auto* p = new QProcess;
+    auto p = std::make_unique<QProcess>();
     p->start(QStringLiteral("unshare"),
              QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
                          QStringLiteral("bash"), QStringLiteral("-c"),
@@ -152,7 +152,7 @@ TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
     ASSERT_TRUE(searchableForAll(tmp.path()));
     if (!QFileInfo(QStringLiteral("/srv")).isDir())
         GTEST_SKIP() << "no folder /srv to mount the test's folder on";
-    std::unique_ptr<QProcess> p(startInNamespace(kInstallRun, tmp.path()));
+    const auto p = startInNamespace(kInstallRun, tmp.path());
     ASSERT_TRUE(p->waitForFinished(300000));
     ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     auto said = ::said(*p);
