@@ -30,7 +30,7 @@ R=${1%/} G=$2
 shift 2
 USERS=("$@")
 PROJECT=${PROJECT:-MUSTERSTADT}
-[[ $(id -u) -eq 0 ]] || die "run as root"
+[[ $EUID -eq 0 ]] || die "run as root"
 [[ "$R" == /* ]] || die "the folder is named in full (from /)"
 for v in "$R" "$G" "$PROJECT" "${USERS[@]}"; do
   [[ "$v" != *[[:cntrl:]]* ]] || die "a line break or control character in '$v'"
@@ -39,6 +39,7 @@ for u in "${USERS[@]}"; do
   getent passwd "$u" >/dev/null || die "no user '$u'"
 done
 command -v sqlite3 >/dev/null || die "the sqlite3 shell is not installed (apt-get install sqlite3)"
+command -v python3 >/dev/null || die "python3 is not installed (apt-get install python3)"
 
 cd "$(dirname "$0")/.."
 BIN=$(cd "${BUILD_DIR:-build}/bin" 2>/dev/null && pwd) || die "no build folder ${BUILD_DIR:-build}"
@@ -59,15 +60,163 @@ dotarg() {
   local s=${1//\\/\\\\}
   printf '"%s"' "${s//\"/\\\"}"
 }
-# The sqlite3 shell on ARCHIV.mdb with the program's collation.
-archiv() { sqlite3 -bail -cmd ".load $(dotarg "$BIN/vbtext")" "$F/ARCHIV.mdb" "$@"; }
+# The sqlite3 shell on ARCHIV.mdb with the program's collation, never through
+# a link (a member may put one there at any time).
+archiv() { sqlite3 -bail -nofollow -cmd ".load $(dotarg "$BIN/vbtext")" "$F/ARCHIV.mdb" "$@"; }
+
+# Owners and rights are changed, and folders looked at, only through a
+# descriptor opened without following a link, each folder of a path opened
+# in the one above it: the group may write the frame folder and the project
+# folders, and a member could put a link or another folder at a name between
+# a look and a change (a chmod through a link to /etc as root).
+#   above FOLDER         every folder from / down to FOLDER root's and
+#                        writable by nobody else (a folder above with the
+#                        sticky bit, as /tmp, over a folder of root's will
+#                        do); what is missing is made, root's, mode 0755
+#   own PATH KIND OWNER GROUP MODE
+#                        KIND file (one name only), folder or new-folder
+#                        (made where missing); OWNER - keeps the owner
+#   projects FOLDER GROUP
+#                        each project folder in FOLDER and the *.mdb files
+#                        in it writable by the group, nothing deeper
+IFS= read -r -d '' FD_TOOL <<'PY' || true
+import errno, grp, os, pwd, stat, sys
+
+FLAGS = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC
+
+
+def fail(text):
+    sys.stderr.write("install.sh: %s\n" % text)
+    sys.exit(1)
+
+
+def what_is(e):
+    return {errno.ELOOP: "a link", errno.ENOTDIR: "not a folder", errno.ENXIO: "a socket"}.get(
+        e.errno, e.strerror)
+
+
+def open_in(fd, name, path, folder=True):
+    try:
+        return os.open(name, FLAGS | (os.O_DIRECTORY if folder else 0), dir_fd=fd)
+    except OSError as e:
+        if e.errno == errno.ENOENT:
+            raise
+        fail("%s is %s: look at who put it there, remove it and run again" % (path, what_is(e)))
+
+
+def parent(path):
+    """The folder path is in, held open, and path's last name."""
+    names = [n for n in path.split("/") if n]
+    fd, here = os.open("/", FLAGS | os.O_DIRECTORY), ""
+    for name in names[:-1]:
+        here += "/" + name
+        fd = open_in(fd, name, here)
+    return fd, names[-1]
+
+
+def kind_of(st):
+    if stat.S_ISDIR(st.st_mode):
+        return "a folder"
+    if stat.S_ISREG(st.st_mode):
+        return "a file with %d names (hard links)" % st.st_nlink
+    if stat.S_ISFIFO(st.st_mode):
+        return "a FIFO"
+    return "a device or socket"
+
+
+def change(fd, st, uid, gid, mode):
+    if (uid != -1 and st.st_uid != uid) or st.st_gid != gid:
+        os.fchown(fd, uid, gid)
+    if stat.S_IMODE(os.fstat(fd).st_mode) != mode:
+        os.fchmod(fd, mode)
+
+
+def above(path):
+    names = [n for n in path.split("/") if n]
+    fd, here = os.open("/", FLAGS | os.O_DIRECTORY), "/"
+    for name in names + [None]:
+        st = os.fstat(fd)
+        below = here.rstrip("/") + "/" + name if name else None
+        writable = st.st_uid != 0 or st.st_mode & 0o022
+        sticky = st.st_uid == 0 and st.st_mode & stat.S_ISVTX
+        child = None
+        if name:
+            try:
+                child = open_in(fd, name, below)
+            except FileNotFoundError:
+                # made here where no member may make it first
+                if not writable or sticky:
+                    try:
+                        os.mkdir(name, 0o755, dir_fd=fd)
+                    except FileExistsError:
+                        pass
+                    child = open_in(fd, name, below)
+        if writable and not (sticky and child is not None and os.fstat(child).st_uid == 0):
+            if name is None:
+                fail("%s must be root's and writable by nobody else: whoever may write it can "
+                     "rename the frame folder" % here)
+            fail("%s must be root's and writable by nobody else, or have the sticky bit over a "
+                 "folder of root's (as /tmp): whoever may write it can rename %s" % (here, below))
+        if name is None:
+            return
+        fd, here = child, below
+
+
+def own(path, kind, owner, group, mode):
+    fd, name = parent(path)
+    folder = kind != "file"
+    if kind == "new-folder":
+        try:
+            os.mkdir(name, 0o700, dir_fd=fd)
+        except FileExistsError:
+            pass
+    try:
+        it = open_in(fd, name, path, folder)
+    except FileNotFoundError:
+        fail("%s is missing" % path)
+    st = os.fstat(it)
+    if not (stat.S_ISDIR(st.st_mode) if folder else stat.S_ISREG(st.st_mode) and st.st_nlink == 1):
+        fail("%s is %s: look at who put it there, remove it and run again" % (path, kind_of(st)))
+    uid = -1 if owner == "-" else pwd.getpwnam(owner).pw_uid
+    change(it, st, uid, grp.getgrnam(group).gr_gid, int(mode, 8))
+
+
+def projects(path, group):
+    gid = grp.getgrnam(group).gr_gid
+    fd, name = parent(path)
+    top = open_in(fd, name, path)
+    for project in sorted(os.listdir(top)):
+        try:
+            d = os.open(project, FLAGS | os.O_DIRECTORY, dir_fd=top)
+        except OSError:
+            continue  # not a folder (a link, a file) or gone: no project
+        st = os.fstat(d)
+        change(d, st, -1, gid, stat.S_IMODE(st.st_mode) | 0o2070)
+        for f in sorted(n for n in os.listdir(d) if n.endswith(".mdb")):
+            where = "%s/%s/%s" % (path, project, f)
+            try:
+                it = os.open(f, FLAGS, dir_fd=d)
+            except FileNotFoundError:
+                continue
+            except OSError as e:
+                sys.stderr.write("install.sh: %s is %s: left as it is\n" % (where, what_is(e)))
+                continue
+            st = os.fstat(it)
+            if stat.S_ISREG(st.st_mode) and st.st_nlink == 1:
+                change(it, st, -1, gid, stat.S_IMODE(st.st_mode) | 0o060)
+            elif not stat.S_ISDIR(st.st_mode):
+                sys.stderr.write("install.sh: %s is %s: left as it is\n" % (where, kind_of(st)))
+            os.close(it)
+        os.close(d)
+
+
+{"above": above, "own": own, "projects": projects}[sys.argv[1]](*sys.argv[2:])
+PY
+fd_tool() { python3 -c "$FD_TOOL" "$@"; }
 
 # The frame folder stays where it is only where nobody else may write the
-# folder it is in.
-if [[ -e "$R" ]] && { [[ $(stat -c %u "$R") -ne 0 ]] || [[ $(stat -c %A "$R") == ?????w???? ]] ||
-  [[ $(stat -c %A "$R") == ????????w? ]]; }; then
-  die "$R must be root's and writable by nobody else: whoever may write it can rename the frame folder"
-fi
+# folders it is in.
+fd_tool above "$R"
 
 # Either nothing is there yet, or the frame folder and the projects are.
 fresh=1
@@ -77,15 +226,20 @@ if [[ -e "$F" || -e "$P" ]]; then
     [[ -e "$f" ]] || die "$f is missing: the installation in $R is laid out only in part"
   done
 fi
-if [[ -d "$V" && $(stat -c %u "$V") -ne 0 ]]; then
+if [[ -e "$V" && ! -O "$V" ]]; then
   die "$V is not root's: look at what is in it (someone may have put a program there), remove it and run again"
 fi
 
 # The group and its users (a user is in the group from the next login on).
-getent group "$G" >/dev/null || { groupadd "$G" && say "group $G made"; }
+# One command a line: set -e does not stop at a failure before &&.
+if ! getent group "$G" >/dev/null; then
+  groupadd "$G"
+  say "group $G made"
+fi
 for u in "${USERS[@]}"; do
   if ! id -nG "$u" | tr ' ' '\n' | grep -qxF -- "$G"; then
-    usermod -aG "$G" "$u" && say "$u added to $G"
+    usermod -aG "$G" "$u"
+    say "$u added to $G"
   fi
 done
 
@@ -102,11 +256,12 @@ fi
 # program folder, root's and writable by nobody else. A newer file goes in
 # under a temporary name and is renamed over the old one: a run started
 # before keeps the file it started with.
-install -d -o root -g root -m 0755 "$V"
+fd_tool own "$V" new-folder root root 0755
 put() {
   local from=$1 name=$2 mode=$3 tmp
   if cmp -s "$from" "$V/$name"; then
-    chown root:root "$V/$name" && chmod "$mode" "$V/$name"
+    chown root:root "$V/$name"
+    chmod "$mode" "$V/$name"
     return
   fi
   tmp=$(mktemp "$V/.$name.XXXXXX")
@@ -118,31 +273,15 @@ put "$BIN/VELDRANO" VELDRANO 0755
 put "$BIN/VELDRANO.mdb" VELDRANO.mdb 0644
 put "$BIN/vbtext.so" vbtext.so 0644
 
-# The frame folder and its two databases writable by the group, without the
-# sticky bit: every run writes its ADMIN row there and makes and removes the
-# journals of ARCHIV.mdb and VORGABE.mdb, also another user's left by a run
-# that was cut off.
-chown root:"$G" "$F" && chmod 2775 "$F"
-chgrp "$G" "$F/ARCHIV.mdb" "$F/VORGABE.mdb" && chmod 0664 "$F/ARCHIV.mdb" "$F/VORGABE.mdb"
-
-# The project folders and their databases writable by the group (a save puts
-# a new file in the project's folder, and the lock file beside the database).
-# Only what is not so yet is changed: a save's file being written stays as
-# it is.
-chown root:"$G" "$P" && chmod 2775 "$P"
-find "$P" -mindepth 1 -type d \( ! -group "$G" -o ! -perm -2070 \) -exec chgrp "$G" {} + -exec chmod g+rwxs {} +
-find "$P" -mindepth 2 -maxdepth 2 -type f -name '*.mdb' \( ! -group "$G" -o ! -perm -0060 \) \
-  -exec chgrp "$G" {} + -exec chmod g+rw {} +
-
 # BENUTZER, root's before anyone starts: every user makes a folder of their
 # own in it, and the sticky bit keeps each from renaming another's.
-[[ -d "$B" ]] || mkdir "$B"
-chown root:"$G" "$B" && chmod 3775 "$B"
+fd_tool own "$B" new-folder root "$G" 3775
 
 # The program folder and BENUTZER mount points of their own: nobody can
 # rename or remove a mount point ("Device or resource busy"), so no member
 # can put another folder at their names. Each kept across restarts by a line
-# in /etc/fstab, written once.
+# in /etc/fstab, written once. All before the group may write the frame
+# folder.
 fstab_path() {
   local s=${1//\\/\\134}
   s=${s// /\\040}
@@ -156,20 +295,40 @@ for d in "$V" "$B"; do
   path=$(fstab_path "$d")
   if ! P_="$path" awk '$1 == ENVIRON["P_"] && $2 == ENVIRON["P_"] && $4 ~ /(^|,)bind(,|$)/ { found = 1 }
                       END { exit !found }' /etc/fstab; then
-    [[ ! -s /etc/fstab || $(tail -c 1 /etc/fstab) == "" ]] || echo >>/etc/fstab
+    if [[ -s /etc/fstab ]]; then
+      last=$(tail -c 1 /etc/fstab)
+      [[ -z "$last" ]] || echo >>/etc/fstab
+    fi
     printf '%s %s none bind 0 0\n' "$path" "$path" >>/etc/fstab
     say "line for $d written into /etc/fstab"
   fi
 done
 
+# The frame folder's two databases writable by the group: every run writes
+# its ADMIN row there and makes and removes the journals of ARCHIV.mdb and
+# VORGABE.mdb, also another user's left by a run that was cut off.
+fd_tool own "$F/ARCHIV.mdb" file - "$G" 0664
+fd_tool own "$F/VORGABE.mdb" file - "$G" 0664
+
+# The project folders and their databases writable by the group (a save puts
+# a new file in the project's folder, and the lock file beside the database).
+# Only what is not so yet is changed: a save's file being written stays as
+# it is, and so does what a member keeps deeper in a project's folder.
+fd_tool own "$P" folder root "$G" 2775
+fd_tool projects "$P" "$G"
+
 # Each new user's start, as the frame program prepares it.
 for u in "${USERS[@]}"; do
   name=${u^^}
-  if [[ $(archiv "SELECT count(*) FROM ADMIN WHERE BENUTZER=$(quote "$name")") != 0 ]]; then
-    continue
-  fi
+  n=$(archiv "SELECT count(*) FROM ADMIN WHERE BENUTZER=$(quote "$name")")
+  [[ "$n" == 0 ]] || continue
   [[ -d "$P/$PROJECT" ]] || die "no project folder $P/$PROJECT for $u (PROJECT names the project of new users)"
   BUILD_DIR="$BIN/.." bash scripts/user.sh "$u" "$F" "$P" "$PROJECT" >/dev/null
   say "$u prepared: project $PROJECT, Datenbankpfad $F"
 done
+
+# Last, the frame folder writable by the group, without the sticky bit (the
+# journals above): only now, with BENUTZER and both mounts in place, so that
+# no member can put a program folder or a BENUTZER of their own there first.
+fd_tool own "$F" folder root "$G" 2775
 say "done: each user starts $V/VELDRANO (logged in afresh where the group is new to them)"

@@ -1,29 +1,44 @@
 #include "ShellFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <map>
+#include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Runs in a mount namespace of its own, over a copy of /etc (users, groups
-// and /etc/fstab of this test only): two users of a new group, the install
-// command run twice (the second time with a newer build and one user more),
-// then what a member tries against the program. Prints name=value lines.
-const char* const kInstallRun = R"SH(
+// A mount namespace of its own over a copy of /etc (users, groups and
+// /etc/fstab of this test only), the test's folder mounted on /srv where
+// the users reach it, and two users.
+const char* const kNamespace = R"SH(
 set -euo pipefail
 T=$1 SRC=$2 BUILD=$3
 cp -a /etc "$T/etc" && mount --bind "$T/etc" /etc
-# the test's folder where the users reach it, as /srv
 mount --bind "$T" /srv
 G=kelstortest
 useradd -m -d /srv/home/huber huber
 useradd -m -d /srv/home/maier maier
+)SH";
+
+// Two users of a new group, the install command run three times (the
+// second time with a newer build and one user more), then what a member
+// tries against the program. Prints name=value lines.
+const char* const kInstallRun = R"SH(
 R="/srv/Installation mit Leerzeichen"
 F=$R/KELSTOR V=$R/KELSTOR/VELDRANO B=$R/KELSTOR/BENUTZER P=$R/PROJEKTE
 fstabBefore=$(wc -l </etc/fstab)
 
-BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" huber >"$T/first.log"
+# the frame folder's rights at each mount the first run makes
+mkdir "$T/wrap"
+printf '#!/bin/bash\nstat -c %%a "$FRAME" >>"$MOUNTS_SEEN"\nexec %s "$@"\n' "$(command -v mount)" >"$T/wrap/mount"
+chmod 0755 "$T/wrap/mount"
+FRAME=$F MOUNTS_SEEN=$T/mounts.seen PATH="$T/wrap:$PATH" BUILD_DIR="$BUILD" \
+  bash "$SRC/scripts/install.sh" "$R" "$G" huber >"$T/first.log"
+echo "frame folder while mounting=$(tr '\n' ' ' <"$T/mounts.seen")"
 archiv() { sqlite3 -bail -cmd ".load '$V/vbtext'" "$F/ARCHIV.mdb" "$@"; }
 # huber's run is open: its row and the program it started stay as they are
 archiv "UPDATE ADMIN SET PROG='VELDRANO', BEARBEITER='Dipl.-Ing. A. Berger' WHERE BENUTZER='HUBER'"
@@ -61,6 +76,63 @@ echo "member: mv BENUTZER=$(member "mv '$B' '$F/BENUTZER.x'")"
 cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program afterwards=newer build" || echo "program afterwards=other"
 )SH";
 
+// A case against the install command: SETUP (as root) makes what a member
+// or an earlier run left, then the command runs for huber and maier on the
+// folder $R. Prints its exit status, what it said, and what changed in /srv
+// (owners, rights, links), /etc/fstab, the group and the mounts.
+const char* const kCaseRun = R"SH(
+R=$4 SETUP=$5
+F=$R/KELSTOR V=$R/KELSTOR/VELDRANO B=$R/KELSTOR/BENUTZER P=$R/PROJEKTE
+install_() { BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$@"; }
+member() { runuser -u maier -- bash -c "$1"; }
+# a file of root's no member may read
+install -m 0600 /dev/null /srv/geheim
+eval "$SETUP"
+state() {
+  find /srv \( -path /srv/etc -o -path /srv/home \) -prune -o -printf '%p %u:%g %m %y %l\n' | sort
+  cat /etc/fstab
+  getent group "$G" || true
+  findmnt -n -o TARGET | grep -F /srv/ || true
+}
+before=$(state)
+status=0
+said=$(install_ huber maier 2>&1) || status=$?
+echo "status=$status"
+echo "said=$(echo "$said" | tr '\n' ' ')"
+echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
+)SH";
+
+// Runs SCRIPT after the namespace's set-up as root in a mount namespace of
+// its own, with the test's folder T (the users reach it as /srv).
+std::unique_ptr<QProcess> startInNamespace(const char* script, const QString& t, const QStringList& more = {})
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral("unshare"),
+             QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                         QStringLiteral("bash"), QStringLiteral("-c"),
+                         QString::fromUtf8(kNamespace) + QString::fromUtf8(script), QStringLiteral("install-test"), t,
+                         QStringLiteral(VELDRANO_SOURCE_DIR), QStringLiteral(VELDRANO_BIN_DIR "/..")} +
+                 more);
+    return p;
+}
+
+// What a finished run printed, as name=value.
+std::map<std::string, std::string> said(QProcess& p)
+{
+    std::map<std::string, std::string> values;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        values[line.section(u'=', 0, 0).toStdString()] = line.section(u'=', 1).toStdString();
+    return values;
+}
+
+// The users reach the test's folder through /srv: it is searchable for all.
+bool searchableForAll(const QString& path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+}
+
 } // namespace
 
 // The administrator's install command, as the README gives it, lays out a
@@ -70,52 +142,115 @@ cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program afterwards=newer b
 // folder. Run again it changes nothing that is right (an open run's row, the
 // mounts, the lines in /etc/fstab), adds the user given anew, and installs a
 // newer build without touching the file a running program was started from.
+// The frame folder becomes the group's only once the program folder and
+// BENUTZER are mounted.
 TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "not root: no users, groups or mounts to make";
     ASSERT_TRUE(tmp.isValid());
-    // the users reach the installation through the test's folder, mounted
-    // on /srv in the test's mount namespace
-    ASSERT_TRUE(QFile::setPermissions(
-        tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(searchableForAll(tmp.path()));
     if (!QFileInfo(QStringLiteral("/srv")).isDir())
         GTEST_SKIP() << "no folder /srv to mount the test's folder on";
-    QProcess p;
-    p.start(QStringLiteral("unshare"),
-            {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("bash"),
-             QStringLiteral("-c"), QString::fromUtf8(kInstallRun), QStringLiteral("install-test"), tmp.path(),
-             QStringLiteral(VELDRANO_SOURCE_DIR), QStringLiteral(VELDRANO_BIN_DIR "/..")});
-    ASSERT_TRUE(p.waitForFinished(300000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-    QMap<QString, QString> said;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        said.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-    const QString f = QStringLiteral("/srv/Installation mit Leerzeichen/KELSTOR");
+    const auto p = startInNamespace(kInstallRun, tmp.path());
+    ASSERT_TRUE(p->waitForFinished(300000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    const std::string f = "/srv/Installation mit Leerzeichen/KELSTOR";
 
-    EXPECT_EQ(said.value("third run said"), QString()) << "the third run changed something";
-    EXPECT_EQ(said.value("program"), "newer build");
-    EXPECT_EQ(said.value("open program"), "as started");
-    EXPECT_EQ(said.value("vbtext.so"), "the build's");
-    EXPECT_EQ(said.value("VELDRANO.mdb"), "the build's");
+    EXPECT_EQ(said["frame folder while mounting"], "755 755 ");
+    EXPECT_EQ(said["third run said"], "") << "the third run changed something";
+    EXPECT_EQ(said["program"], "newer build");
+    EXPECT_EQ(said["open program"], "as started");
+    EXPECT_EQ(said["vbtext.so"], "the build's");
+    EXPECT_EQ(said["VELDRANO.mdb"], "the build's");
     // without the sample's rows; huber's open run's row as it was
-    EXPECT_EQ(said.value("rows"), QStringLiteral("HUBER VELDRANO MUSTERSTADT Dipl.-Ing. A. Berger;"
-                                                 "MAIER KELSTOR MUSTERSTADT MAIER;"));
-    EXPECT_EQ(said.value("maier's settings"), QStringLiteral("[KELSTOR];Extras\\Datenbankpfad=\"%1\";").arg(f));
-    EXPECT_EQ(said.value("modes"), QStringLiteral("root:kelstortest 2775;root:root 755;root:root 755;root:root 644;"
-                                                  "root:kelstortest 3775;root:kelstortest 664;root:kelstortest 664;"));
-    EXPECT_EQ(said.value("fstab lines added"), "2");
-    EXPECT_EQ(said.value("fstab lines of VELDRANO"), "1");
-    EXPECT_EQ(said.value("fstab lines of BENUTZER"), "1");
-    EXPECT_EQ(said.value("mounts"), "2");
-    EXPECT_EQ(said.value("member: journal made and removed"), "yes");
-    EXPECT_EQ(said.value("member: mv program folder"), "Device or resource busy");
-    EXPECT_TRUE(said.value("member: rm program folder").contains("Permission denied"))
-        << said.value("member: rm program folder").toStdString();
-    EXPECT_EQ(said.value("member: mv program"), "Permission denied");
-    EXPECT_EQ(said.value("member: program overwritten"), "Permission denied");
-    EXPECT_EQ(said.value("member: mv BENUTZER"), "Device or resource busy");
-    EXPECT_EQ(said.value("program afterwards"), "newer build");
+    EXPECT_EQ(said["rows"], "HUBER VELDRANO MUSTERSTADT Dipl.-Ing. A. Berger;"
+                            "MAIER KELSTOR MUSTERSTADT MAIER;");
+    EXPECT_EQ(said["maier's settings"], "[KELSTOR];Extras\\Datenbankpfad=\"" + f + "\";");
+    EXPECT_EQ(said["modes"], "root:kelstortest 2775;root:root 755;root:root 755;root:root 644;"
+                             "root:kelstortest 3775;root:kelstortest 664;root:kelstortest 664;");
+    EXPECT_EQ(said["fstab lines added"], "2");
+    EXPECT_EQ(said["fstab lines of VELDRANO"], "1");
+    EXPECT_EQ(said["fstab lines of BENUTZER"], "1");
+    EXPECT_EQ(said["mounts"], "2");
+    EXPECT_EQ(said["member: journal made and removed"], "yes");
+    EXPECT_EQ(said["member: mv program folder"], "Device or resource busy");
+    EXPECT_NE(said["member: rm program folder"].find("Permission denied"), std::string::npos)
+        << said["member: rm program folder"];
+    EXPECT_EQ(said["member: mv program"], "Permission denied");
+    EXPECT_EQ(said["member: program overwritten"], "Permission denied");
+    EXPECT_EQ(said["member: mv BENUTZER"], "Device or resource busy");
+    EXPECT_EQ(said["program afterwards"], "newer build");
+}
+
+// What the install command, run as root, refuses to work with, and what it
+// leaves as it is: a folder whose owner or group could rename the frame
+// folder or the program folder, a link a member put at a database's name, a
+// frame database that is none. Each refusal ends the command with a message
+// naming what is wrong, before it changed anything; what a member keeps deeper
+// in a project's folder stays theirs.
+TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no users, groups or mounts to make";
+    if (!QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "no folder /srv to mount the test's folder on";
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* setup;
+        bool done;
+        const char* says;
+        bool changes = false;
+    };
+    const Case cases[] = {
+        {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown maier \"$R\"", false,
+         "/srv/inst must be root's and writable by nobody else"},
+        {"a group-writable folder above", "/srv/geteilt/inst",
+         "mkdir -p \"$R\" && chgrp maier /srv/geteilt && chmod 0775 /srv/geteilt", false,
+         "/srv/geteilt must be root's and writable by nobody else"},
+        {"a folder above with the sticky bit over a member's", "/srv/tmp/maier/inst",
+         "mkdir -m 1777 /srv/tmp && member 'mkdir -m 0755 /srv/tmp/maier'", false,
+         "/srv/tmp must be root's and writable by nobody else, or have the sticky bit over a folder of root's"},
+        {"the program folder a member's", "/srv/inst",
+         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && chown maier \"$V\"", false,
+         "/srv/inst/KELSTOR/VELDRANO is not root's"},
+        {"ARCHIV.mdb a member's link to a file of root's", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
+        {"ARCHIV.mdb no database", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
+         ">'$F/ARCHIV.mdb'\"",
+         false, "file is not a database"},
+        {"a member's private folder in a project, a link beside its database", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
+         "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
+         true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link: left as it is"},
+        {"a folder above with the sticky bit over one of root's", "/srv/tmp/inst", "mkdir -m 1777 /srv/tmp", true,
+         "done:", true},
+    };
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString t = tmp.filePath(QStringLiteral("case%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(t) && searchableForAll(t));
+        runs.emplace_back(
+            startInNamespace(kCaseRun, t, {QString::fromUtf8(cases[i].folder), QString::fromUtf8(cases[i].setup)}));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        QProcess& p = *runs[i];
+        ASSERT_TRUE(p.waitForFinished(300000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        auto said = ::said(p);
+        EXPECT_EQ(said["status"] == "0", c.done) << said["said"];
+        EXPECT_NE(said["said"].find(c.says), std::string::npos) << said["said"];
+        if (!c.done) {
+            EXPECT_EQ(said["said"].find("done:"), std::string::npos) << said["said"];
+        }
+        // a refusal comes before any change; a run over an installation that
+        // is right changes nothing
+        EXPECT_EQ(said["changed"].empty(), !c.changes) << said["changed"];
+    }
 }
