@@ -314,7 +314,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     const std::optional<sys::FileState> jetzt = sys::fileState(pfadEXP_);
     if (geprueft_ && jetzt == geprueft_)
         return true;
-    bool gestoppt = false;
+    bool gestoppt = false, beschaedigt = false;
     shell::unterSperre(g, sperre, [&] {
         // Nothing is written into a file that is no sound project database.
         // It is checked as the save checks what it writes: held under
@@ -329,11 +329,16 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         if (cnnEXP_->inWalMode())
             cnnEXP_->close();
         db::DatabaseHold gehalten;
-        if (!shell::zumLesenHalten(gehalten, pfadEXP_)) {
-            gestoppt = true;
-            return;
+        try {
+            if (!shell::zumLesenHalten(gehalten, pfadEXP_)) {
+                gestoppt = true;
+                return;
+            }
+            data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
+        } catch (const vb::RuntimeError& e) {
+            beschaedigt = e.number() == db::errDbNotDatabase;
+            throw;
         }
-        data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
         zielMangel_ = false;
         const std::optional<sys::FileState> geprueft = sys::descriptorState(gehalten.fd());
         // A save of another run may have put a new file in the place of the
@@ -347,8 +352,9 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         geprueft_ = geprueft;
     });
     // Not held: its own connection comes back, so that the project stays
-    // chosen.
-    if (!cnnEXP_->isOpen()) {
+    // chosen; a damaged file is not opened again, which would only give its
+    // box once more.
+    if (!cnnEXP_->isOpen() && !beschaedigt) {
         vb::Guard wieder(QStringLiteral("Export/Import"), shell::errorPrefix());
         shell::unterSperre(wieder, sperre, [&] {
             geoeffnet_ = sys::fileState(pfadEXP_);

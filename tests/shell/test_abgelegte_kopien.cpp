@@ -11,6 +11,9 @@
 
 #include <optional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 // The put-aside copies on their own, with real files in a folder of the
 // test's: a user's folder with the working copy, its note and journal, and
 // a projects folder. The runs that put them aside and take them up are
@@ -264,6 +267,28 @@ TEST_F(PutAside, AStartFindsOnlyItsProjectsCopy)
     EXPECT_EQ(onProject(muster).beiseitegelegt(), QString());
     EXPECT_EQ(read(forAlt), "ALT");
     EXPECT_EQ(read(noteOf(forAlt)), noteFor(alt));
+}
+
+// A copy another user owns (given away by an administrator, or planted in
+// a folder others may write) is no work of this user's: not offered, left
+// as it is.
+TEST_F(PutAside, AnotherUsersCopyIsNotOffered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t other = nobody ? nobody->pw_uid : 65534;
+    const QString fremd = user() + "/VELDRANO-A.mdb", eigen = user() + "/VELDRANO-B.mdb";
+    for (const QString& copy : {fremd, eigen}) {
+        write(copy, "Arbeit");
+        write(noteOf(copy), noteFor(muster));
+    }
+    ASSERT_EQ(::lchown(QFile::encodeName(fremd).constData(), other, other), 0);
+    EXPECT_EQ(onProject(muster).beiseitegelegt(), eigen);
+    AbgelegteKopien::verwerfen(eigen);
+    EXPECT_EQ(onProject(muster).beiseitegelegt(), QString());
+    EXPECT_EQ(read(fremd), "Arbeit");
+    EXPECT_EQ(read(noteOf(fremd)), noteFor(muster));
 }
 
 // Taken back, the copy has its note and journal at the working copy's

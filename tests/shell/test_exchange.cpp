@@ -958,6 +958,34 @@ TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
     }
 }
 
+// Another project in WAL mode (nobody has it open), its file damaged after
+// it was chosen: the export says so in one box.
+TEST_F(ExchangeTest, ADamagedTargetInWalModeIsToldOnce)
+{
+    {
+        AdminShell admin(otherDb);
+        ASSERT_TRUE(admin.run(kWalRecord));
+    }
+    QStringList boxes;
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        clickEntries(d.lstIMP, {"NORD"});
+        dbdamage::spoilHeader(otherDb);
+        ui::setDialogHandler([&](const ui::DialogRequest& r) {
+            boxes << r.title + ": " + r.text;
+            ui::DialogAnswer a;
+            a.button = ui::vbOK;
+            return a;
+        });
+        click(d.cmdEXP);
+        Responder::get().hook();
+    });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
+                                          "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                          "' ist keine Datenbank oder ist beschädigt.");
+}
+
 // Another project whose database an administrator put in WAL mode, with a
 // record committed in its -wal (E1 500 "FREMD"): nobody has it open (the
 // administrator's sqlite3 was killed), or the administrator's sqlite3 keeps
@@ -1061,11 +1089,13 @@ TEST_P(SessionEndTest, DuringTheExportsWaitWritesNothingIntoItsTarget)
     inWindow([&](frmEXPIMP& d) {
         clickFolder(d, otherDir);
         clickEntries(d.lstIMP, {"NORD"});
-        Nachher sessionEnd(300, [] { ::kill(::getpid(), SIGTERM); });
+        // the log-out comes once the export is seen waiting
+        AtWaitNotice sessionEnd([](QDialog&) { ::kill(::getpid(), SIGTERM); });
         QElapsedTimer t;
         t.start();
         click(d.cmdEXP);
         waited = t.elapsed();
+        EXPECT_TRUE(sessionEnd.ran());
     });
     EXPECT_GE(waited, 0);
     EXPECT_LT(waited, 5000);

@@ -217,15 +217,14 @@ TEST_F(RunningTest, SessionEndDuringTheInterruptedRunQuestionKeepsTheWorkingCopy
 
 // The interrupted run's question on a desktop with a window manager: the
 // manager's close (as from the title bar's button) leaves it open and the
-// work as it was; the session's end still closes it without an answer.
+// work as it was, and the J typed after it answers Ja.
 TEST_F(RunningTest, TheWindowManagersCloseLeavesTheInterruptedRunsQuestionOpen)
 {
-    if (!XDesktop::available({QStringLiteral("wmctrl")}))
-        GTEST_SKIP() << "needs Xvfb, openbox, xprop and wmctrl";
+    if (!XDesktop::available({QStringLiteral("wmctrl"), QStringLiteral("xdotool")}))
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop, wmctrl and xdotool";
     XDesktop desktop;
     ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
     ASSERT_NO_FATAL_FAILURE(killedWithWorkInItsCopy());
-    const QByteArray copy = digest(L.workingCopy);
 
     display = desktop.display();
     startProcessUntil([&] { return boxesShown().contains(QStringLiteral("unterbrochen")); });
@@ -237,27 +236,43 @@ TEST_F(RunningTest, TheWindowManagersCloseLeavesTheInterruptedRunsQuestionOpen)
              QString::fromLocal8Bit(desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")}))
                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (w.simplified().section(QLatin1Char(' '), 2, 2) == pid)
-                own << w;
+                own << w.section(QLatin1Char(' '), 0, 0);
         return own;
     };
+    const auto wmctrl = [&](const QStringList& arguments) { desktop.run(QStringLiteral("wmctrl"), arguments); };
     QString box;
     ASSERT_TRUE(waitFor([&] {
         const QStringList own = windows();
-        if (own.size() == 1 && own[0].endsWith(QLatin1String(" VELDRANO")))
-            box = own[0].section(QLatin1Char(' '), 0, 0);
+        if (own.size() == 1)
+            box = own[0];
         return !box.isEmpty();
     }));
-    desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), box});
-    // Taken as Nein, the close would put a fresh copy in the work's place
-    // and bring up the main window.
-    EXPECT_FALSE(waitFor([&] { return digest(L.workingCopy) != copy || windows().size() != 1; }, 3000))
-        << windows().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(boxesShown().count('\n'), 1) << boxesShown().toStdString();
+    // the keys go to the box
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-a"), box});
+    ASSERT_TRUE(waitFor([&] {
+        return desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() ==
+               box.toULongLong(nullptr, 16);
+    }));
 
-    ASSERT_TRUE(sendSignal(proc, SIGTERM));
-    ASSERT_TRUE(proc.waitForFinished(20000));
-    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
-    EXPECT_EQ(digest(L.workingCopy), copy);
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), box});
+    // The manager has sent the close on to the program once it has done
+    // what was asked of it after the close; the J typed then reaches the
+    // program after the close.
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), box, QStringLiteral("-b"), QStringLiteral("add,above")});
+    ASSERT_TRUE(waitFor([&] {
+        return !windows().contains(box) ||
+               desktop.run(QStringLiteral("xprop"), {QStringLiteral("-id"), box, QStringLiteral("_NET_WM_STATE")})
+                   .contains("_NET_WM_STATE_ABOVE");
+    }));
+    desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("j")});
+    // Taken as Nein, the close would have put a fresh copy in the work's
+    // place, and the J would have found no box.
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList own = windows();
+        return !own.isEmpty() && !own.contains(box);
+    })) << windows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
+    EXPECT_EQ(boxesShown().count('\n'), 1) << boxesShown().toStdString();
 }
 
 // A run killed (SIGKILL) leaves its working copy; another run saves the
