@@ -7,6 +7,7 @@
 
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
+#include "platform/db/BusyWait.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/DbErrors.h"
@@ -79,10 +80,12 @@ Programmlauf::Programmlauf(Fenster& fenster)
     : fenster_(fenster), cnnARCHIV_(std::make_unique<db::Connection>()), cnnX_V_(std::make_unique<db::Connection>()),
       cnnX_(std::make_unique<db::Connection>())
 {
+    shell::datenbankWartenZeigen();
 }
 
 Programmlauf::~Programmlauf()
 {
+    db::setBusyWaitShown({});
     if (runLock_)
         sys::onTerminationRequest({});
     laufzustandLoesen();
@@ -250,7 +253,16 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     g([&] {
         admin.MoveFirst();
         admin.setField(QStringLiteral("PROG"), title);
-        admin.Update();
+        try {
+            admin.Update();
+        } catch (const vb::RuntimeError&) {
+            // The session's end stopped the wait for another program's
+            // write: the start ends without a word.
+            if (!sys::terminationRequested())
+                throw;
+            g.cancel();
+            return;
+        }
         handedOff_ = true;
     });
     g([&] {

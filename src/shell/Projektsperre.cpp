@@ -1,5 +1,6 @@
 #include "shell/Projektsperre.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Sys.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 
+#include <memory>
 #include <optional>
 
 namespace shell {
@@ -79,6 +81,17 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
         if (!weiter)
             hold.giveUp();
         return true;
+    });
+}
+
+void datenbankWartenZeigen()
+{
+    db::setBusyWaitShown([](const QString& datenbank) -> std::function<bool()> {
+        // Within a call on a connection: no other window repaints meanwhile.
+        auto warten = std::make_shared<ui::WaitNotice>(kProgramTitle, ui::WaitNotice::Others::Still);
+        return [warten, grund = datenbankWartenText(datenbank, db::DatabaseHold::Wait::Writer)] {
+            return warten->keepWaiting(grund);
+        };
     });
 }
 

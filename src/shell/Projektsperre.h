@@ -53,6 +53,10 @@ QString projektBelegtText(const QString& projekt);
 // as its time running out does (Busy) and a session's end ends it (Stopped).
 db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString& datenbank,
                                           db::DatabaseHold::Level level);
+// Every other wait of the run's connections for another program's lock is
+// shown as datenbankHalten shows it, once this is called; Abbrechen ends it
+// as its time running out does.
+void datenbankWartenZeigen();
 // datenbankHalten for a read that needs the database: what keeps it from
 // being held (nothing there, another writer the whole wait, unreadable) is
 // thrown, naming it; false where a session's end stopped the wait.

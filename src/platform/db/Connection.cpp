@@ -105,7 +105,7 @@ struct Connection::Caches {
     uint64_t nativeGeneration = 0;                     // counts the times native statements were finalized
 };
 
-Connection::Connection() : caches_(std::make_unique<Caches>()) {}
+Connection::Connection() : wait_(std::make_unique<ConnectionWait>()), caches_(std::make_unique<Caches>()) {}
 
 Connection::~Connection() { close(); }
 
@@ -156,12 +156,13 @@ void Connection::openDescriptor(int fd, const QString& shown)
 
 void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, const QString& path)
 {
+    const Calling calling(*this);
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &h, flags, vfs);
     const bool opened = rc == SQLITE_OK;
     if (opened) {
         sqlite3_extended_result_codes(h, 1);
-        sqlite3_busy_timeout(h, busyTimeoutMs_);
+        wait_->install(h, path, busyTimeoutMs_);
         registerCollations(h);
         // SQLite reads the file only on first use: read the schema now, so
         // that a file that is no database, or is locked, fails here.
@@ -217,6 +218,7 @@ void setPragma(sqlite3* db, const char* name, sqlite3_int64 value)
 
 void Connection::checkIntegrity(Check check)
 {
+    const Calling calling(*this);
     if (!db_)
         raiseClosed();
     // The full check looks every row up in its table's indexes: with room
@@ -283,6 +285,7 @@ void Connection::close()
 {
     if (!db_)
         return;
+    const Calling calling(*this);
     clearCaches();
     if (scratch_) {
         // removes the kept journal file, so that nothing is left beside the file
@@ -313,8 +316,7 @@ sqlite3* Connection::handle() const { return db_; }
 void Connection::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;
-    if (db_)
-        sqlite3_busy_timeout(db_, ms);
+    wait_->setTimeout(ms);
 }
 
 void Connection::raiseSqlite(int rc, const QString& sql) const
@@ -360,6 +362,7 @@ static void requireOpenHandle(sqlite3* db)
 
 std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)
 {
+    const Calling calling(*this);
     requireOpenHandle(db_);
     auto it = caches_->jet.constFind(jetSql);
     if (it != caches_->jet.constEnd()) {
@@ -396,6 +399,7 @@ std::shared_ptr<Connection::Prepared> Connection::prepare(const QString& jetSql)
 
 sqlite3_stmt* Connection::prepareNative(const QString& sql)
 {
+    const Calling calling(*this);
     requireOpenHandle(db_);
     auto it = caches_->native.constFind(sql);
     if (it != caches_->native.constEnd()) {
@@ -449,6 +453,7 @@ int runToEnd(Connection& cnn, sqlite3* db, sqlite3_stmt* stmt, const QString& je
 
 int Connection::execute(const QString& jetSql, const vb::VariantList& params)
 {
+    const Calling calling(*this);
     requireOpenHandle(db_);
     auto bindAll = [&](sqlite3_stmt* stmt, int* next) {
         const int n = sqlite3_bind_parameter_count(stmt);
@@ -546,6 +551,7 @@ void Connection::setScratchDurability(bool scratch)
 
 const TableInfo& Connection::tableInfo(const QString& table)
 {
+    const Calling calling(*this);
     requireOpenHandle(db_);
     const QString key = table.toLower();
     auto it = caches_->tables.constFind(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileOps.h"
 #include "platform/db/Sql.h"
@@ -51,7 +52,8 @@ struct TableInfo {
 // The column type of a declared type text ("INT16", "VARCHAR(8)", ...).
 ColumnType columnTypeOf(const QString& declaredType, int* length = nullptr);
 
-// One SQLite database file. Busy time-out 30 s; registers the VBTEXT
+// One SQLite database file. Waits up to 30 s for another process's lock,
+// shown as the program shows it (setBusyWaitShown); registers the VBTEXT
 // collation; keeps prepared statements (by SQL text) and table info.
 class Connection {
 public:
@@ -114,6 +116,18 @@ public:
     // statement kept beyond one call is valid while this stays the same.
     uint64_t nativeGeneration() const;
     [[noreturn]] void raiseSqlite(int rc, const QString& sql) const;
+    // Held around a call into SQLite on the connection: a wait for another
+    // process's lock shown within the call ends with it.
+    class Calling {
+    public:
+        explicit Calling(Connection& c) : c_(c) {}
+        ~Calling() { c_.wait_->end(); }
+        Calling(const Calling&) = delete;
+        Calling& operator=(const Calling&) = delete;
+
+    private:
+        Connection& c_;
+    };
 
 private:
     void clearCaches();
@@ -124,6 +138,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     int busyTimeoutMs_ = 30000;
+    std::unique_ptr<ConnectionWait> wait_;
     bool scratch_ = false;
     struct Caches; // prepared statements and table info
     std::unique_ptr<Caches> caches_;

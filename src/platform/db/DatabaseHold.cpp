@@ -1,5 +1,6 @@
 #include "platform/db/DatabaseHold.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
@@ -7,7 +8,6 @@
 #include "platform/vb/Language.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -23,8 +23,7 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 // SQLite's busy handler: between tries the caller's keepWaiting runs (the
 // windows repaint), until the time is up or it says stop.
 struct Waiting {
-    QElapsedTimer clock;
-    int timeoutMs = 0;
+    BusyWait wait;
     const std::function<bool()>* keepWaiting = nullptr;
     bool* stopped = nullptr;
     const bool* givenUp = nullptr;
@@ -33,16 +32,13 @@ struct Waiting {
     // One pause of the wait; false when it is over.
     bool pause()
     {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        if (*keepWaiting && !(*keepWaiting)()) {
-            *stopped = true;
-            return false;
-        }
-        if (*givenUp)
-            return false;
-        sqlite3_sleep(20);
-        return true;
+        return wait.pause([this] {
+            if (*keepWaiting && !(*keepWaiting)()) {
+                *stopped = true;
+                return false;
+            }
+            return !*givenUp;
+        });
     }
 };
 
@@ -220,8 +216,7 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
         return fail(path, rc);
     sqlite3_extended_result_codes(db_, 1);
     Waiting waiting;
-    waiting.clock.start();
-    waiting.timeoutMs = timeoutMs;
+    waiting.wait.restart(timeoutMs);
     waiting.keepWaiting = &keepWaiting;
     waiting.stopped = &stopped_;
     waiting.givenUp = &givenUp_;

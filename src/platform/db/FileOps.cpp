@@ -1,5 +1,6 @@
 #include "platform/db/FileOps.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/Collation.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DbMessages.h"
@@ -74,6 +75,7 @@ namespace {
 // SQLite's side of a compaction: src opened, VACUUM INTO prepared; both go
 // with the object.
 struct Vacuum {
+    ConnectionWait wait;
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
     Vacuum() = default;
@@ -95,7 +97,7 @@ int prepareVacuum(const QString& src, Vacuum& v)
                              nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    sqlite3_busy_timeout(v.h, 30000);
+    v.wait.install(v.h, src, 30000);
     registerCollations(v.h);
     rc = sqlite3_exec(v.h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)

@@ -153,6 +153,7 @@ void Recordset::open(const QString& jetSql, Connection& cnn) { open(jetSql, cnn,
 void Recordset::open(const QString& jetSql, Connection& cnn, const vb::VariantList& params)
 {
     close();
+    const Connection::Calling calling(cnn);
     std::shared_ptr<Connection::Prepared> p = cnn.prepare(jetSql);
     sqlite3_stmt* st = p->stmt;
     const int nParams = sqlite3_bind_parameter_count(st);
@@ -760,6 +761,7 @@ void Recordset::Update()
     requireOpen();
     if (edit_ == Edit::None)
         return;
+    const Connection::Calling calling(*cnn_);
     requireUpdatable();
     const auto& cols = shape_->columns;
 
@@ -880,6 +882,7 @@ void Recordset::Update()
 void Recordset::Delete()
 {
     requireOpen();
+    const Connection::Calling calling(*cnn_);
     requireUpdatable();
     if (edit_ == Edit::Adding) {
         CancelUpdate(); // the row being added is not in the file yet: it is dropped

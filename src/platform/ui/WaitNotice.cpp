@@ -13,9 +13,73 @@
 
 namespace ui {
 
-WaitNotice::WaitNotice(const QString& title) : title_(title) { clock_.start(); }
+namespace {
 
-WaitNotice::~WaitNotice() { delete window_.data(); }
+// Holds back every paint and timer of the windows other than the notice;
+// they repaint whole once the wait is over.
+class KeepStill : public QObject {
+public:
+    explicit KeepStill(const QPointer<QDialog>& notice) : notice_(notice) { qApp->installEventFilter(this); }
+    ~KeepStill() override
+    {
+        qApp->removeEventFilter(this);
+        if (!held_)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != notice_.data()) {
+                w->update();
+                // one that was held would not be asked for again
+                QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
+            }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Expose:
+        case QEvent::Timer: break;
+        default: return false;
+        }
+        QWidget* top = nullptr;
+        if (watched->isWidgetType()) {
+            top = static_cast<QWidget*>(watched)->window();
+        } else if (watched->isWindowType()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == watched)
+                    top = w;
+        } else {
+            return false; // the program's own timers: held by the paint-only wait
+        }
+        if (top && top == notice_.data())
+            return false;
+        // a timer left undelivered comes again with its interval
+        held_ = held_ || e->type() != QEvent::Timer;
+        return true;
+    }
+
+private:
+    const QPointer<QDialog>& notice_;
+    bool held_ = false;
+};
+
+} // namespace
+
+WaitNotice::WaitNotice(const QString& title, Others others) : title_(title)
+{
+    clock_.start();
+    if (others == Others::Still && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        keepStill_ = std::make_unique<KeepStill>(window_);
+}
+
+WaitNotice::~WaitNotice()
+{
+    delete window_.data();
+    keepStill_.reset();
+}
 
 bool WaitNotice::keepWaiting(const QString& what)
 {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QDialog;
 class QLabel;
 
@@ -24,8 +26,13 @@ public:
     // How long a wait shows nothing but the hourglass.
     static constexpr int kMoment = 500;
 
+    // What the other windows do meanwhile: repaint, or stay as they are
+    // until the wait's end (a wait within a call into a database, which
+    // their paint code may read).
+    enum class Others { Repaint, Still };
+
     // title: the window's, as the boxes of the operation have it.
-    explicit WaitNotice(const QString& title);
+    explicit WaitNotice(const QString& title, Others others = Others::Repaint);
     ~WaitNotice();
     WaitNotice(const WaitNotice&) = delete;
     WaitNotice& operator=(const WaitNotice&) = delete;
@@ -44,6 +51,7 @@ private:
     sys::PaintOnlyWait paintOnly_;
     QElapsedTimer clock_;
     QPointer<QDialog> window_;
+    std::unique_ptr<QObject> keepStill_;
     QLabel* text_ = nullptr;
     bool stopped_ = false;
 };

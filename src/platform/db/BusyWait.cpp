@@ -1,0 +1,65 @@
+#include "platform/db/BusyWait.h"
+
+#include "platform/sys/Termination.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// Short enough that a stop or a session's end is taken at once.
+constexpr int kPauseMs = 20;
+
+BusyWaitShown& shownHook()
+{
+    static BusyWaitShown hook;
+    return hook;
+}
+
+} // namespace
+
+void setBusyWaitShown(BusyWaitShown shown) { shownHook() = std::move(shown); }
+
+void BusyWait::restart(int timeoutMs)
+{
+    timeoutMs_ = timeoutMs;
+    clock_.start();
+}
+
+bool BusyWait::pause(const std::function<bool()>& keepWaiting)
+{
+    if (clock_.elapsed() >= timeoutMs_ || (keepWaiting && !keepWaiting()))
+        return false;
+    sqlite3_sleep(kPauseMs);
+    return true;
+}
+
+void ConnectionWait::install(sqlite3* h, const QString& path, int timeoutMs)
+{
+    path_ = path;
+    timeoutMs_ = timeoutMs;
+    sqlite3_busy_handler(h, handler, this);
+}
+
+int ConnectionWait::handler(void* self, int count)
+{
+    auto* w = static_cast<ConnectionWait*>(self);
+    // SQLite counts from 0 at each new wait.
+    if (count == 0) {
+        w->end();
+        w->wait_.restart(w->timeoutMs_);
+    }
+    const bool goOn = w->wait_.pause([w] {
+        if (sys::terminationRequested())
+            return false;
+        if (!w->shown_ && shownHook())
+            w->shown_ = shownHook()(w->path_);
+        return (!w->shown_ || w->shown_()) && !sys::terminationRequested();
+    });
+    if (!goOn)
+        w->end();
+    return goOn ? 1 : 0;
+}
+
+} // namespace db
