@@ -6,6 +6,7 @@
 #include "common/Seccomp.h"
 #include "common/WithoutProc.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
@@ -491,6 +492,63 @@ TEST_F(ConnectionTest, LockedFileWaitsThenFails)
     second.setBusyTimeout(200);
     EXPECT_EQ(failureOf([&] { second.open(path); }).number, db::errDbLocked);
     other.exec("ROLLBACK");
+}
+
+// A wait for another program's lock is shown through the program's hook,
+// named by the database's path: it lasts the connection's time-out while
+// the hook says go on, ends at once when it says stop, and what shows it
+// goes as soon as the call that waited returns, also when the other lets go.
+TEST_F(ConnectionTest, ALockWaitIsShownThroughTheProgramsHookAndStoppedByIt)
+{
+    addRows({{1, 1, QStringLiteral("A")}});
+    RawHandle other(path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; UPDATE E4 SET KOM='other'"), SQLITE_OK);
+    QStringList shownFor;
+    int steps = 0, gone = 0;
+    std::function<bool(int step)> step;
+    db::setBusyWaitShown([&](const QString& database) -> std::function<bool()> {
+        shownFor << database;
+        const std::shared_ptr<int> shown(new int(0), [&](int* p) {
+            ++gone;
+            delete p;
+        });
+        return [&, shown] { return step(++steps); };
+    });
+    struct Unhook {
+        ~Unhook() { db::setBusyWaitShown({}); }
+    } unhook;
+    const auto update = [&] { cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]='mine'")); };
+
+    // nobody stops it: busy after the time-out
+    step = [](int) { return true; };
+    cnn.setBusyTimeout(400);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(failureOf(update).number, db::errDbLocked);
+    EXPECT_GE(t.elapsed(), 380);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(shownFor, QStringList({path}));
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(gone, 1);
+
+    // the hook's stop ends it at once, whatever time is left
+    cnn.setBusyTimeout(30000);
+    step = [](int n) { return n < 3; };
+    steps = 0;
+    t.restart();
+    EXPECT_EQ(failureOf(update).number, db::errDbLocked);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(gone, 2);
+
+    // the other lets go within the wait: the write goes through, and its showing goes with the call
+    step = [&](int n) { return n < 3 || other.exec("COMMIT") == SQLITE_OK; };
+    steps = 0;
+    update();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(gone, 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4]"), QStringLiteral("KOM")), QStringList({"mine"}));
+    EXPECT_EQ(shownFor.size(), 3);
 }
 
 // The working copy is copied back while its connection stays open: between

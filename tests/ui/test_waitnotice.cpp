@@ -123,3 +123,39 @@ TEST(WaitNotice, SaysWhatItWaitsForAndTakesOnlyItsOwnInput)
         EXPECT_EQ(program.field->text(), "");
     }
 }
+
+// A wait within a call into a database: the other windows (whose paint code
+// may read that database) neither repaint nor run their timers until it is
+// over, and then repaint; the notice itself paints and takes its input.
+TEST(WaitNotice, AWaitWithinADatabaseCallKeepsTheOtherWindowsStill)
+{
+    struct Counting : QWidget {
+        int paints = 0, timers = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+        void timerEvent(QTimerEvent*) override { ++timers; }
+    };
+    for (const auto others : {ui::WaitNotice::Others::Repaint, ui::WaitNotice::Others::Still}) {
+        const bool still = others == ui::WaitNotice::Others::Still;
+        SCOPED_TRACE(still ? "kept still" : "repainting");
+        Counting program;
+        program.resize(200, 100);
+        program.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&program));
+        program.startTimer(10);
+        {
+            ui::WaitNotice n(QStringLiteral("VELDRANO"), others);
+            ASSERT_TRUE(waitFor(n, QStringLiteral("Warten"), 5000, [] { return shownNotice() != nullptr; }));
+            QDialog* d = shownNotice();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+            program.paints = program.timers = 0;
+            program.update();
+            ASSERT_TRUE(waitFor(n, QStringLiteral("Warten"), 300));
+            EXPECT_EQ(program.paints == 0, still);
+            EXPECT_EQ(program.timers == 0, still);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(n.keepWaiting(QStringLiteral("Warten")));
+        }
+        // after the wait the window repaints without being asked again
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program.paints > 0 && program.timers > 0; }, 5000));
+    }
+}
