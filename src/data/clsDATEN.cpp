@@ -1055,6 +1055,7 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
         if (!neu && g_aktiv->eigeneLesung.count(&cnn) && !sqlite3_get_autocommit(cnn.handle())) {
             // The read lock first, so that no one writes between the look
             // at the file and the rows.
+            const db::Connection::Calling calling(cnn);
             if (sqlite3_exec(cnn.handle(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) ==
                 SQLITE_OK)
                 stand.datei = dateistand(cnn);

@@ -7,7 +7,6 @@
 
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
-#include "platform/db/BusyWait.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/DbErrors.h"
@@ -80,12 +79,12 @@ Programmlauf::Programmlauf(Fenster& fenster)
     : fenster_(fenster), cnnARCHIV_(std::make_unique<db::Connection>()), cnnX_V_(std::make_unique<db::Connection>()),
       cnnX_(std::make_unique<db::Connection>())
 {
+    // Nothing of this run's: it stays for the next run of the process.
     shell::datenbankWartenZeigen();
 }
 
 Programmlauf::~Programmlauf()
 {
-    db::setBusyWaitShown({});
     if (runLock_)
         sys::onTerminationRequest({});
     laufzustandLoesen();
