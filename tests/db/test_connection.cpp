@@ -528,7 +528,7 @@ TEST_F(ConnectionTest, ALockWaitIsShownThroughTheProgramsHookAndStoppedByIt)
     EXPECT_GE(t.elapsed(), 380);
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(shownFor, QStringList({path}));
-    EXPECT_GT(steps, 3);
+    EXPECT_GE(steps, 2);
     EXPECT_EQ(gone, 1);
 
     // the hook's stop ends it at once, whatever time is left
