@@ -449,3 +449,34 @@ TEST(DatabaseHold, ANameChangedBeforeSqlitesOpenIsNotHeldForTheOtherFile)
     EXPECT_EQ(hold.problem().text, db::writerBusyText(path));
     EXPECT_EQ(beginFromAnotherProcess(path), "");
 }
+
+// A file in WAL mode closed cleanly (no WAL beside it) in a folder the user
+// may write, the file itself only readable: refused at once, and nothing is
+// made beside it (a -wal and -shm of this user's would shut the others out).
+TEST(DatabaseHold, AFileInWalModeThatMayOnlyBeReadIsRefusedWithNothingMadeBesideIt)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath("a.db");
+    makeDatabase(path);
+    QProcess admin;
+    admin.start("sqlite3", {path, "PRAGMA journal_mode=WAL;"});
+    ASSERT_TRUE(admin.waitForFinished(10000));
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    vb::setEnglish(false);
+    for (const auto level : {db::DatabaseHold::Level::Read, db::DatabaseHold::Level::Write}) {
+        const QByteArray seen = withoutTheRight(path, 0444, [&] {
+            db::DatabaseHold h;
+            const auto o = h.take(path, level, 300);
+            return QByteArray::number(int(o)) + ' ' + h.problem().text.toUtf8();
+        });
+        EXPECT_EQ(seen.toStdString(),
+                  (QByteArray::number(int(db::DatabaseHold::Outcome::Busy)) + " Die Datenbank '" + path.toUtf8() +
+                   "' ist im WAL-Modus: ohne Schreibrecht kann sie nicht auf das Rollback-Journal zurückgestellt "
+                   "werden.")
+                      .toStdString());
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    }
+}

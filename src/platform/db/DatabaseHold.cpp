@@ -64,6 +64,14 @@ int journalMode(sqlite3* db, const char* pragma, QByteArray* mode)
 QString walText(const QString& path, bool inUse)
 {
     const QString wal = native(path + QStringLiteral("-wal"));
+    // Closed cleanly, a file in WAL mode has no WAL beside it: nothing is
+    // said of one.
+    if (!inUse && sys::nothingAt(path + QStringLiteral("-wal")))
+        return vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: ohne Schreibrecht kann sie nicht auf das "
+                                       "Rollback-Journal zurückgestellt werden."),
+                        QStringLiteral("The database '%1' is in WAL mode: without the right to write it cannot be "
+                                       "brought back to the rollback journal."))
+            .arg(native(path));
     return (inUse ? vb::text(QStringLiteral("Ein anderes Programm hat die Datenbank '%1' im WAL-Modus geöffnet: die "
                                             "Transaktionen in '%2' können nicht in die Datenbank übernommen werden."),
                              QStringLiteral("Another program has the database '%1' open in WAL mode: the "
@@ -73,6 +81,14 @@ QString walText(const QString& path, bool inUse)
                              QStringLiteral("The database '%1' is in WAL mode: the transactions in '%2' cannot be "
                                             "taken into the database without the right to write.")))
         .arg(native(path), wal);
+}
+
+// Whether the header of the database file open at fd says WAL mode (its
+// read version 2), read from the file itself.
+bool walModeHeader(int fd)
+{
+    unsigned char version = 0;
+    return ::pread(fd, &version, 1, 19) == 1 && version == 2;
 }
 
 // Brings db's main database back from a write-ahead log to the rollback
@@ -223,6 +239,14 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     waiting.waitingFor = &waitingFor_;
     sqlite3_busy_handler(db_, busyHandler, &waiting);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    // SQLite's first read of a file in WAL mode makes its -wal and -shm,
+    // the user's own, even where it may only read the file: they would then
+    // keep the other users out. Such a file cannot be held anyway.
+    if (readOnly && walModeHeader(fd_)) {
+        sqlite3_busy_handler(db_, nullptr, nullptr);
+        problem_ = {errDbReadOnly, walText(path, false)};
+        return fail(path, SQLITE_READONLY);
+    }
     rc = level == Level::Write && readOnly
              ? lockOutWriters(db_, fd_, path, waiting, &problem_)
              : lockOnRollbackJournal(db_, path, level == Level::Write, readOnly, waiting, &problem_);
