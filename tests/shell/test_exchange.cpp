@@ -166,6 +166,27 @@ protected:
         ASSERT_EQ(l->SelCount(), starts.size());
     }
     static void click(QPushButton* b) { clickWindowAt(b, b->rect().center()); }
+    // The export by its button, every box answered with OK: the boxes it
+    // showed, each as "title: text".
+    static QStringList exportAnsweredOk(frmEXPIMP& d)
+    {
+        QStringList boxes;
+        ui::setDialogHandler([&](const ui::DialogRequest& r) {
+            boxes << r.title + ": " + r.text;
+            ui::DialogAnswer a;
+            a.button = ui::vbOK;
+            return a;
+        });
+        click(d.cmdEXP);
+        Responder::get().hook();
+        return boxes;
+    }
+    // The export's box for a target that is no database or damaged.
+    std::string damagedTargetBox() const
+    {
+        return "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) + "\nDie Datei '" +
+               QDir::toNativeSeparators(otherDb).toStdString() + "' ist keine Datenbank oder ist beschädigt.";
+    }
     // Waits until the folder view has read and sorted the projects folder
     // and shows it open with these folders below it.
     void waitForProjects(frmEXPIMP& d, const QStringList& shown) const
@@ -935,14 +956,7 @@ TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
             clickEntries(d.lstIMP, {"NORD"});
             if (!duringCheck)
                 cut = ::ftruncate(writer, kept) == 0;
-            ui::setDialogHandler([&](const ui::DialogRequest& r) {
-                boxes << r.title + ": " + r.text;
-                ui::DialogAnswer a;
-                a.button = ui::vbOK;
-                return a;
-            });
-            click(d.cmdEXP);
-            Responder::get().hook();
+            boxes = exportAnsweredOk(d);
         });
         db::setMappedForTests({});
         ::close(writer);
@@ -951,9 +965,7 @@ TEST_F(ExchangeTest, ATargetCutShortIsToldOnceNeverAFault)
             EXPECT_GT(sys::mappedFaultsMended(), mended);
         }
         ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
-        EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
-                                              "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
-                                              "' ist keine Datenbank oder ist beschädigt.");
+        EXPECT_EQ(boxes[0].toStdString(), damagedTargetBox());
         EXPECT_EQ(QFileInfo(otherDb).size(), qint64(kept));
     }
 }
@@ -971,19 +983,10 @@ TEST_F(ExchangeTest, ADamagedTargetInWalModeIsToldOnce)
         clickFolder(d, otherDir);
         clickEntries(d.lstIMP, {"NORD"});
         dbdamage::spoilHeader(otherDb);
-        ui::setDialogHandler([&](const ui::DialogRequest& r) {
-            boxes << r.title + ": " + r.text;
-            ui::DialogAnswer a;
-            a.button = ui::vbOK;
-            return a;
-        });
-        click(d.cmdEXP);
-        Responder::get().hook();
+        boxes = exportAnsweredOk(d);
     });
     ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
-    EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbNotDatabase) +
-                                          "\nDie Datei '" + QDir::toNativeSeparators(otherDb).toStdString() +
-                                          "' ist keine Datenbank oder ist beschädigt.");
+    EXPECT_EQ(boxes[0].toStdString(), damagedTargetBox());
 }
 
 // Another project whose database an administrator put in WAL mode, with a
