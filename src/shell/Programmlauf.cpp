@@ -378,8 +378,9 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
     }
     // This project's work: kept at the working copy's name, or put aside
     // by a start on another project.
-    const QString beiseite = sys::fileExists(XMDBPFAD()) ? QString() : abgelegte.beiseitegelegt();
-    if (sys::fileExists(XMDBPFAD()) || !beiseite.isEmpty()) {
+    const bool kopieDa = sys::fileExists(XMDBPFAD());
+    const QString beiseite = kopieDa ? QString() : abgelegte.beiseitegelegt();
+    if (kopieDa || !beiseite.isEmpty()) {
         const int answer = ui::MsgBox(unterbrochenFrage(), ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
         // The session ended while the question was open: the box went
         // without an answer, so the copy stays as it is and the next

@@ -6,6 +6,7 @@
 #include "platform/db/DbMessages.h"
 #include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
+#include "platform/db/FileOps.h"
 #include "platform/db/Prepared.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
@@ -114,16 +115,10 @@ void Connection::open(const QString& path, OpenMode mode)
     close();
     // A link at the name would have the run write elsewhere, a FIFO would
     // hold SQLite's open for good: both are said here, naming the file. Only
-    // looked at, never opened: closing a descriptor of a file drops the
-    // process's SQLite locks on it, and the process may hold some (a target
-    // it has open elsewhere). SQLite's own open refuses the same, should the
-    // name change meanwhile.
-    const std::optional<sys::FileState> there = sys::fileState(path);
-    if (!there && (errno == ENOENT || errno == ENOTDIR) && mode != OpenMode::Create)
-        vb::raise(errDbFileNotFound, fileNotFoundText(path));
-    if (const sys::NotRegular what = there ? sys::notRegular(there->mode) : sys::NotRegular::None;
-        what != sys::NotRegular::None)
-        vb::raise(errDbOpen, notRegularText(path, what));
+    // looked at, never opened: the process may hold SQLite's locks on it (a
+    // target it has open elsewhere). SQLite's own open refuses the same,
+    // should the name change meanwhile.
+    const std::optional<sys::FileState> there = checkDatabaseFile(path, mode == OpenMode::Create);
     const bool readOnlyFile = there && !(there->mode & S_IWUSR);
 
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
@@ -300,13 +295,8 @@ bool Connection::isOpen() const { return db_ != nullptr; }
 
 bool Connection::inWalMode() const
 {
-    sqlite3_stmt* st = nullptr;
-    bool wal = false;
-    if (db_ && sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        wal = sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
-    sqlite3_finalize(st);
-    return wal;
+    QByteArray mode;
+    return db_ && journalMode(db_, "PRAGMA main.journal_mode", &mode) == SQLITE_OK && mode == "wal";
 }
 
 QString Connection::path() const { return path_; }

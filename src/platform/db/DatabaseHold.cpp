@@ -44,21 +44,6 @@ struct Waiting {
 
 int busyHandler(void* waiting, int) { return static_cast<Waiting*>(waiting)->pause() ? 1 : 0; }
 
-// The journal mode of db's main database as a PRAGMA on it gives it back.
-int journalMode(sqlite3* db, const char* pragma, QByteArray* mode)
-{
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        *mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
-        rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK)
-        rc = sqlite3_extended_errcode(db);
-    sqlite3_finalize(st);
-    return rc;
-}
-
 // Its committed transactions lie in its write-ahead log, which could not be
 // taken into the file: another program has it open, or the run may not write.
 QString walText(const QString& path, bool inUse)

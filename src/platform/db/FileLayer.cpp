@@ -25,8 +25,6 @@ struct Refusal {
 };
 thread_local Refusal lastRefusal;
 
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 bool isJournalSuffix(const char* name)
 {
     for (const char* suffix : kJournalSuffixes)

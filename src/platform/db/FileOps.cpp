@@ -41,11 +41,30 @@ int openDatabaseFile(const QString& path, bool mayBeMissing)
     return -1;
 }
 
-void checkDatabaseFile(const QString& path, bool mayBeMissing)
+// The journal mode of db's main database as a PRAGMA on it gives it back.
+int journalMode(sqlite3* db, const char* pragma, QByteArray* mode)
 {
-    const int fd = openDatabaseFile(path, mayBeMissing);
-    if (fd >= 0)
-        ::close(fd);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        *mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        rc = sqlite3_extended_errcode(db);
+    sqlite3_finalize(st);
+    return rc;
+}
+
+std::optional<sys::FileState> checkDatabaseFile(const QString& path, bool mayBeMissing)
+{
+    const std::optional<sys::FileState> there = sys::fileState(path);
+    if (!there && (errno == ENOENT || errno == ENOTDIR) && !mayBeMissing)
+        vb::raise(errDbFileNotFound, fileNotFoundText(path));
+    if (const sys::NotRegular what = there ? sys::notRegular(there->mode) : sys::NotRegular::None;
+        what != sys::NotRegular::None)
+        vb::raise(errDbOpen, notRegularText(path, what));
+    return there;
 }
 
 // Compaction failures name the database being compacted: the file it is
@@ -233,7 +252,7 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 
 void removeJournals(const QString& database)
 {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char* suffix : kJournalSuffixes) {
         const QString path = database + QLatin1String(suffix);
         if (sys::unlinkChecked(local(path).constData()) == 0 || errno == ENOENT)
             continue;

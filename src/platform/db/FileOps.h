@@ -5,19 +5,26 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+struct sqlite3;
 
 namespace db {
 
+// Looks at what stands at path as every database is first looked at,
+// without following a link at its name and without opening it (closing a
+// descriptor of a file drops the process's SQLite locks on it). Throws
+// errDbOpen naming the database when something other than a regular file
+// stands there (a link, a folder, a FIFO, a socket, a device), and
+// errDbFileNotFound when nothing does, unless mayBeMissing. What stands
+// there; none when nothing does or the look failed otherwise (errno says
+// why), which is left to the opening that follows.
+std::optional<sys::FileState> checkDatabaseFile(const QString& path, bool mayBeMissing = false);
 // Opens the file at path as every database is first opened: without
 // following a link at its name and without waiting on a FIFO or a device,
-// checked to be a regular file (sys::openRegularFile). Throws errDbOpen
-// naming the database when something else stands there (a link, a folder, a
-// FIFO, a socket, a device), and errDbFileNotFound when nothing does, unless
-// mayBeMissing. Other failures are left to the opening that follows.
-void checkDatabaseFile(const QString& path, bool mayBeMissing = false);
-// The same check, keeping the file open for reading: its descriptor, or -1
-// when nothing is there and mayBeMissing, or when the open failed otherwise
-// (errno says why).
+// checked to be a regular file (sys::openRegularFile), its failures raised
+// as checkDatabaseFile raises them. Its descriptor, or -1 when nothing is
+// there and mayBeMissing, or when the open failed otherwise (errno says why).
 int openDatabaseFile(const QString& path, bool mayBeMissing = false);
 
 // The name SQLite is given for the database at path. SQLite's no-follow
@@ -60,6 +67,13 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check = {},
                            QByteArray* digest = nullptr, const std::function<void()>& beforeReplace = {},
                            int sourceFd = -1, sys::Replacing* replacing = nullptr);
+
+// The journal mode of db's main database as a PRAGMA on it (a query or a
+// change of the mode) gives it back, in lower case; SQLite's error code.
+int journalMode(sqlite3* db, const char* pragma, QByteArray* mode);
+
+// What SQLite puts after a database's name for its journal files.
+inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // Removes the journal files of a database file (-journal, -wal, -shm): SQLite
 // plays a journal it finds into whatever file then has that name. Throws

@@ -125,9 +125,6 @@ FileState stateOf(const struct stat& st)
     return f;
 }
 
-// A rename flag the file system does not know (a network share, some FUSE).
-bool flagRefused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
-
 // The name /proc gives an open file: the one way to give a file made without
 // a name (O_TMPFILE) a name, for a user without CAP_DAC_READ_SEARCH.
 QByteArray procName(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
@@ -402,7 +399,7 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
         if (err == ENOENT && ::fstatat(in, temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return other();
         errno = err;
-        if (!flagRefused(err))
+        if (!renameFlagRefused(err))
             return false;
         if (!mayGoNow())
             return other();

@@ -309,12 +309,13 @@ int renameNoReplaceChecked(const char* from, const char* to)
     return renameNoReplaceAt(source.folder(), source.name(), target.folder(), target.name());
 }
 
+bool renameFlagRefused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
 int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
 {
     if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
-    // Network shares and older file systems refuse the flag as such.
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!renameFlagRefused(errno))
         return -1;
     if (::linkat(fromFolder, from, toFolder, to, 0) == 0)
         return ::unlinkat(fromFolder, from, 0);

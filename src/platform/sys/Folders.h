@@ -86,6 +86,9 @@ int unlinkChecked(const char* path);
 int renameNoReplaceChecked(const char* from, const char* to);
 // The same for names in open folders (renameat2's arguments).
 int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
+// Whether errno err says that the file system does not know a rename flag
+// (RENAME_NOREPLACE, RENAME_EXCHANGE): a network share, some FUSE.
+bool renameFlagRefused(int err);
 
 // A folder the run keeps open from the moment it was checked: every file the
 // program opens in it by name (openChecked, and so sys::openRegularFile and
