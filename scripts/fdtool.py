@@ -20,10 +20,11 @@ chmod through a link to /etc as root), so nothing here goes by path twice.
 import errno, grp, os, pwd, stat, sys
 
 FLAGS = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC
+WHO = "install.sh"  # the command whose messages these are
 
 
 def fail(text):
-    sys.stderr.write("install.sh: %s\n" % text)
+    sys.stderr.write("%s: %s\n" % (WHO, text))
     sys.exit(1)
 
 
@@ -147,4 +148,486 @@ def projects(path, group):
         os.close(d)
 
 
-{"above": above, "own": own, "projects": projects}[sys.argv[1]](*sys.argv[2:])
+# ---------------------------------------------------------------------------
+# Backup and restore (scripts/backup.sh, scripts/restore.sh)
+#
+#   backup FOLDER DEST   every database of the installation in FOLDER copied
+#                        by SQLite's online backup into a new folder in DEST
+#                        named by date and time, with the installation's
+#                        layout below it; root's, folders 0700, files 0600.
+#                        What is not a regular file, or a database whose
+#                        journal name holds anything else, is named and left
+#                        out; then the status is 1.
+#   restore BACKUP DATABASE MAKE_SAMPLE
+#                        BACKUP checked with the program's collation and put
+#                        in DATABASE's place under the project's lock and
+#                        SQLite's, with the installation's group and 0664.
+#
+# SQLite opens by path and, as root, would follow a member's link at a
+# journal's name (and write through it) or wait on a FIFO there. So every
+# open and unlink SQLite makes goes through a folder held here: the last name
+# opened in it without following a link and without blocking, a regular file
+# only, and a database only where it is the very file looked at here.
+
+import ctypes, fcntl, hashlib, secrets, shutil, sqlite3, subprocess, tempfile, time, urllib.parse
+
+JOURNALS = ("-journal", "-wal", "-shm")
+KINDS = {"ARCHIV.mdb": "KELSTOR", "VORGABE.mdb": "KELSTOR", "VELDRANO.mdb": "PROJEKTE",
+         "TESKARO.mdb": "PROJEKTE", "VUNO.mdb": "PROJEKTE", "ZEP.mdb": "PROJEKTE", "MILVANE.mdb": "PROJEKTE"}
+# SQLite's lock bytes of a database on the rollback journal (its unix VFS).
+PENDING, RESERVED, SHARED_FIRST, SHARED_SIZE = 0x40000000, 0x40000001, 0x40000002, 510
+WAIT = 30  # seconds, as the program waits for a lock
+
+
+def say(text):
+    # one line per problem, whatever a member put in a name
+    sys.stderr.write("%s: %s\n" % (WHO, "".join(c if c.isprintable() else "\\x%02x" % ord(c) for c in text)))
+
+
+def names_of(path):
+    names = [n for n in path.split("/") if n]
+    if not path.startswith("/") or any(n in (".", "..") for n in names):
+        fail("%s: name it in full from /, without . or .." % path)
+    return names
+
+
+def hold_root_path(path, make=False):
+    """The folder path held open, it and every folder above root's and
+    writable by nobody else (above it, the sticky bit over a folder of root's
+    will do); where make, a missing last folder is made, mode 0700."""
+    names = names_of(path)
+    fd, here = os.open("/", FLAGS | os.O_DIRECTORY), ""
+    for i, name in enumerate(names):
+        st, here = os.fstat(fd), here + "/" + name
+        if make and i == len(names) - 1:
+            try:
+                os.mkdir(name, 0o700, dir_fd=fd)
+            except FileExistsError:
+                pass
+        try:
+            child = open_in(fd, name, here)
+        except FileNotFoundError:
+            fail("%s is missing" % here)
+        sticky_over_root = st.st_mode & stat.S_ISVTX and os.fstat(child).st_uid == 0
+        if st.st_uid != 0 or (st.st_mode & 0o022 and not sticky_over_root):
+            fail("%s must be root's and writable by nobody else: whoever may write it can rename %s"
+                 % (here[:-len(name) - 1] or "/", here))
+        os.close(fd)
+        fd = child
+    st = os.fstat(fd)
+    if st.st_uid != 0 or st.st_mode & 0o022:
+        fail("%s must be root's and writable by nobody else" % path)
+    return fd
+
+
+def folder_in(fd, name, path):
+    """A folder in the held folder fd, held; None (named) where anything else
+    stands there."""
+    try:
+        return os.open(name, FLAGS | os.O_DIRECTORY, dir_fd=fd)
+    except OSError as e:
+        if e.errno != errno.ENOENT:
+            say("%s is %s: left out" % (path, what_is(e)))
+        return None
+
+
+def file_in(fd, name, path, flags=os.O_RDONLY):
+    """A regular file in the held folder fd, opened without following a link
+    or waiting: (descriptor, None), or (None, what stands there)."""
+    try:
+        it = os.open(name, (FLAGS & ~os.O_RDONLY) | flags, dir_fd=fd)
+    except OSError as e:
+        return None, ("missing" if e.errno == errno.ENOENT else what_is(e))
+    st = os.fstat(it)
+    if not stat.S_ISREG(st.st_mode):
+        os.close(it)
+        return None, kind_of(st)
+    return it, None
+
+
+def odd_journal(fd, name, path):
+    """What stands at a journal name of the database name in fd, where it is
+    anything but a regular file or nothing: a text naming it."""
+    for suffix in JOURNALS:
+        try:
+            st = os.stat(name + suffix, dir_fd=fd, follow_symlinks=False)
+        except FileNotFoundError:
+            continue
+        if not stat.S_ISREG(st.st_mode):
+            return "its journal %s%s is %s" % (path, suffix, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st))
+    return None
+
+
+class _Vfs(ctypes.Structure):
+    _fields_ = [("iVersion", ctypes.c_int), ("szOsFile", ctypes.c_int), ("mxPathname", ctypes.c_int)] + [
+        (n, ctypes.c_void_p) for n in ("pNext", "zName", "pAppData", "xOpen", "xDelete", "xAccess", "xFullPathname",
+                                       "xDlOpen", "xDlError", "xDlSym", "xDlClose", "xRandomness", "xSleep",
+                                       "xCurrentTime", "xGetLastError", "xCurrentTimeInt64", "xSetSystemCall")]
+
+
+class Guard:
+    """SQLite's open and unlink, for this process, through held folders."""
+
+    def __init__(self):
+        self.folders, self.files = {}, {}
+        self.lib = ctypes.CDLL("libsqlite3.so.0")  # the one Python's sqlite3 uses
+        self.lib.sqlite3_vfs_find.restype = ctypes.POINTER(_Vfs)
+        vfs = self.lib.sqlite3_vfs_find(None)
+        libc = ctypes.CDLL(None)
+        self.errno_at = getattr(libc, "__errno_location")  # a name Python would mangle here
+        self.errno_at.restype = ctypes.POINTER(ctypes.c_int)
+        if vfs.contents.iVersion < 3 or not vfs.contents.xSetSystemCall:
+            fail("SQLite's file layer takes no open of ours")
+        put = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_Vfs), ctypes.c_char_p,
+                               ctypes.c_void_p)(vfs.contents.xSetSystemCall)
+        # kept here: SQLite calls them for as long as the process runs
+        self.calls = (ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_int)(self.open),
+                      ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p)(self.unlink))
+        for name, call in zip((b"open", b"unlink"), self.calls):
+            if put(vfs, name, ctypes.cast(call, ctypes.c_void_p)) != 0:
+                fail("SQLite's file layer takes no open of ours")
+
+    def refuse(self, number):
+        self.errno_at()[0] = number or errno.EACCES
+        return -1
+
+    def open(self, path, flags, mode):
+        folder, name = os.path.split(os.fsdecode(path))
+        if folder not in self.folders or not name:
+            return self.refuse(errno.EACCES)
+        try:
+            fd = os.open(name, flags | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC, mode,
+                         dir_fd=self.folders[folder])
+        except OSError as e:
+            return self.refuse(e.errno)
+        st, want = os.fstat(fd), self.files.get(os.fsdecode(path))
+        if stat.S_ISREG(st.st_mode) and want in (None, (st.st_dev, st.st_ino)):
+            return fd
+        os.close(fd)
+        return self.refuse(errno.EACCES)
+
+    def unlink(self, path):
+        folder, name = os.path.split(os.fsdecode(path))
+        try:
+            os.unlink(name, dir_fd=self.folders[folder])
+            return 0
+        except KeyError:
+            return self.refuse(errno.EACCES)
+        except OSError as e:
+            return self.refuse(e.errno)
+
+    def connect(self, folder, fd, name, it, readonly=False):
+        """SQLite on the file open as it, named name in folder (held as fd)."""
+        path = folder + "/" + name
+        self.folders[folder] = fd
+        st = os.fstat(it)
+        self.files[path] = (st.st_dev, st.st_ino)
+        uri = "file:%s?mode=%s" % (urllib.parse.quote(path), "ro" if readonly else "rw")
+        return sqlite3.connect(uri, uri=True, isolation_level=None)
+
+
+def backup(folder, dest):
+    global WHO
+    WHO = "backup.sh"
+    top = hold_root_path(folder)
+    out = hold_root_path(dest, make=True)
+    guard, left_out = Guard(), []
+    sources = []  # (held folder, its path, the database's name, where it goes below the backup)
+    frame = folder_in(top, "KELSTOR", folder + "/KELSTOR")
+    projects = folder_in(top, "PROJEKTE", folder + "/PROJEKTE")
+    if frame is None or projects is None:
+        fail("%s holds no installation (KELSTOR and PROJEKTE)" % folder)
+    for name in ("ARCHIV.mdb", "VORGABE.mdb"):
+        sources.append((frame, folder + "/KELSTOR", name, ("KELSTOR",)))
+    for project in sorted(os.listdir(projects)):
+        where = "%s/PROJEKTE/%s" % (folder, project)
+        d = folder_in(projects, project, where)
+        if d is None:
+            left_out.append(where)
+            continue
+        for name in sorted(n for n in os.listdir(d) if n.endswith(".mdb")):
+            sources.append((d, where, name, ("PROJEKTE", project)))
+    stamp = time.strftime("%Y-%m-%d_%H%M%S")
+    try:
+        os.mkdir(stamp, 0o700, dir_fd=out)
+    except FileExistsError:
+        fail("%s/%s is there already" % (dest, stamp))
+    made = {(): (open_in(out, stamp, dest + "/" + stamp), dest + "/" + stamp)}
+    for fd, where, name, below in sources:
+        path = where + "/" + name
+        it, what = file_in(fd, name, path)
+        problem = None if it is None else odd_journal(fd, name, path)
+        problem = "%s is %s" % (path, what) if it is None else problem and "%s: %s" % (path, problem)
+        if problem is None:
+            for i in range(len(below)):
+                if below[:i + 1] not in made:
+                    up, up_path = made[below[:i]]
+                    os.mkdir(below[i], 0o700, dir_fd=up)
+                    made[below[:i + 1]] = (open_in(up, below[i], up_path + "/" + below[i]), up_path + "/" + below[i])
+            to, to_path = made[below]
+            problem = copy_by_sqlite(guard, fd, where, name, it, to, to_path)
+        if it is not None:
+            os.close(it)
+        if problem:
+            say("%s: left out" % problem)
+            left_out.append(path)
+    os.fsync(made[()][0])
+    sys.exit(1 if left_out else 0)
+
+
+def copy_by_sqlite(guard, fd, where, name, it, to, to_path):
+    """SQLite's online backup of the database open as it into a new file of
+    root's in the held folder to; None, or what went wrong."""
+    new = os.open(name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=to)
+    try:
+        source = guard.connect(where, fd, name, it, readonly=True)
+        target = guard.connect(to_path, to, name, new)
+        try:
+            # one step: all of it under one shared lock of SQLite's
+            source.backup(target)
+            target.execute("PRAGMA journal_mode=DELETE")
+        finally:
+            source.close()
+            target.close()
+        os.fchmod(new, 0o600)
+        return None
+    except sqlite3.Error as e:
+        os.unlink(name, dir_fd=to)
+        if getattr(e, "sqlite_errorname", "") == "SQLITE_READONLY_ROLLBACK":
+            return "%s/%s: its journal holds a transaction left unfinished, which only a write plays back" % (where, name)
+        return "%s/%s: %s" % (where, name, e)
+    finally:
+        os.close(new)
+
+
+def sqlite_lock(fd, until):
+    """SQLite's locks on the database open as fd, as a writer takes them, up
+    to its exclusive lock: no other process reads or writes it meanwhile.
+    False where another held one of them until then."""
+    steps = ((fcntl.LOCK_SH, 1, PENDING), (fcntl.LOCK_SH, SHARED_SIZE, SHARED_FIRST), (fcntl.LOCK_UN, 1, PENDING),
+             (fcntl.LOCK_EX, 1, RESERVED), (fcntl.LOCK_EX, 1, PENDING), (fcntl.LOCK_EX, SHARED_SIZE, SHARED_FIRST))
+    while True:
+        try:
+            for how, length, start in steps:
+                fcntl.lockf(fd, how | (fcntl.LOCK_NB if how != fcntl.LOCK_UN else 0), length, start)
+            return True
+        except OSError as e:
+            if e.errno not in (errno.EAGAIN, errno.EACCES):
+                raise
+            fcntl.lockf(fd, fcntl.LOCK_UN, 0, 0)
+        if time.monotonic() > until:
+            return False
+        time.sleep(0.05)
+
+
+def digest(fd):
+    h, at = hashlib.sha256(), 0
+    while True:
+        block = os.pread(fd, 1 << 16, at)
+        if not block:
+            return h.digest()
+        h.update(block)
+        at += len(block)
+
+
+def check_backup(guard, it, kind, program, make_sample, shown):
+    """A private copy of the backup open as it, in a folder of root's alone,
+    checked as the program checks a database of its kind: SQLite's
+    integrity check with the program's collation, and every table and column
+    the program reads. Returns the copy's descriptor."""
+    private = tempfile.mkdtemp(prefix="restore.")
+    try:
+        held = hold_root_path(private)
+        copy = os.open("check.mdb", os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600,
+                       dir_fd=held)
+        with os.fdopen(os.dup(it), "rb") as src, os.fdopen(os.dup(copy), "wb") as dst:
+            shutil.copyfileobj(src, dst)
+        # the reference: a database of that kind as the program makes it
+        subprocess.run([make_sample, private + "/sample"], check=True, stdout=subprocess.DEVNULL)
+        sample = "%s/sample/%s" % (private, "KELSTOR" if KINDS[kind] == "KELSTOR" else "PROJEKTE/MUSTERSTADT")
+        sample_fd = hold_root_path(sample)
+        ref_it, _ = file_in(sample_fd, kind, sample + "/" + kind)
+        ref = guard.connect(sample, sample_fd, kind, ref_it, readonly=True)
+        # the program's collation, from the file looked at in the held
+        # program folder, for every connection from here on (a Python
+        # without loadable extensions too)
+        guard.collation = ctypes.CDLL("/proc/self/fd/%d/vbtext.so" % program)
+        if guard.lib.sqlite3_auto_extension(ctypes.cast(guard.collation.sqlite3_vbtext_init, ctypes.c_void_p)):
+            fail("the program's collation cannot be loaded from vbtext.so")
+        cnn = guard.connect(private, held, "check.mdb", copy)
+        try:
+            rows = [r[0] for r in cnn.execute("PRAGMA integrity_check")]
+            if rows != ["ok"]:
+                fail("%s is damaged: %s; nothing restored" % (shown, "; ".join(rows[:3])))
+            tables = {t.upper(): {c[1].upper() for c in cnn.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""'))}
+                      for (t,) in cnn.execute("SELECT name FROM sqlite_master WHERE type='table'")}
+            for (t,) in ref.execute("SELECT name FROM sqlite_master WHERE type='table'"):
+                if t.upper() not in tables:
+                    fail("%s is no %s: the table %s is missing; nothing restored" % (shown, kind, t))
+                for c in ref.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""')):
+                    if c[1].upper() not in tables[t.upper()]:
+                        fail("%s is no %s: the column %s of table %s is missing; nothing restored"
+                             % (shown, kind, c[1], t))
+            # what lands keeps to the rollback journal, as the program's saves do
+            cnn.execute("PRAGMA journal_mode=DELETE")
+        except sqlite3.Error as e:
+            fail("%s is no %s or is damaged (%s); nothing restored" % (shown, kind, e))
+        finally:
+            cnn.close()
+            ref.close()
+        return copy
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+
+
+def rename2(fd, old, new, flags):
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.renameat2(fd, os.fsencode(old), fd, os.fsencode(new), ctypes.c_uint(flags)) != 0:
+        number = ctypes.get_errno()
+        raise OSError(number, os.strerror(number))
+
+
+EXCHANGE, NOREPLACE = 2, 1
+
+
+def restore(backup_path, database, make_sample):
+    global WHO
+    WHO = "restore.sh"
+    names = names_of(database)
+    kind = names[-1]
+    project = KINDS.get(kind) == "PROJEKTE"
+    if kind not in KINDS or len(names) < 2 + project or names[-2 - project] != KINDS[kind]:
+        fail("%s is no database of an installation: FOLDER/KELSTOR/ARCHIV.mdb or VORGABE.mdb, or "
+             "FOLDER/PROJEKTE/<project>/VELDRANO.mdb, TESKARO.mdb, VUNO.mdb, ZEP.mdb or MILVANE.mdb" % database)
+    root = "/" + "/".join(names[:-2 - project])
+    # every look before the first change
+    top = hold_root_path(root)
+    frame = open_in(top, "KELSTOR", root.rstrip("/") + "/KELSTOR")
+    program = open_in(frame, "VELDRANO", root.rstrip("/") + "/KELSTOR/VELDRANO")
+    vbtext, what = file_in(program, "vbtext.so", "vbtext.so")
+    for fd, path in ((frame, "KELSTOR"), (program, "KELSTOR/VELDRANO"), (vbtext, "KELSTOR/VELDRANO/vbtext.so")):
+        st = fd is not None and os.fstat(fd)
+        if not st or st.st_uid != 0 or (fd != frame and st.st_mode & 0o022):
+            fail("%s/%s is %s: run install.sh first" % (root.rstrip("/"), path,
+                 what if not st else "not root's" if st.st_uid else "writable by others"))
+    group = os.fstat(frame).st_gid  # the installation's group
+    folder = open_in(open_in(top, "PROJEKTE", root.rstrip("/") + "/PROJEKTE"), names[-2], database.rsplit("/", 1)[0]) \
+        if project else frame
+    from_fd, from_name = parent(backup_path)
+    it, what = file_in(from_fd, from_name, backup_path)
+    if it is None:
+        fail("%s is %s: nothing restored" % (backup_path, what))
+    try:
+        there = os.stat(kind, dir_fd=folder, follow_symlinks=False)
+    except FileNotFoundError:
+        there = None
+    if there and stat.S_ISDIR(there.st_mode):
+        fail("%s is a folder: look at who put it there, remove it and run again" % database)
+    journal = odd_journal(folder, kind, database)
+    if journal:
+        fail("%s: %s: look at who put it there, remove it and run again" % (database, journal))
+    lock_name = kind + ".lock"  # the project's lock, as a save takes it
+    if kind == "VELDRANO.mdb":
+        try:
+            st = os.stat(lock_name, dir_fd=folder, follow_symlinks=False)
+            if not stat.S_ISREG(st.st_mode):
+                fail("%s.lock is %s: look at who put it there, remove it and run again"
+                     % (database, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)))
+        except FileNotFoundError:
+            pass
+    checked = check_backup(Guard(), it, kind, program, make_sample, backup_path)
+
+    # The backup is renamed over the database, as a save lands: so it also
+    # comes back where the database is gone or spoiled, SQLite never writes
+    # as root through a name in the group's folder (a member's link at a
+    # journal's name), and a run's next save finds another file there and
+    # asks. Written into the live database through SQLite's backup instead,
+    # it would need a sound file there and SQLite's journal made by root.
+    until = time.monotonic() + WAIT
+    lock = None
+    if kind == "VELDRANO.mdb":
+        lock, what = file_in(folder, lock_name, database + ".lock")
+        if lock is None and what == "missing":
+            try:
+                lock = os.open(lock_name, os.O_RDONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC,
+                               0o644, dir_fd=folder)
+                os.fchmod(lock, 0o644)  # others open it to lock it
+            except FileExistsError:
+                lock, what = file_in(folder, lock_name, database + ".lock")
+        if lock is None:
+            fail("%s.lock is %s: nothing restored" % (database, what))
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > until:
+                    fail("a run has been saving into %s for %d s: nothing restored, try again" % (database, WAIT))
+                time.sleep(0.05)
+    new_name = "%s.restore-%s" % (kind, secrets.token_hex(8))
+    new = os.open(new_name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=folder)
+    try:
+        at = 0
+        while True:
+            block = os.pread(checked, 1 << 16, at)
+            if not block:
+                break
+            at += os.pwrite(new, block, at)
+        os.fsync(new)
+        if digest(new) != digest(checked):
+            fail("%s: the file written in %s is not the backup checked: nothing restored" % (database, new_name))
+        os.fchown(new, 0, group)
+        os.fchmod(new, 0o664)
+        # SQLite's locks on the new file before it has the name: nobody
+        # takes a journal left at the name for its own until it is gone.
+        sqlite_lock(new, until)
+        if there and stat.S_ISREG(there.st_mode):
+            old, what = file_in(folder, kind, database, os.O_RDWR)
+            if old is None or (os.fstat(old).st_dev, os.fstat(old).st_ino) != (there.st_dev, there.st_ino):
+                fail("another file was put at %s meanwhile: nothing restored, try again" % database)
+            if not sqlite_lock(old, until):
+                fail("another program has held SQLite's lock on %s for %d s: nothing restored, try again"
+                     % (database, WAIT))
+        moved = "another file was put at %s meanwhile: it stays there, nothing restored" % database
+        try:
+            # the exchange itself tells what it displaced
+            rename2(folder, new_name, kind, EXCHANGE if there else NOREPLACE)
+            if there:
+                took = os.stat(new_name, dir_fd=folder, follow_symlinks=False)
+                if (took.st_dev, took.st_ino) != (there.st_dev, there.st_ino):
+                    rename2(folder, new_name, kind, EXCHANGE)
+                    fail(moved)
+        except OSError as e:
+            if e.errno == errno.EEXIST:
+                fail(moved)
+            if e.errno != errno.EINVAL:
+                raise
+            # a file system that cannot exchange: a look right before the rename
+            now = os.stat(kind, dir_fd=folder, follow_symlinks=False) if there else None
+            if there and (now.st_dev, now.st_ino) != (there.st_dev, there.st_ino):
+                fail(moved)
+            os.rename(new_name, kind, src_dir_fd=folder, dst_dir_fd=folder)
+        # journals beside the name belong to what stood there: never played
+        # into the backup
+        left = False
+        for suffix in JOURNALS:
+            try:
+                os.unlink(kind + suffix, dir_fd=folder)
+            except FileNotFoundError:
+                pass
+            except OSError as e:
+                say("%s%s cannot be removed (%s): look at who put it there and remove it" % (database, suffix,
+                                                                                            e.strerror))
+                left = True
+        os.fsync(folder)
+        print("%s: %s restored from %s" % (WHO, database, backup_path))
+        if left:
+            sys.exit(1)
+    finally:
+        try:
+            os.unlink(new_name, dir_fd=folder)  # what was displaced, or what did not land
+        except FileNotFoundError:
+            pass
+
+
+{"above": above, "own": own, "projects": projects, "backup": backup, "restore": restore}[sys.argv[1]](*sys.argv[2:])

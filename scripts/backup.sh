@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Backs up every database of an installation while users work, as root (from
+# cron too: no question, one line per problem on stderr).
+#
+#   bash scripts/backup.sh FOLDER DEST
+#
+# FOLDER is the installation install.sh laid out (FOLDER/KELSTOR with
+# ARCHIV.mdb and VORGABE.mdb, FOLDER/PROJEKTE/<project>/*.mdb). Each database
+# is copied by SQLite's online backup under SQLite's lock into a new folder in
+# DEST named by date and time, with the installation's layout below it. DEST
+# and every folder above it must be root's and writable by nobody else; what
+# is written there is root's, folders 0700, files 0600. A file that is not a
+# regular file, or a database with anything but a regular file at a journal's
+# name, is named and left out, and the status is then 1, after the rest is
+# copied. Nothing is read or made through a link, nor waited on (a FIFO): the
+# descriptor tool beside this script says how.
+set -euo pipefail
+umask 077
+
+die() {
+  echo "backup.sh: $*" >&2
+  exit 1
+}
+
+[[ $# -eq 2 ]] || die "usage: backup.sh FOLDER DEST"
+[[ $EUID -eq 0 ]] || die "run as root"
+for v in "$@"; do
+  [[ "$v" == /* ]] || die "'$v': name the folder in full (from /)"
+  [[ "$v" != *[[:cntrl:]]* ]] || die "a line break or control character in '$v'"
+done
+command -v python3 >/dev/null || die "python3 is not installed (apt-get install python3)"
+exec python3 -I "$(dirname "$0")/fdtool.py" backup "${1%/}" "${2%/}"
