@@ -199,7 +199,7 @@ def hold_root_path(path, make=False):
     fd, here = os.open("/", FLAGS | os.O_DIRECTORY), ""
     for i, name in enumerate(names):
         st, here = os.fstat(fd), here + "/" + name
-        if make and i == len(names) - 1:
+        if make and i == len(names) - 1 and st.st_uid == 0 and not st.st_mode & 0o022:
             try:
                 os.mkdir(name, 0o700, dir_fd=fd)
             except FileExistsError:
@@ -227,7 +227,8 @@ def folder_in(fd, name, path):
         return os.open(name, FLAGS | os.O_DIRECTORY, dir_fd=fd)
     except OSError as e:
         if e.errno != errno.ENOENT:
-            say("%s is %s: left out" % (path, what_is(e)))
+            st = os.stat(name, dir_fd=fd, follow_symlinks=False)
+            say("%s is %s: left out" % (path, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)))
         return None
 
 
