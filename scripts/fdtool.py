@@ -317,6 +317,12 @@ class Guard:
         except OSError as e:
             return self.refuse(e.errno)
 
+    def forget(self, *folders):
+        """No more opens in folders (their connections are closed)."""
+        for folder in folders:
+            self.folders.pop(folder, None)
+            self.files = {k: v for k, v in self.files.items() if not k.startswith(folder + "/")}
+
     def connect(self, folder, fd, name, it, readonly=False):
         """SQLite on the file open as it, named name in folder (held as fd)."""
         path = folder + "/" + name
@@ -324,7 +330,9 @@ class Guard:
         st = os.fstat(it)
         self.files[path] = (st.st_dev, st.st_ino)
         uri = "file:%s?mode=%s" % (urllib.parse.quote(path), "ro" if readonly else "rw")
-        return sqlite3.connect(uri, uri=True, isolation_level=None)
+        cnn = sqlite3.connect(uri, uri=True, isolation_level=None)
+        cnn.execute("PRAGMA temp_store=MEMORY")  # no temporary file where no folder is held
+        return cnn
 
 
 def backup(folder, dest):
@@ -332,48 +340,61 @@ def backup(folder, dest):
     WHO = "backup.sh"
     top = hold_root_path(folder)
     out = hold_root_path(dest, make=True)
-    guard, left_out = Guard(), []
-    sources = []  # (held folder, its path, the database's name, where it goes below the backup)
     frame = folder_in(top, "KELSTOR", folder + "/KELSTOR")
     projects = folder_in(top, "PROJEKTE", folder + "/PROJEKTE")
     if frame is None or projects is None:
         fail("%s holds no installation (KELSTOR and PROJEKTE)" % folder)
-    for name in ("ARCHIV.mdb", "VORGABE.mdb"):
-        sources.append((frame, folder + "/KELSTOR", name, ("KELSTOR",)))
+    stamp = time.strftime("%Y-%m-%d_%H%M%S")
+    into = made_in((out, dest), stamp)
+    guard = Guard()
+    left_out = copy_folder(guard, frame, folder + "/KELSTOR", ["ARCHIV.mdb", "VORGABE.mdb"], into, "KELSTOR")
+    below = None
     for project in sorted(os.listdir(projects)):
         where = "%s/PROJEKTE/%s" % (folder, project)
         d = folder_in(projects, project, where)
         if d is None:
-            left_out.append(where)
+            left_out += 1
             continue
-        for name in sorted(n for n in os.listdir(d) if n.endswith(".mdb")):
-            sources.append((d, where, name, ("PROJEKTE", project)))
-    stamp = time.strftime("%Y-%m-%d_%H%M%S")
+        below = below or made_in(into, "PROJEKTE")
+        left_out += copy_folder(guard, d, where, sorted(n for n in os.listdir(d) if n.endswith(".mdb")), below,
+                                project)
+        os.close(d)
+    os.fsync(into[0])
+    sys.exit(1 if left_out else 0)
+
+
+def made_in(into, name):
+    """A new folder name in the held folder into (its descriptor and path),
+    root's alone; held, with its path."""
+    fd, path = into
     try:
-        os.mkdir(stamp, 0o700, dir_fd=out)
+        os.mkdir(name, 0o700, dir_fd=fd)
     except FileExistsError:
-        fail("%s/%s is there already" % (dest, stamp))
-    made = {(): (open_in(out, stamp, dest + "/" + stamp), dest + "/" + stamp)}
-    for fd, where, name, below in sources:
-        path = where + "/" + name
-        it, what = file_in(fd, name, path)
-        problem = None if it is None else odd_journal(fd, name, path)
+        fail("%s/%s is there already" % (path, name))
+    return open_in(fd, name, path + "/" + name), path + "/" + name
+
+
+def copy_folder(guard, fd, where, names, into, name):
+    """The databases names in the folder where (held as fd) copied into a
+    new folder name in into, made with the first; how many were left out."""
+    to, left_out = None, 0
+    for n in names:
+        path = where + "/" + n
+        it, what = file_in(fd, n, path)
+        problem = None if it is None else odd_journal(fd, n, path)
         problem = "%s is %s" % (path, what) if it is None else problem and "%s: %s" % (path, problem)
         if problem is None:
-            for i in range(len(below)):
-                if below[:i + 1] not in made:
-                    up, up_path = made[below[:i]]
-                    os.mkdir(below[i], 0o700, dir_fd=up)
-                    made[below[:i + 1]] = (open_in(up, below[i], up_path + "/" + below[i]), up_path + "/" + below[i])
-            to, to_path = made[below]
-            problem = copy_by_sqlite(guard, fd, where, name, it, to, to_path)
+            to = to or made_in(into, name)
+            problem = copy_by_sqlite(guard, fd, where, n, it, *to)
         if it is not None:
             os.close(it)
         if problem:
             say("%s: left out" % problem)
-            left_out.append(path)
-    os.fsync(made[()][0])
-    sys.exit(1 if left_out else 0)
+            left_out += 1
+    if to:
+        os.fsync(to[0])
+        os.close(to[0])
+    return left_out
 
 
 def copy_by_sqlite(guard, fd, where, name, it, to, to_path):
@@ -383,19 +404,26 @@ def copy_by_sqlite(guard, fd, where, name, it, to, to_path):
     try:
         source = guard.connect(where, fd, name, it, readonly=True)
         target = guard.connect(to_path, to, name, new)
+        until = time.monotonic() + WAIT
+
+        def waited(status, remaining, pages):
+            if status in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED) and time.monotonic() > until:
+                raise sqlite3.OperationalError("another program has been writing into it for %d s" % WAIT)
         try:
             # one step: all of it under one shared lock of SQLite's
-            source.backup(target)
+            source.backup(target, progress=waited)
             target.execute("PRAGMA journal_mode=DELETE")
         finally:
             source.close()
             target.close()
+            guard.forget(where, to_path)
         os.fchmod(new, 0o600)
         return None
     except sqlite3.Error as e:
         os.unlink(name, dir_fd=to)
         if getattr(e, "sqlite_errorname", "") == "SQLITE_READONLY_ROLLBACK":
-            return "%s/%s: its journal holds a transaction left unfinished, which only a write plays back" % (where, name)
+            return "%s/%s: its journal holds a transaction left unfinished, which only a write plays back" % (
+                where, name)
         return "%s/%s: %s" % (where, name, e)
     finally:
         os.close(new)

@@ -134,8 +134,7 @@ protected:
         if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
             return {};
         EXPECT_TRUE(tmp.isValid() && searchableForAll(tmp.path()));
-        const auto p = startInNamespace(
-            (std::string(kInstallation) + script).c_str(), tmp.path());
+        const auto p = startInNamespace((std::string(kInstallation) + script).c_str(), tmp.path());
         EXPECT_TRUE(p->waitForFinished(300000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         return said(*p);
@@ -159,14 +158,21 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     auto said = run(kBackupRun);
     const std::string m = "/srv/mit Leerzeichen/PROJEKTE/MUSTERSTADT/";
     EXPECT_EQ(said["status"], "1");
-    EXPECT_EQ(said["said"],
-              "backup.sh: /srv/mit Leerzeichen/KELSTOR/VORGABE.mdb: its journal /srv/mit "
-              "Leerzeichen/KELSTOR/VORGABE.mdb-wal is a FIFO: left out;"
-              "backup.sh: " + m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO: left out;"
-              "backup.sh: " + m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link: left out;"
-              "backup.sh: " + m + "fifo.mdb is a FIFO: left out;"
-              "backup.sh: " + m + "zz.mdb is a link: left out;"
-              "backup.sh: /srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link: left out;");
+    EXPECT_EQ(said["said"], "backup.sh: /srv/mit Leerzeichen/KELSTOR/VORGABE.mdb: its journal /srv/mit "
+                            "Leerzeichen/KELSTOR/VORGABE.mdb-wal is a FIFO: left out;"
+                            "backup.sh: " +
+                                m + "TESKARO.mdb: its journal " + m +
+                                "TESKARO.mdb-journal is a FIFO: left out;"
+                                "backup.sh: " +
+                                m + "ZEP.mdb: its journal " + m +
+                                "ZEP.mdb-journal is a link: left out;"
+                                "backup.sh: " +
+                                m +
+                                "fifo.mdb is a FIFO: left out;"
+                                "backup.sh: " +
+                                m +
+                                "zz.mdb is a link: left out;"
+                                "backup.sh: /srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link: left out;");
     EXPECT_EQ(said["changed"], "");
     EXPECT_EQ(said["backups"], "1");
     EXPECT_EQ(said["written"], ". root 700 d;./KELSTOR root 700 d;./KELSTOR/ARCHIV.mdb root 600 f;"
@@ -178,8 +184,7 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     EXPECT_EQ(said["check PROJEKTE/MUSTERSTADT/VELDRANO.mdb"], "ok");
     EXPECT_EQ(said["KELSTOR/ARCHIV.mdb"], "as in the installation");
     EXPECT_EQ(said["PROJEKTE/MUSTERSTADT/VELDRANO.mdb"], "as in the installation");
-    EXPECT_EQ(said["open destination"],
-              "1 backup.sh: /srv/offen must be root's and writable by nobody else");
+    EXPECT_EQ(said["open destination"], "1 backup.sh: /srv/offen must be root's and writable by nobody else");
     EXPECT_EQ(said["in open destination"], "0");
 }
 
@@ -216,9 +221,10 @@ TEST_F(BackupTest, TheRestoreChecksTheBackupAndPutsItInPlaceFollowingNothing)
     EXPECT_EQ(said["hot journal"], "d9d505f920a163d7") << "no hot journal to test with";
     EXPECT_EQ(said["restore"].rfind("0 restore.sh: ", 0), 0u) << said["restore"];
     // only the database, its lock (made as a save makes it) and its journal
-    EXPECT_EQ(linesBeyond(said["restore changed"], {m + "VELDRANO.mdb ", m + "VELDRANO.mdb.lock ",
-                                                    m + "VELDRANO.mdb-journal ", "/MUSTERSTADT root:kelstortest 2775 d"}),
-              "");
+    EXPECT_EQ(
+        linesBeyond(said["restore changed"], {m + "VELDRANO.mdb ", m + "VELDRANO.mdb.lock ",
+                                              m + "VELDRANO.mdb-journal ", "/MUSTERSTADT root:kelstortest 2775 d"}),
+        "");
     EXPECT_EQ(said["restored"], "root:kelstortest 664 regular file");
     EXPECT_EQ(said["journals"], "0");
     EXPECT_EQ(said["restored check"], "ok");
@@ -227,8 +233,8 @@ TEST_F(BackupTest, TheRestoreChecksTheBackupAndPutsItInPlaceFollowingNothing)
     EXPECT_EQ(said["temporary folders left"], "0");
 
     EXPECT_EQ(said["ARCHIV.mdb"].rfind("0 restore.sh: ", 0), 0u) << said["ARCHIV.mdb"];
-    EXPECT_EQ(linesBeyond(said["ARCHIV.mdb changed"], {"/srv/mit Leerzeichen/KELSTOR/ARCHIV.mdb ",
-                                                       "/KELSTOR root:kelstortest 2775 d"}),
+    EXPECT_EQ(linesBeyond(said["ARCHIV.mdb changed"],
+                          {"/srv/mit Leerzeichen/KELSTOR/ARCHIV.mdb ", "/KELSTOR root:kelstortest 2775 d"}),
               "");
     EXPECT_EQ(said["ARCHIV.mdb restored"], "root:kelstortest 664 regular file ok");
 }
