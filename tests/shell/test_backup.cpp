@@ -33,7 +33,9 @@ state() {
 // a project's database (a link to root's database, a FIFO), the journal
 // names of a project's and of a frame database, a project's folder.
 const char* const kBackupRun = R"SH(
+install -o huber -m 0600 /srv/geheim.mdb /srv/home/huber/arbeitskopie.mdb
 member "ln -s /srv/geheim.mdb '$M/zz.mdb' && mkfifo '$M/fifo.mdb' && ln -s /srv/geheim.mdb '$M/ZEP.mdb-journal' &&
+        rm '$M/MILVANE.mdb' && ln -s /srv/home/huber/arbeitskopie.mdb '$M/MILVANE.mdb' &&
         mkfifo '$M/TESKARO.mdb-journal' && mkfifo '$F/VORGABE.mdb-wal' && ln -s /srv/home/huber '$P/VERLINKT'"
 mkdir -m 0700 /srv/sicherung
 before=$(state)
@@ -61,7 +63,7 @@ echo "in open destination=$(ls -A /srv/offen | wc -l)"
 // Restores as root: refused while a member's link stands at the project's
 // lock or journal, of a damaged backup and of a backup of another kind;
 // then over a hot journal of the database it replaces, with a member's link
-// at the name the README's restore used; then ARCHIV.mdb a member removed.
+// at the name the README's restore used; then ARCHIV.mdb a member removed and VORGABE.mdb a member's link.
 const char* const kRestoreRun = R"SH(
 mkdir -m 0700 /srv/sicherung
 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung
@@ -106,8 +108,11 @@ echo "restored check=$(shell "$M/VELDRANO.mdb" 'PRAGMA integrity_check')"
 echo "member's link=$(readlink "$M/VELDRANO.mdb.restore")"
 echo "temporary folders left=$(($(temporary) - temporaryBefore))"
 
-attempt "ARCHIV.mdb" "rm '$F/ARCHIV.mdb'" "$B/KELSTOR/ARCHIV.mdb" "$F/ARCHIV.mdb"
-echo "ARCHIV.mdb restored=$(stat -c '%U:%G %a %F' "$F/ARCHIV.mdb") $(shell "$F/ARCHIV.mdb" 'PRAGMA integrity_check')"
+member "rm '$F/ARCHIV.mdb' '$F/VORGABE.mdb' && ln -s /srv/geheim.mdb '$F/VORGABE.mdb'"
+for f in ARCHIV.mdb VORGABE.mdb; do
+  attempt "$f" "" "$B/KELSTOR/$f" "$F/$f"
+  echo "$f restored=$(stat -c '%U:%G %a %F' "$F/$f") $(shell "$F/$f" 'PRAGMA integrity_check')"
+done
 )SH";
 
 // The lines of a name=value that begin differently from every one of
@@ -148,7 +153,8 @@ protected:
 // what a member put in its way: a link to root's database at a project
 // database's name (the README's loop made it a copy for all to read), a FIFO
 // at one and at a journal's name (the loop waited on it for good), a link at
-// a journal's name and at a project folder's. Nothing in the installation
+// a journal's name, at a project folder's and at a sibling database's name
+// (to another user's file). Nothing in the installation
 // changes, and the status says something was left out. A destination the
 // group may write is refused before anything is made in it.
 TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWay)
@@ -158,26 +164,19 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     auto said = run(kBackupRun);
     const std::string m = "/srv/mit Leerzeichen/PROJEKTE/MUSTERSTADT/";
     EXPECT_EQ(said["status"], "1");
-    EXPECT_EQ(said["said"], "backup.sh: /srv/mit Leerzeichen/KELSTOR/VORGABE.mdb: its journal /srv/mit "
-                            "Leerzeichen/KELSTOR/VORGABE.mdb-wal is a FIFO: left out;"
-                            "backup.sh: " +
-                                m + "TESKARO.mdb: its journal " + m +
-                                "TESKARO.mdb-journal is a FIFO: left out;"
-                                "backup.sh: " +
-                                m + "ZEP.mdb: its journal " + m +
-                                "ZEP.mdb-journal is a link: left out;"
-                                "backup.sh: " +
-                                m +
-                                "fifo.mdb is a FIFO: left out;"
-                                "backup.sh: " +
-                                m +
-                                "zz.mdb is a link: left out;"
-                                "backup.sh: /srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link: left out;");
+    const std::string k = "/srv/mit Leerzeichen/KELSTOR/";
+    std::string leftOut;
+    for (const std::string& line :
+         {k + "VORGABE.mdb: its journal " + k + "VORGABE.mdb-wal is a FIFO", m + "MILVANE.mdb is a link",
+          m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO",
+          m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link", m + "fifo.mdb is a FIFO",
+          m + "zz.mdb is a link", std::string("/srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link")})
+        leftOut += "backup.sh: " + line + ": left out;";
+    EXPECT_EQ(said["said"], leftOut);
     EXPECT_EQ(said["changed"], "");
     EXPECT_EQ(said["backups"], "1");
     EXPECT_EQ(said["written"], ". root 700 d;./KELSTOR root 700 d;./KELSTOR/ARCHIV.mdb root 600 f;"
                                "./PROJEKTE root 700 d;./PROJEKTE/MUSTERSTADT root 700 d;"
-                               "./PROJEKTE/MUSTERSTADT/MILVANE.mdb root 600 f;"
                                "./PROJEKTE/MUSTERSTADT/VELDRANO.mdb root 600 f;"
                                "./PROJEKTE/MUSTERSTADT/VUNO.mdb root 600 f;");
     EXPECT_EQ(said["check KELSTOR/ARCHIV.mdb"], "ok");
@@ -232,11 +231,15 @@ TEST_F(BackupTest, TheRestoreChecksTheBackupAndPutsItInPlaceFollowingNothing)
     EXPECT_EQ(said["member's link"], "/srv/geheim.mdb");
     EXPECT_EQ(said["temporary folders left"], "0");
 
-    EXPECT_EQ(said["ARCHIV.mdb"].rfind("0 restore.sh: ", 0), 0u) << said["ARCHIV.mdb"];
-    EXPECT_EQ(linesBeyond(said["ARCHIV.mdb changed"],
-                          {"/srv/mit Leerzeichen/KELSTOR/ARCHIV.mdb ", "/KELSTOR root:kelstortest 2775 d"}),
-              "");
-    EXPECT_EQ(said["ARCHIV.mdb restored"], "root:kelstortest 664 regular file ok");
+    // the one a member removed, the other a member's link to root's database
+    for (const std::string f : {"ARCHIV.mdb", "VORGABE.mdb"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(said[f].rfind("0 restore.sh: ", 0), 0u) << said[f];
+        EXPECT_EQ(linesBeyond(said[f + " changed"],
+                              {"/srv/mit Leerzeichen/KELSTOR/" + f + " ", "/KELSTOR root:kelstortest 2775 d"}),
+                  "");
+        EXPECT_EQ(said[f + " restored"], "root:kelstortest 664 regular file ok");
+    }
 }
 
 // A run has the project open and changes its working copy while the
