@@ -58,6 +58,31 @@ status=0
 said=$(timeout 60 bash "$SRC/scripts/backup.sh" "$R" /srv/offen 2>&1) || status=$?
 echo "open destination=$status $said"
 echo "in open destination=$(ls -A /srv/offen | wc -l)"
+
+# a member's loop puts a FIFO and a file by turns at a journal's name: what
+# the backup looked at is not what SQLite meets when it opens the name
+member "cd '$M' && python3 -c '
+import os, time
+end = time.monotonic() + 200
+while not os.path.exists(\".halt\") and time.monotonic() < end:
+    os.mkfifo(\".f\")
+    os.rename(\".f\", \"VELDRANO.mdb-journal\")
+    with open(\".r\", \"w\") as f:
+        f.write(\"x\")
+    os.rename(\".r\", \"VELDRANO.mdb-journal\")
+'" &
+loop=$!
+mkdir -m 0700 /srv/wechsel
+statuses=
+for i in $(seq 10); do
+  status=0
+  timeout 20 bash "$SRC/scripts/backup.sh" "$R" /srv/wechsel 2>/dev/null || status=$?
+  statuses+="$status "
+  sleep 1
+done
+touch "$M/.halt"
+wait "$loop"
+echo "statuses while swapped=$(echo $statuses | tr ' ' '\n' | sort -u | tr '\n' ' ')"
 )SH";
 
 // Restores as root: refused while a member's link stands at the project's
@@ -185,6 +210,8 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     EXPECT_EQ(said["PROJEKTE/MUSTERSTADT/VELDRANO.mdb"], "as in the installation");
     EXPECT_EQ(said["open destination"], "1 backup.sh: /srv/offen must be root's and writable by nobody else");
     EXPECT_EQ(said["in open destination"], "0");
+    // never waits on the FIFO (124: the time ran out)
+    EXPECT_EQ(said["statuses while swapped"], "1 ");
 }
 
 // The restore as root refuses, before it changes anything, a member's link
