@@ -509,6 +509,14 @@ def check_backup(guard, it, kind, program, make_sample, shown):
         shutil.rmtree(private, ignore_errors=True)
 
 
+def present(fd, name, path):
+    """The folder name in the held folder fd, held; it must be there."""
+    try:
+        return open_in(fd, name, path)
+    except FileNotFoundError:
+        fail("%s is missing" % path)
+
+
 def rename2(fd, old, new, flags):
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.renameat2(fd, os.fsencode(old), fd, os.fsencode(new), ctypes.c_uint(flags)) != 0:
@@ -529,20 +537,24 @@ def restore(backup_path, database, make_sample):
         fail("%s is no database of an installation: FOLDER/KELSTOR/ARCHIV.mdb or VORGABE.mdb, or "
              "FOLDER/PROJEKTE/<project>/VELDRANO.mdb, TESKARO.mdb, VUNO.mdb, ZEP.mdb or MILVANE.mdb" % database)
     root = "/" + "/".join(names[:-2 - project])
+    inst = root.rstrip("/")
     # every look before the first change
     top = hold_root_path(root)
-    frame = open_in(top, "KELSTOR", root.rstrip("/") + "/KELSTOR")
-    program = open_in(frame, "VELDRANO", root.rstrip("/") + "/KELSTOR/VELDRANO")
+    frame = present(top, "KELSTOR", inst + "/KELSTOR")
+    program = present(frame, "VELDRANO", inst + "/KELSTOR/VELDRANO")
     vbtext, what = file_in(program, "vbtext.so", "vbtext.so")
     for fd, path in ((frame, "KELSTOR"), (program, "KELSTOR/VELDRANO"), (vbtext, "KELSTOR/VELDRANO/vbtext.so")):
         st = fd is not None and os.fstat(fd)
         if not st or st.st_uid != 0 or (fd != frame and st.st_mode & 0o022):
-            fail("%s/%s is %s: run install.sh first" % (root.rstrip("/"), path,
+            fail("%s/%s is %s: run install.sh first" % (inst, path,
                  what if not st else "not root's" if st.st_uid else "writable by others"))
     group = os.fstat(frame).st_gid  # the installation's group
-    folder = open_in(open_in(top, "PROJEKTE", root.rstrip("/") + "/PROJEKTE"), names[-2], database.rsplit("/", 1)[0]) \
+    folder = present(present(top, "PROJEKTE", inst + "/PROJEKTE"), names[-2], database.rsplit("/", 1)[0]) \
         if project else frame
-    from_fd, from_name = parent(backup_path)
+    try:
+        from_fd, from_name = parent(backup_path)
+    except FileNotFoundError:
+        fail("%s is missing" % backup_path)
     it, what = file_in(from_fd, from_name, backup_path)
     if it is None:
         fail("%s is %s: nothing restored" % (backup_path, what))
