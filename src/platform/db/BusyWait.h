@@ -45,6 +45,9 @@ public:
     // Installs the handler on h, a connection to the database at path.
     void install(sqlite3* h, const QString& path, int timeoutMs);
     void setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+    // Quiet: each wait lasts its time, shows nothing and is not ended by a
+    // session's end (what a run does at its end waits so).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
     // The call that waited has returned: what shows the wait goes.
     void end() { shown_ = nullptr; }
 
@@ -55,6 +58,7 @@ private:
     QString path_;
     int timeoutMs_ = 0;
     std::function<bool()> shown_;
+    bool quiet_ = false;
 };
 
 } // namespace db
