@@ -955,16 +955,19 @@ TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
 // another program holding the working copy (BEGIN EXCLUSIVE): the wait ends
 // at once and the run ends, with no box of the command's. At the run's end
 // the hand-back of the user's row waits for another program holding the
-// frame database, without a window or a box, and goes through once it lets go.
+// frame database, without a window or a box, and goes through once it lets
+// go; the same where the desktop's session manager logs out.
 TEST_F(SqliteLocks, ASessionEndDuringAWaitForAnotherProgramEndsTheRunWithoutABox)
 {
     const struct {
         const char* was;
         std::function<void(frmMAIN&)> befehl; // empty: the run is idle
+        bool sitzungsverwaltung = false;      // the session manager's log-out, not a signal
     } faelle[] = {
         {"Neuberechnen", [](frmMAIN& w) { w.mnuNEUBERECHNEN_Click(); }},
         {"Komprimieren", [](frmMAIN& w) { w.mnuKOMPRIMIEREN_Click(); }},
         {"the hand-back", {}},
+        {"the hand-back at the session manager's log-out", {}, true},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -990,7 +993,10 @@ TEST_F(SqliteLocks, ASessionEndDuringAWaitForAnotherProgramEndsTheRunWithoutABox
             ASSERT_TRUE(frame->holds());
             notice.emplace([](QDialog&) {});
             t.start();
-            ::kill(::getpid(), SIGTERM);
+            if (f.sitzungsverwaltung)
+                w.endSession();
+            else
+                ::kill(::getpid(), SIGTERM);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 10000));
         Responder::get().verify(); // no box at all
