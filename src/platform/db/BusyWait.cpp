@@ -50,7 +50,6 @@ int ConnectionWait::handler(void* self, int count)
         w->end();
         w->wait_.restart(w->timeoutMs_);
     }
-    // What showed the wait goes once the call that waited has returned.
     return w->wait_.pause([w] {
         if (w->quiet_)
             return true;

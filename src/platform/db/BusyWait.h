@@ -35,6 +35,7 @@ private:
 // SQLite's busy handler of a connection of the program's: each wait lasts
 // up to the time-out, shown as the program shows it; a session's end or the
 // user's stop ends it at once, as its time running out does (SQLITE_BUSY).
+// What showed a wait goes when the call that waited has returned (end()).
 class ConnectionWait {
 public:
     ConnectionWait() = default;
