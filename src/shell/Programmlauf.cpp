@@ -370,7 +370,7 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
                 return;
             }
             ui::MsgBox(beiseiteText(fremd, abgelegt), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
-            if (sessionEnding_) {
+            if (sitzungEndet()) {
                 k.unbeantwortet = true;
                 return;
             }
@@ -382,10 +382,10 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
     const QString beiseite = kopieDa ? QString() : abgelegte.beiseitegelegt();
     if (kopieDa || !beiseite.isEmpty()) {
         const int answer = ui::MsgBox(unterbrochenFrage(), ui::vbYesNo | ui::vbQuestion, shell::kProgramTitle);
-        // The session ended while the question was open: the box went
-        // without an answer, so the copy stays as it is and the next
-        // start asks again.
-        if (sessionEnding_) {
+        // The session ended while the question was open, or before it came
+        // up: the box went without an answer, so the copy stays as it is and
+        // the next start asks again.
+        if (sitzungEndet()) {
             k.unbeantwortet = true;
             return;
         }
@@ -675,7 +675,7 @@ Programmlauf::Start Programmlauf::abbrechen()
     cnnX_V_->close();
     freigeben();
     // A session that ends meanwhile ends the run as a close does.
-    endProgram(sessionEnding_ ? 0 : 1);
+    endProgram(sitzungEndet() ? 0 : 1);
     return Start::Beendet;
 }
 
@@ -731,14 +731,30 @@ void Programmlauf::freigeben()
 
 void Programmlauf::handBack()
 {
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
-    rs.MoveFirst();
-    rs.setField(QStringLiteral("PROG"), shell::kFrameProgram);
-    rs.Update();
-    rs.close();
+    // At a session's end the hand-back waits for another program's lock
+    // without a window and without being stopped, up to its time; where
+    // that runs out (or the write fails), nothing is said: the row stays as
+    // for a killed run, and the user's next start takes it over.
+    const bool still = sitzungEndet();
+    cnnARCHIV_->setWaitQuiet(still);
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
+        rs.MoveFirst();
+        rs.setField(QStringLiteral("PROG"), shell::kFrameProgram);
+        rs.Update();
+        rs.close();
+    } catch (const vb::RuntimeError&) {
+        cnnARCHIV_->setWaitQuiet(false);
+        if (!still)
+            throw;
+        return;
+    }
+    cnnARCHIV_->setWaitQuiet(false);
     handedOff_ = false;
 }
+
+bool Programmlauf::sitzungEndet() const { return sessionEnding_ || sys::terminationRequested(); }
 
 void Programmlauf::endProgram(int code)
 {
@@ -1164,7 +1180,7 @@ void Programmlauf::schliessenFragen(int& cancel, int reason)
                 speichern();
                 // A save that did not happen (No to a question, a box) ends
                 // nothing: the user decides again. A session's end does not wait.
-                cancel = bogeaendert_ && !sessionEnding_ && !sys::terminationRequested() ? 1 : 0;
+                cancel = bogeaendert_ && !sitzungEndet() ? 1 : 0;
                 stop = cancel != 0;
                 break;
             case ui::vbNo:

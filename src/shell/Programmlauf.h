@@ -115,6 +115,8 @@ public:
 private:
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
+    // The session is ending: its signal has come, handled or not yet.
+    bool sitzungEndet() const;
     void projektKopieren(); // the project database over the working copy
     // The save's steps and what they hand on (speichern).
     struct Speicherung;

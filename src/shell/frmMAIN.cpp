@@ -11,6 +11,7 @@
 #include "graphics/Statusfeld.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/Termination.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureBox.h"
@@ -352,7 +353,7 @@ void frmMAIN::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void frmMAIN::endSession() { lauf_.sitzungsende(); }
+void frmMAIN::endSession() { sys::requestTermination(); }
 
 void frmMAIN::sitzungBeenden()
 {

@@ -87,8 +87,9 @@ public:
     // ---- events --------------------------------------------------------
     // The start-up. false: a fatal check ended the run (the program ends).
     bool Form_Load();
-    // The end of the desktop session (log-out, SIGTERM, SIGHUP): the run
-    // ends as a close with the session-end reason, once open boxes are gone.
+    // The desktop session's log-out through its session manager, taken as
+    // SIGTERM and SIGHUP are: the run ends as a close with the session-end
+    // reason, once open boxes are gone.
     void endSession();
     // Close request: reason 0 close box, 1 by program, 2 session end, 3 task manager.
     void Form_QueryUnload(int& cancel, int reason);

@@ -6,6 +6,7 @@
 #include "common/RealBoxes.h"
 #include "platform/sys/FileLock.h"
 
+#include "common/HeldByAnotherProgram.h"
 #include "common/InChild.h"
 #include "common/SendSignal.h"
 #include "common/XDesktop.h"
@@ -165,6 +166,20 @@ protected:
             << proc.readAllStandardError().toStdString();
     }
 
+    // A log-out (SIGTERM) half a second into another program's hold: the
+    // run ends within ms, without a box.
+    void sessionEndWhileHeld(HeldByAnotherProgram& other, int ms)
+    {
+        ASSERT_TRUE(other.holds());
+        QThread::msleep(500);
+        ASSERT_TRUE(sendSignal(proc, SIGTERM));
+        ASSERT_TRUE(waitFor([&] { return proc.state() == QProcess::NotRunning || !boxesShown().isEmpty(); }, ms));
+        EXPECT_EQ(boxesShown(), QString());
+        ASSERT_TRUE(proc.state() == QProcess::NotRunning || proc.waitForFinished(20000));
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    }
+
     void TearDown() override
     {
         if (proc.state() != QProcess::NotRunning) {
@@ -188,6 +203,44 @@ TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
     EXPECT_FALSE(sys::fileExists(L.workingCopy));
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+}
+
+// A log-out (SIGTERM) while another program holds the frame database
+// (BEGIN EXCLUSIVE): nothing is asked and no box is shown; the hand-back of
+// the user's row waits for the other program, without a window, and the run
+// ends with the row handed back.
+TEST_F(RunningTest, ASessionEndWhileAnotherProgramHoldsTheFrameDatabaseHandsTheRowBackOnceItLetsGo)
+{
+    buildForProcess();
+    startProcess();
+    HeldByAnotherProgram other(L.archivDb, 5);
+    ASSERT_NO_FATAL_FAILURE(sessionEndWhileHeld(other, 20000));
+    EXPECT_EQ(other.letGo(), "held\ncommitted");
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
+}
+
+// Held beyond the hand-back's wait, the run still ends without a box once
+// that wait's time is up: the row stays as a killed run leaves it, and the
+// user's next start takes the project over as after such a run.
+TEST_F(RunningTest, ASessionEndWhileAnotherProgramHoldsTheFrameDatabaseBeyondTheWaitEndsAsAKilledRun)
+{
+    buildForProcess();
+    startProcess();
+    {
+        HeldByAnotherProgram other(L.archivDb, 60);
+        QElapsedTimer t;
+        t.start();
+        ASSERT_NO_FATAL_FAILURE(sessionEndWhileHeld(other, 45000));
+        EXPECT_GE(t.elapsed(), 25000); // the hand-back waited its time
+    }
+    EXPECT_EQ(adminProg(L.user), "VELDRANO");
+    startProcess();
+    ASSERT_TRUE(sendSignal(proc, SIGTERM));
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_EQ(boxesShown(), QString());
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
@@ -620,91 +673,112 @@ TEST_F(ShellTest, SecondStartsRefusalComesUpInFrontAndAnswersEnter)
 }
 
 // A shared installation: the frame folder and the project belong to a group
-// (as an administrator shares them, 2775), BENUTZER is not there yet, and two
+// (as an administrator shares them, 2775), BENUTZER is not there yet, and
 // users of the group with the usual file mode mask start one after the
-// other. Each gets a folder of their own and a working copy in it; nobody can
-// rename or remove another's folder.
-TEST_F(RunningTest, EveryUserOfTheGroupStartsASharedInstallation)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no other users to become";
-    const gid_t group = 100; // "users" on every Debian system
+// other, each run a process of its own.
+class SharedRunsTest : public RunningTest {
+protected:
     struct User {
         uid_t uid;
         const char* name;
-    } const users[] = {{65534, "NOBODY"}, {1, "DAEMON"}};
-    buildForProcess();
-    if (!tmp.path().startsWith(QStringLiteral("/tmp/")))
-        GTEST_SKIP() << "the test's folder is not in /tmp: its folders above stay as they are";
-    // everybody may reach the installation for the test's time; the group
-    // may write all of it
-    ModesGivenBack opened;
-    for (QString at = tmp.path(); at.size() > 1 && at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
-        ASSERT_TRUE(opened.set(at, 0755)) << at.toStdString();
-    QDir(sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER")).removeRecursively();
-    std::function<void(const QString&)> share = [&](const QString& path) {
-        const QFileInfo fi(path);
-        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 0, group), 0);
-        if (fi.isSymLink())
-            return;
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(),
-                          fi.isDir() ? 02775 : (fi.permissions() & QFileDevice::ExeOwner ? 0775 : 0664)),
-                  0);
-        if (fi.isDir())
-            for (const QString& name :
-                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-                share(path + QLatin1Char('/') + name);
     };
-    share(tmp.path());
+    static constexpr User kUsers[] = {{65534, "NOBODY"}, {1, "DAEMON"}};
+    static constexpr gid_t kGroup = 100; // "users" on every Debian system
+
+    QString benutzer() const { return sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER"); }
+
+    // Each user's run, up once it holds its working copy; skips where there
+    // are no other users to become.
+    void startSharedRuns()
     {
-        db::Connection c;
-        c.open(L.archivDb);
-        for (const User& u : users)
-            c.execute(QStringLiteral("INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) "
-                                     "SELECT '%1',[PROG],[PROJEKTSPFAD],[PROJEKT],'%1' FROM [ADMIN] WHERE [BENUTZER]=")
-                          .arg(QLatin1String(u.name)) +
-                      db::quote(L.user));
-    }
-    const QString benutzer = sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER");
-    std::vector<std::unique_ptr<QProcess>> runs;
-    for (const User& u : users) {
-        SCOPED_TRACE(u.name);
-        auto run = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
-        env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-        env.insert(QStringLiteral("HOME"), tmp.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
-        run->setProcessEnvironment(env);
-        run->setProgram(L.programDir + QStringLiteral("/VELDRANO"));
-        const uid_t uid = u.uid;
-        run->setChildProcessModifier([uid, group] {
-            const gid_t groups[] = {group};
-            if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0)
-                ::_exit(97);
-            ::umask(022);
-        });
-        run->start();
-        ASSERT_TRUE(run->waitForStarted(10000));
-        const QString copy = benutzer + QLatin1Char('/') + QLatin1String(u.name) + QStringLiteral("/VELDRANO.mdb");
-        const qint64 pid = run->processId();
-        const auto holds = [&] {
-            const QString target = QFileInfo(copy).canonicalFilePath();
-            for (const QFileInfo& fd :
-                 QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System))
-                if (!target.isEmpty() && fd.symLinkTarget() == target)
-                    return true;
-            return false;
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "not root: no other users to become";
+        buildForProcess();
+        if (!tmp.path().startsWith(QStringLiteral("/tmp/")))
+            GTEST_SKIP() << "the test's folder is not in /tmp: its folders above stay as they are";
+        // everybody may reach the installation for the test's time; the
+        // group may write all of it
+        for (QString at = tmp.path(); at.size() > 1 && at != QStringLiteral("/tmp"); at = sys::parentFolder(at))
+            ASSERT_TRUE(opened_.set(at, 0755)) << at.toStdString();
+        QDir(benutzer()).removeRecursively();
+        std::function<void(const QString&)> share = [&](const QString& path) {
+            const QFileInfo fi(path);
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 0, kGroup), 0);
+            if (fi.isSymLink())
+                return;
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(),
+                              fi.isDir() ? 02775 : (fi.permissions() & QFileDevice::ExeOwner ? 0775 : 0664)),
+                      0);
+            if (fi.isDir())
+                for (const QString& name :
+                     QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                    share(path + QLatin1Char('/') + name);
         };
-        EXPECT_TRUE(
-            waitFor([&] { return holds() || !boxesShown().isEmpty() || run->state() == QProcess::NotRunning; }));
-        EXPECT_TRUE(holds()) << boxesShown().toStdString() << run->readAllStandardError().toStdString();
-        EXPECT_EQ(boxesShown(), QString());
-        EXPECT_EQ(adminProg(QLatin1String(u.name)), QStringLiteral("VELDRANO"));
-        runs.push_back(std::move(run));
+        share(tmp.path());
+        {
+            db::Connection c;
+            c.open(L.archivDb);
+            for (const User& u : kUsers)
+                c.execute(
+                    QStringLiteral("INSERT INTO [ADMIN] ([BENUTZER],[PROG],[PROJEKTSPFAD],[PROJEKT],[BEARBEITER]) "
+                                   "SELECT '%1',[PROG],[PROJEKTSPFAD],[PROJEKT],'%1' FROM [ADMIN] WHERE [BENUTZER]=")
+                        .arg(QLatin1String(u.name)) +
+                    db::quote(L.user));
+        }
+        for (const User& u : kUsers) {
+            SCOPED_TRACE(u.name);
+            auto run = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
+            env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+            env.insert(QStringLiteral("HOME"), tmp.path());
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+            run->setProcessEnvironment(env);
+            run->setProgram(L.programDir + QStringLiteral("/VELDRANO"));
+            const uid_t uid = u.uid;
+            run->setChildProcessModifier([uid] {
+                const gid_t groups[] = {kGroup};
+                if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(uid) != 0)
+                    ::_exit(97);
+                ::umask(022);
+            });
+            run->start();
+            ASSERT_TRUE(run->waitForStarted(10000));
+            const QString copy = benutzer() + QLatin1Char('/') + QLatin1String(u.name) + QStringLiteral("/VELDRANO.mdb");
+            const qint64 pid = run->processId();
+            const auto holds = [&] {
+                const QString target = QFileInfo(copy).canonicalFilePath();
+                for (const QFileInfo& fd :
+                     QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System))
+                    if (!target.isEmpty() && fd.symLinkTarget() == target)
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(
+                waitFor([&] { return holds() || !boxesShown().isEmpty() || run->state() == QProcess::NotRunning; }));
+            ASSERT_TRUE(holds()) << boxesShown().toStdString() << run->readAllStandardError().toStdString();
+            EXPECT_EQ(boxesShown(), QString());
+            EXPECT_EQ(adminProg(QLatin1String(u.name)), QStringLiteral("VELDRANO"));
+            runs_.push_back(std::move(run));
+        }
     }
+
+    ModesGivenBack opened_;
+    std::vector<std::unique_ptr<QProcess>> runs_;
+};
+
+// Each user gets a folder of their own and a working copy in it; nobody can
+// rename or remove another's folder.
+TEST_F(SharedRunsTest, EveryUserOfTheGroupStartsASharedInstallation)
+{
+    startSharedRuns();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const User(&users)[2] = kUsers;
+    const gid_t group = kGroup;
+    const QString benutzer = this->benutzer();
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(benutzer).constData(), &st), 0);
     EXPECT_EQ(st.st_gid, group);
@@ -728,8 +802,39 @@ TEST_F(RunningTest, EveryUserOfTheGroupStartsASharedInstallation)
         },
         std::chrono::seconds(3));
     EXPECT_EQ(moved.written.toStdString(), "-1 " + std::string(std::strerror(EPERM)));
-    for (auto& run : runs) {
+    for (auto& run : runs_) {
         sendSignal(*run, SIGTERM);
         EXPECT_TRUE(run->waitForFinished(20000));
     }
+}
+
+// Two users' runs ending together (one log-out after the other's) while
+// another program holds the frame database: neither shows a box, and both
+// rows are handed back once the other program lets go.
+TEST_F(SharedRunsTest, TwoRunsEndingTogetherWhileAnotherProgramHoldsTheFrameDatabaseHandBothRowsBack)
+{
+    startSharedRuns();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    HeldByAnotherProgram other(L.archivDb, 5);
+    ASSERT_TRUE(other.holds());
+    QThread::msleep(500);
+    for (auto& run : runs_)
+        ASSERT_TRUE(sendSignal(*run, SIGTERM));
+    const auto allEnded = [&] {
+        for (auto& run : runs_)
+            if (run->state() != QProcess::NotRunning)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor([&] { return allEnded() || !boxesShown().isEmpty(); }));
+    EXPECT_EQ(boxesShown(), QString());
+    ASSERT_TRUE(waitFor(allEnded));
+    for (auto& run : runs_) {
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(other.letGo(), "held\ncommitted");
+    for (const User& u : kUsers)
+        EXPECT_EQ(adminProg(QLatin1String(u.name)), QStringLiteral("KELSTOR")) << u.name;
 }

@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 #include "common/AtWaitNotice.h"
 #include "common/DbDamage.h"
+#include "common/HeldByAnotherProgram.h"
 #include "common/PlantedFiles.h"
 #include "common/WindowInput.h"
 
@@ -943,6 +944,71 @@ TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
             EXPECT_TRUE(w.ended());
             EXPECT_EQ(adminProg(L.user), "KELSTOR");
         }
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+        QCoreApplication::processEvents(); // the signal's call, with no run left to end
+    }
+}
+
+// The end of the session (SIGTERM at log-out) during a command's wait for
+// another program holding the working copy (BEGIN EXCLUSIVE): the wait ends
+// at once and the run ends, with no box of the command's. At the run's end
+// the hand-back of the user's row waits for another program holding the
+// frame database, without a window or a box, and goes through once it lets
+// go; the same where the desktop's session manager logs out.
+TEST_F(SqliteLocks, ASessionEndDuringAWaitForAnotherProgramEndsTheRunWithoutABox)
+{
+    const struct {
+        const char* was;
+        std::function<void(frmMAIN&)> befehl; // empty: the run is idle
+        bool sitzungsverwaltung = false;      // the session manager's log-out, not a signal
+    } faelle[] = {
+        {"Neuberechnen", [](frmMAIN& w) { w.mnuNEUBERECHNEN_Click(); }},
+        {"Komprimieren", [](frmMAIN& w) { w.mnuKOMPRIMIEREN_Click(); }},
+        {"the hand-back", {}},
+        {"the hand-back at the session manager's log-out", {}, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        build();
+        frmMAIN& w = start();
+        std::optional<AdminShell> admin;
+        std::optional<HeldByAnotherProgram> frame;
+        QElapsedTimer t;
+        std::optional<AtWaitNotice> notice;
+        if (f.befehl) {
+            admin.emplace(L.workingCopy);
+            ASSERT_TRUE(admin->run("BEGIN EXCLUSIVE;"));
+            notice.emplace([](QDialog&) {
+                ::kill(::getpid(), SIGTERM);
+                QCoreApplication::processEvents();
+            });
+            t.start();
+            f.befehl(w);
+            EXPECT_LT(t.elapsed(), 5000);
+            ASSERT_TRUE(notice->ran());
+        } else {
+            frame.emplace(L.archivDb, 2);
+            ASSERT_TRUE(frame->holds());
+            notice.emplace([](QDialog&) {});
+            t.start();
+            if (f.sitzungsverwaltung)
+                w.endSession();
+            else
+                ::kill(::getpid(), SIGTERM);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 10000));
+        Responder::get().verify(); // no box at all
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        if (frame) {
+            EXPECT_FALSE(notice->ran());
+            EXPECT_GE(t.elapsed(), 1000); // the hand-back waited for it
+            EXPECT_EQ(frame->letGo(), "held\ncommitted");
+        }
+        EXPECT_EQ(adminProg(L.user), "KELSTOR");
+        notice.reset();
+        admin.reset();
         main.reset();
         data::runState() = {};
         Responder::get().reset();

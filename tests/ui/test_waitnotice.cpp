@@ -48,13 +48,26 @@ struct ProgramWindow {
     }
 };
 
-// The wait's steps as a wait for a lock makes them, for ms or until done
-// says so; false when the user stopped it.
-bool waitFor(ui::WaitNotice& n, const QString& what, int ms, const std::function<bool()>& done = {})
+// The wait's steps as a wait for a lock makes them, until done says so;
+// false when the user stopped it first, or ms went by.
+bool waitFor(ui::WaitNotice& n, const QString& what, int ms, const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms && !(done && done())) {
+    while (!done()) {
+        if (t.elapsed() >= ms || !n.keepWaiting(what))
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The wait's steps for ms; false when the user stopped it meanwhile.
+bool waitThrough(ui::WaitNotice& n, const QString& what, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
         if (!n.keepWaiting(what))
             return false;
         QThread::msleep(5);
@@ -94,7 +107,7 @@ TEST(WaitNotice, SaysWhatItWaitsForAndTakesOnlyItsOwnInput)
             ui::WaitNotice n(QStringLiteral("VELDRANO"));
             EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
             // a quick wait shows nothing
-            ASSERT_TRUE(waitFor(n, QStringLiteral("Warten auf A"), ui::WaitNotice::kMoment / 2));
+            ASSERT_TRUE(waitThrough(n, QStringLiteral("Warten auf A"), ui::WaitNotice::kMoment / 2));
             EXPECT_EQ(shownNotice(), nullptr);
             ASSERT_TRUE(waitFor(n, QStringLiteral("Warten auf A"), 5000, [] { return shownNotice() != nullptr; }));
             // what it waits for may change within the wait
@@ -149,7 +162,7 @@ TEST(WaitNotice, AWaitWithinADatabaseCallKeepsTheOtherWindowsStill)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
             program.paints = program.timers = 0;
             program.update();
-            ASSERT_TRUE(waitFor(n, QStringLiteral("Warten"), 300));
+            ASSERT_TRUE(waitThrough(n, QStringLiteral("Warten"), 300));
             EXPECT_EQ(program.paints == 0, still);
             EXPECT_EQ(program.timers == 0, still);
             QTest::keyClick(d->windowHandle(), Qt::Key_Escape);

@@ -50,16 +50,17 @@ int ConnectionWait::handler(void* self, int count)
         w->end();
         w->wait_.restart(w->timeoutMs_);
     }
-    const bool goOn = w->wait_.pause([w] {
+    return w->wait_.pause([w] {
+        if (w->quiet_)
+            return true;
         if (sys::terminationRequested())
             return false;
         if (!w->shown_ && shownHook())
             w->shown_ = shownHook()(w->path_);
-        return (!w->shown_ || w->shown_()) && !sys::terminationRequested();
-    });
-    if (!goOn)
-        w->end();
-    return goOn ? 1 : 0;
+        return !w->shown_ || w->shown_();
+    })
+        ? 1
+        : 0;
 }
 
 } // namespace db

@@ -35,6 +35,7 @@ private:
 // SQLite's busy handler of a connection of the program's: each wait lasts
 // up to the time-out, shown as the program shows it; a session's end or the
 // user's stop ends it at once, as its time running out does (SQLITE_BUSY).
+// What showed a wait goes when the call that waited has returned (end()).
 class ConnectionWait {
 public:
     ConnectionWait() = default;
@@ -45,6 +46,9 @@ public:
     // Installs the handler on h, a connection to the database at path.
     void install(sqlite3* h, const QString& path, int timeoutMs);
     void setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+    // Quiet: each wait lasts its time, shows nothing and is not ended by a
+    // session's end (what a run does at its end waits so).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
     // The call that waited has returned: what shows the wait goes.
     void end() { shown_ = nullptr; }
 
@@ -55,6 +59,7 @@ private:
     QString path_;
     int timeoutMs_ = 0;
     std::function<bool()> shown_;
+    bool quiet_ = false;
 };
 
 } // namespace db

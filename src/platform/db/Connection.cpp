@@ -309,6 +309,8 @@ void Connection::setBusyTimeout(int ms)
     wait_->setTimeout(ms);
 }
 
+void Connection::setWaitQuiet(bool quiet) { wait_->setQuiet(quiet); }
+
 void Connection::raiseSqlite(int rc, const QString& sql) const
 {
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -100,6 +100,9 @@ public:
 
     // Milliseconds to wait on a locked file (default 30000).
     void setBusyTimeout(int ms);
+    // While quiet, a wait for another process's lock shows nothing and a
+    // session's end does not stop it: it lasts up to its time.
+    void setWaitQuiet(bool quiet);
 
     // The table's declared columns (cached; valid until the next statement that
     // changes the schema). Throws errDbNoTable.

@@ -76,6 +76,12 @@ void onTerminationRequest(std::function<void()> h)
         uninstall();
 }
 
+void requestTermination()
+{
+    if (handler())
+        onSignal(SIGTERM);
+}
+
 bool terminationRequested() { return g_requested != 0; }
 
 } // namespace sys

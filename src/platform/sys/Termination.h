@@ -11,6 +11,10 @@ namespace sys {
 // default (the process ends).
 void onTerminationRequest(std::function<void()> handler);
 
+// The desktop's log-out through its session manager, taken as those signals
+// are: noted at once, the handler called on the event loop.
+void requestTermination();
+
 // Whether such a signal has come since the handler was set, handled by the
 // event loop or still waiting for it. Set from the signal itself, so a wait
 // that keeps the event loop from it (a save waiting for another run) ends at

@@ -3,6 +3,7 @@
 #include "platform/vb/Language.h"
 
 #include "platform/sys/Sys.h"
+#include "platform/sys/Termination.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Errors.h"
 
@@ -301,6 +302,10 @@ int resultOf(const QMessageBox& box)
 
 int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& helpFile, int helpContext)
 {
+    // At a session's end nothing is asked: the box goes as one open then
+    // goes, without a choice.
+    if (sys::terminationRequested())
+        return cancelAnswer(buttons);
     if (handler()) {
         DialogRequest req;
         req.kind = DialogKind::Message;
