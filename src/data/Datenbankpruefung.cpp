@@ -86,8 +86,13 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
     }
     bool gesperrt = false;
     const db::Problem p = pruefen(pfad, art, gesperrt);
-    // A file that changed while it was read is read again next time.
-    if (!gesperrt && sys::fileState(pfad) == s) {
+    // Only what the file holds is kept for its state: what stands at its
+    // journal names, what the user may do with it and whether it is in WAL
+    // mode are looked at by each open. A file that changed while it was read
+    // is read again next time.
+    const bool vomInhalt = p.number == 0 || p.number == db::errDbNotDatabase || p.number == db::errDbNoTable ||
+                           p.number == db::errDbItemNotFound;
+    if (!gesperrt && vomInhalt && sys::fileState(pfad) == s) {
         QMutexLocker lock(&mutex);
         befunde.insert(schluessel, {*s, p});
     }

@@ -21,9 +21,11 @@ db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 // What keeps the file at pfad from serving as a database of that kind: not
 // there, no regular file (a link, a folder, a FIFO, ...), not a database or damaged (read through once), a table or
 // column missing; a project database's indexes are checked against their
-// tables as its start checks them. Number 0 when it serves. Checked once for each state of the
-// file (size, time of change, inode); a file locked by a writer is not waited
-// for and counts as serving, so that its reader waits as it always does.
+// tables as its start checks them. Number 0 when it serves. What the file
+// holds is checked once for each state of the file (size, time of change,
+// inode, rights); what stands at its journal names, or a refusal of its open,
+// is looked at each time. A file locked by a writer is not waited for and
+// counts as serving, so that its reader waits as it always does.
 db::Problem datenbankMangel(const QString& pfad, DbKind art);
 
 // The database open at fd, read from that descriptor (never by a name, no

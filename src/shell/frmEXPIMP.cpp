@@ -315,6 +315,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
     if (geprueft_ && jetzt == geprueft_)
         return true;
     bool gestoppt = false, beschaedigt = false;
+    QString gesagt; // why it was not held, as its box said
     shell::unterSperre(g, sperre, [&] {
         // Nothing is written into a file that is no sound project database.
         // It is checked as the save checks what it writes: held under
@@ -337,6 +338,7 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
             data::gehaltenPruefen(gehalten.fd(), data::DbKind::Project, pfadEXP_);
         } catch (const vb::RuntimeError& e) {
             beschaedigt = e.number() == db::errDbNotDatabase;
+            gesagt = e.description();
             throw;
         }
         zielMangel_ = false;
@@ -352,13 +354,19 @@ bool frmEXPIMP::externSperren(vb::Guard& g, sys::FileLock& sperre)
         geprueft_ = geprueft;
     });
     // Not held: its own connection comes back, so that the project stays
-    // chosen; a damaged file is not opened again, which would only give its
-    // box once more.
+    // chosen; a damaged file is not opened again, and an open that fails as
+    // the hold did is not told again: either would only give its box once
+    // more.
     if (!cnnEXP_->isOpen() && !beschaedigt) {
         vb::Guard wieder(QStringLiteral("Export/Import"), shell::errorPrefix());
         shell::unterSperre(wieder, sperre, [&] {
             geoeffnet_ = sys::fileState(pfadEXP_);
-            cnnEXP_->open(pfadEXP_);
+            try {
+                cnnEXP_->open(pfadEXP_);
+            } catch (const vb::RuntimeError& e) {
+                if (e.description() != gesagt)
+                    throw;
+            }
         });
     }
     // Without it nothing more can be copied, whatever the box's answer.

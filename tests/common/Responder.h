@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <source_location>
 #include <string>
 
@@ -156,6 +157,22 @@ public:
     const QStringList& opened() const { return opened_; }
     const QList<int>& sleeps() const { return sleeps_; }
     int pending() const { return int(expected_.size()); }
+
+    // The boxes step shows, each answered with OK whatever it is, as
+    // "title: text"; the handler is back afterwards.
+    QStringList answeredOk(const std::function<void()>& step)
+    {
+        QStringList boxes;
+        ui::setDialogHandler([&](const ui::DialogRequest& r) {
+            boxes << r.title + ": " + r.text;
+            ui::DialogAnswer a;
+            a.button = ui::vbOK;
+            return a;
+        });
+        step();
+        hook();
+        return boxes;
+    }
 
     // Fails for every expectation not met so far and forgets them.
     void verify()

@@ -5,6 +5,7 @@
 
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Language.h"
@@ -206,8 +207,10 @@ TEST(Journals, AJournalTheUserMayNotUseIsSaidOfThatJournal)
             const QString journal = path + QLatin1String(d.suffix);
             ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), d.rights), 0);
             const QByteArray before = fileBytes(journal);
-            const QString what = d.readable ? QStringLiteral("darf von diesem Benutzer nicht geschrieben werden")
-                                            : QStringLiteral("darf von diesem Benutzer nicht gelesen werden");
+            // whose it is, so that the user knows whom to ask
+            const QString what = QStringLiteral("gehört dem Benutzer root und ") +
+                                 (d.readable ? QStringLiteral("darf von diesem Benutzer nicht geschrieben werden")
+                                             : QStringLiteral("darf von diesem Benutzer nicht gelesen werden"));
             EXPECT_EQ(asNobody(open, path),
                       QString::number(db::errDbOpen) + ' ' + journalText(path, QLatin1String(d.suffix), what));
             EXPECT_EQ(fileBytes(journal), before);
@@ -284,4 +287,47 @@ TEST(Journals, BesideADatabaseTheUserMayOnlyReadWhatStandsAtItsJournalIsSaid)
                           journalText(path, QStringLiteral("-journal"), QString::fromUtf8(c.german)));
             planted.expectUntouched();
         }
+}
+
+// A database in WAL mode, closed cleanly (nothing beside it), root's and
+// only readable to the others, in a folder everybody may write (an
+// administrator's restore): every open of the layer refuses it as another
+// user before SQLite reads it, and makes no -wal or -shm of that user's
+// beside it, which would keep every other user out. A read by SQLite itself
+// (as after a switch to WAL mode behind the look) makes none either.
+TEST(Journals, AFileInWalModeThatMayOnlyBeReadIsRefusedByEveryOpenWithNothingMadeBesideIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a database of root's that another user may only read";
+    vb::setEnglish(false);
+    QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+    makeDatabase(path, Mode::Wal);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const QStringList alone = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    ASSERT_EQ(alone, QStringList({"VELDRANO.mdb"}));
+    for (const OpenPath& open : kPaths) {
+        SCOPED_TRACE(open.name);
+        EXPECT_EQ(asNobody(open, path), QString::number(db::errDbReadOnly) + QStringLiteral(" Die Datenbank '") + path +
+                                            QStringLiteral("' ist im WAL-Modus: ohne Schreibrecht kann sie nicht auf "
+                                                           "das Rollback-Journal zurückgestellt werden."));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), alone);
+        // each open meets the file as the administrator left it
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+    }
+    const ChildOutcome read = inChildAsNobody(
+        [&] {
+            db::installFileLayer();
+            sqlite3* h = nullptr;
+            int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(h, "SELECT count(*) FROM t", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            return QByteArray::number(rc & 0xff);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(read.written.toStdString(), std::to_string(SQLITE_CANTOPEN));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), alone);
 }

@@ -246,7 +246,7 @@ TEST(Word, DocumentsGoToOneFolderOfTheUsersOwn)
              return ::geteuid() == 0 && ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0 &&
                     ::chown(name.constData(), 65534, 65534) == 0;
          },
-         0, "gehört einem anderen Benutzer."},
+         0, "gehört dem Benutzer nobody."},
         {"a file",
          [&] {
              QFile f(folder);

@@ -170,16 +170,7 @@ protected:
     // showed, each as "title: text".
     static QStringList exportAnsweredOk(frmEXPIMP& d)
     {
-        QStringList boxes;
-        ui::setDialogHandler([&](const ui::DialogRequest& r) {
-            boxes << r.title + ": " + r.text;
-            ui::DialogAnswer a;
-            a.button = ui::vbOK;
-            return a;
-        });
-        click(d.cmdEXP);
-        Responder::get().hook();
-        return boxes;
+        return Responder::get().answeredOk([&] { click(d.cmdEXP); });
     }
     // The export's box for a target that is no database or damaged.
     std::string damagedTargetBox() const
@@ -987,6 +978,40 @@ TEST_F(ExchangeTest, ADamagedTargetInWalModeIsToldOnce)
     });
     ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes[0].toStdString(), damagedTargetBox());
+}
+
+// Another project in WAL mode, chosen in the tree (the window's connection
+// keeps its -wal), whose -wal a link then takes the place of: the export's
+// check says so in one box, and the window's connection, opened again after
+// it, gives no second one.
+TEST_F(ExchangeTest, ALinkAtAWalTargetsWalIsToldInOneBox)
+{
+    {
+        AdminShell admin(otherDb);
+        ASSERT_TRUE(admin.run(kWalRecord));
+        admin.killIt();
+    }
+    const QString wal = otherDb + "-wal";
+    QTemporaryDir elsewhere;
+    QStringList boxes;
+    inWindow([&](frmEXPIMP& d) {
+        clickFolder(d, otherDir);
+        ASSERT_TRUE(entries(d.lstEXP).contains("FREMD ()"));
+        clickEntries(d.lstIMP, {"NORD"});
+        const QString link = elsewhere.filePath("link");
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.filePath("fremd.txt")).constData(),
+                            QFile::encodeName(link).constData()),
+                  0);
+        ASSERT_EQ(::rename(QFile::encodeName(link).constData(), QFile::encodeName(wal).constData()), 0);
+        boxes = exportAnsweredOk(d);
+    });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].toStdString(), "Export/Import: Laufzeitfehler: " + std::to_string(db::errDbOpen) +
+                                          "\nDas Journal '" + QDir::toNativeSeparators(wal).toStdString() +
+                                          "' der Datenbank '" + QDir::toNativeSeparators(otherDb).toStdString() +
+                                          "' ist eine symbolische Verknüpfung.");
+    ASSERT_TRUE(QFile::remove(wal));
+    EXPECT_FALSE(labels(otherDb).contains("NORD"));
 }
 
 // Another project whose database an administrator put in WAL mode, with a

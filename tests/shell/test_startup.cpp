@@ -558,7 +558,7 @@ TEST_F(ShellTest, AUsersFolderNotTheirOwnEndsTheStartWithOneBox)
         Responder::get().wholeMessage(
             "VELDRANO",
             english ? "The working copy cannot be made in the folder " + where + ":\nThe folder " + where +
-                          " belongs to another user.\nThis start of the program ends."
+                          " belongs to the user nobody.\nThis start of the program ends."
                     : "Die Arbeitskopie kann im Ordner " + where + " nicht angelegt werden:\nDer Ordner " + where +
                           " ist eine symbolische Verknüpfung.\nDieser Programmstart wird beendet.",
             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);

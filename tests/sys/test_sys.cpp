@@ -1506,7 +1506,7 @@ TEST_F(AlsNobody, AnotherUsersClosedFolderIsNamedAsTheirs)
     });
     EXPECT_TRUE(outcome.done);
     EXPECT_EQ(outcome.written.toStdString(),
-              ("75 Der Ordner " + path + " gehört einem anderen Benutzer.").toStdString());
+              ("75 Der Ordner " + path + " gehört dem Benutzer root.").toStdString());
 }
 
 // ---- BENUTZER, where every user's own folder lies -------------------------

@@ -155,7 +155,10 @@ void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, 
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &h, flags, vfs);
     const bool opened = rc == SQLITE_OK;
-    if (opened) {
+    // A file in WAL mode that may only be read is refused before SQLite
+    // reads it (FileLayer.h); no such file is read through a descriptor.
+    bool readOnlyWalFile = opened && !vfs && readOnlyWal(h);
+    if (opened && !readOnlyWalFile) {
         sqlite3_extended_result_codes(h, 1);
         wait_->install(h, path, busyTimeoutMs_);
         registerCollations(h);
@@ -166,8 +169,9 @@ void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, 
         if (rc == SQLITE_OK)
             rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(h);
         sqlite3_finalize(probe);
+        readOnlyWalFile = rc != SQLITE_OK && walRefused(h, rc);
     }
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK && !readOnlyWalFile) {
         db_ = h;
         path_ = path;
         return;
@@ -176,6 +180,8 @@ void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, 
     if (!opened && h)
         rc = sqlite3_extended_errcode(h);
     sqlite3_close(h);
+    if (readOnlyWalFile)
+        vb::raise(errDbReadOnly, walText(path, false));
     // What the file layer refused is said by name, as the check before says it.
     if (const sys::NotRegular what = opened ? sys::NotRegular::None : refusedOpen(QString::fromUtf8(name));
         what != sys::NotRegular::None)
@@ -317,7 +323,9 @@ void Connection::raiseSqlite(int rc, const QString& sql) const
     int number = errDbSql;
     QString what;
     Problem p;
-    if (fileProblem(rc, path_, &p)) {
+    if (db_ && walRefused(db_, rc)) {
+        throw vb::RuntimeError(errDbReadOnly, walText(path_, false));
+    } else if (fileProblem(rc, path_, &p)) {
         // the file is at fault, not the statement: no statement text
         throw vb::RuntimeError(p.number, p.text);
     } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {

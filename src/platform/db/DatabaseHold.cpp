@@ -44,38 +44,6 @@ struct Waiting {
 
 int busyHandler(void* waiting, int) { return static_cast<Waiting*>(waiting)->pause() ? 1 : 0; }
 
-// Its committed transactions lie in its write-ahead log, which could not be
-// taken into the file: another program has it open, or the run may not write.
-QString walText(const QString& path, bool inUse)
-{
-    const QString wal = native(path + QStringLiteral("-wal"));
-    // Closed cleanly, a file in WAL mode has no WAL beside it: nothing is
-    // said of one.
-    if (!inUse && sys::nothingAt(path + QStringLiteral("-wal")))
-        return vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: ohne Schreibrecht kann sie nicht auf das "
-                                       "Rollback-Journal zurückgestellt werden."),
-                        QStringLiteral("The database '%1' is in WAL mode: without the right to write it cannot be "
-                                       "brought back to the rollback journal."))
-            .arg(native(path));
-    return (inUse ? vb::text(QStringLiteral("Ein anderes Programm hat die Datenbank '%1' im WAL-Modus geöffnet: die "
-                                            "Transaktionen in '%2' können nicht in die Datenbank übernommen werden."),
-                             QStringLiteral("Another program has the database '%1' open in WAL mode: the "
-                                            "transactions in '%2' cannot be taken into the database."))
-                  : vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: die Transaktionen in '%2' können "
-                                            "ohne Schreibrecht nicht in die Datenbank übernommen werden."),
-                             QStringLiteral("The database '%1' is in WAL mode: the transactions in '%2' cannot be "
-                                            "taken into the database without the right to write.")))
-        .arg(native(path), wal);
-}
-
-// Whether the header of the database file open at fd says WAL mode (its
-// read version 2), read from the file itself.
-bool walModeHeader(int fd)
-{
-    unsigned char version = 0;
-    return ::pread(fd, &version, 1, 19) == 1 && version == 2;
-}
-
 // Brings db's main database back from a write-ahead log to the rollback
 // journal as SQLite does (the WAL checkpointed into the file and removed),
 // which takes the only connection to it: while another program has it open,
@@ -224,10 +192,9 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     waiting.waitingFor = &waitingFor_;
     sqlite3_busy_handler(db_, busyHandler, &waiting);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-    // SQLite's first read of a file in WAL mode makes its -wal and -shm,
-    // the user's own, even where it may only read the file: they would then
-    // keep the other users out. Such a file cannot be held anyway.
-    if (readOnly && walModeHeader(fd_)) {
+    // A file in WAL mode that may only be read cannot be held: refused
+    // before SQLite reads it (FileLayer.h).
+    if (readOnlyWal(db_)) {
         sqlite3_busy_handler(db_, nullptr, nullptr);
         problem_ = {errDbReadOnly, walText(path, false)};
         return fail(path, SQLITE_READONLY);
@@ -236,6 +203,9 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
              ? lockOutWriters(db_, fd_, path, waiting, &problem_)
              : lockOnRollbackJournal(db_, path, level == Level::Write, readOnly, waiting, &problem_);
     sqlite3_busy_handler(db_, nullptr, nullptr);
+    // Put in WAL mode after that look: SQLite's read failed there.
+    if (rc != SQLITE_OK && problem_.text.isEmpty() && walRefused(db_, rc))
+        problem_ = {errDbReadOnly, walText(path, false)};
     return rc == SQLITE_OK ? Outcome::Held : fail(path, rc);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -108,9 +109,36 @@ QString journalText(const QString& database, const RefusedJournal& journal)
                         QStringLiteral("may not be written by this user"));
         break;
     }
+    // Another user's: the user knows whom to ask.
+    if (journal.denied != JournalDenied::None && journal.owner != ::geteuid())
+        what = sys::belongsToText(journal.owner) + vb::text(QStringLiteral(" und "), QStringLiteral(" and ")) + what;
     return vb::text(QStringLiteral("Das Journal '%1' der Datenbank '%2' %3."),
                     QStringLiteral("The journal '%1' of the database '%2' %3."))
         .arg(native(database + journal.suffix), native(database), what);
+}
+
+// Its committed transactions lie in its write-ahead log, which could not be
+// taken into the file: another program has it open, or the run may not write.
+QString walText(const QString& path, bool inUse)
+{
+    const QString wal = native(path + QStringLiteral("-wal"));
+    // Closed cleanly, a file in WAL mode has no WAL beside it: nothing is
+    // said of one.
+    if (!inUse && sys::nothingAt(path + QStringLiteral("-wal")))
+        return vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: ohne Schreibrecht kann sie nicht auf das "
+                                       "Rollback-Journal zurückgestellt werden."),
+                        QStringLiteral("The database '%1' is in WAL mode: without the right to write it cannot be "
+                                       "brought back to the rollback journal."))
+            .arg(native(path));
+    return (inUse ? vb::text(QStringLiteral("Ein anderes Programm hat die Datenbank '%1' im WAL-Modus geöffnet: die "
+                                            "Transaktionen in '%2' können nicht in die Datenbank übernommen werden."),
+                             QStringLiteral("Another program has the database '%1' open in WAL mode: the "
+                                            "transactions in '%2' cannot be taken into the database."))
+                  : vb::text(QStringLiteral("Die Datenbank '%1' ist im WAL-Modus: die Transaktionen in '%2' können "
+                                            "ohne Schreibrecht nicht in die Datenbank übernommen werden."),
+                             QStringLiteral("The database '%1' is in WAL mode: the transactions in '%2' cannot be "
+                                            "taken into the database without the right to write.")))
+        .arg(native(path), wal);
 }
 
 } // namespace db

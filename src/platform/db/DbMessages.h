@@ -37,6 +37,10 @@ QString notRegularText(const QString& path, sys::NotRegular what);
 // ..., may not be written by this user) in the run's language.
 QString journalText(const QString& database, const RefusedJournal& journal);
 
+// A database in WAL mode whose WAL cannot be taken into the file: another
+// program has it open (inUse), or the run may not write it.
+QString walText(const QString& path, bool inUse);
+
 // An operating-system error number as the user reads it.
 using sys::osErrorText;
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,22 +44,17 @@ bool isJournalName(const char* path)
 }
 
 // What SQLite found at a journal name it opened, by the name it opened:
-// kept until an open of that name gets what the refused one wanted, as a
-// refused write stays refused after SQLite went on reading (the -shm, the
-// -wal and a hot journal are then opened read-only, and fail later).
+// said only while it still stands there (refusedJournal), whatever opened
+// that name since: an open that got what the refused one wanted found
+// nothing of the kind there, and a refused write stays refused after SQLite
+// went on reading (the -shm, the -wal and a hot journal are then opened
+// read-only, and fail later).
 struct JournalRefusal {
     QByteArray path;
     sys::NotRegular what = sys::NotRegular::None;
     JournalDenied denied = JournalDenied::None;
 };
 thread_local std::vector<JournalRefusal> journalRefusals; // the latest last
-
-void forgetJournal(const char* path, bool wrote)
-{
-    std::erase_if(journalRefusals, [&](const JournalRefusal& r) {
-        return r.path == path && (wrote || r.denied != JournalDenied::Write);
-    });
-}
 
 void noteJournal(const char* path, sys::NotRegular what, int err, int flags)
 {
@@ -77,6 +73,18 @@ void noteJournal(const char* path, sys::NotRegular what, int err, int flags)
         journalRefusals.erase(journalRefusals.begin());
     journalRefusals.push_back(std::move(r));
 }
+
+// The database a -wal or -shm name belongs to, where path is one.
+std::optional<QByteArray> walDatabase(const char* path)
+{
+    const size_t length = std::strlen(path);
+    for (const char* suffix : {"-wal", "-shm"})
+        if (const size_t n = std::strlen(suffix); length > n && std::strcmp(path + length - n, suffix) == 0)
+            return QByteArray(path, qsizetype(length - n));
+    return std::nullopt;
+}
+
+bool mayWrite(const char* database) { return sys::accessChecked(database, W_OK) == 0; }
 
 // Looked at on every open: without a hook that is all it costs.
 std::atomic<bool> hookSet{false};
@@ -105,23 +113,26 @@ int programOpen(const char* path, int flags, int mode)
     const bool folderToo = !(flags & O_NOFOLLOW) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT);
     if (std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
         return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    // SQLite makes a WAL and its index, the user's own, even beside a file
+    // in WAL mode that it may only read: they would keep the other users
+    // out. There it only opens what stands.
+    if (flags & O_CREAT)
+        if (const std::optional<QByteArray> database = walDatabase(path); database && !mayWrite(database->constData()))
+            flags &= ~O_CREAT;
     sys::NotRegular what;
     // The descriptor stays non-blocking: that changes nothing for a regular
     // file or a folder, the only things handed on.
     const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo);
-    const bool journal = isJournalName(path);
     if (fd < 0) {
         const int err = errno;
         lastRefusal = {QByteArray(path), what};
-        if (journal)
+        if (isJournalName(path))
             noteJournal(path, what, err, flags);
         errno = err;
         return -1;
     }
     if (lastRefusal.path == path)
         lastRefusal = {};
-    if (journal)
-        forgetJournal(path, (flags & O_ACCMODE) != O_RDONLY);
     return fd;
 }
 
@@ -165,6 +176,19 @@ void installFileLayer()
     });
 }
 
+bool readOnlyWal(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    const char* name = sqlite3_db_filename(db, "main");
+    unsigned char version = 0;
+    // byte 19, the read version: 2 in WAL mode
+    return name && *name && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+           file->pMethods && file->pMethods->xRead(file, &version, 1, 19) == SQLITE_OK && version == 2 &&
+           !mayWrite(name);
+}
+
+bool walRefused(sqlite3* db, int rc) { return (rc & 0xff) == SQLITE_CANTOPEN && readOnlyWal(db); }
+
 sys::NotRegular refusedOpen(const QString& path)
 {
     const QByteArray p = QFile::encodeName(path);
@@ -191,7 +215,8 @@ std::optional<RefusedJournal> refusedJournal(const QString& database)
                  : S_ISREG(st.st_mode) &&
                        sys::accessChecked(r->path.constData(), r->denied == JournalDenied::Write ? W_OK : R_OK) != 0);
         if (stands)
-            return RefusedJournal{QString::fromLatin1(r->path.constData() + base.size()), r->what, r->denied};
+            return RefusedJournal{QString::fromLatin1(r->path.constData() + base.size()), r->what, r->denied,
+                                  unsigned(st.st_uid)};
     }
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+struct sqlite3;
+
 namespace sys {
 enum class NotRegular;
 }
@@ -21,6 +23,17 @@ namespace db {
 // first database is opened; every opening in this layer calls it.
 void installFileLayer();
 
+// Whether db's main database is in WAL mode by its header, read from
+// SQLite's own descriptor of it, and this user may only read it. SQLite's
+// first read of such a file would make a -wal and -shm of this user's beside
+// it, which keep the other users out: the layer never lets SQLite make them
+// beside a file the user may not write (a switch to WAL mode after this look
+// makes that read fail), and every open asks this first, to say why.
+bool readOnlyWal(sqlite3* db);
+// SQLite's failure rc on db is that of a WAL it could not open beside such a
+// file, put in WAL mode after that look: the layer made none.
+bool walRefused(sqlite3* db, int rc);
+
 // What stood at path when SQLite's last open of it in this thread was
 // refused; None when it was not refused (or opened since).
 sys::NotRegular refusedOpen(const QString& path);
@@ -34,6 +47,7 @@ struct RefusedJournal {
     QString suffix; // "-journal", "-wal" or "-shm"
     sys::NotRegular what;
     JournalDenied denied;
+    unsigned owner; // whose it is
 };
 // The latest refusal at a journal name of the database at path (named as the
 // caller names it; SQLite's name for it is found as the layer gives it).

@@ -116,9 +116,15 @@ int prepareVacuum(const QString& src, Vacuum& v)
                              nullptr);
     if (rc != SQLITE_OK)
         return rc;
+    // A file in WAL mode that may only be read is refused before SQLite
+    // reads it (FileLayer.h).
+    if (readOnlyWal(v.h))
+        vb::raise(errDbReadOnly, walText(src, false));
     v.wait.install(v.h, src, 30000);
     registerCollations(v.h);
     rc = sqlite3_exec(v.h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && walRefused(v.h, sqlite3_extended_errcode(v.h)))
+        vb::raise(errDbReadOnly, walText(src, false));
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(v.h, "VACUUM INTO ?", -1, &v.st, nullptr);
     return rc;

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -845,6 +846,22 @@ QString notRegularText(NotRegular what)
     case NotRegular::Other: break;
     }
     return vb::text(QStringLiteral("ist keine gewöhnliche Datei"), QStringLiteral("is not a regular file"));
+}
+
+QString ownerName(unsigned uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid_t(uid), &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+QString belongsToText(unsigned uid)
+{
+    return vb::text(QStringLiteral("gehört dem Benutzer %1"), QStringLiteral("belongs to the user %1"))
+        .arg(ownerName(uid));
 }
 
 void raiseWrongPath(const QString& whatDe, const QString& whatEn, const QString& path, const QString& problem)

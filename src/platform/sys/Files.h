@@ -30,6 +30,11 @@ QString osErrorText(int err);
 // What it is, as the end of a sentence naming it, in the run's language:
 // "ist eine symbolische Verknüpfung", "is a named pipe (FIFO)".
 QString notRegularText(NotRegular what);
+// The login name of the user uid (the number where it has none).
+QString ownerName(unsigned uid);
+// Whose it is, as the end of a sentence naming it, in the run's language:
+// "gehört dem Benutzer maier".
+QString belongsToText(unsigned uid);
 // Raises 75 for a path that is not what the program may use there, in the
 // run's language: "<what> <path> <problem>." ("Die Sperrdatei … ist ein
 // Ordner."); problem is in the run's language.

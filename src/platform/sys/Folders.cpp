@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,11 +132,6 @@ void closeKeepingErrno(int fd)
     raiseWrongPath(QStringLiteral("Der Ordner"), QStringLiteral("The folder"), path, problem);
 }
 
-QString otherUsers()
-{
-    return vb::text(QStringLiteral("gehört einem anderen Benutzer"), QStringLiteral("belongs to another user"));
-}
-
 // Opens the folder name in parentFd without following a link there; what
 // else stands at the name is raised by name.
 int openFolderAt(int parentFd, const QByteArray& name, const QString& path)
@@ -161,7 +155,7 @@ int openFolderAt(int parentFd, const QByteArray& name, const QString& path)
     // Another user's folder shut to this one: said as such, not as a
     // refused access.
     if (st.st_uid != ::geteuid())
-        notAFolder(path, otherUsers());
+        notAFolder(path, belongsToText(st.st_uid));
     raiseOsError(err, path);
 }
 
@@ -420,7 +414,7 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path)
     const int err = takeOthersWriteRights(fd, &st);
     if (err == 0 && st.st_uid != ::geteuid()) {
         ::close(fd);
-        notAFolder(path, otherUsers());
+        notAFolder(path, belongsToText(st.st_uid));
     }
     if (err) {
         ::close(fd);
@@ -450,29 +444,18 @@ std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& 
 
 namespace {
 
-QString ownerName(uid_t uid)
-{
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 [[noreturn]] void notOwnFile(const QString& path, const struct stat& st)
 {
-    const QString owner = ownerName(st.st_uid);
     QString problem;
     if (st.st_uid == ::geteuid()) {
         problem = vb::text(QStringLiteral("des Benutzers %1 darf auch von anderen Benutzern geschrieben werden"),
                            QStringLiteral("of the user %1 may be written by other users too"))
-                      .arg(owner);
+                      .arg(ownerName(st.st_uid));
     } else {
         // what it is, where it is no regular file, and whose
         if (const NotRegular what = notRegular(st.st_mode); what != NotRegular::None)
             problem = notRegularText(what) + vb::text(QStringLiteral(" und "), QStringLiteral(" and "));
-        problem += vb::text(QStringLiteral("gehört dem Benutzer "), QStringLiteral("belongs to the user ")) + owner;
+        problem += belongsToText(st.st_uid);
     }
     raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), path, problem);
 }
