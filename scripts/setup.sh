@@ -8,7 +8,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev lld
   fonts-liberation fonts-dejavu-core fonts-urw-base35 fontconfig
   python3 python3-ezdxf python3-matplotlib poppler-utils
-  xvfb xauth openbox x11-utils wmctrl xdotool
+  xvfb xauth openbox x11-utils wmctrl xdotool imagemagick gdb
 )
 missing=()
 for p in "${PKGS[@]}"; do

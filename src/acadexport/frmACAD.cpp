@@ -96,6 +96,7 @@ frmACAD::frmACAD(QWidget* ActiveForm, QWidget* parent)
     // As in every dialog: the first button has the focus, Return presses
     // the focused one, each answers to its letter, Escape is Abbrechen.
     cmdJA->setFocus();
+    ui::activateOpenerWhenHidden(*this);
 
     instanz() = this;
     Form_Load();
@@ -348,6 +349,9 @@ bool frmACAD::ACADEXPORT(bool BOGR)
     g([&] { datei = zielDatei(); });
     if (datei.isEmpty() || g.cancelled())
         return false;
+    // Uncovered by the save dialog: its text painted again now, as the
+    // writing lets no messages run.
+    repaint();
     sanduhr = std::make_unique<ui::WaitCursor>();
     bool ok = false;
     // No program for it: the user is told where the file went, also when

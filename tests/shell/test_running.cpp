@@ -7,6 +7,7 @@
 #include "platform/sys/FileLock.h"
 
 #include "common/HeldByAnotherProgram.h"
+#include "common/DxfLesen.h"
 #include "common/InChild.h"
 #include "common/SendSignal.h"
 #include "common/XDesktop.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -157,6 +159,8 @@ protected:
                    display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
+        if (!path.isEmpty())
+            env.insert(QStringLiteral("PATH"), path);
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         proc.setProcessEnvironment(env);
         proc.setProgram(L.programDir + QStringLiteral("/VELDRANO"));
@@ -192,6 +196,7 @@ protected:
     QString settings;
     QProcess proc;
     QString display; // an X display to start the program on (empty: none)
+    QString path;    // the program's PATH (empty: the test's)
 };
 
 TEST_F(RunningTest, SigtermWithoutChangesEndsTheRunAsAClose)
@@ -837,4 +842,147 @@ TEST_F(SharedRunsTest, TwoRunsEndingTogetherWhileAnotherProgramHoldsTheFrameData
     EXPECT_EQ(other.letGo(), "held\ncommitted");
     for (const User& u : kUsers)
         EXPECT_EQ(adminProg(QLatin1String(u.name)), QStringLiteral("KELSTOR")) << u.name;
+}
+
+// A row of CAD exports by keys alone on a desktop with a window manager:
+// Ctrl+A on the page, J, the file named in the save dialog, Return on the
+// box that no program opened the drawing. After each box the main window is
+// the active one again and the next Ctrl+A reaches the page; each file is
+// written. The export dialog shows its progress text while the save dialog
+// stands beside it, and, once the save dialog has gone from over it, while
+// the file is written (the program held by a debugger as the writing begins).
+TEST_F(RunningTest, ARowOfCadExportsByKeysGivesTheMainWindowTheKeysAfterEachBox)
+{
+    if (!XDesktop::available({QStringLiteral("xdotool"), QStringLiteral("import"), QStringLiteral("gdb")}))
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop, xdotool, import (imagemagick) and gdb";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
+    buildForProcess();
+    // no launcher: no program opens a drawing, the box says where it went
+    path = tmp.filePath(QStringLiteral("no-launcher"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    display = desktop.display();
+    ASSERT_NO_FATAL_FAILURE(startProcess());
+
+    const auto xdotool = [&](const QStringList& arguments) {
+        return QString::fromLocal8Bit(desktop.run(QStringLiteral("xdotool"), arguments)).trimmed();
+    };
+    const auto key = [&](const QString& k) { xdotool({QStringLiteral("key"), k}); };
+    // the window the manager names active (_NET_ACTIVE_WINDOW) and its title
+    const auto active = [&] { return xdotool({QStringLiteral("getactivewindow")}); };
+    const auto title = [&](const QString& id) { return xdotool({QStringLiteral("getwindowname"), id}); };
+    const auto activeTitled = [&](const QString& name, const QString& besides = {}) {
+        QString id;
+        const bool came = waitFor([&] {
+            id = active();
+            return !id.isEmpty() && id != besides && title(id) == name;
+        });
+        return came ? id : QString();
+    };
+    const auto boxes = [&] { return boxesShown().count(QLatin1Char('\n')); };
+
+    const QString main = activeTitled(QStringLiteral("Kestrova"));
+    ASSERT_FALSE(main.isEmpty()) << proc.readAllStandardError().toStdString();
+    // Auswerten/Berechnen: the pages of the record, the site plan in front
+    key(QStringLiteral("alt+a"));
+    key(QStringLiteral("b"));
+    QString dialog;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            key(QStringLiteral("ctrl+a"));
+            return waitFor([&] { return title(active()) == QLatin1String("AutoCAD Export"); }, 3000);
+        },
+        60000))
+        << "no CAD export dialog";
+
+    // the export dialog as it shows its progress, painted
+    QImage gemalt;
+    constexpr int kRunden = 8;
+    int ohneFenster = 0; // boxes after which the main window was not the active one
+    for (int runde = 1; runde <= kRunden; ++runde) {
+        SCOPED_TRACE(runde);
+        if (runde > 1)
+            key(QStringLiteral("ctrl+a"));
+        dialog = activeTitled(QStringLiteral("AutoCAD Export"));
+        ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+A on the page opened no dialog";
+        key(QStringLiteral("j"));
+        const QString save = activeTitled(QStringLiteral("AutoCAD-Export"), dialog);
+        ASSERT_FALSE(save.isEmpty()) << "no save dialog";
+        if (runde == 1) {
+            // The save dialog aside: the export dialog underneath shows its
+            // progress text, dark letters on its face, not a bare grey.
+            xdotool({QStringLiteral("windowmove"), save, QStringLiteral("0"), QStringLiteral("0")});
+            const QString png = tmp.filePath(QStringLiteral("dialog.png"));
+            bool beschriftet = false;
+            waitFor([&] {
+                QFile::remove(png);
+                desktop.run(QStringLiteral("import"), {QStringLiteral("-window"), dialog, png});
+                gemalt = QImage(png);
+                int dunkel = 0;
+                for (int y = 0; y < gemalt.height(); ++y)
+                    for (int x = 0; x < gemalt.width(); ++x)
+                        dunkel += qGray(gemalt.pixel(x, y)) < 80;
+                beschriftet = dunkel > 200;
+                return beschriftet;
+            }, 5000);
+            EXPECT_TRUE(beschriftet) << "the export dialog is blank: " << png.toStdString();
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), save});
+        }
+        const QString name = QStringLiteral("runde%1").arg(runde);
+        key(QStringLiteral("ctrl+a"));
+        xdotool({QStringLiteral("type"), name});
+        // In the second row the program is held where it starts writing the
+        // file, and the export dialog is taken from the screen then.
+        const QString beimSchreiben = tmp.filePath(QStringLiteral("writing.png"));
+        QProcess debugger;
+        if (runde == 2) {
+            debugger.setProcessEnvironment(desktop.environment());
+            debugger.setProcessChannelMode(QProcess::MergedChannels);
+            debugger.start(QStringLiteral("gdb"), {QStringLiteral("-q"), QStringLiteral("-batch"), QStringLiteral("-p"),
+                                 QString::number(proc.processId()), QStringLiteral("-ex"),
+                                 QStringLiteral("break cad::Document::SaveAs"), QStringLiteral("-ex"),
+                                 QStringLiteral("continue"), QStringLiteral("-ex"),
+                                 QStringLiteral("shell import -window ") + dialog + QLatin1Char(' ') + beimSchreiben,
+                                 QStringLiteral("-ex"), QStringLiteral("detach")});
+            QByteArray said;
+            ASSERT_TRUE(waitFor([&] {
+                debugger.waitForReadyRead(100);
+                said += debugger.readAll();
+                return said.contains("Breakpoint 1 at") || debugger.state() == QProcess::NotRunning;
+            }, 120000));
+            // set; the keys wait for the program to go on
+            ASSERT_TRUE(said.contains("Breakpoint 1 at")) << said.toStdString();
+        }
+        key(QStringLiteral("Return"));
+        if (debugger.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(debugger.waitForFinished(60000));
+            const QImage bild(beimSchreiben);
+            ASSERT_FALSE(bild.isNull()) << debugger.readAll().toStdString();
+            EXPECT_TRUE(bild == gemalt) << "the export dialog as the file is written is not painted: " << beimSchreiben.toStdString();
+        }
+        ASSERT_TRUE(waitFor([&] { return boxes() == runde; })) << boxesShown().toStdString();
+        EXPECT_TRUE(boxesShown().section(QLatin1Char('\n'), runde - 1, runde - 1)
+                        .startsWith(QStringLiteral("Kein Programm hat die Zeichnung geöffnet.")))
+            << boxesShown().toStdString();
+        ASSERT_FALSE(activeTitled(QStringLiteral("AutoCAD-Export"), save).isEmpty()) << "the box is not active";
+        key(QStringLiteral("Return"));
+
+        const QString datei = L.projectDir + QLatin1Char('/') + name + QStringLiteral(".dxf");
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(datei); })) << datei.toStdString();
+        EXPECT_FALSE(dxfLesen(datei).isEmpty());
+
+        if (!waitFor([&] { return active() == main; }, 5000)) {
+            // Where the keys now go nowhere, a click on the main window
+            // lets the row go on.
+            ++ohneFenster;
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("800"), QStringLiteral("990"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            ASSERT_TRUE(waitFor([&] { return active() == main; })) << "active: " << active().toStdString();
+        }
+    }
+    EXPECT_EQ(ohneFenster, 0) << "the main window was not active after " << ohneFenster << " of " << kRunden
+                              << " boxes";
+    // and the last Ctrl+A reaches the page as well
+    key(QStringLiteral("ctrl+a"));
+    EXPECT_FALSE(activeTitled(QStringLiteral("AutoCAD Export")).isEmpty());
 }

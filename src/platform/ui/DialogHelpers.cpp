@@ -3,6 +3,7 @@
 #include "platform/sys/Sys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,6 +36,25 @@ protected:
                 w->activateWindow();
             });
         }
+        return false;
+    }
+};
+
+class OpenerActivation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // A spontaneous hide is the window manager's (minimised): nothing closed.
+        if (e->type() != QEvent::Hide || e->spontaneous())
+            return false;
+        auto* dialog = static_cast<QWidget*>(o);
+        QWidget* opener = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        const QWidget* active = QApplication::activeWindow();
+        if (opener && opener->isVisible() && active != opener && (!active || active == dialog || !active->isVisible()))
+            opener->activateWindow();
         return false;
     }
 };
@@ -143,5 +163,7 @@ void moveToScreenFraction(QWidget& window, double fx, double fy)
 }
 
 void keepFromMinimising(QWidget& dialog) { dialog.installEventFilter(new NichtMinimieren(&dialog)); }
+
+void activateOpenerWhenHidden(QWidget& dialog) { dialog.installEventFilter(new OpenerActivation(&dialog)); }
 
 } // namespace ui

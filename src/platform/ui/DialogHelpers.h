@@ -40,4 +40,11 @@ void placeFramed(QWidget& window, const std::function<QPoint(QSize frame)>& wher
 // main window. The dialog comes back at once instead.
 void keepFromMinimising(QWidget& dialog);
 
+// When the dialog goes off the screen, the window it came from (its parent's)
+// is made the active one again, unless another window of the run has taken
+// the activation meanwhile. Qt leaves that to the window manager, and under
+// openbox a box of the dialog's that closed just before it left no window
+// active: the keys went nowhere until a click.
+void activateOpenerWhenHidden(QWidget& dialog);
+
 } // namespace ui
