@@ -2,7 +2,8 @@
 // working copy: opening and walking a static recordset, saving rows one by
 // one (each on its own, no transaction, synchronous=OFF as on the working
 // copy), adding rows, and the single-value pattern of the record accessor.
-// Prints each rate and the layer's share of the direct rate.
+// Prints each rate and the layer's share of the direct rate. Also what a
+// write costs while another process holds the write lock for 1 or 5 ms.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -10,14 +11,19 @@
 #include "platform/vb/Variant.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using vb::Variant;
@@ -289,6 +295,92 @@ void Direct_SingleValueWrites(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSaveRows);
 }
 
+// Another process that holds SQLite's write lock on the working copy for a
+// few milliseconds (a write transaction of its own), as often as asked.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            sqlite3* h = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &h);
+            sqlite3_exec(h, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            unsigned char ms = 0;
+            while (::read(down[0], &ms, 1) == 1 && ms > 0) {
+                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE G0 SET XMAX = XMAX + 1 WHERE ID = 2", nullptr, nullptr,
+                             nullptr);
+                (void)!::write(up[1], "h", 1);
+                ::usleep(ms * 1000u);
+                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        from_ = up[0];
+        to_ = down[1];
+    }
+    ~LockHolder()
+    {
+        const unsigned char end = 0;
+        (void)!::write(to_, &end, 1);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    // Returns once the other process holds the lock, which it lets go after ms.
+    void hold(unsigned char ms)
+    {
+        char held = 0;
+        if (::write(to_, &ms, 1) != 1 || ::read(from_, &held, 1) != 1)
+            std::abort();
+    }
+
+private:
+    pid_t pid_ = -1;
+    int from_ = -1, to_ = -1;
+};
+
+LockHolder& lockHolder()
+{
+    static LockHolder h(bench().path);
+    return h;
+}
+
+// One write of the layer (its busy handler) while another process holds the
+// write lock for state.range(0) ms: the time from the other's taking it to
+// the write's end.
+void Layer_WriteAgainstHeldLock(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        lockHolder().hold(static_cast<unsigned char>(state.range(0)));
+        const auto t0 = std::chrono::steady_clock::now();
+        b.cnn.execute(QStringLiteral("UPDATE [G0] SET [XMIN] = [XMIN] + 1 WHERE [ID] = 1"));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+// The same with SQLite's own busy handler (sqlite3_busy_timeout).
+void Direct_WriteAgainstHeldLock(benchmark::State& state)
+{
+    Bench& b = bench();
+    sqlite3* h = nullptr;
+    sqlite3_open(QFile::encodeName(b.path).constData(), &h);
+    sqlite3_busy_timeout(h, 30000);
+    for (auto _ : state) {
+        lockHolder().hold(static_cast<unsigned char>(state.range(0)));
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_exec(h, "UPDATE G0 SET XMIN = XMIN + 1 WHERE ID = 1", nullptr, nullptr, nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    sqlite3_close(h);
+}
+
 BENCHMARK(Layer_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_UpdateRows)->Unit(benchmark::kMillisecond);
@@ -297,6 +389,8 @@ BENCHMARK(Layer_AddNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_AddNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_SingleValueWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_SingleValueWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(Layer_WriteAgainstHeldLock)->Arg(1)->Arg(5)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(Direct_WriteAgainstHeldLock)->Arg(1)->Arg(5)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's rate so that the pairs can be compared at the end.
 class RateReporter : public benchmark::ConsoleReporter {

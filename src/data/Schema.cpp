@@ -303,7 +303,7 @@ void createDatabase(const QString& path, DbKind kind)
     db::registerCollations(h);
 
     QStringList statements = ddl(kind);
-    statements.prepend(QStringLiteral("BEGIN"));
+    statements.prepend(QStringLiteral("BEGIN IMMEDIATE"));
     statements.append(QStringLiteral("COMMIT"));
     for (const QString& sql : statements) {
         if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

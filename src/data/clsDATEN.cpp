@@ -73,22 +73,16 @@ void Steps::report(int number, const QString& description)
 
 WriteBatch::WriteBatch(db::Connection* cnn, qsizetype statements)
 {
-    if (statements < 2 || !cnn || !cnn->isOpen())
-        return;
-    try {
-        cnn->execute(QStringLiteral("SAVEPOINT clsDATEN"));
-        cnn_ = cnn;
-    } catch (const vb::RuntimeError&) {
-        // Without a batch the rows are committed one by one; nothing is lost.
-    }
+    if (statements >= 2 && cnn && cnn->isOpen())
+        tx_.emplace(*cnn);
 }
 
 WriteBatch::~WriteBatch()
 {
-    if (!cnn_)
+    if (!tx_)
         return;
     try {
-        cnn_->execute(QStringLiteral("RELEASE clsDATEN"));
+        tx_->commit();
     } catch (const vb::RuntimeError&) {
         // The engine has already ended the transaction (a failed write that
         // rolls back by itself); there is nothing left to release.
@@ -953,7 +947,7 @@ GeschwisterVerbindungen::GeschwisterVerbindungen()
             if (sqlite3_get_autocommit(cnn->handle()))
                 d_->eigeneLesung.insert(cnn);
             d_->staende[cnn].beginn = sqlite3_total_changes64(cnn->handle());
-            d_->projekt = std::make_unique<db::Transaction>(*cnn);
+            d_->projekt = std::make_unique<db::Transaction>(*cnn, db::Transaction::Kind::Read);
         }
     }
 }
@@ -1015,7 +1009,7 @@ void GeschwisterVerbindungen::aufnehmen(const QString& pfad, const std::shared_p
     if (sqlite3_get_autocommit(cnn->handle()))
         g_aktiv->eigeneLesung.insert(cnn.get());
     g_aktiv->staende[cnn.get()].beginn = sqlite3_total_changes64(cnn->handle());
-    e.lesen = std::make_unique<db::Transaction>(*cnn);
+    e.lesen = std::make_unique<db::Transaction>(*cnn, db::Transaction::Kind::Read);
     g_aktiv->verbindungen[pfad] = std::move(e);
 }
 

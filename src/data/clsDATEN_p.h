@@ -6,11 +6,13 @@
 #include "platform/vb/Errors.h"
 
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 
 #include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -173,7 +175,7 @@ public:
     WriteBatch& operator=(const WriteBatch&) = delete;
 
 private:
-    db::Connection* cnn_ = nullptr;
+    std::optional<db::Transaction> tx_;
 };
 
 } // namespace data::detail

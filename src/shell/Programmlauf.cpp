@@ -247,23 +247,30 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         fatal(uebergabeText());
         return Start::Beendet;
     }
-    // A write that fails (a read-only frame database) is answered in its
-    // box; the row is there, so the run goes on with OK.
+    // Other users' runs learn from the row that this run has the project
+    // open: a run whose row could not say so (another program's write that
+    // outlasted the wait, a read-only frame database) does not come up.
+    QString zeileFehler;
     g([&] {
         admin.MoveFirst();
         admin.setField(QStringLiteral("PROG"), title);
         try {
             admin.Update();
-        } catch (const vb::RuntimeError&) {
+        } catch (const vb::RuntimeError& e) {
             // The session's end stopped the wait for another program's
             // write: the start ends without a word.
-            if (!sys::terminationRequested())
-                throw;
-            g.cancel();
+            if (sys::terminationRequested())
+                g.cancel();
+            else
+                zeileFehler = e.description();
             return;
         }
         handedOff_ = true;
     });
+    if (!zeileFehler.isEmpty()) {
+        admin.close();
+        return startBeenden(zeileFehler, false);
+    }
     g([&] {
         projektspfad_ = admin.field(QStringLiteral("PROJEKTSPFAD")).toString();
         projekt_ = admin.field(QStringLiteral("PROJEKT")).toString();
@@ -1104,6 +1111,12 @@ void Programmlauf::komprimieren()
     // The compacted file takes the working copy's place in one step, and
     // must stand there afterwards.
     g([&] {
+        // Another program's write transaction on the working copy ends first,
+        // and none begins until the compacted file has taken its place: a file
+        // replaced under it would fail its commit. Let go before any box.
+        db::DatabaseHold gehalten;
+        if (!shell::zumErsetzenHalten(gehalten, source))
+            return;
         auto kept = std::make_unique<sys::Descriptor>();
         try {
             db::compactInto(

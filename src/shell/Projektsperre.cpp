@@ -95,9 +95,11 @@ void datenbankWartenZeigen()
     });
 }
 
-bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
+namespace {
+
+bool haltenOderSagen(db::DatabaseHold& hold, const QString& datenbank, db::DatabaseHold::Level level)
 {
-    switch (datenbankHalten(hold, datenbank, db::DatabaseHold::Level::Read)) {
+    switch (datenbankHalten(hold, datenbank, level)) {
     case db::DatabaseHold::Outcome::Held: return true;
     // The session's end stopped the wait: nobody was found writing.
     case db::DatabaseHold::Outcome::Stopped: return false;
@@ -106,6 +108,18 @@ bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
     case db::DatabaseHold::Outcome::Unreadable: vb::raise(hold.problem().number, hold.problem().text);
     }
     return false;
+}
+
+} // namespace
+
+bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
+{
+    return haltenOderSagen(hold, datenbank, db::DatabaseHold::Level::Read);
+}
+
+bool zumErsetzenHalten(db::DatabaseHold& hold, const QString& datenbank)
+{
+    return haltenOderSagen(hold, datenbank, db::DatabaseHold::Level::Write);
 }
 
 QString projektBelegtText(const QString& projekt)

@@ -61,5 +61,8 @@ void datenbankWartenZeigen();
 // being held (nothing there, another writer the whole wait, unreadable) is
 // thrown, naming it; false where a session's end stopped the wait.
 bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank);
+// The same with SQLite's write lock, for a file replaced while it is held:
+// no other program's write transaction is open on it meanwhile.
+bool zumErsetzenHalten(db::DatabaseHold& hold, const QString& datenbank);
 
 } // namespace shell

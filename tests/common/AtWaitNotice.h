@@ -17,7 +17,9 @@
 
 class AtWaitNotice : public QObject {
 public:
-    explicit AtWaitNotice(std::function<void(QDialog& notice)> f) : f_(std::move(f))
+    // everyTime: at each notice that comes up, not only the first.
+    explicit AtWaitNotice(std::function<void(QDialog& notice)> f, bool everyTime = false)
+        : f_(std::move(f)), everyTime_(everyTime)
     {
         clock_.start();
         qApp->installEventFilter(this);
@@ -50,12 +52,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() != QEvent::Show || shownAfter_ >= 0 || watched->objectName() != QStringLiteral("waitNotice"))
+        if (e->type() != QEvent::Show || (shownAfter_ >= 0 && !everyTime_) ||
+            watched->objectName() != QStringLiteral("waitNotice"))
             return false;
         auto* notice = qobject_cast<QDialog*>(watched);
         if (!notice)
             return false;
-        shownAfter_ = clock_.elapsed();
+        if (shownAfter_ < 0)
+            shownAfter_ = clock_.elapsed();
         QMetaObject::invokeMethod(
             this,
             [this, notice = QPointer<QDialog>(notice)] {
@@ -71,6 +75,7 @@ protected:
 
 private:
     std::function<void(QDialog&)> f_;
+    bool everyTime_ = false;
     QElapsedTimer clock_;
     qint64 shownAfter_ = -1;
     QString text_;

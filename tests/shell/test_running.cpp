@@ -546,19 +546,20 @@ TEST_F(ShellTest, SighupWithoutChangesDeletesTheWorkingCopy)
     EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }
 
-TEST_F(ShellTest, ReadOnlyFrameDatabaseStartsAfterOk)
+// Other users' runs learn from the user's row that the project is open:
+// a run whose row cannot say so does not come up.
+TEST_F(ShellTest, ReadOnlyFrameDatabaseEndsTheStart)
 {
     build();
     ASSERT_TRUE(QFile::setPermissions(L.archivDb, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    Responder::get().errorBox("VELDRANO", "schreibgeschützt");
-    frmMAIN& w = start();
-    EXPECT_FALSE(w.ended());
-    EXPECT_EQ(w.PROJEKT(), L.project);
-    EXPECT_TRUE(sys::fileExists(L.workingCopy));
-    EXPECT_EQ(adminProg(L.user), "KELSTOR"); // could not be written
-    // nothing to hand back: the end asks no further box
-    w.mnuBEENDEN_Click();
+    Responder::get().message("VELDRANO", "schreibgeschützt", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& w = start(false);
+    Responder::get().verify();
+    ASSERT_EQ(Responder::get().shown().size(), 1);
+    EXPECT_TRUE(Responder::get().shown()[0].text.endsWith("\nDieser Programmstart wird beendet."));
     EXPECT_TRUE(w.ended());
+    EXPECT_NE(w.exitCode(), 0);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
     EXPECT_FALSE(sys::fileExists(L.workingCopy));
 }
 

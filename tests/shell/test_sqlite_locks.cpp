@@ -886,8 +886,8 @@ TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
 // same: here the start's write of the user's row into the frame program's
 // ARCHIV.mdb while an administrator's sqlite3 holds a write transaction on
 // it. Abbrechen (the button, or Escape) ends it with the box its time running
-// out gives; the shell's commit lets the start go through and the notice
-// go; a session's end ends it at once, without a box.
+// out gives, and the start ends; the shell's commit lets the start go through
+// and the notice go; a session's end ends it at once, without a box.
 TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
 {
     enum Ende { Klick, Escape, Commit, Sitzungsende };
@@ -905,9 +905,13 @@ TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
         build();
         AdminShell admin(L.archivDb);
         ASSERT_TRUE(admin.run("BEGIN IMMEDIATE;"));
+        // the run does not come up with its row not saying so
         if (f.ende == Klick || f.ende == Escape)
-            Responder::get().errorBox(
-                "VELDRANO", "Die Datenbank '" + L.archivDb + "' ist von einem anderen Benutzer gesperrt.", false);
+            Responder::get().wholeMessage("VELDRANO",
+                                          "Die Datenbank '" + L.archivDb +
+                                              "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart wird "
+                                              "beendet.",
+                                          ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
         bool committed = false;
         QElapsedTimer t;
         t.start();

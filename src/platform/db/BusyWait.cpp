@@ -2,14 +2,18 @@
 
 #include "platform/sys/Termination.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace db {
 
 namespace {
 
-// Short enough that a stop or a session's end is taken at once.
-constexpr int kPauseMs = 20;
+// As SQLite's own busy handler pauses: a lock held for a moment costs a
+// write about that moment; never longer than 100 ms, so that a stop or a
+// session's end is taken at once.
+constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
 
 BusyWaitShown& shownHook()
 {
@@ -24,6 +28,7 @@ void setBusyWaitShown(BusyWaitShown shown) { shownHook() = std::move(shown); }
 void BusyWait::restart(int timeoutMs)
 {
     timeoutMs_ = timeoutMs;
+    pauses_ = 0;
     clock_.start();
 }
 
@@ -31,7 +36,8 @@ bool BusyWait::pause(const std::function<bool()>& keepWaiting)
 {
     if (clock_.elapsed() >= timeoutMs_ || (keepWaiting && !keepWaiting()))
         return false;
-    sqlite3_sleep(kPauseMs);
+    constexpr int kLast = int(std::size(kPausesMs)) - 1;
+    sqlite3_sleep(kPausesMs[std::min(pauses_++, kLast)]);
     return true;
 }
 

@@ -18,7 +18,8 @@ namespace db {
 using BusyWaitShown = std::function<std::function<bool()>(const QString& database)>;
 void setBusyWaitShown(BusyWaitShown shown);
 
-// A wait for another process's lock, in short pauses up to its time.
+// A wait for another process's lock, in pauses up to its time that begin at
+// 1 ms and grow as SQLite's own do.
 class BusyWait {
 public:
     explicit BusyWait(int timeoutMs = 0) { restart(timeoutMs); }
@@ -30,6 +31,7 @@ public:
 private:
     QElapsedTimer clock_;
     int timeoutMs_ = 0;
+    int pauses_ = 0;
 };
 
 // SQLite's busy handler of a connection of the program's: each wait lasts

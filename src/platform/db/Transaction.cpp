@@ -12,10 +12,14 @@ namespace {
 std::atomic<int> g_counter{0};
 }
 
-Transaction::Transaction(Connection& cnn) : cnn_(cnn)
+Transaction::Transaction(Connection& cnn, Kind kind) : cnn_(cnn)
 {
-    name_ = QStringLiteral("tx%1").arg(++g_counter);
-    cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    if (kind == Kind::Write && cnn_.isOpen() && sqlite3_get_autocommit(cnn_.handle())) {
+        cnn_.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        name_ = QStringLiteral("tx%1").arg(++g_counter);
+        cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    }
     active_ = true;
 }
 
@@ -25,7 +29,7 @@ void Transaction::commit()
 {
     if (!active_)
         return;
-    cnn_.execute(QStringLiteral("RELEASE ") + name_);
+    cnn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     active_ = false;
 }
 
@@ -39,6 +43,10 @@ void Transaction::rollback()
     if (!cnn_.isOpen() || sqlite3_get_autocommit(cnn_.handle()))
         return;
     try {
+        if (name_.isEmpty()) {
+            cnn_.execute(QStringLiteral("ROLLBACK"));
+            return;
+        }
         cnn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
         cnn_.execute(QStringLiteral("RELEASE ") + name_);
     } catch (const vb::RuntimeError&) {

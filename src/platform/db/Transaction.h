@@ -10,9 +10,16 @@ class Connection;
 // together; without commit() (an error, a Cancel) they are rolled back when
 // the object goes. Nests: an inner one inside an outer one is part of it, so
 // only the outermost commit makes the writes durable.
+//
+// The outermost one for writing takes SQLite's write lock at once (BEGIN
+// IMMEDIATE), waiting for another process's write as every statement does: a
+// transaction that read first gets SQLite's busy answer at its first write
+// without that wait (SQLite's rule against two readers waiting on each
+// other). One for reading takes only the shared lock, at its first read.
 class Transaction {
 public:
-    explicit Transaction(Connection& cnn);
+    enum class Kind { Write, Read };
+    explicit Transaction(Connection& cnn, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -23,7 +30,7 @@ public:
 
 private:
     Connection& cnn_;
-    QString name_;
+    QString name_; // empty for the outermost write transaction
     bool active_ = false;
 };
 
