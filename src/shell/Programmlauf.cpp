@@ -932,13 +932,22 @@ bool Programmlauf::projektVergleichen(Speicherung& s)
     }
 }
 
-sys::Displaceable Programmlauf::verdraengbar(const Speicherung& s)
+sys::Displaceable Programmlauf::verdraengbar(const Speicherung& s) const
 {
     switch (s.gefunden) {
-    case db::DatabaseHold::Outcome::Held: return {sys::descriptorState(s.gehalten.fd())};
-    case db::DatabaseHold::Outcome::Missing: return {};
-    // what the user agreed to overwrite, as it was then
-    default: return {s.verglichen.datei, true};
+    case db::DatabaseHold::Outcome::Held: {
+        // held under SQLite's write lock: that file, whatever its state
+        const std::optional<sys::FileState> held = sys::descriptorState(s.gehalten.fd());
+        if (!held)
+            sys::raiseOsError(errno, projectDatabase());
+        return sys::ThisFile{held->identity()};
+    }
+    case db::DatabaseHold::Outcome::Missing: return sys::NothingMayStand{};
+    default:
+        // what the user agreed to overwrite, as it was then; gone since, nothing is there
+        if (s.verglichen.datei)
+            return sys::ThisFileAsItWas{*s.verglichen.datei};
+        return sys::NothingMayStand{};
     }
 }
 
@@ -948,8 +957,11 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
     Ersetzt ergebnis = Ersetzt::Nein;
     // An administrator's restore (cp, then mv) may take the name while the
     // save copies, up to the rename: the rename itself tells.
-    sys::Replacing ersetzen{projektdatei_, verdraengbar(s), {}};
+    sys::Replacing ersetzen;
+    if (projektdatei_)
+        ersetzen.rights = projektdatei_->rights();
     s.unterBeidenSperren([&] {
+        ersetzen.only = verdraengbar(s);
         // A run killed between the rename and the note after it knows both.
         QByteArray gespeichert;
         try {

@@ -124,8 +124,9 @@ private:
     bool projektVergleichen(Speicherung& s); // held and compared, asked where changed; false: nothing is saved
     enum class Ersetzt { Ja, Nein, Verschoben };
     Ersetzt projektErsetzen(Speicherung& s); // Verschoben: another file took the project's name meanwhile
-    static sys::Displaceable
-    verdraengbar(const Speicherung& s); // what was held and compared: all the save may displace
+    // What was held and compared: all the save may displace. Throws where the
+    // held file's state cannot be read.
+    sys::Displaceable verdraengbar(const Speicherung& s) const;
     QString changedProjectText() const; // the question before a save overwrites another run's save
     QString unknownProjectText() const; // the same where this run cannot know what it took
     QString unreadableProjectText(const QString& warum) const; // the same where the project cannot be read

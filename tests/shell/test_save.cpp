@@ -391,42 +391,35 @@ TEST_F(SaveTest, AWorkingCopyThatIsNoSoundDatabaseReplacesNothing)
 // work counts as unsaved and stays in the working copy, also when nothing
 // changed since the last save (the project's name now leads to another file):
 // Beenden asks, and saves it over what was put there once asked about that too.
-TEST_F(SaveTest, ASaveWhoseFileDoesNotLandSaysSoAndKeepsTheWork)
+// A file renamed over the save's temporary name just before its rename
+// lands at the project's name by the save's own exchange: it is no file the
+// save compared, so it stands, and the save asks about it as about anything
+// unreadable at the project's name (Nein keeps the work); Ja overwrites it.
+TEST_F(SaveTest, AFileMovedOverTheSavesTemporaryNameStandsAndTheSaveAsks)
 {
     build();
     frmMAIN& w = start();
     MovedOver other(L.projectDir, "VELDRANO.mdb.tmp-");
+    const QString unreadable =
+        "Die Datei '" + L.projectDb + "' ist keine Datenbank oder ist beschädigt.\nOb die Datenbank von Projekt";
 
     changeWorkingCopy("NEU1");
+    Responder::get().message("&Speichern", unreadable, ui::vbNo);
     saveFromTheMenu();
     Responder::get().verify();
     EXPECT_EQ(other.moves, 1);
-    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
-    EXPECT_FALSE(w.BOGEAENDERT());
-
-    other.limit = 99;
-    Responder::get().wholeErrorBox("&Speichern", "Laufzeitfehler: 75\n" + sys::notLandedText(L.projectDb) +
-                                                     "\nDie Änderungen sind nicht gespeichert; sie bleiben in der "
-                                                     "Arbeitskopie.");
-    saveFromTheMenu();
-    Responder::get().verify();
     EXPECT_EQ(fileBytes(L.projectDb), "fremd");
     EXPECT_TRUE(w.BOGEAENDERT());
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_EQ(QDir(L.projectDir).entryList(QDir::Files | QDir::Hidden), QDir(L.projectDir).entryList(QDir::Files));
 
-    other.limit = 0;
     Responder::get().reset();
-    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbYes);
-    // what stands at the project's name is no database: the save cannot know it
-    Responder::get().message("&Speichern",
-                             "Die Datei '" + L.projectDb +
-                                 "' ist keine Datenbank oder ist beschädigt.\nOb die Datenbank von Projekt",
-                             ui::vbYes);
-    chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ended(); }, 5000));
+    Responder::get().message("&Speichern", unreadable, ui::vbYes);
+    saveFromTheMenu();
     Responder::get().verify();
+    EXPECT_EQ(other.moves, 1);
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(w.BOGEAENDERT());
 }
 
 // The compacted file takes the working copy's place the same way: where
@@ -488,6 +481,7 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         Project project;
         const char* at;      // the temporary name's beginning, at whose rename the command runs
         const char* command; // run then with the restore, its journal, the project
+        bool after = false;  // right after that rename returned, not just before it
     } cases[] = {
         {"there, at the note's rename", Project::There, "VELDRANO.stand.tmp-", moveIn},
         {"there, at the save's rename", Project::There, "VELDRANO.mdb.tmp-", moveIn},
@@ -497,6 +491,9 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         {"unreadable, at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn},
         {"unreadable, written to at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-",
          "printf ' und mehr' >> \"$3\""},
+        {"there, right after the save's exchange", Project::There, "VELDRANO.mdb.tmp-", moveIn, true},
+        {"missing, right after the save's rename", Project::Missing, "VELDRANO.mdb.tmp-", moveIn, true},
+        {"unreadable, right after the save's exchange", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn, true},
     };
     const QByteArray keinProjekt = "keine Datenbank, sondern Text";
     for (const auto& c : cases) {
@@ -504,6 +501,7 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
         build();
         frmMAIN& w = start();
+        const QByteArray firstSeen = sha256(L.projectDb).toHex();
         changeWorkingCopy();
         // the restore: the project with a row the run never saw
         const QString restore = tmp.path() + "/SICHERUNG.mdb", journal = restore + "-journal";
@@ -536,20 +534,26 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         struct stat projectFolder {};
         ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
         int exitCode = -1;
-        sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        const auto hook = [&](int folder, const QByteArray& temporary) {
             struct stat at {};
             const bool project = ::fstat(folder, &at) == 0 && at.st_ino == projectFolder.st_ino;
             if (exitCode != -1 || !temporary.startsWith(c.at) || project != temporary.startsWith("VELDRANO.mdb"))
                 return;
             exitCode = QProcess::execute("sh", {"-c", c.command, "sh", restore, journal, L.projectDb});
-        });
+        };
+        (c.after ? sys::setAfterRenameHook : sys::setBeforeRenameHook)(hook);
         saveFromTheMenu();
         sys::setBeforeRenameHook({});
+        sys::setAfterRenameHook({});
         Responder::get().verify();
         EXPECT_EQ(exitCode, 0);
         if (restored) {
             EXPECT_EQ(fileBytes(L.projectDb), restoreBytes);
             EXPECT_EQ(fileBytes(L.projectDb + "-journal"), journalBytes);
+            // the note says what the project was when the run took it, not what did not land
+            QList<QByteArray> note = fileBytes(sys::parentFolder(L.workingCopy) + "/VELDRANO.stand").split('\n').mid(1);
+            note.removeIf([](const QByteArray& line) { return line.startsWith("datei "); });
+            EXPECT_EQ(note, (QList<QByteArray>{firstSeen, ""}));
         } else {
             EXPECT_EQ(fileBytes(L.projectDb), keinProjekt + " und mehr");
         }

@@ -693,31 +693,46 @@ TEST_F(Folder, ARenameWithoutReplacingLeavesWhatStandsAtItsTarget)
 }
 
 // A copy that may displace only one file at its destination's name: where
-// another stands there at the rename (moved in, or the file written to where
-// it may go only as it was), that stays, nothing is replaced, and what goes
-// with a displaced file (its journals) stays with it; the file itself is
-// displaced and gone. The same where the file system refuses the exchange
-// and the rename without replacing (EINVAL): a look just before the rename.
+// another stands there (moved in before the rename or right after it, or the
+// file written to where it may go only as it was), that stays with its
+// journal, nothing of it is displaced, and the displaced file's journals go
+// only once the copy stands at the name; the file that may go is displaced
+// and gone. A file that may go but is gone before the rename is no name
+// with nothing at it. Where the journals cannot go (displacing throws), what
+// stood at the name stands there again. The same where the file system
+// refuses the exchange and the rename without replacing (EINVAL): a look
+// just before the rename.
 TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
 {
     enum class Only { File, AsItWas, Nothing };
-    enum class Comes { None, MovedIn, WrittenTo };
+    enum class Comes { None, MovedIn, WrittenTo, Removed, MovedInAfter, JournalsStay };
     const struct {
         const char* what;
         Only only;
         Comes comes;
-        const char* outcome; // and whether displacing ran
-        const char* there;
+        const char* outcome;                   // and whether displacing ran
+        const char* there;                     // at the name, and beside it at its journal's
+        const char* withoutExchange = nullptr; // the outcome there, where it differs
     } cases[] = {
-        {"the file", Only::File, Comes::None, "displacing, landed", "neu"},
-        {"another moved in", Only::File, Comes::MovedIn, "other there", "fremd"},
-        {"the file, written to", Only::File, Comes::WrittenTo, "displacing, landed", "neu"},
-        {"the file as it was", Only::AsItWas, Comes::None, "displacing, landed", "neu"},
-        {"as it was, but written to", Only::AsItWas, Comes::WrittenTo, "other there", "alt und mehr"},
-        {"as it was, but another moved in", Only::AsItWas, Comes::MovedIn, "other there", "fremd"},
+        {"the file", Only::File, Comes::None, "displacing, landed", "neu, "},
+        {"another moved in", Only::File, Comes::MovedIn, "other there", "fremd, fremdes Journal"},
+        {"the file, written to", Only::File, Comes::WrittenTo, "displacing, landed", "neu, "},
+        {"the file, gone", Only::File, Comes::Removed, "other there", ", altes Journal"},
+        {"the file, another moved in after the rename", Only::File, Comes::MovedInAfter, "other there",
+         "fremd, fremdes Journal", "displacing, other there"},
+        {"the file, its journals stay", Only::File, Comes::JournalsStay, "displacing, 75 bleibt", "alt, altes Journal"},
+        {"the file as it was", Only::AsItWas, Comes::None, "displacing, landed", "neu, "},
+        {"as it was, but written to", Only::AsItWas, Comes::WrittenTo, "other there", "alt und mehr, altes Journal"},
+        {"as it was, but another moved in", Only::AsItWas, Comes::MovedIn, "other there", "fremd, fremdes Journal"},
+        {"as it was, but gone", Only::AsItWas, Comes::Removed, "other there", ", altes Journal"},
+        {"as it was, another moved in after the rename", Only::AsItWas, Comes::MovedInAfter, "other there",
+         "fremd, fremdes Journal", "displacing, other there"},
         // what lies beside a name with nothing at it is nobody's
-        {"nothing", Only::Nothing, Comes::None, "displacing, landed", "neu"},
-        {"nothing, but one moved in", Only::Nothing, Comes::MovedIn, "displacing, other there", "fremd"},
+        {"nothing", Only::Nothing, Comes::None, "displacing, landed", "neu, "},
+        {"nothing, but one moved in", Only::Nothing, Comes::MovedIn, "other there", "fremd, fremdes Journal"},
+        {"nothing, one moved in after the rename", Only::Nothing, Comes::MovedInAfter, "other there",
+         "fremd, fremdes Journal"},
+        {"nothing, its journals stay", Only::Nothing, Comes::JournalsStay, "displacing, 75 bleibt", ", "},
     };
     const struct {
         const char* what;
@@ -729,14 +744,25 @@ TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
              return seccomp::refuse({{SYS_renameat2, EINVAL, 4, unsigned(RENAME_EXCHANGE | RENAME_NOREPLACE), true}});
          }},
     };
-    const QString target = at("ziel.mdb");
+    const QString target = at("ziel.mdb"), journal = target + "-journal";
+    // an administrator's restore: its journal first, then the file
+    const auto moveIn = [&] {
+        writeFile(at("fremd-journal"), "fremdes Journal");
+        writeFile(at("fremd"), "fremd");
+        ::rename(QFile::encodeName(at("fremd-journal")).constData(), QFile::encodeName(journal).constData());
+        ::rename(QFile::encodeName(at("fremd")).constData(), QFile::encodeName(target).constData());
+    };
     writeFile(at("quelle.mdb"), "neu");
     for (const auto& system : systems)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(system.what) + ": " + c.what);
             QFile::remove(target);
-            if (c.only != Only::Nothing)
+            QFile::remove(journal);
+            if (c.only != Only::Nothing) {
                 writeFile(target, "alt");
+                writeFile(journal, "altes Journal");
+            }
+            const bool exchanging = system.what[0] == 'r';
             const ChildOutcome outcome = inChild(
                 [&] {
                     if (!system.filter())
@@ -745,29 +771,46 @@ TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
                     const bool refused =
                         ::renameat2(AT_FDCWD, "/nicht-da", AT_FDCWD, "/auch-nicht", RENAME_EXCHANGE) != 0 &&
                         errno == EINVAL;
-                    if (refused != (system.what[0] == 'n'))
+                    if (refused == exchanging)
                         return QByteArray("the flags answered otherwise");
                     sys::Replacing r;
-                    r.only = sys::Displaceable{sys::fileState(target), c.only == Only::AsItWas};
+                    const std::optional<sys::FileState> was = sys::fileState(target);
+                    if (c.only == Only::Nothing)
+                        r.only = sys::NothingMayStand{};
+                    else if (c.only == Only::AsItWas)
+                        r.only = sys::ThisFileAsItWas{*was};
+                    else
+                        r.only = sys::ThisFile{was->identity()};
                     bool once = false;
                     sys::setBeforeRenameHook([&](int, const QByteArray&) {
                         if (std::exchange(once, true))
                             return;
                         if (c.comes == Comes::MovedIn) {
-                            writeFile(at("fremd"), "fremd");
-                            ::rename(QFile::encodeName(at("fremd")).constData(), QFile::encodeName(target).constData());
+                            moveIn();
+                        } else if (c.comes == Comes::Removed) {
+                            QFile::remove(target);
                         } else if (c.comes == Comes::WrittenTo) {
                             QFile f(target);
                             if (f.open(QIODevice::Append))
                                 f.write(" und mehr");
                         }
                     });
+                    bool after = false;
+                    sys::setAfterRenameHook([&](int, const QByteArray&) {
+                        if (c.comes == Comes::MovedInAfter && !std::exchange(after, true))
+                            moveIn();
+                    });
                     const sys::Descriptor source(::open(QFile::encodeName(at("quelle.mdb")).constData(), O_RDONLY));
                     bool displacing = false;
                     QByteArray out;
                     try {
-                        sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r,
-                                          [&] { displacing = true; });
+                        // as the journals of a database go
+                        sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r, [&] {
+                            displacing = true;
+                            if (c.comes == Comes::JournalsStay)
+                                vb::raise(75, "bleibt");
+                            QFile::remove(journal);
+                        });
                         const std::optional<sys::FileState> now = sys::fileState(target);
                         out = r.landed && now && r.landed->sameFile(*now) ? "landed" : "landed elsewhere";
                     } catch (const sys::OtherFileThere& e) {
@@ -779,14 +822,97 @@ TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
                 },
                 std::chrono::seconds(5));
             ASSERT_TRUE(outcome.done);
-            EXPECT_EQ(outcome.written.toStdString(), c.outcome);
-            EXPECT_EQ(readFile(target).toStdString(), c.there);
+            EXPECT_EQ(outcome.written.toStdString(), !exchanging && c.withoutExchange ? c.withoutExchange : c.outcome);
+            EXPECT_EQ((readFile(target) + ", " + readFile(journal)).toStdString(), c.there);
+            QStringList left = {"quelle.mdb"};
+            if (QFile::exists(target))
+                left << "ziel.mdb";
+            if (QFile::exists(journal))
+                left << "ziel.mdb-journal";
             EXPECT_EQ(QDir(dir.path())
                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                           .join(' ')
                           .toStdString(),
-                      "quelle.mdb ziel.mdb");
+                      left.join(' ').toStdString());
         }
+}
+
+// A file taken from the name by the exchange that cannot be put back (the
+// disk fails the exchange back) is set aside under a name no start takes for
+// a copy's leftover, and the box says where it lies.
+TEST_F(Folder, AFileThatCannotBePutBackIsSetAsideAndNamed)
+{
+    const QString target = at("ziel.mdb");
+    writeFile(at("quelle.mdb"), "neu");
+    writeFile(target, "alt");
+    const ChildOutcome outcome = inChild(
+        [&] {
+            sys::Replacing r;
+            r.only = sys::ThisFile{sys::fileState(target)->identity()};
+            sys::setCopyRandomHook([] { return QByteArray("AbC123"); });
+            sys::setBeforeRenameHook([&](int, const QByteArray&) {
+                writeFile(at("fremd"), "fremd");
+                ::rename(QFile::encodeName(at("fremd")).constData(), QFile::encodeName(target).constData());
+            });
+            sys::setAfterRenameHook([&](int, const QByteArray&) {
+                seccomp::refuse({{SYS_renameat2, EIO, 4, unsigned(RENAME_EXCHANGE), true}});
+            });
+            const sys::Descriptor source(::open(QFile::encodeName(at("quelle.mdb")).constData(), O_RDONLY));
+            try {
+                sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r);
+            } catch (const sys::SetAside& e) {
+                return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            } catch (const vb::RuntimeError& e) {
+                return "not set aside: " + e.description().toUtf8();
+            }
+            return QByteArray("landed");
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.done);
+    const QString aside = at("ziel.mdb.verdraengt-AbC123");
+    EXPECT_EQ(outcome.written.toStdString(),
+              ("75 Die Datei, die unter dem Namen " + target +
+               " stand, konnte nicht dorthin zurückgestellt werden; sie liegt jetzt unter " + aside + ".")
+                  .toStdString());
+    EXPECT_EQ(readFile(aside), "fremd");
+    EXPECT_EQ(readFile(target), "neu");
+    sys::removeCopyLeftovers(target);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+              "quelle.mdb ziel.mdb ziel.mdb.verdraengt-AbC123");
+}
+
+// A folder at the name is never displaced, even where it is what may go (it
+// stood elsewhere while the copy looked, and came back before the exchange):
+// the exchange is undone and the folder stays where it stood, not under a
+// temporary name.
+TEST_F(Folder, AFolderThatMayGoIsPutBack)
+{
+    const QString target = at("ziel.mdb"), away = at("weg");
+    writeFile(at("quelle.mdb"), "neu");
+    ASSERT_TRUE(QDir().mkpath(target + "/inhalt"));
+    const ChildOutcome outcome = inChild(
+        [&] {
+            sys::Replacing r;
+            r.only = sys::ThisFile{sys::fileState(target)->identity()};
+            if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(away).constData()) != 0)
+                return QByteArray("not moved away");
+            sys::setBeforeRenameHook([&](int, const QByteArray&) {
+                ::rename(QFile::encodeName(away).constData(), QFile::encodeName(target).constData());
+            });
+            const sys::Descriptor source(::open(QFile::encodeName(at("quelle.mdb")).constData(), O_RDONLY));
+            try {
+                sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r);
+            } catch (const vb::RuntimeError& e) {
+                return QByteArray::number(e.number());
+            }
+            return QByteArray("landed");
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(outcome.written, "70");
+    EXPECT_TRUE(QFileInfo(target + "/inhalt").isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+              "quelle.mdb ziel.mdb");
 }
 
 // Nobody but the user writes in the user's own folder: a copy made there,

@@ -231,6 +231,22 @@ std::function<void(int, const QByteArray&)>& beforeRenameHook()
     static std::function<void(int, const QByteArray&)> hook;
     return hook;
 }
+std::function<void(int, const QByteArray&)>& afterRenameHook()
+{
+    static std::function<void(int, const QByteArray&)> hook;
+    return hook;
+}
+
+// A file taken from a destination's name that could not be put back lies
+// at the destination's name, this mark and six random letters or digits:
+// not a copy's leftover, so no start removes it.
+const QLatin1String kAsideMark(".verdraengt-");
+
+// The path of name in destination's folder, as the user reads it.
+QString besideOf(const QString& destination, const QByteArray& name)
+{
+    return QFileInfo(destination).absolutePath() + QLatin1Char('/') + QFile::decodeName(name);
+}
 } // namespace
 
 void setCopyRandomHook(std::function<QByteArray()> hook) { copyRandomHook() = std::move(hook); }
@@ -238,6 +254,11 @@ void setCopyRandomHook(std::function<QByteArray()> hook) { copyRandomHook() = st
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook)
 {
     beforeRenameHook() = std::move(hook);
+}
+
+void setAfterRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook)
+{
+    afterRenameHook() = std::move(hook);
 }
 
 struct ReplacementFile::Impl {
@@ -261,9 +282,11 @@ struct ReplacementFile::Impl {
     bool place(const std::function<void()>& displacing);
     bool exchanged(const std::function<void()>& displacing);
     bool exchangeBack();
+    bool leaveTheName();
     bool fits(const struct stat& st) const;
     bool mayGoNow() const;
     bool landed();
+    void afterRename() const;
     bool writeAgainFromDescriptor();
 
     QString destination;
@@ -274,10 +297,12 @@ struct ReplacementFile::Impl {
     bool notLanded = false;
     QString notLandedReason;
     bool otherThere = false;
+    QByteArray aside; // where a file that could not be put back lies
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {};           // the file at destination's name when the first commit came
-    std::optional<FileState> rights;   // their group and mode given in place of the replaced file's
+    std::optional<FileRights> rights;  // given in place of the replaced file's
     std::optional<Displaceable> only;  // unset: whatever stands at the name
+    bool given = false;                // only is the caller's, not a renewed attempt's
     std::optional<FileState> standing; // what landed() found at the name
 };
 
@@ -320,30 +345,62 @@ bool ReplacementFile::Impl::landed()
 // Whether a file seen so is what may be displaced.
 bool ReplacementFile::Impl::fits(const struct stat& st) const
 {
-    if (!only->file)
-        return false;
     const FileState seen = stateOf(st);
-    return only->asItWas ? seen == *only->file : seen.sameFile(*only->file);
+    if (const auto* file = std::get_if<ThisFile>(&*only))
+        return seen.identity() == file->file;
+    if (const auto* asItWas = std::get_if<ThisFileAsItWas>(&*only))
+        return seen == asItWas->state;
+    return false;
 }
 
-// A look at what stands at destination's name: what may be displaced.
+// A look at the file that may be displaced at destination's name: nothing
+// there is no such file either.
 bool ReplacementFile::Impl::mayGoNow() const
 {
     struct stat st {};
-    if (::fstatat(folder->fd(), folder->name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT && !only->file;
-    return fits(st);
+    return ::fstatat(folder->fd(), folder->name().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && fits(st);
+}
+
+void ReplacementFile::Impl::afterRename() const
+{
+    if (afterRenameHook())
+        afterRenameHook()(folder->fd(), temporary);
 }
 
 // What an exchange took to the temporary name goes back to destination's.
-// Where even that fails, it keeps the temporary name rather than going with it.
+// Where even that fails, it is set aside under a name of its own: the
+// temporary name is a copy's, which the next start removes.
 bool ReplacementFile::Impl::exchangeBack()
 {
     const int in = folder->fd();
     if (::renameat2(in, temporary.constData(), in, folder->name().constData(), RENAME_EXCHANGE) == 0)
         return true;
+    const int err = errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = copyName(folder->name());
+        name.replace(folder->name().size(), kCopyMark.size(), QByteArray(kAsideMark.data(), kAsideMark.size()));
+        if (renameNoReplaceAt(in, temporary.constData(), in, name.constData()) == 0) {
+            aside = name;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
     temporary.clear();
+    errno = err;
     return false;
+}
+
+// The file that took destination's name where nothing stood leaves it again
+// for its temporary name, while it is the one standing there.
+bool ReplacementFile::Impl::leaveTheName()
+{
+    const int in = folder->fd();
+    const QByteArray name = copyName(folder->name());
+    if (!landed() || renameNoReplaceAt(in, folder->name().constData(), in, name.constData()) != 0)
+        return false;
+    temporary = name;
+    return true;
 }
 
 // The file was exchanged with what stood at destination's name, which now
@@ -362,11 +419,23 @@ bool ReplacementFile::Impl::exchanged(const std::function<void()>& displacing)
         errno = fitting ? EISDIR : 0;
         return false;
     }
+    // A file at the name that is not this one came after the exchange (or
+    // over the temporary name before it): where the caller said what may
+    // go, it stands with what lies beside it, and what the exchange took
+    // goes as it may.
+    if (given && !landed()) {
+        ::unlinkat(in, temporary.constData(), 0);
+        temporary.clear();
+        otherThere = true;
+        errno = 0;
+        return false;
+    }
     try {
         if (displacing)
             displacing();
     } catch (...) {
-        exchangeBack();
+        if (!exchangeBack() && !aside.isEmpty())
+            throw SetAside(destination, besideOf(destination, aside));
         throw;
     }
     ::unlinkat(in, temporary.constData(), 0);
@@ -388,12 +457,14 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
         errno = 0;
         return false;
     };
-    if (only && only->file) {
+    if (only && !std::holds_alternative<NothingMayStand>(*only)) {
         // The exchange itself tells what it displaced: nothing can come
         // between a look and the rename.
         atTheRename();
-        if (::renameat2(in, temporary.constData(), in, name, RENAME_EXCHANGE) == 0)
+        if (::renameat2(in, temporary.constData(), in, name, RENAME_EXCHANGE) == 0) {
+            afterRename();
             return exchanged(displacing);
+        }
         const int err = errno;
         struct stat st {};
         // ENOENT: the file that may go is gone (or the temporary name is).
@@ -406,20 +477,35 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
             return other();
         if (displacing)
             displacing();
+        if (::renameat(in, temporary.constData(), in, name) != 0)
+            return false;
+        afterRename();
+        return true;
+    }
+    if (!only) {
+        if (displacing)
+            displacing();
+        atTheRename();
         return ::renameat(in, temporary.constData(), in, name) == 0;
     }
-    // Where nothing may stand at the name, a file that came there keeps
-    // what lies beside it; what displacing removes there is nobody's.
-    if (only && !mayGoNow())
-        return other();
-    if (displacing)
-        displacing();
+    // Where nothing may stand at the name, what lies beside it is nobody's
+    // only while this file stands there: a file that came there before or
+    // after the rename keeps its own.
     atTheRename();
-    if (!only)
-        return ::renameat(in, temporary.constData(), in, name) == 0;
-    if (renameNoReplaceAt(in, temporary.constData(), in, name) == 0)
-        return true;
-    return errno == EEXIST ? other() : false;
+    if (renameNoReplaceAt(in, temporary.constData(), in, name) != 0)
+        return errno == EEXIST ? other() : false;
+    afterRename();
+    temporary.clear();
+    if (!landed())
+        return other();
+    try {
+        if (displacing)
+            displacing();
+    } catch (...) {
+        leaveTheName();
+        throw;
+    }
+    return true;
 }
 
 // The file written once more, from the descriptor of the one that did not
@@ -481,7 +567,7 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
     }
     if (rights || replacedRegular) {
         const gid_t group = rights ? gid_t(rights->group) : replaced.st_gid;
-        mode_t mode = (rights ? mode_t(rights->mode) : replaced.st_mode) & 0777;
+        mode_t mode = (rights ? mode_t(rights->permissions) : replaced.st_mode) & 0777;
         struct stat now {};
         if (::fchown(fd.get(), uid_t(-1), group) != 0 || (::fstat(fd.get(), &now) == 0 && now.st_gid != group))
             mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
@@ -526,6 +612,11 @@ int ReplacementFile::takeDescriptor()
     return d_->fd.release();
 }
 
+QString ReplacementFile::setAside() const
+{
+    return d_->aside.isEmpty() ? QString() : besideOf(d_->destination, d_->aside);
+}
+
 bool ReplacementFile::open()
 {
     d_->folder = std::make_unique<FolderOf>(d_->destination);
@@ -538,9 +629,13 @@ bool ReplacementFile::open()
     return false;
 }
 
-void ReplacementFile::giveRights(const FileState& rights) { d_->rights = rights; }
+void ReplacementFile::giveRights(const FileRights& rights) { d_->rights = rights; }
 
-void ReplacementFile::displaceOnly(const Displaceable& what) { d_->only = what; }
+void ReplacementFile::displaceOnly(const Displaceable& what)
+{
+    d_->only = what;
+    d_->given = true;
+}
 
 bool ReplacementFile::otherThere() const { return d_->otherThere; }
 
@@ -582,6 +677,7 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     errno = 0;
     d_->notLanded = d_->otherThere = false;
     d_->notLandedReason.clear();
+    d_->aside.clear();
     if (d_->fd.get() < 0) {
         errno = EBADF;
         return false;
@@ -598,6 +694,8 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     // destination's name. The checked file is still open and whole: it is
     // put there again, a few times, before the run is told. Once another
     // file has stood there, whatever fails after is that: not landed.
+    // Where the caller said what may go, nothing else goes: a file at the
+    // name that is not this one stands.
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         bool placed = false;
@@ -605,7 +703,8 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
             placed = d_->renameIntoPlace(permissions, beforeReplace, check, displacing);
         } else {
             // What the last rename put there may go, and nothing else.
-            d_->only = Displaceable{d_->standing};
+            d_->only =
+                d_->standing ? Displaceable{ThisFile{d_->standing->identity()}} : Displaceable{NothingMayStand{}};
             try {
                 placed = d_->writeAgainFromDescriptor() &&
                          d_->renameIntoPlace(permissions, beforeReplace, check, displacing);
@@ -621,6 +720,11 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
             return false;
         if (placed && d_->landed())
             return true;
+        if (d_->given) {
+            d_->otherThere = true;
+            errno = 0;
+            return false;
+        }
         if (!placed || attempt == kAttempts) {
             d_->otherThere = false;
             d_->notLanded = true;
@@ -646,6 +750,16 @@ OtherFileThere::OtherFileThere(const QString& destination)
                                                "wurde nicht ersetzt."),
                                 QStringLiteral("Another file than the one compared stands at %1; it was not replaced."))
                            .arg(QDir::toNativeSeparators(destination)))
+{
+}
+
+SetAside::SetAside(const QString& destination, const QString& aside)
+    : vb::RuntimeError(vb::errPathFileAccess,
+                       vb::text(QStringLiteral("Die Datei, die unter dem Namen %1 stand, konnte nicht dorthin "
+                                               "zurückgestellt werden; sie liegt jetzt unter %2."),
+                                QStringLiteral("The file that stood at %1 could not be put back there; it now lies "
+                                               "at %2."))
+                           .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(aside)))
 {
 }
 
@@ -748,6 +862,8 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
     if (check)
         checkWritten = [&](int fd) { check(fd, from); };
     if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten, displacing)) {
+        if (!out.setAside().isEmpty())
+            throw SetAside(destination, out.setAside());
         if (out.otherThere())
             throw OtherFileThere(destination);
         if (out.notLanded())

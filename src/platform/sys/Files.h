@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 // File operations as the program uses them. Failures throw vb::RuntimeError
 // with the platform's numbers: 53 file not found, 58 file already exists,
@@ -77,10 +78,21 @@ private:
     void* ctx_;
 };
 
+// Which file it is, whatever becomes of it (written, cut, given other rights).
+struct FileIdentity {
+    quint64 device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The group and permission bits a file gives others, as a replacement
+// hands them on to the file it puts in place (Replacing::rights).
+struct FileRights {
+    unsigned group = 0;
+    unsigned permissions = 0; // st_mode & 0777
+    bool operator==(const FileRights&) const = default;
+};
 // What stands at a name as lstat sees it (no link followed), to know it
 // again: a file replaced, written, cut or given other rights is another
-// state. Its group and mode are also what a replacement gives the file it
-// puts in place (Replacing::rights).
+// state.
 struct FileState {
     quint64 device = 0, inode = 0;
     qint64 size = -1;
@@ -88,8 +100,10 @@ struct FileState {
     unsigned mode = 0;   // st_mode: its type and permission bits
     unsigned group = 0;
     bool operator==(const FileState&) const = default;
+    FileIdentity identity() const { return {device, inode}; }
+    FileRights rights() const { return {group, mode & 0777}; }
     // the same file, whatever became of it
-    bool sameFile(const FileState& o) const { return device == o.device && inode == o.inode; }
+    bool sameFile(const FileState& o) const { return identity() == o.identity(); }
 };
 // None when nothing stands at path. Through a held folder where path lies in one.
 std::optional<FileState> fileState(const QString& path);
@@ -97,18 +111,27 @@ std::optional<FileState> fileState(const QString& path);
 // of a name leading to it gives.
 std::optional<FileState> descriptorState(int fd);
 
-// What a replacement may displace at its destination's name.
-struct Displaceable {
-    std::optional<FileState> file; // none: only a name with nothing at it
-    bool asItWas = false;          // that file in that state (size, time, mode, group), not only that file
+// What a replacement may displace at its destination's name: one of three.
+// Only a name with nothing at it; anything standing there stays.
+struct NothingMayStand {};
+// This file, whatever became of it since (the one compared under a lock
+// that kept others from writing it).
+struct ThisFile {
+    FileIdentity file;
 };
+// This file exactly as it was (size, time, mode, group): what the user
+// agreed to overwrite, as it stood then.
+struct ThisFileAsItWas {
+    FileState state;
+};
+using Displaceable = std::variant<NothingMayStand, ThisFile, ThisFileAsItWas>;
 
 // What the caller of a copy knows of the file it replaces, and learns of
 // the one it puts in place.
 struct Replacing {
-    // The copy gets this group and these permission bits in place of the
-    // replaced file's (as far as the user may give the group).
-    std::optional<FileState> rights;
+    // The copy gets these in place of the replaced file's (as far as the
+    // user may give the group).
+    std::optional<FileRights> rights;
     // Where set, the copy displaces only this (ReplacementFile::displaceOnly);
     // where another file stands there, OtherFileThere is thrown.
     std::optional<Displaceable> only;
@@ -180,13 +203,16 @@ public:
     // the mode and group of the file it replaces (permissions where there is
     // none yet; in a held folder without group's and others' write rights),
     // runs beforeReplace and renames the file over destination. True only
-    // when destination's name then leads to the file checked: where another
-    // file took its place meanwhile, the file is written there afresh from
-    // its descriptor and checked again, a few times; after that notLanded().
-    // displacing runs once what stands at destination's name is known to be
-    // what may go (displaceOnly), before it goes; where it throws, that
-    // stands there again. Without displaceOnly, or where nothing may stand
-    // there, it runs before the rename.
+    // when destination's name then leads to the file checked. Where another
+    // file took its place meanwhile: with displaceOnly, that file stands and
+    // commit fails with otherThere(); without it, the file is written there
+    // afresh from its descriptor and checked again, a few times, and after
+    // that notLanded().
+    // displacing runs once the file stands at destination's name in place
+    // of what may go (displaceOnly), before that goes; where it throws, what
+    // stood there stands there again. Without displaceOnly it runs before
+    // the rename, and where the file system cannot exchange, before the
+    // rename after a look.
     bool commit(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace = {},
                 const std::function<void(int fd)>& check = {}, const std::function<void()>& displacing = {});
     // The last commit renamed a file that was not the one checked into
@@ -197,17 +223,22 @@ public:
     // The file gets the group and permission bits of rights on commit, in
     // place of those of the file it replaces (as far as the user may give
     // the group, as there).
-    void giveRights(const FileState& rights);
+    void giveRights(const FileRights& rights);
     // commit displaces only what: the rename is an exchange of the file with
     // what stands at destination's name, and what it took from there is
     // compared; another file (or any, where nothing may be there) is put
-    // back and commit fails with otherThere(). A file system that cannot
+    // back and commit fails with otherThere(). Where it cannot be put back,
+    // it is set aside under a name of its own (setAside()). A file system that cannot
     // exchange (a network share, some FUSE) gets a look just before a plain
     // rename: a file moved in after that look is replaced.
     void displaceOnly(const Displaceable& what);
     // The last commit found another file at destination's name than it may
     // displace, and left it there.
     bool otherThere() const;
+    // Where the last commit could not put back a file it took from
+    // destination's name: the name it lies at now, beside destination
+    // (never one that removeCopyLeftovers removes).
+    QString setAside() const;
     // The file written, as its descriptor gives it now (none before open).
     std::optional<FileState> state() const;
     // In place of open(): the file already written at path (a name in
@@ -228,6 +259,8 @@ void setCopyRandomHook(std::function<QByteArray()> hook);
 // Tests: runs in a replacement's commit just before the rename, with the
 // folder's descriptor and the temporary name (another user's move comes there).
 void setBeforeRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
+// Tests: runs just after that rename (or exchange) returned, done.
+void setAfterRenameHook(std::function<void(int folder, const QByteArray& temporary)> hook);
 // The text of a replacement that did not land, naming destination.
 QString notLandedText(const QString& destination);
 // What copyFile throws for it (75): the destination's name leads to another
@@ -241,6 +274,12 @@ public:
 class OtherFileThere : public vb::RuntimeError {
 public:
     explicit OtherFileThere(const QString& destination);
+};
+// What copyOpenFile throws (75) where a file it took from destination's name
+// could not be put back: it lies at aside, and the copy at destination.
+class SetAside : public vb::RuntimeError {
+public:
+    SetAside(const QString& destination, const QString& aside);
 };
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.
