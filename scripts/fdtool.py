@@ -287,6 +287,13 @@ class Guard:
         for name, call in zip((b"open", b"unlink"), self.calls):
             if put(vfs, name, ctypes.cast(call, ctypes.c_void_p)) != 0:
                 fail("SQLite's file layer takes no open of ours")
+        # Python's sqlite3 must be that SQLite (not a copy of its own): an
+        # open in no held folder is refused then
+        try:
+            sqlite3.connect("file:%s?mode=ro" % urllib.parse.quote(os.path.abspath(__file__)), uri=True).close()
+        except sqlite3.OperationalError:
+            return
+        fail("Python's sqlite3 does not use the system's SQLite: no open of SQLite's can be held")
 
     def refuse(self, number):
         self.errno_at()[0] = number or errno.EACCES
