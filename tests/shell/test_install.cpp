@@ -46,6 +46,7 @@ for f in vbtext.so VELDRANO.mdb; do cmp -s "$V/$f" "$BUILD/bin/$f" && echo "$f=t
 echo "rows=$(archiv "SELECT BENUTZER||' '||PROG||' '||PROJEKT||' '||BEARBEITER FROM ADMIN ORDER BY BENUTZER" | tr '\n' ';')"
 echo "maier's settings=$(cat /srv/home/maier/.config/KELSTOR/KELSTOR.ini | tr '\n' ';')"
 echo "modes=$(stat -c '%U:%G %a' "$F" "$V" "$V/VELDRANO" "$V/vbtext.so" "$B" "$F/ARCHIV.mdb" "$P/MUSTERSTADT/VELDRANO.mdb" | tr '\n' ';')"
+echo "users' folders=$(stat -c '%n %U:%G %a' "$B"/* | tr '\n' ';')"
 echo "fstab lines added=$(($(wc -l </etc/fstab) - fstabBefore))"
 for d in "$V" "$B"; do
   e=${d// /\\040}
@@ -66,28 +67,36 @@ cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program afterwards=newer b
 
 // A case against the install command: SETUP (as root) makes what a member
 // or an earlier run left, then the command runs for huber and maier on the
-// folder $R. Prints its exit status, what it said, and what changed in /srv
-// (owners, rights, links), /etc/fstab, the group and the mounts.
+// folder $R, within a time limit (a wait is a failure, not a hang). Prints its
+// exit status, what it said, what changed in /srv (owners, rights, links,
+// ctimes), /etc/fstab, the group and the mounts, and what AFTER prints.
 const char* const kCaseRun = R"SH(
-R=$4 SETUP=$5
+R=$4 SETUP=$5 AFTER=$6
 F=$R/KELSTOR V=$R/KELSTOR/VELDRANO B=$R/KELSTOR/BENUTZER P=$R/PROJEKTE
 install_() { BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$@"; }
 member() { runuser -u maier -- bash -c "$1"; }
+# a command run in place of CMD, the real one after it
+before_() {
+  mkdir -p "$T/wrap" && printf '#!/bin/bash\n%s\nexec %s "$@"\n' "$2" "$(command -v "$1")" >"$T/wrap/$1"
+  chmod 0755 "$T/wrap/$1" && export PATH="$T/wrap:$PATH"
+}
 # a file of root's no member may read
 install -m 0600 /dev/null /srv/geheim
 eval "$SETUP"
 state() {
-  find /srv \( -path /srv/etc -o -path /srv/home \) -prune -o -printf '%p %u:%g %m %y %l\n' | sort
+  find /srv \( -path /srv/etc -o -path /srv/home -o -path /srv/wrap \) -prune -o -printf '%p %u:%g %m %y %l %C@\n' |
+    sort
   cat /etc/fstab
   getent group "$G" || true
   findmnt -n -o TARGET | grep -F /srv/ || true
 }
 before=$(state)
 status=0
-said=$(install_ huber maier 2>&1) || status=$?
+said=$(BUILD_DIR="$BUILD" timeout -k 5 200 bash "$SRC/scripts/install.sh" "$R" "$G" huber maier 2>&1) || status=$?
 echo "status=$status"
 echo "said=$(echo "$said" | tr '\n' ' ')"
 echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
+echo "after=$(eval "$AFTER" | tr '\n' ';')"
 )SH";
 
 } // namespace
@@ -127,6 +136,9 @@ TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
     EXPECT_EQ(said["maier's settings"], "[KELSTOR];Extras\\Datenbankpfad=\"" + f + "\";");
     EXPECT_EQ(said["modes"], "root:kelstortest 2775;root:root 755;root:root 755;root:root 644;"
                              "root:kelstortest 3775;root:kelstortest 664;root:kelstortest 664;");
+    // as each user's first start would make them
+    EXPECT_EQ(said["users' folders"], f + "/BENUTZER/HUBER huber:kelstortest 2700;" + f +
+                                          "/BENUTZER/MAIER maier:kelstortest 2700;");
     EXPECT_EQ(said["fstab lines added"], "2");
     EXPECT_EQ(said["fstab lines of VELDRANO"], "1");
     EXPECT_EQ(said["fstab lines of BENUTZER"], "1");
@@ -160,6 +172,9 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         bool done;
         const char* says;
         bool changes = false;
+        const char* after = ""; // run after the command, as root
+        const char* shows = "";  // what after prints, lines ended by ';'
+        bool raced = false;      // ends either way: done, or naming the race
     };
     const Case cases[] = {
         {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown maier \"$R\"", false,
@@ -176,10 +191,59 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         {"ARCHIV.mdb a member's link to a file of root's", "/srv/inst",
          "install_ huber maier >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
+        {"ARCHIV.mdb a link before the first run over a laid-out frame folder", "/srv/inst",
+         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && rm \"$F/ARCHIV.mdb\" && ln -s /srv/geheim \"$F/ARCHIV.mdb\"",
+         false, "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
         {"ARCHIV.mdb no database", "/srv/inst",
          "install_ huber maier >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
          ">'$F/ARCHIV.mdb'\"",
-         false, "file is not a database"},
+         false, "ARCHIV.mdb' ist keine Datenbank"},
+        {"a FIFO at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a FIFO of maier's"},
+        {"a link at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/ARCHIV.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a link of maier's"},
+        {"a FIFO at VORGABE.mdb-journal", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"mkfifo '$F/VORGABE.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a FIFO of maier's"},
+        {"a link at VORGABE.mdb-journal", "/srv/inst",
+         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/VORGABE.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a link of maier's"},
+        {"a member's folder at a user's name in BENUTZER", "/srv/inst",
+         "install_ maier >/dev/null && member \"mkdir -m 0777 '$B/HUBER'\"", false,
+         "/srv/inst/KELSTOR/BENUTZER/HUBER is a folder of the user maier, not a folder of the user it names"},
+        {"a member's program folder put in at the old layout's unmounted name while the command runs", "/srv/inst",
+         "groupadd \"$G\" && usermod -aG \"$G\" maier && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
+         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && before_ usermod \"runuser -u maier -- bash -c "
+         "\\\"mv '$V' '$F/VELDRANO.alt' && mkdir '$V' && echo x >'$V/qt.conf'\\\"\"",
+         false, "/srv/inst/KELSTOR/VELDRANO is not root's but maier's", true, "stat -c %U \"$V\" \"$V/qt.conf\"",
+         "maier;maier;"},
+        {"a user whose settings name another installation's frame folder", "/srv/inst",
+         "install_ maier >/dev/null && mkdir -p /srv/home/huber/.config/KELSTOR && "
+         "printf '%s\\n' '[KELSTOR]' 'Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\"' "
+         ">/srv/home/huber/.config/KELSTOR/KELSTOR.ini && chown -R huber /srv/home/huber/.config",
+         true,
+         "huber left as the user is: the settings name the frame folder /srv/andere/KELSTOR of another installation",
+         true,
+         "cat /srv/home/huber/.config/KELSTOR/KELSTOR.ini; \"$BUILD/bin/make_sample\" --has-row \"$F\" huber; "
+         "\"$BUILD/bin/make_sample\" --has-row \"$F\" maier",
+         "[KELSTOR];Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\";row=no;row=yes;"},
+        {"a new project", "/srv/inst", "install_ huber >/dev/null && export PROJECT=NEUSTADT", true,
+         "project /srv/inst/PROJEKTE/NEUSTADT made from the template", true,
+         "stat -c '%U:%G %a' \"$P/NEUSTADT\" \"$P/NEUSTADT/VELDRANO.mdb\" && "
+         "cmp \"$P/NEUSTADT/VELDRANO.mdb\" \"$V/VELDRANO.mdb\" && "
+         "sqlite3 -cmd \".load '$V/vbtext'\" \"$F/ARCHIV.mdb\" \"SELECT BENUTZER||' '||PROJEKT FROM ADMIN ORDER BY 1\"",
+         "root:kelstortest 2775;root:kelstortest 664;HUBER MUSTERSTADT;MAIER NEUSTADT;"},
+        {"a new project raced by a member's loop that renames it away and puts a link in its own", "/srv/inst",
+         "install_ huber maier >/dev/null && export PROJECT=NEUSTADT && { member \"while [ ! -e /srv/halt ]; do "
+         "if mv '$P/NEUSTADT' '$P/weg.'\\$RANDOM 2>/dev/null; then mkdir '$P/NEUSTADT' && "
+         "ln -s /srv/geheim '$P/NEUSTADT/VELDRANO.mdb'; fi; done\" & } && sleep 1",
+         true, "", true,
+         "touch /srv/halt && wait && stat -c '%U:%G %a %s' /srv/geheim && "
+         "find \"$P\" -mindepth 1 -maxdepth 1 -type d -user root ! -name MUSTERSTADT | wc -l",
+         "root:root 600 0;1;", true},
+        {"a second run with the same arguments", "/srv/inst", "install_ huber maier >/dev/null", true, "done:"},
         {"a member's private folder in a project, a link beside its database", "/srv/inst",
          "install_ huber maier >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
          "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
@@ -188,20 +252,29 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
          "done:", true},
     };
     std::vector<std::unique_ptr<QProcess>> runs;
+    constexpr std::size_t atOnce = 6; // each lays out an installation or two
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (i >= atOnce)
+            runs[i - atOnce]->waitForFinished(300000);
         const QString t = tmp.filePath(QStringLiteral("case%1").arg(i));
         ASSERT_TRUE(QDir().mkpath(t) && searchableForAll(t));
-        runs.emplace_back(
-            startInNamespace(kCaseRun, t, {QString::fromUtf8(cases[i].folder), QString::fromUtf8(cases[i].setup)}));
+        runs.emplace_back(startInNamespace(kCaseRun, t,
+                                           {QString::fromUtf8(cases[i].folder), QString::fromUtf8(cases[i].setup),
+                                            QString::fromUtf8(cases[i].after)}));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         QProcess& p = *runs[i];
-        ASSERT_TRUE(p.waitForFinished(300000));
+        ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(300000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         auto said = ::said(p);
-        EXPECT_EQ(said["status"] == "0", c.done) << said["said"];
+        if (c.raced) {
+            EXPECT_TRUE(said["status"] == "0" || said["said"].find("while it was made") != std::string::npos)
+                << said["said"];
+        } else {
+            EXPECT_EQ(said["status"] == "0", c.done) << said["said"];
+        }
         EXPECT_NE(said["said"].find(c.says), std::string::npos) << said["said"];
         if (!c.done) {
             EXPECT_EQ(said["said"].find("done:"), std::string::npos) << said["said"];
@@ -209,5 +282,6 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         // a refusal comes before any change; a run over an installation that
         // is right changes nothing
         EXPECT_EQ(said["changed"].empty(), !c.changes) << said["changed"];
+        EXPECT_EQ(said["after"], c.shows) << said["said"];
     }
 }
