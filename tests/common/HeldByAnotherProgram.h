@@ -24,10 +24,11 @@ public:
     HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
     HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
 
-    // Once it holds the lock; false where it did not come to hold it.
+    // Once it holds the lock (it waits up to 30 s for others' locks first);
+    // false where it did not come to hold it.
     bool holds()
     {
-        while (!out_.contains("held") && p_.waitForReadyRead(10000))
+        while (!out_.contains("held") && p_.waitForReadyRead(40000))
             out_ += p_.readAllStandardOutput();
         return out_.contains("held");
     }
@@ -42,7 +43,7 @@ public:
 
 private:
     static constexpr char kScript[] = "import sqlite3, sys, time\n"
-                                      "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                      "c = sqlite3.connect(sys.argv[1], timeout=30, isolation_level=None)\n"
                                       "c.execute('BEGIN EXCLUSIVE')\n"
                                       "print('held', flush=True)\n"
                                       "time.sleep(float(sys.argv[2]))\n"
