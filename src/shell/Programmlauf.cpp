@@ -16,6 +16,7 @@
 #include "platform/db/Sql.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
@@ -33,6 +34,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -371,6 +373,17 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
         if (!fremd.isEmpty() && !abgelegte.diesesProjekt(fremd)) {
             QString abgelegt;
             try {
+                // Not moved under another program's open write transaction,
+                // which would then commit into the copy put aside without
+                // its journal; its journal goes along as it is.
+                sys::NotRegular was;
+                const sys::Descriptor kopie{sys::openRegularFile(XMDBPFAD(), O_RDONLY, &was)};
+                if (kopie.get() < 0)
+                    sys::raiseOsError(errno, XMDBPFAD());
+                if (!shell::schreiberAussperren(kopie.get(), XMDBPFAD())) {
+                    k.gestoppt = true;
+                    return;
+                }
                 abgelegt = abgelegte.beiseitelegen(fremd);
             } catch (const vb::RuntimeError& e) {
                 k.fehler = fremdeKopieText(fremd) + QLatin1Char('\n') + e.description();

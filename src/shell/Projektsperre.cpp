@@ -2,6 +2,7 @@
 
 #include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileOps.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/Termination.h"
@@ -120,6 +121,28 @@ bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank)
 bool zumErsetzenHalten(db::DatabaseHold& hold, const QString& datenbank)
 {
     return haltenOderSagen(hold, datenbank, db::DatabaseHold::Level::Write);
+}
+
+bool schreiberAussperren(int fd, const QString& datenbank)
+{
+    std::optional<ui::WaitNotice> warten;
+    db::BusyWait wait(g_wartezeit);
+    bool sitzungsende = false;
+    while (!db::holdReservedByte(fd)) {
+        const bool weiter = wait.pause([&] {
+            if (!warten)
+                warten.emplace(kProgramTitle);
+            const bool w = warten->keepWaiting(datenbankWartenText(datenbank, db::DatabaseHold::Wait::Writer));
+            sitzungsende = sys::terminationRequested();
+            return w && !sitzungsende;
+        });
+        if (weiter)
+            continue;
+        if (sitzungsende)
+            return false;
+        vb::raise(db::errDbLocked, db::writerBusyText(datenbank));
+    }
+    return true;
 }
 
 QString projektBelegtText(const QString& projekt)

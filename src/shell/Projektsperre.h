@@ -64,5 +64,11 @@ bool zumLesenHalten(db::DatabaseHold& hold, const QString& datenbank);
 // The same with SQLite's write lock, for a file replaced while it is held:
 // no other program's write transaction is open on it meanwhile.
 bool zumErsetzenHalten(db::DatabaseHold& hold, const QString& datenbank);
+// Keeps other programs' writes out of the database open as fd (at datenbank)
+// until the process closes a descriptor of it, waiting as datenbankHalten
+// waits while another program's write transaction is open on it. What a
+// journal beside it holds is not played back. Throws where the wait ran out
+// or was stopped; false where a session's end stopped it.
+bool schreiberAussperren(int fd, const QString& datenbank);
 
 } // namespace shell

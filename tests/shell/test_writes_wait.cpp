@@ -216,6 +216,32 @@ TEST_F(WritesWait, EveryWriteWaitsForAnotherProgramsWriteTransaction)
          },
          "&Komprimieren", schreibt,
          [](WritesWait& t, const QString& db) { return !(sys::fileState(db) == t.vorDemSchreiben); }},
+        {"the put-aside of another project's kept copy",
+         [](WritesWait& t) {
+             t.start();
+             t.main.reset(); // the run on MUSTERSTADT cut off, its copy kept
+             const QString zwei = t.L.projectsDir + "/ZWEI";
+             EXPECT_TRUE(QDir().mkdir(zwei));
+             for (const QString& f : QDir(t.L.projectDir).entryList(QDir::Files))
+                 EXPECT_TRUE(QFile::copy(t.L.projectDir + "/" + f, zwei + "/" + f));
+             db::Connection archiv;
+             archiv.open(t.L.archivDb);
+             archiv.execute("UPDATE [ADMIN] SET [PROJEKT]='ZWEI',[PROG]='KELSTOR' WHERE [BENUTZER]=" +
+                            db::quote(t.L.user));
+             return t.L.workingCopy;
+         },
+         [](WritesWait& t, bool durch, const std::function<void()>& halten) {
+             if (durch)
+                 Responder::get().message("VELDRANO", "wurde beiseitegelegt", ui::vbOK);
+             halten();
+             t.start(durch);
+         },
+         "VELDRANO", schreibt,
+         [](WritesWait& t, const QString&) {
+             const QString aside = sys::parentFolder(t.L.workingCopy) + "/VELDRANO-MUSTERSTADT.mdb";
+             return sys::fileExists(aside) && hasTable(aside, "SHELL");
+         },
+         true},
     };
     const auto fall = [&](const Fall& f, Halt halt) {
         ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
