@@ -5,7 +5,8 @@
 // of the file, the sqlite3 shell's integrity_check of it over a memory
 // mapping (the mapped check) and its VACUUM INTO. Each step is printed with
 // its bound and whether it keeps it:
-//   save            1.5 x (cp + mapped check) + 1 s     (under SQLite's write lock, digest first)
+//   save            1.5 x (cp + mapped check) + 1 s     (under SQLite's write lock, digest first,
+//                                                        exchanged with the file held)
 //   start           1.5 x (cp + mapped check) + 1.5 s   (the fresh copy, under its shared lock)
 //   compaction      1.5 x (VACUUM INTO + mapped check) + 1 s
 //   peak RssAnon    64 MB
@@ -229,14 +230,25 @@ int main(int argc, char** argv)
         Step save, start, compaction;
         try {
             // As the program does them: under SQLite's write lock of the
-            // project, its digest compared first; the start's copy under its
+            // project, its digest compared first, the written file's digest
+            // taken as it is written, and the file held exchanged with the
+            // project's name (it alone may go); the start's copy under its
             // shared lock.
             save = measureStep([&](bool c) {
                 db::DatabaseHold hold;
                 if (hold.take(project, db::DatabaseHold::Level::Write, 30000) != db::DatabaseHold::Outcome::Held ||
                     sys::descriptorDigest(hold.fd()).isEmpty())
                     throw std::runtime_error("the project cannot be held");
-                db::replaceFileAtomically(project, work, checkIf(c, work));
+                const std::optional<sys::FileState> held = sys::descriptorState(hold.fd());
+                if (!held)
+                    throw std::runtime_error("the project's state cannot be read");
+                sys::Replacing replacing;
+                replacing.rights = held->rights();
+                replacing.only = sys::ThisFile{held->identity()};
+                QByteArray written;
+                db::replaceFileAtomically(project, work, checkIf(c, work), &written, {}, -1, &replacing);
+                if (written.isEmpty() || !replacing.landed)
+                    throw std::runtime_error("the save did not land");
             });
             start = measureStep([&](bool c) {
                 db::DatabaseHold hold;

@@ -339,6 +339,8 @@ void replaceFileAtomically(const QString& target, const QString& source, const s
         throw; // what stands at target now is not the source's: said as it is
     } catch (const sys::OtherFileThere&) {
         throw; // for the caller to ask about
+    } catch (const sys::SetAside&) {
+        throw; // it names where the file that stood at target lies
     } catch (const vb::RuntimeError& e) {
         if (checkFailed)
             std::rethrow_exception(checkFailed);

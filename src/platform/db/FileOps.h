@@ -51,12 +51,13 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 // Copies source over target so that target is either the old or the complete
 // new file: a temporary file in target's folder, fsync, check on its
 // descriptor, rename. Target's journal files go with the file they belong
-// to: once what stands at target is known to be what may be displaced
+// to: once the new file stands at target in place of what may be displaced
 // (*replacing's only), else just before the rename. Throws vb::RuntimeError
 // (what check throws as it is); on failure target is untouched and no
 // temporary file stays, but where another file was renamed into target's
 // place meanwhile (sys::copyOpenFile); sys::OtherFileThere where another file
-// than the one that may be displaced stands there. *digest, where given, is
+// than the one that may be displaced stands there; sys::SetAside where one
+// taken from there could not be put back. *digest, where given, is
 // the digest of what was written, known when beforeReplace runs (just before
 // the rename and before the journals go: it may still stop the replacement
 // by throwing).
