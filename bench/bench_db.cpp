@@ -296,7 +296,26 @@ void Direct_SingleValueWrites(benchmark::State& state)
 }
 
 // Another process that holds SQLite's write lock on the working copy for a
-// few milliseconds (a write transaction of its own), as often as asked.
+// few milliseconds (a write transaction of its own), as often as asked: this
+// program started again, so that no SQLite state crosses the fork.
+int holdLocks(const char* path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(path, &h);
+    // its commit waits for the measured write's read to end
+    sqlite3_busy_timeout(h, 30000);
+    sqlite3_exec(h, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    unsigned char ms = 0;
+    while (::read(3, &ms, 1) == 1 && ms > 0) {
+        sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE G0 SET XMAX = XMAX + 1 WHERE ID = 2", nullptr, nullptr, nullptr);
+        (void)!::write(4, "h", 1);
+        ::usleep(ms * 1000u);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(h);
+    return 0;
+}
+
 class LockHolder {
 public:
     explicit LockHolder(const QString& path)
@@ -304,22 +323,15 @@ public:
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0)
             std::abort();
+        const QByteArray file = QFile::encodeName(path);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(up[0]);
-            ::close(down[1]);
-            sqlite3* h = nullptr;
-            sqlite3_open(QFile::encodeName(path).constData(), &h);
-            sqlite3_exec(h, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-            unsigned char ms = 0;
-            while (::read(down[0], &ms, 1) == 1 && ms > 0) {
-                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE G0 SET XMAX = XMAX + 1 WHERE ID = 2", nullptr, nullptr,
-                             nullptr);
-                (void)!::write(up[1], "h", 1);
-                ::usleep(ms * 1000u);
-                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-            }
-            ::_exit(0);
+            ::dup2(down[0], 3);
+            ::dup2(up[1], 4);
+            for (const int fd : {up[0], up[1], down[0], down[1]})
+                ::close(fd);
+            ::execl("/proc/self/exe", "bench_db", "--hold-locks", file.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
         }
         ::close(up[1]);
         ::close(down[0]);
@@ -365,22 +377,6 @@ void Layer_WriteAgainstHeldLock(benchmark::State& state)
     }
 }
 
-// The same with SQLite's own busy handler (sqlite3_busy_timeout).
-void Direct_WriteAgainstHeldLock(benchmark::State& state)
-{
-    Bench& b = bench();
-    sqlite3* h = nullptr;
-    sqlite3_open(QFile::encodeName(b.path).constData(), &h);
-    sqlite3_busy_timeout(h, 30000);
-    for (auto _ : state) {
-        lockHolder().hold(static_cast<unsigned char>(state.range(0)));
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_exec(h, "UPDATE G0 SET XMIN = XMIN + 1 WHERE ID = 1", nullptr, nullptr, nullptr);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    sqlite3_close(h);
-}
-
 BENCHMARK(Layer_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_UpdateRows)->Unit(benchmark::kMillisecond);
@@ -390,7 +386,6 @@ BENCHMARK(Direct_AddNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_SingleValueWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_SingleValueWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_WriteAgainstHeldLock)->Arg(1)->Arg(5)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_WriteAgainstHeldLock)->Arg(1)->Arg(5)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's rate so that the pairs can be compared at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -411,6 +406,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--hold-locks")
+        return holdLocks(argv[2]);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::printf("working copy: %.1f MB\n", double(QFileInfo(bench().path).size()) / 1e6);
