@@ -835,9 +835,9 @@ def present(fd, name, path):
         fail("%s is missing" % path)
 
 
-def rename2(fd, old, new, flags):
+def rename2(fd, old, to, new, flags):
     libc = ctypes.CDLL(None, use_errno=True)
-    if libc.renameat2(fd, os.fsencode(old), fd, os.fsencode(new), ctypes.c_uint(flags)) != 0:
+    if libc.renameat2(fd, os.fsencode(old), to, os.fsencode(new), ctypes.c_uint(flags)) != 0:
         number = ctypes.get_errno()
         raise OSError(number, os.strerror(number))
 
@@ -923,8 +923,40 @@ def restore(backup_path, database, make_sample):
                 if time.monotonic() > until:
                     fail("a run has been saving into %s for %d s: nothing restored, try again" % (database, WAIT))
                 time.sleep(0.05)
-    new_name = "%s.restore-%s" % (kind, secrets.token_hex(8))
-    new = os.open(new_name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=folder)
+    # The new file is written in a folder of root's alone made in the
+    # database's folder, and moved from there through its descriptor: any
+    # member may list the database's folder and put another file at a name
+    # in it, however unpredictable.
+    aside_name = ".restore-%s" % secrets.token_hex(8)
+    aside_path = "%s/%s" % (database.rsplit("/", 1)[0], aside_name)
+    os.mkdir(aside_name, 0o700, dir_fd=folder)
+    aside = open_in(folder, aside_name, aside_path)
+    try:
+        put_back(aside, kind, checked, folder, database, there, group, until, backup_path)
+    finally:
+        try:
+            os.unlink(kind, dir_fd=aside)  # what was displaced, or what did not land
+        except FileNotFoundError:
+            pass
+        try:
+            if same(os.stat(aside_name, dir_fd=folder, follow_symlinks=False), os.fstat(aside)):
+                os.rmdir(aside_name, dir_fd=folder)
+        except OSError:
+            pass  # renamed or removed by a member: an empty folder of root's at most
+
+
+def put_back(aside, kind, checked, folder, database, there, group, until, backup_path):
+    """The checked backup written into the held folder aside, of root's alone,
+    and moved from there to kind in the database's held folder."""
+    st = os.fstat(aside)
+    if st.st_uid != 0 or stat.S_IMODE(st.st_mode) & 0o777 != 0o700 or os.listdir(aside):
+        fail("the folder for the restore beside %s was replaced while it was made (by %s): nothing restored; "
+             "look at who did it and try again" % (database, owner_name(st.st_uid)))
+    try:
+        new = os.open(kind, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=aside)
+    except FileNotFoundError:
+        fail("the folder for the restore beside %s was removed: nothing restored; look at who did it and try again"
+             % database)
     try:
         at = 0
         while True:
@@ -934,7 +966,7 @@ def restore(backup_path, database, make_sample):
             at += os.pwrite(new, block, at)
         os.fsync(new)
         if digest(new) != digest(checked):
-            fail("%s: the file written in %s is not the backup checked: nothing restored" % (database, new_name))
+            fail("%s: the file written for it is not the backup checked: nothing restored" % database)
         os.fchown(new, 0, group)
         os.fchmod(new, 0o664)
         # SQLite's locks on the new file before it has the name: nobody
@@ -950,11 +982,11 @@ def restore(backup_path, database, make_sample):
         moved = "another file was put at %s meanwhile: it stays there, nothing restored" % database
         try:
             # the exchange itself tells what it displaced
-            rename2(folder, new_name, kind, EXCHANGE if there else NOREPLACE)
+            rename2(aside, kind, folder, kind, EXCHANGE if there else NOREPLACE)
             if there:
-                took = os.stat(new_name, dir_fd=folder, follow_symlinks=False)
-                if (took.st_dev, took.st_ino) != (there.st_dev, there.st_ino):
-                    rename2(folder, new_name, kind, EXCHANGE)
+                took = os.stat(kind, dir_fd=aside, follow_symlinks=False)
+                if not same(took, there):
+                    rename2(aside, kind, folder, kind, EXCHANGE)
                     fail(moved)
         except OSError as e:
             if e.errno == errno.EEXIST:
@@ -965,7 +997,7 @@ def restore(backup_path, database, make_sample):
             now = os.stat(kind, dir_fd=folder, follow_symlinks=False) if there else None
             if there and (now.st_dev, now.st_ino) != (there.st_dev, there.st_ino):
                 fail(moved)
-            os.rename(new_name, kind, src_dir_fd=folder, dst_dir_fd=folder)
+            os.rename(kind, kind, src_dir_fd=aside, dst_dir_fd=folder)
         # journals beside the name belong to what stood there: never played
         # into the backup
         left = False
@@ -983,10 +1015,7 @@ def restore(backup_path, database, make_sample):
         if left:
             sys.exit(1)
     finally:
-        try:
-            os.unlink(new_name, dir_fd=folder)  # what was displaced, or what did not land
-        except FileNotFoundError:
-            pass
+        os.close(new)
 
 
 {"above": above, "frame": frame, "own": own, "program": program, "benutzer": benutzer, "settings": settings,
