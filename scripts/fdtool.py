@@ -32,6 +32,20 @@ chmod through a link to /etc as root), so nothing here goes by path twice.
   projects FOLDER GROUP
                        each project folder in FOLDER and the *.mdb files in it
                        writable by the group, nothing deeper
+  backup FOLDER DEST   every database of the installation in FOLDER copied
+                       by SQLite's online backup into a new folder in DEST
+                       named by date and time, with the installation's
+                       layout below it; root's, folders 0700, files 0600.
+                       What is not a regular file, or a database whose
+                       journal name holds anything else, is named and left
+                       out; then the status is 1
+  restore BACKUP DATABASE MAKE_SAMPLE
+                       BACKUP checked with the program's collation and put
+                       in DATABASE's place under the project's lock and
+                       SQLite's, with the installation's group and 0664
+
+Messages begin with the name of the command that runs the subcommand
+(install.sh, backup.sh, restore.sh).
 """
 import errno, grp, os, pwd, stat, subprocess, sys
 
@@ -39,9 +53,18 @@ FLAGS = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC
 WHO = "install.sh"  # the command whose messages these are
 
 
+def say(text):
+    # one line per problem, whatever a member put in a name
+    sys.stderr.write("%s: %s\n" % (WHO, "".join(c if c.isprintable() else "\\x%02x" % ord(c) for c in text)))
+
+
 def fail(text):
-    sys.stderr.write("%s: %s\n" % (WHO, text))
+    say(text)
     sys.exit(1)
+
+
+def done(text):
+    print("%s: %s" % (WHO, text))
 
 
 def what_is(e):
@@ -69,6 +92,8 @@ def parent(path):
 
 
 def kind_of(st):
+    if stat.S_ISLNK(st.st_mode):
+        return "a link"
     if stat.S_ISDIR(st.st_mode):
         return "a folder"
     if stat.S_ISREG(st.st_mode):
@@ -130,7 +155,7 @@ def mount_on_itself(top, it, name, path):
     if now is None or not same(os.fstat(now), os.fstat(it)) or mount_id(now) == mount_id(top):
         fail("%s was renamed while it was mounted onto itself: the mount is on the folder under its new "
              "name (findmnt names it); look at who did it, unmount it and run again" % path)
-    print("install.sh: %s mounted onto itself" % path)
+    done("%s mounted onto itself" % path)
 
 
 def above(path, look=""):
@@ -208,9 +233,8 @@ def frame(path):
             except FileNotFoundError:
                 continue
             if not stat.S_ISREG(st.st_mode):
-                what = "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)
                 fail("%s%s is %s of %s's: SQLite would use it as the journal; look at who put it there, "
-                     "remove it and run again" % (where, j, what, owner_name(st.st_uid)))
+                     "remove it and run again" % (where, j, kind_of(st), owner_name(st.st_uid)))
 
 
 def program(path, build, look=""):
@@ -266,7 +290,7 @@ def put(folder, path, name, source, mode):
         os.fchmod(f.fileno(), mode)
         os.fsync(f.fileno())
     os.rename(tmp, name, src_dir_fd=folder, dst_dir_fd=folder)
-    print("install.sh: %s installed" % path)
+    done("%s installed" % path)
 
 
 def not_the_users(folder, entry, path):
@@ -276,9 +300,8 @@ def not_the_users(folder, entry, path):
     owner = owner_name(st.st_uid)
     if stat.S_ISDIR(st.st_mode) and owner.upper() == entry:
         return None
-    what = "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)
     return ("%s/%s is %s of the user %s, not a folder of the user it names: that user's start cannot use it; "
-            "remove it and run again" % (path, entry, what, owner))
+            "remove it and run again" % (path, entry, kind_of(st), owner))
 
 
 def benutzer(path, group, mode, *users):
@@ -291,7 +314,7 @@ def benutzer(path, group, mode, *users):
         wrong = [w for w in (not_the_users(it, e, path) for e in sorted(os.listdir(it))) if w]
         if wrong:
             for w in wrong[:-1]:
-                sys.stderr.write("install.sh: %s\n" % w)
+                say(w)
             fail(wrong[-1])
     if mode == "look":
         return
@@ -314,7 +337,7 @@ def benutzer(path, group, mode, *users):
             d = open_in(it, own, where)
             if os.fstat(d).st_uid == 0:
                 os.fchown(d, u.pw_uid, -1)
-                print("install.sh: %s made for %s" % (where, user))
+                done("%s made for %s" % (where, user))
         except FileExistsError:
             pass
         w = not_the_users(it, own, path)
@@ -359,8 +382,8 @@ def settings(frame_folder, login):
     value, one = said.rsplit("\n", 1)
     if one == "1" or value.rstrip("/") == frame_folder.rstrip("/"):
         return
-    sys.stderr.write("install.sh: %s left as the user is: the settings name the frame folder %s of another "
-                     "installation (scripts/user.sh moves the user here on purpose)\n" % (login, value))
+    say("%s left as the user is: the settings name the frame folder %s of another installation "
+        "(scripts/user.sh moves the user here on purpose)" % (login, value))
     sys.exit(3)
 
 
@@ -422,7 +445,7 @@ def project(path, name, template, group):
     if now is None or not same(os.fstat(now), os.fstat(d)):
         fail("%s was renamed away while it was made and something else put at its name: look at who did it "
              "and run again" % where)
-    print("install.sh: project %s made from the template" % where)
+    done("project %s made from the template" % where)
 
 
 def projects(path, group):
@@ -443,13 +466,13 @@ def projects(path, group):
             except FileNotFoundError:
                 continue
             except OSError as e:
-                sys.stderr.write("install.sh: %s is %s: left as it is\n" % (where, what_is(e)))
+                say("%s is %s: left as it is" % (where, what_is(e)))
                 continue
             st = os.fstat(it)
             if stat.S_ISREG(st.st_mode) and st.st_nlink == 1:
                 change(it, st, -1, gid, stat.S_IMODE(st.st_mode) | 0o060)
             elif not stat.S_ISDIR(st.st_mode):
-                sys.stderr.write("install.sh: %s is %s: left as it is\n" % (where, kind_of(st)))
+                say("%s is %s: left as it is" % (where, kind_of(st)))
             os.close(it)
         os.close(d)
 
@@ -457,37 +480,19 @@ def projects(path, group):
 # ---------------------------------------------------------------------------
 # Backup and restore (scripts/backup.sh, scripts/restore.sh)
 #
-#   backup FOLDER DEST   every database of the installation in FOLDER copied
-#                        by SQLite's online backup into a new folder in DEST
-#                        named by date and time, with the installation's
-#                        layout below it; root's, folders 0700, files 0600.
-#                        What is not a regular file, or a database whose
-#                        journal name holds anything else, is named and left
-#                        out; then the status is 1.
-#   restore BACKUP DATABASE MAKE_SAMPLE
-#                        BACKUP checked with the program's collation and put
-#                        in DATABASE's place under the project's lock and
-#                        SQLite's, with the installation's group and 0664.
-#
 # SQLite opens by path and, as root, would follow a member's link at a
 # journal's name (and write through it) or wait on a FIFO there. So every
 # open and unlink SQLite makes goes through a folder held here: the last name
 # opened in it without following a link and without blocking, a regular file
 # only, and a database only where it is the very file looked at here.
 
-import ctypes, fcntl, hashlib, secrets, shutil, sqlite3, subprocess, tempfile, time, urllib.parse
+import ctypes, fcntl, hashlib, secrets, shutil, sqlite3, tempfile, time, urllib.parse
 
-JOURNALS = ("-journal", "-wal", "-shm")
 KINDS = {"ARCHIV.mdb": "KELSTOR", "VORGABE.mdb": "KELSTOR", "VELDRANO.mdb": "PROJEKTE",
          "TESKARO.mdb": "PROJEKTE", "VUNO.mdb": "PROJEKTE", "ZEP.mdb": "PROJEKTE", "MILVANE.mdb": "PROJEKTE"}
 # SQLite's lock bytes of a database on the rollback journal (its unix VFS).
 PENDING, RESERVED, SHARED_FIRST, SHARED_SIZE = 0x40000000, 0x40000001, 0x40000002, 510
 WAIT = 30  # seconds, as the program waits for a lock
-
-
-def say(text):
-    # one line per problem, whatever a member put in a name
-    sys.stderr.write("%s: %s\n" % (WHO, "".join(c if c.isprintable() else "\\x%02x" % ord(c) for c in text)))
 
 
 def names_of(path):
@@ -534,7 +539,7 @@ def folder_in(fd, name, path):
     except OSError as e:
         if e.errno != errno.ENOENT:
             st = os.stat(name, dir_fd=fd, follow_symlinks=False)
-            say("%s is %s: left out" % (path, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)))
+            say("%s is %s: left out" % (path, kind_of(st)))
         return None
 
 
@@ -561,7 +566,7 @@ def odd_journal(fd, name, path):
         except FileNotFoundError:
             continue
         if not stat.S_ISREG(st.st_mode):
-            return "its journal %s%s is %s" % (path, suffix, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st))
+            return "its journal %s%s is %s" % (path, suffix, kind_of(st))
     return None
 
 
@@ -830,9 +835,9 @@ def present(fd, name, path):
         fail("%s is missing" % path)
 
 
-def rename2(fd, old, new, flags):
+def rename2(fd, old, to, new, flags):
     libc = ctypes.CDLL(None, use_errno=True)
-    if libc.renameat2(fd, os.fsencode(old), fd, os.fsencode(new), ctypes.c_uint(flags)) != 0:
+    if libc.renameat2(fd, os.fsencode(old), to, os.fsencode(new), ctypes.c_uint(flags)) != 0:
         number = ctypes.get_errno()
         raise OSError(number, os.strerror(number))
 
@@ -886,7 +891,7 @@ def restore(backup_path, database, make_sample):
             st = os.stat(lock_name, dir_fd=folder, follow_symlinks=False)
             if not stat.S_ISREG(st.st_mode):
                 fail("%s.lock is %s: look at who put it there, remove it and run again"
-                     % (database, "a link" if stat.S_ISLNK(st.st_mode) else kind_of(st)))
+                     % (database, kind_of(st)))
         except FileNotFoundError:
             pass
     checked = check_backup(Guard(), it, kind, program, make_sample, backup_path)
@@ -918,8 +923,40 @@ def restore(backup_path, database, make_sample):
                 if time.monotonic() > until:
                     fail("a run has been saving into %s for %d s: nothing restored, try again" % (database, WAIT))
                 time.sleep(0.05)
-    new_name = "%s.restore-%s" % (kind, secrets.token_hex(8))
-    new = os.open(new_name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=folder)
+    # The new file is written in a folder of root's alone made in the
+    # database's folder, and moved from there through its descriptor: any
+    # member may list the database's folder and put another file at a name
+    # in it, however unpredictable.
+    aside_name = ".restore-%s" % secrets.token_hex(8)
+    aside_path = "%s/%s" % (database.rsplit("/", 1)[0], aside_name)
+    os.mkdir(aside_name, 0o700, dir_fd=folder)
+    aside = open_in(folder, aside_name, aside_path)
+    try:
+        put_back(aside, kind, checked, folder, database, there, group, until, backup_path)
+    finally:
+        try:
+            os.unlink(kind, dir_fd=aside)  # what was displaced, or what did not land
+        except FileNotFoundError:
+            pass
+        try:
+            if same(os.stat(aside_name, dir_fd=folder, follow_symlinks=False), os.fstat(aside)):
+                os.rmdir(aside_name, dir_fd=folder)
+        except OSError:
+            pass  # renamed or removed by a member: an empty folder of root's at most
+
+
+def put_back(aside, kind, checked, folder, database, there, group, until, backup_path):
+    """The checked backup written into the held folder aside, of root's alone,
+    and moved from there to kind in the database's held folder."""
+    st = os.fstat(aside)
+    if st.st_uid != 0 or stat.S_IMODE(st.st_mode) & 0o777 != 0o700 or os.listdir(aside):
+        fail("the folder for the restore beside %s was replaced while it was made (by %s): nothing restored; "
+             "look at who did it and try again" % (database, owner_name(st.st_uid)))
+    try:
+        new = os.open(kind, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=aside)
+    except FileNotFoundError:
+        fail("the folder for the restore beside %s was removed: nothing restored; look at who did it and try again"
+             % database)
     try:
         at = 0
         while True:
@@ -929,7 +966,7 @@ def restore(backup_path, database, make_sample):
             at += os.pwrite(new, block, at)
         os.fsync(new)
         if digest(new) != digest(checked):
-            fail("%s: the file written in %s is not the backup checked: nothing restored" % (database, new_name))
+            fail("%s: the file written for it is not the backup checked: nothing restored" % database)
         os.fchown(new, 0, group)
         os.fchmod(new, 0o664)
         # SQLite's locks on the new file before it has the name: nobody
@@ -945,11 +982,11 @@ def restore(backup_path, database, make_sample):
         moved = "another file was put at %s meanwhile: it stays there, nothing restored" % database
         try:
             # the exchange itself tells what it displaced
-            rename2(folder, new_name, kind, EXCHANGE if there else NOREPLACE)
+            rename2(aside, kind, folder, kind, EXCHANGE if there else NOREPLACE)
             if there:
-                took = os.stat(new_name, dir_fd=folder, follow_symlinks=False)
-                if (took.st_dev, took.st_ino) != (there.st_dev, there.st_ino):
-                    rename2(folder, new_name, kind, EXCHANGE)
+                took = os.stat(kind, dir_fd=aside, follow_symlinks=False)
+                if not same(took, there):
+                    rename2(aside, kind, folder, kind, EXCHANGE)
                     fail(moved)
         except OSError as e:
             if e.errno == errno.EEXIST:
@@ -960,7 +997,7 @@ def restore(backup_path, database, make_sample):
             now = os.stat(kind, dir_fd=folder, follow_symlinks=False) if there else None
             if there and (now.st_dev, now.st_ino) != (there.st_dev, there.st_ino):
                 fail(moved)
-            os.rename(new_name, kind, src_dir_fd=folder, dst_dir_fd=folder)
+            os.rename(kind, kind, src_dir_fd=aside, dst_dir_fd=folder)
         # journals beside the name belong to what stood there: never played
         # into the backup
         left = False
@@ -974,14 +1011,11 @@ def restore(backup_path, database, make_sample):
                                                                                             e.strerror))
                 left = True
         os.fsync(folder)
-        print("%s: %s restored from %s" % (WHO, database, backup_path))
+        done("%s restored from %s" % (database, backup_path))
         if left:
             sys.exit(1)
     finally:
-        try:
-            os.unlink(new_name, dir_fd=folder)  # what was displaced, or what did not land
-        except FileNotFoundError:
-            pass
+        os.close(new)
 
 
 {"above": above, "frame": frame, "own": own, "program": program, "benutzer": benutzer, "settings": settings,

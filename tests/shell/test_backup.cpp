@@ -87,6 +87,7 @@ echo "statuses while swapped=$(echo $statuses | tr ' ' '\n' | sort -u | tr '\n' 
 
 // Restores as root: refused while a member's link stands at the project's
 // lock or journal, of a damaged backup and of a backup of another kind;
+// one while a member's loop puts a link at the name of the file written;
 // then over a hot journal of the database it replaces, with a member's link
 // at the name the README's restore used; then ARCHIV.mdb a member removed and VORGABE.mdb a member's link.
 const char* const kRestoreRun = R"SH(
@@ -116,6 +117,31 @@ attempt "journal a link" "rm '$M/VELDRANO.mdb.lock' && ln -s /srv/geheim.mdb '$M
   "$B/PROJEKTE/MUSTERSTADT/VELDRANO.mdb" "$M/VELDRANO.mdb"
 attempt "damaged" "rm '$M/VELDRANO.mdb-journal'" /srv/sicherung/kaputt.mdb "$M/VELDRANO.mdb"
 attempt "another kind" "" "$B/KELSTOR/ARCHIV.mdb" "$M/VELDRANO.mdb"
+# a member's loop lists the folder and puts a link to root's database at the
+# name of the file written for the restore, the file itself moved aside
+member "cd '$M' && touch VELDRANO.mdb.lock && python3 -c '
+import os, time
+end = time.monotonic() + 60
+while not os.path.exists(\".halt\") and time.monotonic() < end:
+    for n in os.listdir(\".\"):
+        if \".restore-\" in n and not os.path.islink(n):
+            try:
+                os.rename(n, \".weg\")
+                os.symlink(\"/srv/geheim.mdb\", n)
+            except OSError:
+                pass
+'" &
+swapper=$!
+sleep 1
+attempt "swapped" "" "$B/PROJEKTE/MUSTERSTADT/VELDRANO.mdb" "$M/VELDRANO.mdb"
+touch "$M/.halt"
+wait "$swapper"
+echo "in place after the swap=$(stat -c %F "$M/VELDRANO.mdb")"
+[[ "$(shell "$M/VELDRANO.mdb" .dump)" == "$(shell "$B/PROJEKTE/MUSTERSTADT/VELDRANO.mdb" .dump)" ]] &&
+  echo "content after the swap=the backup's" || echo "content after the swap=other"
+member "rm -f '$M/.halt' && { rmdir '$M/.weg' 2>/dev/null || rm -f '$M/.weg'; } &&
+        find '$M' -maxdepth 1 -name '.restore-*' -type l -delete"
+shell "$M/VELDRANO.mdb" "INSERT INTO E1 (ID,KEN,AKT) VALUES (900,'NACHHER',0)"
 
 # a transaction of the database cut off by its process's end: a hot journal
 # that would put the database's pages back into whatever stands at its name
@@ -216,7 +242,8 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
 
 // The restore as root refuses, before it changes anything, a member's link
 // at the project's lock (the README's flock made the file it led to) or at a
-// journal's name, a damaged backup and one of another kind. It puts the
+// journal's name, a damaged backup and one of another kind; a link a member
+// put at the name of the file it wrote never lands. It puts the
 // backup in place with the group's rights where a member's link stands at
 // the name the README's copy wrote through, and over a hot journal of the
 // database it replaces, which is never played into it; a frame database a
@@ -243,6 +270,14 @@ TEST_F(BackupTest, TheRestoreChecksTheBackupAndPutsItInPlaceFollowingNothing)
         EXPECT_EQ(said[std::string(r.name) + " changed"], "");
     }
     EXPECT_EQ(said["made through the lock"], "0");
+    // a link a member put at the name of the file written (or of its
+    // folder, which the member moved away) never lands
+    EXPECT_EQ(said["swapped"].rfind("0 restore.sh: ", 0), 0u) << said["swapped"];
+    EXPECT_EQ(said["in place after the swap"], "regular file");
+    EXPECT_EQ(said["content after the swap"], "the backup's");
+    EXPECT_EQ(linesBeyond(said["swapped changed"], {m + "VELDRANO.mdb ", m + "VELDRANO.mdb.lock ", m + ".weg",
+                                                    m + ".restore-", "/MUSTERSTADT root:kelstortest 2775 d"}),
+              "");
 
     EXPECT_EQ(said["hot journal"], "d9d505f920a163d7") << "no hot journal to test with";
     EXPECT_EQ(said["restore"].rfind("0 restore.sh: ", 0), 0u) << said["restore"];
