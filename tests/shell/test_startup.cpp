@@ -1668,9 +1668,9 @@ TEST_F(InterruptedRun, LeftoversOfACompactionAreRemoved)
     w.mnuBEENDEN_Click();
 }
 
-// Cancel at a run-time error box of the start-up ends the start: no main
-// window comes up without a working copy, and nothing is left taken over.
-TEST_F(ShellTest, CancelAtAStartUpErrorEndsTheStartAndTouchesNothing)
+// A start that cannot write its row ends: no main window comes up without
+// a working copy, and nothing is left taken over.
+TEST_F(ShellTest, AStartThatCannotWriteItsRowEndsAndTouchesNothing)
 {
     build();
     // A working copy from an earlier run is there as well.
@@ -1679,7 +1679,7 @@ TEST_F(ShellTest, CancelAtAStartUpErrorEndsTheStartAndTouchesNothing)
     const QByteArray copy = fileBytes(L.workingCopy);
     // a frame database the hand-off cannot write into
     ASSERT_TRUE(QFile::setPermissions(L.archivDb, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    Responder::get().errorBox("VELDRANO", "schreibgeschützt", false);
+    Responder::get().message("VELDRANO", "schreibgeschützt", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     frmMAIN& w = start(false);
     EXPECT_TRUE(w.ended());
     EXPECT_FALSE(w.isVisible());
