@@ -213,6 +213,20 @@ def own(path, kind, owner, group, mode):
 JOURNALS = ("-journal", "-wal", "-shm")
 
 
+def odd_journal_at(fd, name):
+    """The first journal name of the database name in fd at which anything
+    but a regular file stands, with what stands there; None where there is
+    none. Looked at, never opened: a FIFO is not waited on."""
+    for suffix in JOURNALS:
+        try:
+            st = os.stat(name + suffix, dir_fd=fd, follow_symlinks=False)
+        except FileNotFoundError:
+            continue
+        if not stat.S_ISREG(st.st_mode):
+            return suffix, st
+    return None
+
+
 def frame(path):
     top = held(path)
     if top is None:
@@ -226,15 +240,11 @@ def frame(path):
         st = os.fstat(it)
         if not stat.S_ISREG(st.st_mode) or st.st_nlink != 1:
             fail("%s is %s: look at who put it there, remove it and run again" % (where, kind_of(st)))
-        # looked at, never opened: a FIFO is not waited on
-        for j in JOURNALS:
-            try:
-                st = os.stat(db + j, dir_fd=top, follow_symlinks=False)
-            except FileNotFoundError:
-                continue
-            if not stat.S_ISREG(st.st_mode):
-                fail("%s%s is %s of %s's: SQLite would use it as the journal; look at who put it there, "
-                     "remove it and run again" % (where, j, kind_of(st), owner_name(st.st_uid)))
+        odd = odd_journal_at(top, db)
+        if odd:
+            j, st = odd
+            fail("%s%s is %s of %s's: SQLite would use it as the journal; look at who put it there, "
+                 "remove it and run again" % (where, j, kind_of(st), owner_name(st.st_uid)))
 
 
 def program(path, build, look=""):
@@ -560,14 +570,8 @@ def file_in(fd, name, path, flags=os.O_RDONLY):
 def odd_journal(fd, name, path):
     """What stands at a journal name of the database name in fd, where it is
     anything but a regular file or nothing: a text naming it."""
-    for suffix in JOURNALS:
-        try:
-            st = os.stat(name + suffix, dir_fd=fd, follow_symlinks=False)
-        except FileNotFoundError:
-            continue
-        if not stat.S_ISREG(st.st_mode):
-            return "its journal %s%s is %s" % (path, suffix, kind_of(st))
-    return None
+    odd = odd_journal_at(fd, name)
+    return odd and "its journal %s%s is %s" % (path, odd[0], kind_of(odd[1]))
 
 
 class _Vfs(ctypes.Structure):
