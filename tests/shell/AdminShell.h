@@ -17,11 +17,13 @@ public:
     bool run(const QByteArray& sql)
     {
         shell_.write(sql + "\nSELECT 'fertig';\n");
-        QByteArray out;
-        while (!out.contains("fertig") && shell_.waitForReadyRead(30000))
-            out += shell_.readAllStandardOutput();
-        return out.contains("fertig");
+        out_.clear();
+        while (!out_.contains("fertig") && shell_.waitForReadyRead(30000))
+            out_ += shell_.readAllStandardOutput();
+        return out_.contains("fertig");
     }
+    // What the last run printed, and its error where it stopped at one.
+    QByteArray said() { return (out_ + shell_.readAllStandardError()).trimmed(); }
     bool quit()
     {
         shell_.write(".quit\n");
@@ -38,6 +40,7 @@ public:
 
 private:
     QProcess shell_;
+    QByteArray out_;
 };
 
 // A record E1 500 "FREMD" committed in WAL mode.

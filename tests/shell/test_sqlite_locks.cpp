@@ -844,6 +844,52 @@ TEST_F(SqliteLocks, AWaitGoesThroughOnceTheOtherLetsGoAndItsNoticeGoes)
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }
 
+// Another program that keeps the project in WAL mode takes it back to the
+// rollback journal while the start waits for that: its switch goes through
+// (the start's own connection holds nothing that keeps it in WAL mode
+// meanwhile), and the start goes on at once, long before its time is up.
+TEST_F(SqliteLocks, AnotherProgramLeavingWalModeInTheStartsWaitLetsTheStartGoOn)
+{
+    const struct {
+        const char* was;
+        QByteArray before; // after the record, before the start
+        QByteArray inTheWait;
+    } faelle[] = {
+        {"its read ends, then it leaves WAL mode", "BEGIN; SELECT count(*) FROM [E1];",
+         "COMMIT; PRAGMA journal_mode=DELETE;"},
+        {"idle since its write, it leaves WAL mode", "", "PRAGMA journal_mode=DELETE;"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        build();
+        AdminShell admin(L.projectDb);
+        ASSERT_TRUE(admin.run(kWalRecord + f.before));
+        ASSERT_EQ(shell::projektsperrWartezeit(), 30000);
+        bool left = false;
+        QByteArray said;
+        QElapsedTimer seitDemWechsel;
+        AtWaitNotice notice([&](QDialog&) {
+            left = admin.run(f.inTheWait);
+            said = admin.said();
+            seitDemWechsel.start();
+        });
+        frmMAIN& w = start();
+        ASSERT_TRUE(notice.ran());
+        EXPECT_TRUE(left) << said.toStdString();
+        EXPECT_TRUE(said.startsWith("delete")) << said.toStdString();
+        EXPECT_LT(seitDemWechsel.elapsed(), 10000);
+        Responder::get().verify(); // no box
+        EXPECT_FALSE(w.ended());
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+        EXPECT_EQ(headerMode(), 1);
+        EXPECT_FALSE(QFileInfo::exists(wal()));
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+    }
+}
+
 // The session's end (SIGTERM) while the wait's window is up ends the wait at
 // once, as before the window came: the start ends without a box, whatever it
 // waits for; the session's handler runs after the wait, not within it.

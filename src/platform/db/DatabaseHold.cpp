@@ -27,7 +27,6 @@ struct Waiting {
     const std::function<bool()>* keepWaiting = nullptr;
     bool* stopped = nullptr;
     const bool* givenUp = nullptr;
-    DatabaseHold::Wait* waitingFor = nullptr;
 
     // One pause of the wait; false when it is over.
     bool pause()
@@ -46,29 +45,19 @@ int busyHandler(void* waiting, int) { return static_cast<Waiting*>(waiting)->pau
 
 // Brings db's main database back from a write-ahead log to the rollback
 // journal as SQLite does (the WAL checkpointed into the file and removed),
-// which takes the only connection to it: while another program has it open,
-// the wait goes on. Where that cannot be done, *why says so.
-int leaveWal(sqlite3* db, const QString& path, bool readOnly, Waiting& waiting, Problem* why)
+// which takes the only connection to it. *kept: another program's
+// connection keeps it in WAL mode meanwhile. Where it cannot be done here,
+// *why says so.
+int leaveWal(sqlite3* db, const QString& path, bool readOnly, bool* kept, Problem* why)
 {
     if (readOnly) {
         *why = {errDbReadOnly, walText(path, false)};
         return SQLITE_READONLY;
     }
-    *waiting.waitingFor = DatabaseHold::Wait::Wal;
-    for (;;) {
-        QByteArray mode;
-        const int rc = journalMode(db, "PRAGMA main.journal_mode=DELETE", &mode);
-        const bool busy =
-            (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc == SQLITE_OK && mode == "wal");
-        if (!busy) {
-            *waiting.waitingFor = DatabaseHold::Wait::Writer;
-            return rc;
-        }
-        if (!waiting.pause()) {
-            *why = {errDbLocked, walText(path, true)};
-            return SQLITE_BUSY;
-        }
-    }
+    QByteArray mode;
+    const int rc = journalMode(db, "PRAGMA main.journal_mode=DELETE", &mode);
+    *kept = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc == SQLITE_OK && mode == "wal");
+    return *kept ? SQLITE_BUSY : rc;
 }
 
 // SQLite's lock (its write lock where writeLock says so) and the journal mode
@@ -83,7 +72,7 @@ int takeLock(sqlite3* db, bool writeLock, QByteArray* mode)
     return rc == SQLITE_OK ? journalMode(db, "PRAGMA main.journal_mode", mode) : sqlite3_extended_errcode(db);
 }
 
-int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool readOnly, Waiting& waiting,
+int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool readOnly, bool* walKept,
                           Problem* why)
 {
     // Its bytes hold what is committed only on the rollback journal: out of
@@ -92,7 +81,7 @@ int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool
     int rc = SQLITE_OK;
     while ((rc = takeLock(db, writeLock, &mode)) == SQLITE_OK && mode == "wal") {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if ((rc = leaveWal(db, path, readOnly, waiting, why)) != SQLITE_OK)
+        if ((rc = leaveWal(db, path, readOnly, walKept, why)) != SQLITE_OK)
             return rc;
     }
     return rc;
@@ -106,7 +95,8 @@ int lockOutWriters(sqlite3* db, int fd, const QString& path, Waiting& waiting, P
     // cannot be had while one is in: the shared lock is let go meanwhile, so
     // that its commit goes through.
     for (;;) {
-        if (const int rc = lockOnRollbackJournal(db, path, false, true, waiting, why); rc != SQLITE_OK)
+        bool walKept = false; // never: a file that may only be read is not taken out of WAL mode
+        if (const int rc = lockOnRollbackJournal(db, path, false, true, &walKept, why); rc != SQLITE_OK)
             return rc;
         if (holdReservedByte(fd))
             return SQLITE_OK;
@@ -136,15 +126,20 @@ QString writerBusyText(const QString& path)
 
 DatabaseHold::~DatabaseHold() { release(); }
 
-void DatabaseHold::release()
+void DatabaseHold::closeConnection()
 {
-    // SQLite's lock goes with its connection; only then our descriptor,
-    // whose close would have dropped that lock under it.
     if (db_) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
     }
+}
+
+void DatabaseHold::release()
+{
+    // SQLite's lock goes with its connection; only then our descriptor,
+    // whose close would have dropped that lock under it.
+    closeConnection();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -177,36 +172,52 @@ DatabaseHold::Outcome DatabaseHold::attempt(const QString& path, Level level, in
     if (const std::optional<Outcome> o = openFile(path))
         return *o;
     installFileLayer();
-    // Read-write where the file allows, so that a hot journal is played
-    // back; SQLite falls back to reading alone where it does not.
-    int rc = sqlite3_open_v2(sqliteName(path).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    if (rc != SQLITE_OK)
-        return fail(path, rc);
-    sqlite3_extended_result_codes(db_, 1);
     Waiting waiting;
     waiting.wait.restart(timeoutMs);
     waiting.keepWaiting = &keepWaiting;
     waiting.stopped = &stopped_;
     waiting.givenUp = &givenUp_;
-    waiting.waitingFor = &waitingFor_;
-    sqlite3_busy_handler(db_, busyHandler, &waiting);
-    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-    // A file in WAL mode that may only be read cannot be held: refused
-    // before SQLite reads it (FileLayer.h).
-    if (readOnlyWal(db_)) {
+    for (;;) {
+        // Read-write where the file allows, so that a hot journal is played
+        // back; SQLite falls back to reading alone where it does not.
+        int rc = sqlite3_open_v2(sqliteName(path).toUtf8().constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(path, rc);
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_handler(db_, busyHandler, &waiting);
+        const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+        // A file in WAL mode that may only be read cannot be held: refused
+        // before SQLite reads it (FileLayer.h).
+        if (readOnlyWal(db_)) {
+            sqlite3_busy_handler(db_, nullptr, nullptr);
+            problem_ = {errDbReadOnly, walText(path, false)};
+            return fail(path, SQLITE_READONLY);
+        }
+        bool walKept = false;
+        rc = level == Level::Write && readOnly
+                 ? lockOutWriters(db_, fd_, path, waiting, &problem_)
+                 : lockOnRollbackJournal(db_, path, level == Level::Write, readOnly, &walKept, &problem_);
         sqlite3_busy_handler(db_, nullptr, nullptr);
-        problem_ = {errDbReadOnly, walText(path, false)};
-        return fail(path, SQLITE_READONLY);
+        if (!walKept) {
+            // Put in WAL mode after that look: SQLite's read failed there.
+            if (rc != SQLITE_OK && problem_.text.isEmpty() && walRefused(db_, rc))
+                problem_ = {errDbReadOnly, walText(path, false)};
+            return rc == SQLITE_OK ? Outcome::Held : fail(path, rc);
+        }
+        // Another program's connection keeps the file in WAL mode. Ours,
+        // having read it in WAL mode, would keep its shared lock meanwhile
+        // and so keep that program from leaving WAL mode in turn: it goes
+        // between the tries.
+        closeConnection();
+        waitingFor_ = Wait::Wal;
+        const bool more = waiting.pause();
+        waitingFor_ = Wait::Writer;
+        if (!more) {
+            problem_ = {errDbLocked, walText(path, true)};
+            return fail(path, SQLITE_BUSY);
+        }
     }
-    rc = level == Level::Write && readOnly
-             ? lockOutWriters(db_, fd_, path, waiting, &problem_)
-             : lockOnRollbackJournal(db_, path, level == Level::Write, readOnly, waiting, &problem_);
-    sqlite3_busy_handler(db_, nullptr, nullptr);
-    // Put in WAL mode after that look: SQLite's read failed there.
-    if (rc != SQLITE_OK && problem_.text.isEmpty() && walRefused(db_, rc))
-        problem_ = {errDbReadOnly, walText(path, false)};
-    return rc == SQLITE_OK ? Outcome::Held : fail(path, rc);
 }
 
 std::optional<DatabaseHold::Outcome> DatabaseHold::openFile(const QString& path)

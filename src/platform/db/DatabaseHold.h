@@ -70,6 +70,8 @@ private:
     // The descriptor of the file at path, or why there is none.
     std::optional<Outcome> openFile(const QString& path);
     Outcome fail(const QString& path, int rc);
+    // SQLite's connection goes, with its locks; the descriptor stays.
+    void closeConnection();
 
     sqlite3* db_ = nullptr;
     int fd_ = -1;
