@@ -88,7 +88,8 @@ db::DatabaseHold::Outcome datenbankHalten(db::DatabaseHold& hold, const QString&
 void datenbankWartenZeigen()
 {
     db::setBusyWaitShown([](const QString& datenbank) -> std::function<bool()> {
-        // Within a call on a connection: no other window repaints meanwhile.
+        // Within a call on a connection: the other windows repaint, but run
+        // no timer meanwhile.
         auto warten = std::make_shared<ui::WaitNotice>(kProgramTitle, ui::WaitNotice::Others::Still);
         return [warten, grund = datenbankWartenText(datenbank, db::DatabaseHold::Wait::Writer)] {
             return warten->keepWaiting(grund);

@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 #include "common/AtWaitNotice.h"
 #include "common/WindowInput.h"
+#include "common/XDesktop.h"
 
 #include "platform/sys/Files.h"
 #include "platform/ui/ListBox.h"
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <optional>
 
@@ -322,4 +325,106 @@ TEST_F(WritesWait, EveryWriteWaitsForAnotherProgramsWriteTransaction)
             Responder::get().hook();
             Responder::get().reset();
         }
+}
+
+namespace {
+
+// What the screen shows of a part of a window (in its coordinates).
+QImage onTheScreen(QWidget& window, const QRect& part)
+{
+    const QPoint at = window.mapToGlobal(part.topLeft());
+    return window.screen()->grabWindow(0, at.x(), at.y(), part.width(), part.height()).toImage();
+}
+
+} // namespace
+
+// The child of the test below, on an X display with a window manager: the
+// Auswerten menu closes over the main window as Neuberechnen begins its
+// write, which waits for an administrator's sqlite3. While the wait runs,
+// before and after its window comes up, the screen shows the main window
+// again where the menu stood, and where the wait's window stood once it is
+// moved aside; the shell's commit then lets the write through.
+TEST_F(WritesWait, DISABLED_TheMainWindowIsShownWhileAWriteWaits)
+{
+    build();
+    start();
+    main->cnnX()->execute("DELETE FROM [A2]");
+    main->setGeometry(100, 100, 1000, 700);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    AdminShell admin(L.workingCopy);
+    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE;"));
+    QImage vorher;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage bild = onTheScreen(*main, main->rect());
+            const bool ruhig = bild == vorher;
+            vorher = bild;
+            return ruhig;
+        },
+        10000))
+        << "the main window does not come to rest on the screen";
+    const auto wieVorher = [&](const QRect& part) {
+        return QTest::qWaitFor([&] { return onTheScreen(*main, part) == vorher.copy(part); }, 5000);
+    };
+
+    QTest::keyClick(main->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (int i = 0; i < 30 && !(menu->activeAction() && menu->activeAction()->objectName() == "mnuNEUBERECHNEN"); ++i)
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    ASSERT_EQ(menu->activeAction()->objectName(), "mnuNEUBERECHNEN");
+    // below the menu bar, where the menu lies over the main window's face
+    const QRect unterDemMenue =
+        QRect(main->mapFromGlobal(menu->geometry().topLeft()), menu->geometry().size()) & main->rect();
+    ASSERT_FALSE(unterDemMenue.isEmpty());
+    ASSERT_NE(onTheScreen(*main, unterDemMenue), vorher.copy(unterDemMenue)) << "the menu is not on the screen";
+    bool woDasMenueWar = false, woDasFensterWar = false, committed = false;
+    AtWaitNotice notice([&](QDialog& d) {
+        woDasMenueWar = wieVorher(unterDemMenue);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        const QRect fenster = QRect(main->mapFromGlobal(d.geometry().topLeft()), d.geometry().size()) & main->rect();
+        ASSERT_FALSE(fenster.isEmpty());
+        d.move(d.x() + 600, d.y());
+        woDasFensterWar = wieVorher(fenster);
+        committed = admin.run("COMMIT;");
+    });
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(notice.ran()) << "no wait shown";
+    EXPECT_TRUE(committed);
+    EXPECT_TRUE(woDasMenueWar) << "the menu stayed on the main window";
+    EXPECT_TRUE(woDasFensterWar) << "the wait's window stayed on the main window";
+    Responder::get().verify();
+    EXPECT_FALSE(AtWaitNotice::anyShown());
+    EXPECT_TRUE(admin.quit());
+}
+
+// The parent: the test above in a process of its own on an X display.
+TEST(WritesWaitOnTheScreen, TheMainWindowIsShownWhileAWriteWaits)
+{
+    if (!XDesktop::available())
+        GTEST_SKIP() << "needs Xvfb, openbox and xprop";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
+    QProcessEnvironment env = desktop.environment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess kind;
+    kind.setProcessEnvironment(env);
+    kind.setProcessChannelMode(QProcess::MergedChannels);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                QStringLiteral("--gtest_filter=WritesWait.DISABLED_TheMainWindowIsShownWhileAWriteWaits"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    const bool ended = kind.waitForFinished(240000);
+    if (!ended) {
+        kind.kill();
+        kind.waitForFinished();
+    }
+    const QByteArray out = kind.readAll();
+    EXPECT_TRUE(ended && kind.exitStatus() == QProcess::NormalExit && kind.exitCode() == 0 &&
+                out.contains("[  PASSED  ] 1 test"))
+        << out.constData();
 }

@@ -137,10 +137,10 @@ TEST(WaitNotice, SaysWhatItWaitsForAndTakesOnlyItsOwnInput)
     }
 }
 
-// A wait within a call into a database: the other windows (whose paint code
-// may read that database) neither repaint nor run their timers until it is
-// over, and then repaint; the notice itself paints and takes its input.
-TEST(WaitNotice, AWaitWithinADatabaseCallKeepsTheOtherWindowsStill)
+// A wait within a call into a database: the other windows (whose timers may
+// run code that reads that database) run no timer until it is over, but
+// repaint all the while; the notice itself paints and takes its input.
+TEST(WaitNotice, AWaitWithinADatabaseCallKeepsTheOtherWindowsTimersButNotTheirPaints)
 {
     struct Counting : QWidget {
         int paints = 0, timers = 0;
@@ -163,12 +163,12 @@ TEST(WaitNotice, AWaitWithinADatabaseCallKeepsTheOtherWindowsStill)
             program.paints = program.timers = 0;
             program.update();
             ASSERT_TRUE(waitThrough(n, QStringLiteral("Warten"), 300));
-            EXPECT_EQ(program.paints == 0, still);
+            EXPECT_GT(program.paints, 0);
             EXPECT_EQ(program.timers == 0, still);
             QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
             EXPECT_FALSE(n.keepWaiting(QStringLiteral("Warten")));
         }
-        // after the wait the window repaints without being asked again
-        EXPECT_TRUE(QTest::qWaitFor([&] { return program.paints > 0 && program.timers > 0; }, 5000));
+        // after the wait its timers come due again
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program.timers > 0; }, 5000));
     }
 }

@@ -15,35 +15,20 @@ namespace ui {
 
 namespace {
 
-// Holds back every paint and timer of the windows other than the notice;
-// they repaint whole once the wait is over.
+// Holds back the timers of the windows other than the notice: what they
+// run may read the database the wait is a call into. Their paints go on:
+// a window left unpainted keeps whatever lay over it (a menu, a box) on the
+// screen until it is covered again.
 class KeepStill : public QObject {
 public:
     explicit KeepStill(const QPointer<QDialog>& notice) : notice_(notice) { qApp->installEventFilter(this); }
-    ~KeepStill() override
-    {
-        qApp->removeEventFilter(this);
-        if (!held_)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != notice_.data()) {
-                w->update();
-                // one that was held would not be asked for again
-                QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
-            }
-    }
+    ~KeepStill() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        switch (e->type()) {
-        case QEvent::Paint:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Expose:
-        case QEvent::Timer: break;
-        default: return false;
-        }
+        if (e->type() != QEvent::Timer)
+            return false;
         QWidget* top = nullptr;
         if (watched->isWidgetType()) {
             top = static_cast<QWidget*>(watched)->window();
@@ -54,16 +39,12 @@ protected:
         } else {
             return false; // the program's own timers: held by the paint-only wait
         }
-        if (top && top == notice_.data())
-            return false;
         // a timer left undelivered comes again with its interval
-        held_ = held_ || e->type() != QEvent::Timer;
-        return true;
+        return !top || top != notice_.data();
     }
 
 private:
     const QPointer<QDialog>& notice_;
-    bool held_ = false;
 };
 
 } // namespace

@@ -26,9 +26,9 @@ public:
     // How long a wait shows nothing but the hourglass.
     static constexpr int kMoment = 500;
 
-    // What the other windows do meanwhile: repaint, or stay as they are
-    // until the wait's end (a wait within a call into a database, which
-    // their paint code may read).
+    // What the other windows do meanwhile besides repainting: run their
+    // timers, or hold them until the wait's end (a wait within a call into a
+    // database, which what the timers run may read).
     enum class Others { Repaint, Still };
 
     // title: the window's, as the boxes of the operation have it.
