@@ -72,8 +72,7 @@ int takeLock(sqlite3* db, bool writeLock, QByteArray* mode)
     return rc == SQLITE_OK ? journalMode(db, "PRAGMA main.journal_mode", mode) : sqlite3_extended_errcode(db);
 }
 
-int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool readOnly, bool* walKept,
-                          Problem* why)
+int lockOnRollbackJournal(sqlite3* db, const QString& path, bool writeLock, bool readOnly, bool* walKept, Problem* why)
 {
     // Its bytes hold what is committed only on the rollback journal: out of
     // WAL mode, the lock is taken again.
