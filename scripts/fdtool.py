@@ -1319,7 +1319,7 @@ def put_back(aside, kind, checked, folder, database, group, until, backup_path):
         os.fsync(folder)
         done("%s restored from %s" % (database, backup_path))
         if left:
-            sys.exit(1)
+            sys.exit(2)
     finally:
         os.close(new)
 

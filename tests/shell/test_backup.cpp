@@ -220,7 +220,7 @@ halt() {
   echo "$name not held" >&2
   exit 1
 }
-release() { touch "/srv/zeichen/$1"; wait "${!1}"; }
+release() { touch "/srv/zeichen/$1"; wait "${!1}" || true; }
 sqlite3 /srv/geheim.mdb "CREATE TABLE GEHEIM (X); INSERT INTO GEHEIM VALUES ('nur root')"
 chmod 0600 /srv/geheim.mdb
 head -c 4096 /dev/urandom >/srv/jedermann && chmod 0666 /srv/jedermann
@@ -241,6 +241,12 @@ bytes() { LC_ALL=C sed 's/\xfc/\\xfc/g; s/\xe4/\\xe4/g'; }
 // with SQLite's exclusive lock, names that are no UTF-8; then with a doubled
 // slash in its folder, in a second whose name is taken.
 const char* const kBackupAsMember = R"SH(
+# the test's folder is removed by a program that takes names for UTF-8
+noUtf8() {
+  LC_ALL=C find /srv/inst /srv/sicherung \( -name "*$(printf '\xfc')*" -o -name "*$(printf '\xe4')*" \) -prune \
+    -exec rm -rf {} +
+}
+trap noUtf8 EXIT
 member mkdir -m 2775 "$P/EIGEN" "$P/HALT" "$P/$(printf 'M\xfcller')" "$P/Z"
 member sqlite3 "$P/EIGEN/Y.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"
 member sqlite3 "$P/EIGEN/X.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
@@ -264,8 +270,10 @@ echo "written=$(cd "$B" && find . -printf '%p %u %m %y\n' | LC_ALL=C sort | byte
   echo "not UTF-8=as in the installation" || echo "not UTF-8=other"
 release gehalten
 
-# every name of the next minute's seconds taken
-for s in $(seq 0 60); do mkdir -p "/srv/sicherung/$(date -d "@$(($(date +%s) + s))" +%Y-%m-%d_%H%M%S)"; done
+# every name of the next five minutes' seconds taken
+now=$(date +%s) taken=()
+for s in $(seq 0 300); do printf -v name '/srv/sicherung/%(%Y-%m-%d_%H%M%S)T' $((now + s)); taken+=("$name"); done
+mkdir -p "${taken[@]}"
 status=0
 said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" /srv//inst/ /srv/sicherung 2>&1 >/dev/null) ||
   status=$?
