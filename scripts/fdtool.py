@@ -33,16 +33,19 @@ chmod through a link to /etc as root), so nothing here goes by path twice.
                        each project folder in FOLDER and the *.mdb files in it
                        writable by the group, nothing deeper
   backup FOLDER DEST   every database of the installation in FOLDER copied
-                       by SQLite's online backup into a new folder in DEST
-                       named by date and time, with the installation's
-                       layout below it; root's, folders 0700, files 0600.
-                       What is not a regular file, or a database whose
-                       journal name holds anything else, is named and left
-                       out; then the status is 1
+                       by SQLite's online backup, as a member at most, into
+                       a new folder in DEST named by date and time, with
+                       the installation's layout below it; root's, folders
+                       0700, files 0600. What is not a regular file, a
+                       database whose journal name holds anything but a
+                       regular file of one name, or one held by another
+                       program for the whole wait, is named and left out;
+                       then the status is 1
   restore BACKUP DATABASE MAKE_SAMPLE
-                       BACKUP checked with the program's collation and put
-                       in DATABASE's place under the project's lock and
-                       SQLite's, with the installation's group and 0664
+                       BACKUP checked as a member with the program's
+                       collation and put in DATABASE's place under the
+                       project's lock and SQLite's, with the installation's
+                       group and 0664
 
 Messages begin with the name of the command that runs the subcommand
 (install.sh, backup.sh, restore.sh).
@@ -541,7 +544,8 @@ def as_member(group, work, fds=()):
             os.setgroups([])
             os.setresgid(gid, gid, gid)
             os.setresuid(uid, uid, uid)
-            libc.prctl(38, 1, 0, 0, 0)  # PR_SET_NO_NEW_PRIVS
+            if libc.prctl(38, 1, 0, 0, 0):  # PR_SET_NO_NEW_PRIVS
+                raise OSError("no new privileges cannot be set")
             if os.getresuid() != (uid,) * 3 or os.getresgid() != (gid,) * 3 or os.getgroups():
                 raise OSError("the privileges were not given up")
             try:
@@ -878,9 +882,10 @@ def backup(folder, dest):
         if project is None:
             return copy_one(frame, folder + "/KELSTOR", name, lambda: target(("KELSTOR",)), group, until)
         where = "%s/PROJEKTE/%s" % (folder, project)
-        d = folder_in(projects, project, where)
-        if d is None:
-            return "%s is gone" % where
+        try:
+            d = os.open(project, FLAGS | os.O_DIRECTORY, dir_fd=projects)
+        except OSError as e:  # changed since it was listed
+            return "%s is %s" % (where, "gone" if e.errno == errno.ENOENT else what_is(e))
         try:
             return copy_one(d, where, name, lambda: target(("PROJEKTE", project)), group, until)
         finally:
