@@ -655,9 +655,17 @@ def folder_in(fd, name, path):
         return os.open(name, FLAGS | os.O_DIRECTORY, dir_fd=fd)
     except OSError as e:
         if e.errno != errno.ENOENT:
-            st = os.stat(name, dir_fd=fd, follow_symlinks=False)
-            say("%s is %s: left out" % (path, kind_of(st)))
+            say("%s is %s: left out" % (path, whose(fd, name)))
         return None
+
+
+def whose(fd, name):
+    """What stands at name in the held folder fd, and whose it is."""
+    try:
+        st = os.stat(name, dir_fd=fd, follow_symlinks=False)
+    except FileNotFoundError:
+        return "gone"
+    return "%s of %s's" % (kind_of(st), owner_name(st.st_uid))
 
 
 def file_in(fd, name, path, flags=os.O_RDONLY):
@@ -986,7 +994,7 @@ def copy_one(fd, where, name, target, group, until):
     path = where + "/" + name
     it, what = file_in(fd, name, path)
     if it is None:
-        return "%s is %s" % (path, what)
+        return "%s is %s" % (path, what if what == "missing" else whose(fd, name))
     try:
         journal = odd_journal(fd, name, path)
         if journal:

@@ -434,11 +434,12 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     EXPECT_EQ(said["status"], "1");
     const std::string k = "/srv/mit Leerzeichen/KELSTOR/";
     std::string leftOut;
-    for (const std::string& line :
-         {k + "VORGABE.mdb: its journal " + k + "VORGABE.mdb-wal is a FIFO of maier's", m + "MILVANE.mdb is a link",
-          m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO of maier's",
-          m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link of maier's", m + "fifo.mdb is a FIFO",
-          m + "zz.mdb is a link", std::string("/srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link")})
+    for (const std::string& line : {k + "VORGABE.mdb: its journal " + k + "VORGABE.mdb-wal is a FIFO of maier's",
+                                    m + "MILVANE.mdb is a link of maier's",
+                                    m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO of maier's",
+                                    m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link of maier's",
+                                    m + "fifo.mdb is a FIFO of maier's", m + "zz.mdb is a link of maier's",
+                                    std::string("/srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link of maier's")})
         leftOut += "backup.sh: " + line + ": left out;";
     EXPECT_EQ(said["said"], leftOut);
     EXPECT_EQ(said["changed"], "");
@@ -639,7 +640,8 @@ TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
     EXPECT_EQ(said["put meanwhile"], held + "20 s (process N (python3) of maier): nothing restored, try again ");
     EXPECT_EQ(said["put meanwhile kept"], "gehalten");
     EXPECT_EQ(said["put meanwhile left"], "0");
-    EXPECT_EQ(said["saved meanwhile"], "0 restore.sh: " + m + "VELDRANO.mdb restored from /srv/sicherung/VELDRANO.mdb ");
+    EXPECT_EQ(said["saved meanwhile"],
+              "0 restore.sh: " + m + "VELDRANO.mdb restored from /srv/sicherung/VELDRANO.mdb ");
     EXPECT_EQ(said["saved meanwhile content"], "the backup's");
     EXPECT_EQ(said["member's lock"], "1 restore.sh: process N (python3) of maier has held the project's lock " + m +
                                          "VELDRANO.mdb.lock for 3 s, and is no run of the program: nothing restored; "
