@@ -381,6 +381,15 @@ echo "saved meanwhile=$status $(tr '\n' ' ' </srv/ausgabe)"
 halt sperre maier flock "$M/VELDRANO.mdb.lock"
 restore "member's lock" 3 "$B/VELDRANO.mdb"
 release sperre
+# a run's: a program named as the program is, holding the lock as a save does
+cp /usr/bin/flock /srv/zeichen/VELDRANO
+runuser -u huber -- /srv/zeichen/VELDRANO "$M/VELDRANO.mdb.lock" \
+  sh -c 'touch /srv/zeichen/lauf.bereit; while [ ! -e /srv/zeichen/lauf ]; do sleep 0.05; done' &
+run=$!
+for i in $(seq 600); do [[ -e /srv/zeichen/lauf.bereit ]] && break; sleep 0.05; done
+restore "run's lock" 3 "$B/VELDRANO.mdb"
+touch /srv/zeichen/lauf
+wait "$run"
 )SH";
 
 // The lines of a name=value that begin differently from every one of
@@ -622,7 +631,7 @@ TEST_F(BackupTest, TheBackupReadsAsAMemberAndWaitsOnceForWhatIsHeld)
 // open write transaction keeps it out, as does one opened on a file put at
 // the name while the restore waited for the lock on the one there (that
 // program's work stays); a run's save landing meanwhile is waited for, and
-// a member's lock on the project is named as what it is.
+// a member's lock on the project, or a run's, is named as what it is.
 TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
 {
     if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
@@ -646,4 +655,7 @@ TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
     EXPECT_EQ(said["member's lock"], "1 restore.sh: process N (python3) of maier has held the project's lock " + m +
                                          "VELDRANO.mdb.lock for 3 s, and is no run of the program: nothing restored; "
                                          "look at what it is ");
+    EXPECT_EQ(said["run's lock"], "1 restore.sh: a run of the program (process N (VELDRANO) of huber) has been saving "
+                                  "into " +
+                                      m + "VELDRANO.mdb for 3 s: nothing restored, try again once it is done ");
 }
