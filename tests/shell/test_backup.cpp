@@ -333,7 +333,7 @@ shell "$M/VELDRANO.mdb" "DROP TABLE HALTER"
 # a file put at the name while the restore waits for SQLite's lock on the
 # one there, and another program's write transaction opened on it
 halt exklusiv huber exclusive "$M/VELDRANO.mdb"
-VELDRANO_ADMIN_WAIT=20 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
+VELDRANO_ADMIN_WAIT=30 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
   "$M/VELDRANO.mdb" >/srv/ausgabe 2>&1 &
 restoring=$!
 opened "$restoring" "$M/VELDRANO.mdb"
@@ -646,7 +646,7 @@ TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
     const std::string held = "1 restore.sh: another program has held SQLite's lock on " + m + "VELDRANO.mdb for ";
     EXPECT_EQ(said["written meanwhile"], held + "4 s (process N (python3) of maier): nothing restored, try again ");
     EXPECT_EQ(said["written meanwhile kept"], "gehalten");
-    EXPECT_EQ(said["put meanwhile"], held + "20 s (process N (python3) of maier): nothing restored, try again ");
+    EXPECT_EQ(said["put meanwhile"], held + "30 s (process N (python3) of maier): nothing restored, try again ");
     EXPECT_EQ(said["put meanwhile kept"], "gehalten");
     EXPECT_EQ(said["put meanwhile left"], "0");
     EXPECT_EQ(said["saved meanwhile"],
