@@ -534,6 +534,8 @@ def as_member(group, work, fds=()):
     if callable(work):
         r, w = os.pipe()
         keep = sorted(set(keep) | {w})
+    sys.stdout.flush()  # the child's own output only from the child
+    sys.stderr.flush()
     child = os.fork()
     if child == 0:
         text = b"E"
@@ -563,6 +565,7 @@ def as_member(group, work, fds=()):
         except BaseException as e:
             text = b"E" + (str(e) or type(e).__name__).encode("utf-8", "surrogateescape")
         finally:
+            sys.stdout.flush()
             if w is not None:
                 while text:
                     text = text[os.write(w, text):]
@@ -817,9 +820,10 @@ class Guard:
         at = self.where(path)
         if at is None:
             return self.refuse(errno.ENOENT)  # the folders above: SQLite looks for links there
+        # AT_EMPTY_PATH for a handed file, AT_SYMLINK_NOFOLLOW for a name
         if self.fstatat(at[0], os.fsencode(at[1] or ""), buf, 0x1000 if at[1] is None else 0x100) == 0:
             return 0
-        return self.refuse(self.errno_at()[0])  # AT_EMPTY_PATH, AT_SYMLINK_NOFOLLOW above
+        return self.refuse(self.errno_at()[0])
 
     def access(self, path, mode):
         at = self.where(path)
