@@ -945,6 +945,10 @@ TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
                       ("Warten auf die Datenbank '" + L.archivDb + "': ein anderes Programm schreibt gerade hinein.")
                           .toStdString());
             EXPECT_FALSE(AtWaitNotice::anyShown());
+            // the shell's hold ends, so that the row can be read
+            if (f.ende != Commit) {
+                ASSERT_TRUE(admin.run("ROLLBACK;"));
+            }
             if (f.ende == Commit) {
                 EXPECT_TRUE(committed);
                 EXPECT_FALSE(w.ended());
