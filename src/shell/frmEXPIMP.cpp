@@ -176,8 +176,15 @@ bool frmEXPIMP::externalChosen()
     if (!nichtGeoeffnet_.isEmpty()) {
         const QString pfad = nichtGeoeffnet_;
         vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
-        g([&] { externOeffnen(pfad); });
-        return external() != nullptr;
+        bool geoeffnet = false;
+        g([&] {
+            externOeffnen(pfad);
+            geoeffnet = true;
+        });
+        // opened but not read: no target either
+        if (!geoeffnet)
+            nichtLesbar(pfad);
+        return geoeffnet;
     }
     ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
                         QStringLiteral("Please choose the folder of another project on the left first.")),
