@@ -233,9 +233,14 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     // wrong with them is said once, with the hand-off message, and the start
     // ends before anything was taken over.
     QString rahmenFehler;
-    g([&] { rahmenFehler = rahmenOeffnen(); });
+    bool rahmenGesperrt = false;
+    g([&] { rahmenFehler = rahmenOeffnen(&rahmenGesperrt); });
     if (g.cancelled())
         return abbrechen();
+    // Another program's hold outlasted the wait: the start came through the
+    // frame program all right, and ends as where its row cannot be written.
+    if (!rahmenFehler.isEmpty() && rahmenGesperrt)
+        return startBeenden(rahmenFehler, false);
     if (!rahmenFehler.isEmpty()) {
         fatal(rahmenFehler + QLatin1Char('\n') + uebergabeText());
         return Start::Beendet;
@@ -693,9 +698,11 @@ Programmlauf::Start Programmlauf::abbrechen()
     cnnX_->close();
     cnnARCHIV_->close();
     cnnX_V_->close();
+    // A session that ends meanwhile ends the run as a close does; asked
+    // before the termination hook goes, which forgets the signal.
+    const bool sitzungsende = sitzungEndet();
     freigeben();
-    // A session that ends meanwhile ends the run as a close does.
-    endProgram(sitzungEndet() ? 0 : 1);
+    endProgram(sitzungsende ? 0 : 1);
     return Start::Beendet;
 }
 
@@ -707,7 +714,7 @@ QString Programmlauf::uebergabeText()
                     QStringLiteral("Program ") + title + QStringLiteral(" can used only via the frame program!"));
 }
 
-QString Programmlauf::rahmenOeffnen()
+QString Programmlauf::rahmenOeffnen(bool* gesperrt)
 {
     const QString ordner = DATENBANKPFAD();
     const QString gezeigt = QDir::toNativeSeparators(ordner);
@@ -733,12 +740,31 @@ QString Programmlauf::rahmenOeffnen()
         if (p.number)
             return p.text;
         try {
+            // taken before the open: a file put at the name meanwhile is
+            // another file at the end of the run, never this one
+            if (art == data::DbKind::Archiv)
+                archivStand_ = sys::fileState(pfad);
             cnn->open(pfad);
         } catch (const vb::RuntimeError& e) {
+            *gesperrt = e.number() == db::errDbLocked;
             return e.description();
         }
     }
     return {};
+}
+
+void Programmlauf::archivWiederOeffnen()
+{
+    // An administrator's restore puts another file at the frame database's
+    // name while the run is open: SQLite writes nothing into the file it
+    // has open once that is no longer at its name. The row goes back into
+    // the file that stands there now.
+    const QString pfad = cnnARCHIV_->path();
+    const std::optional<sys::FileState> jetzt = sys::fileState(pfad);
+    if (!archivStand_ || !jetzt || jetzt->sameFile(*archivStand_))
+        return;
+    cnnARCHIV_->open(pfad);
+    archivStand_ = jetzt;
 }
 
 void Programmlauf::freigeben()
@@ -756,8 +782,9 @@ void Programmlauf::handBack()
     // that runs out (or the write fails), nothing is said: the row stays as
     // for a killed run, and the user's next start takes it over.
     const bool still = sitzungEndet();
-    cnnARCHIV_->setWaitQuiet(still);
     try {
+        cnnARCHIV_->setWaitQuiet(still);
+        archivWiederOeffnen();
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT [PROG] FROM [ADMIN] WHERE [BENUTZER]=") + db::quote(BENUTZER()), *cnnARCHIV_);
         rs.MoveFirst();

@@ -171,7 +171,10 @@ private:
     void fatal(const QString& text);
     Start abbrechen();              // the start ends without a word: ADMIN handed back, the lock let go
     static QString uebergabeText(); // the hand-off message
-    QString rahmenOeffnen();        // the frame program's databases; what is wrong with them, or empty
+    // The frame program's databases; what is wrong with them, or empty;
+    // gesperrt: another program held one beyond the wait.
+    QString rahmenOeffnen(bool* gesperrt);
+    void archivWiederOeffnen(); // the frame database opened again where another file took its name
     void endProgram(int code);
     void freigeben(); // the run lock and the termination hook
     void laufzustandLoesen();
@@ -180,6 +183,7 @@ private:
     QString projekt_, projektspfad_, bearbeiter_, dezimalpunkt_;
     int16_t sprache_ = 0;
     std::unique_ptr<db::Connection> cnnARCHIV_, cnnX_V_, cnnX_;
+    std::optional<sys::FileState> archivStand_; // the frame database's file as cnnARCHIV_ opened it
 
     bool bogeaendert_ = false;
     bool borahmen_ = false;

@@ -170,12 +170,21 @@ bool frmEXPIMP::externalChosen()
 {
     if (external())
         return true;
-    // The folder chosen holds a database that does not open: its error now
-    // that the user asks for a copy.
-    if (nichtGeoeffnet_) {
+    // The folder chosen holds a database that did not open: looked at again
+    // now that the user asks for a copy (what stood in the way may be gone),
+    // and where it still does not open, its error.
+    if (!nichtGeoeffnet_.isEmpty()) {
+        const QString pfad = nichtGeoeffnet_;
         vb::Guard g(shell::kProgramTitle, shell::errorPrefix());
-        g([&] { std::rethrow_exception(nichtGeoeffnet_); });
-        return false;
+        bool geoeffnet = false;
+        g([&] {
+            externOeffnen(pfad);
+            geoeffnet = true;
+        });
+        // opened but not read: no target either
+        if (!geoeffnet)
+            nichtLesbar(pfad);
+        return geoeffnet;
     }
     ui::MsgBox(vb::text(QStringLiteral("Bitte wählen Sie links zuerst den Ordner eines anderen Projekts."),
                         QStringLiteral("Please choose the folder of another project on the left first.")),
@@ -233,9 +242,14 @@ void frmEXPIMP::dirEXP_Change(const QString& folder)
         externOeffnen(candidate);
     } catch (const std::exception&) {
         // its error comes when the user asks for a copy (externalChosen)
-        keinExternes(vb::text(QStringLiteral("nicht lesbar"), QStringLiteral("cannot be read")));
-        nichtGeoeffnet_ = std::current_exception();
+        nichtLesbar(candidate);
     }
+}
+
+void frmEXPIMP::nichtLesbar(const QString& pfad)
+{
+    keinExternes(vb::text(QStringLiteral("nicht lesbar"), QStringLiteral("cannot be read")));
+    nichtGeoeffnet_ = pfad;
 }
 
 void frmEXPIMP::externOeffnen(const QString& pfad)
@@ -250,7 +264,7 @@ void frmEXPIMP::externOeffnen(const QString& pfad)
     cnnEXP_ = std::move(next);
     pfadEXP_ = pfad;
     geoeffnet_ = stand;
-    nichtGeoeffnet_ = nullptr;
+    nichtGeoeffnet_.clear();
     const QString folder = sys::parentFolder(pfad);
     projektEXP_ = QFileInfo(folder).fileName();
     open_ = true;
@@ -263,7 +277,7 @@ void frmEXPIMP::keinExternes(const QString& warum)
     if (cnnEXP_)
         cnnEXP_->close();
     geoeffnet_.reset();
-    nichtGeoeffnet_ = nullptr;
+    nichtGeoeffnet_.clear();
     lstEXP->Clear();
     rahmenTitel(vb::text(QStringLiteral("Externes Projekt"), QStringLiteral("External Project")) +
                 QStringLiteral(": ") +
@@ -285,8 +299,9 @@ void frmEXPIMP::cmdEXP_Click()
     if (!externalChosen() || lstIMP->SelCount() == 0)
         return;
     UEBERTRAGEN(*main_->cnnX(), lstIMP, *cnnEXP_, true);
+    // Its database no longer opens: tried afresh at the next arrow.
     if (!cnnEXP_->isOpen()) {
-        keinExternes(); // its database no longer opens
+        nichtLesbar(pfadEXP_);
         return;
     }
     // A target that failed its check is not read again: that would only give

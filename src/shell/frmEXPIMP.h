@@ -96,6 +96,9 @@ private:
     // No external project: none open, none listed, the frame's title saying
     // why (warum; empty: "kein Projekt").
     void keinExternes(const QString& warum = {});
+    // The folder's database pfad did not open: no target, the frame saying
+    // so; the next arrow tries it afresh.
+    void nichtLesbar(const QString& pfad);
     // The frame's title whole: a long one (why a folder is refused, a long
     // project name) in a smaller type down to 8.25 pt, rather than cut off.
     void rahmenTitel(const QString& titel);
@@ -116,8 +119,9 @@ private:
     QString pfadEXP_, projektEXP_; // its database and the project's name
     // The external file as it stood just before cnnEXP_ opened it.
     std::optional<sys::FileState> geoeffnet_;
-    // Why the database of the folder chosen did not open, told at the arrows.
-    std::exception_ptr nichtGeoeffnet_;
+    // The database of the folder chosen that did not open: opened afresh at
+    // each arrow, which says why where it still does not.
+    QString nichtGeoeffnet_;
     // The export's target as this command checked it or last wrote it,
     // under its lock.
     std::optional<sys::FileState> geprueft_;

@@ -186,9 +186,10 @@ TEST(Journals, AJournalTheUserMayNotUseIsSaidOfThatJournal)
         GTEST_SKIP() << "needs root, to leave journals of root's beside a database another user opens";
     for (const DeniedCase& d : kDenied)
         for (const OpenPath& open : kPaths) {
-            // one the user may read does for a reading open
+            // a WAL or its index the user may read does for a reading open;
+            // a hot journal does not: it must be played back first
             const bool reads = std::strcmp(open.name, "ReadOnly") == 0 || std::strcmp(open.name, "Compacted") == 0;
-            if (d.readable && reads)
+            if (d.readable && reads && d.mode == Mode::Wal)
                 continue;
             SCOPED_TRACE(std::string(d.suffix) + " " + std::to_string(d.rights) + " " + open.name);
             // where the other user may write
@@ -330,4 +331,41 @@ TEST(Journals, AFileInWalModeThatMayOnlyBeReadIsRefusedByEveryOpenWithNothingMad
         std::chrono::seconds(10));
     EXPECT_EQ(read.written.toStdString(), std::to_string(SQLITE_CANTOPEN));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), alone);
+}
+
+// A database in WAL mode that every user may write, closed (no -wal), with
+// an index (-shm) of root's beside it that the others may only read: every
+// open of the layer as another user names that index and whose it is, and
+// leaves nothing of that user's beside the database (SQLite would make the
+// user's -wal first and then fail at the index).
+TEST(Journals, AnotherUsersIndexBesideAFileInWalModeIsSaidAndNoWalIsMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave an index of root's beside a database another user opens";
+    vb::setEnglish(false);
+    for (const OpenPath& open : kPaths) {
+        SCOPED_TRACE(open.name);
+        QTemporaryDir dir(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+        makeDatabase(path, Mode::Wal);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        const QString shm = path + QStringLiteral("-shm");
+        {
+            QFile f(shm);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray(32768, '\0')), 32768);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(shm).constData(), 0644), 0);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        ASSERT_EQ(before, QStringList({"VELDRANO.mdb", "VELDRANO.mdb-shm"}));
+        const QByteArray bytes = fileBytes(path);
+        EXPECT_EQ(asNobody(open, path),
+                  QString::number(db::errDbOpen) + ' ' +
+                      journalText(path, QStringLiteral("-shm"),
+                                  QStringLiteral("gehört dem Benutzer root und darf von diesem Benutzer nicht "
+                                                 "geschrieben werden")));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), before);
+        EXPECT_EQ(fileBytes(path), bytes);
+    }
 }

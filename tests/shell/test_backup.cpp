@@ -421,6 +421,28 @@ protected:
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         return said(*p);
     }
+    // One of the administrator's commands, as root.
+    static void command(const QString& script, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment([] {
+            auto e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELDRANO_BIN_DIR "/.."));
+            return e;
+        }());
+        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VELDRANO_SOURCE_DIR "/scripts/") + script} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    // The installation backed up now: the backup's folder.
+    QString backedUp()
+    {
+        const QString dest = tmp.filePath(QStringLiteral("sicherung"));
+        command(QStringLiteral("backup.sh"), {tmp.path(), dest});
+        const QStringList backups = QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_EQ(backups.size(), 1);
+        return dest + "/" + backups.value(0);
+    }
 };
 
 } // namespace
@@ -542,23 +564,8 @@ TEST_F(BackupTest, ARunsNextSaveAfterARestoreAsks)
     build();
     // the installation's program folder holds the program's collation
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELDRANO_BIN_DIR "/vbtext.so"), L.programDir + "/vbtext.so"));
-    const QString dest = tmp.filePath(QStringLiteral("sicherung"));
-    const auto command = [&](const QString& script, const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment([] {
-            auto e = QProcessEnvironment::systemEnvironment();
-            e.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELDRANO_BIN_DIR "/.."));
-            return e;
-        }());
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VELDRANO_SOURCE_DIR "/scripts/") + script} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    };
-    command(QStringLiteral("backup.sh"), {tmp.path(), dest});
-    const QStringList backups = QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(backups.size(), 1);
-    const QString backup = dest + "/" + backups.first() + "/PROJEKTE/" + L.project + "/VELDRANO.mdb";
-    const QStringList backedUp = labels(backup);
+    const QString backup = backedUp() + "/PROJEKTE/" + L.project + "/VELDRANO.mdb";
+    const QStringList backedUpLabels = labels(backup);
     {
         // another run's save after the backup, which this run takes
         db::Connection c;
@@ -568,11 +575,11 @@ TEST_F(BackupTest, ARunsNextSaveAfterARestoreAsks)
     start();
     changeWorkingCopy();
     command(QStringLiteral("restore.sh"), {backup, L.projectDb});
-    EXPECT_EQ(labels(L.projectDb), backedUp);
+    EXPECT_EQ(labels(L.projectDb), backedUpLabels);
     Responder::get().message("&Speichern", "wurde seit dem Laden bzw. letzten Speichern geändert!", ui::vbNo);
     saveFromTheMenu();
     Responder::get().verify();
-    EXPECT_EQ(labels(L.projectDb), backedUp);
+    EXPECT_EQ(labels(L.projectDb), backedUpLabels);
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_TRUE(main->BOGEAENDERT());
 }
@@ -658,4 +665,31 @@ TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
     EXPECT_EQ(said["run's lock"], "1 restore.sh: a run of the program (process N (VELDRANO) of huber) has been saving "
                                   "into " +
                                       m + "VELDRANO.mdb for 3 s: nothing restored, try again once it is done ");
+}
+
+// The administrator restores the frame database, backed up while the run
+// was open, while the run is still open: Datei/Beenden hands the user's row
+// back into the file that stands at its name then, the restored one, without
+// a box.
+TEST_F(BackupTest, ARunsEndAfterARestoreOfTheFrameDatabaseHandsTheRowIntoTheRestoredFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the restore is root's";
+    build();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELDRANO_BIN_DIR "/vbtext.so"), L.programDir + "/vbtext.so"));
+    frmMAIN& w = start();
+    const QString backup = backedUp() + "/KELSTOR/ARCHIV.mdb";
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode(L.archivDb);
+    command(QStringLiteral("restore.sh"), {backup, L.archivDb});
+    ASSERT_NE(inode(L.archivDb), before);
+    ASSERT_EQ(adminProg(L.user), "VELDRANO");
+    chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
 }

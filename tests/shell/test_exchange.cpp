@@ -434,6 +434,63 @@ TEST_F(ExchangeTest, WhatStandsAtTheTargetsJournalNameIsToldAndNothingIsWritten)
         }
 }
 
+// A FIFO at the other project's journal name when the user comes to its
+// folder by the keys: not readable, and the arrow's box names the FIFO. Once
+// it is gone, the next arrow opens the project afresh and copies, without a
+// box; so does an import.
+TEST_F(ExchangeTest, AJournalRefusedOnceIsLookedAtAgainAtTheNextArrow)
+{
+    const QString journal = otherDb + "-journal";
+    QTemporaryDir elsewhere;
+    std::optional<Planted> fifo(std::in_place, kPlants[3], journal, elsewhere.path());
+    ASSERT_EQ(kPlants[3].plant, Plant::Fifo);
+    ASSERT_TRUE(fifo->planted());
+    const QByteArray before = fileBytes(otherDb);
+    inWindow([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+        clickFolder(d, L.projectsDir);
+        EXPECT_EQ(step(d, Qt::Key_Down), "ALTSTADT | Externes Projekt: nicht lesbar | 0");
+        clickEntries(d.lstIMP, {"NORD"});
+        Responder::get().wholeErrorBox("VELDRANO", "Laufzeitfehler: " + QString::number(db::errDbOpen) +
+                                                       "\nDas Journal '" + journal + "' der Datenbank '" + otherDb +
+                                                       "' ist eine benannte Pipe (FIFO).");
+        click(d.cmdEXP);
+        Responder::get().verify();
+        EXPECT_EQ(fileBytes(otherDb), before);
+        EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: nicht lesbar");
+
+        fifo.reset();
+        ASSERT_TRUE(QFile::remove(journal));
+        click(d.cmdEXP);
+        EXPECT_TRUE(Responder::get().shown().size() == 1) << Responder::get().shown().size();
+        EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+        EXPECT_EQ(rowsOf(otherDb, "NORD"), rowsOf(L.workingCopy, "NORD"));
+        EXPECT_TRUE(entries(d.lstEXP).join(' ').contains("NORD ("));
+    });
+    // The same for an import: refused while the FIFO stands, copied once it is gone.
+    fifo.emplace(kPlants[3], journal, elsewhere.path());
+    ASSERT_TRUE(fifo->planted());
+    inWindow([&](frmEXPIMP& d) {
+        waitForProjects(d, {"ALTSTADT", "MUSTERSTADT"});
+        clickFolder(d, otherDir);
+        EXPECT_EQ(d.fraEXP->title(), "Externes Projekt: nicht lesbar");
+        Responder::get().reset();
+        Responder::get().errorBox("VELDRANO", "ist eine benannte Pipe (FIFO).");
+        click(d.cmdIMP);
+        Responder::get().verify();
+        fifo.reset();
+        ASSERT_TRUE(QFile::remove(journal));
+        // now listed: the user chooses SUED and imports it
+        click(d.cmdIMP);
+        EXPECT_EQ(d.fraEXP->title(), "Projekt ALTSTADT");
+        clickEntries(d.lstEXP, {"SUED"});
+        click(d.cmdIMP);
+        EXPECT_EQ(Responder::get().shown().size(), 1);
+    });
+    EXPECT_EQ(rowsOf(L.workingCopy, "SUED"), rowsOf(otherDb, "SUED"));
+    EXPECT_FALSE(rowsOf(L.workingCopy, "SUED").isEmpty());
+}
+
 // A run on the other project saves (a new file takes its database's place)
 // after the folder was chosen: the export writes into the file there now.
 TEST_F(ExchangeTest, ExportGoesIntoTheOtherProjectAsItIsNow)

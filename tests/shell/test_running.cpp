@@ -6,8 +6,9 @@
 #include "common/RealBoxes.h"
 #include "platform/sys/FileLock.h"
 
-#include "common/HeldByAnotherProgram.h"
+#include "common/DbDamage.h"
 #include "common/DxfLesen.h"
+#include "common/HeldByAnotherProgram.h"
 #include "common/InChild.h"
 #include "common/SendSignal.h"
 #include "common/XDesktop.h"
@@ -693,9 +694,9 @@ protected:
 
     QString benutzer() const { return sys::parentFolder(L.programDir) + QStringLiteral("/BENUTZER"); }
 
-    // Each user's run, up once it holds its working copy; skips where there
-    // are no other users to become.
-    void startSharedRuns()
+    // The installation shared with the group, a row for each user; skips
+    // where there are no other users to become.
+    void shareInstallation()
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "not root: no other users to become";
@@ -731,27 +732,41 @@ protected:
                         .arg(QLatin1String(u.name)) +
                     db::quote(L.user));
         }
+    }
+    // The program started as user u, a process of its own.
+    std::unique_ptr<QProcess> runAs(const User& u)
+    {
+        auto run = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
+        env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("HOME"), tmp.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+        run->setProcessEnvironment(env);
+        run->setProgram(L.programDir + QStringLiteral("/VELDRANO"));
+        const uid_t uid = u.uid;
+        run->setChildProcessModifier([uid] {
+            const gid_t groups[] = {kGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(uid) != 0)
+                ::_exit(97);
+            ::umask(022);
+        });
+        run->start();
+        EXPECT_TRUE(run->waitForStarted(10000));
+        return run;
+    }
+    // Each user's run, up once it holds its working copy.
+    void startSharedRuns()
+    {
+        shareInstallation();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const User& u : kUsers) {
             SCOPED_TRACE(u.name);
-            auto run = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("VELDRANO_SETTINGS"), settings);
-            env.insert(QStringLiteral("VELDRANO_BOX_LOG"), tmp.filePath(QStringLiteral("boxes.log")));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-            env.insert(QStringLiteral("HOME"), tmp.path());
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
-            run->setProcessEnvironment(env);
-            run->setProgram(L.programDir + QStringLiteral("/VELDRANO"));
-            const uid_t uid = u.uid;
-            run->setChildProcessModifier([uid] {
-                const gid_t groups[] = {kGroup};
-                if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(uid) != 0)
-                    ::_exit(97);
-                ::umask(022);
-            });
-            run->start();
-            ASSERT_TRUE(run->waitForStarted(10000));
+            std::unique_ptr<QProcess> run = runAs(u);
+            ASSERT_EQ(run->state(), QProcess::Running);
             const QString copy = benutzer() + QLatin1Char('/') + QLatin1String(u.name) + QStringLiteral("/VELDRANO.mdb");
             const qint64 pid = run->processId();
             const auto holds = [&] {
@@ -811,6 +826,75 @@ TEST_F(SharedRunsTest, EveryUserOfTheGroupStartsASharedInstallation)
     for (auto& run : runs_) {
         sendSignal(*run, SIGTERM);
         EXPECT_TRUE(run->waitForFinished(20000));
+    }
+}
+
+// What another user of the group left beside a database the start opens
+// and this user may not write: a hot journal of DAEMON's beside ARCHIV.mdb
+// (its transaction cut off), the index (-shm) of DAEMON's beside the
+// project's database in WAL mode. NOBODY's start ends with one box that
+// names that file, what keeps this user from it and whose it is; nothing of
+// NOBODY's is left beside the database, and the other's file stays.
+TEST_F(SharedRunsTest, AnotherUsersJournalEndsTheStartNamedAndLeavesNothingOfTheUsers)
+{
+    shareInstallation();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const uid_t daemon = kUsers[1].uid;
+    const struct {
+        const char* was;
+        QString database, suffix, ending;
+    } faelle[] = {
+        {"a hot journal beside ARCHIV.mdb", L.archivDb, "-journal",
+         "Programm VELDRANO kann nur über das Rahmenprogramm ausgeführt werden!"},
+        {"an index beside the project's database in WAL mode", L.projectDb, "-shm",
+         "Dieser Programmstart wird beendet."},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const QString journal = f.database + f.suffix;
+        const QByteArray database = QFile::encodeName(f.database), name = QFile::encodeName(journal);
+        if (f.suffix == "-journal") {
+            ASSERT_NO_FATAL_FAILURE(dbdamage::leaveHotJournal(f.database, "UPDATE [ADMIN] SET [PROG]='X'"));
+        } else {
+            ASSERT_EQ(QProcess::execute("sqlite3", {f.database, "PRAGMA journal_mode=WAL;"}), 0);
+            QFile shm(journal);
+            ASSERT_TRUE(shm.open(QIODevice::WriteOnly));
+            ASSERT_EQ(shm.write(QByteArray(32768, '\0')), 32768);
+        }
+        ASSERT_EQ(::chown(name.constData(), daemon, kGroup), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+        const QByteArray before = fileBytes(journal);
+        // what stands at the database's journal names
+        const auto beside = [&] {
+            QStringList there;
+            for (const char* s : {"-journal", "-wal", "-shm"})
+                if (QFileInfo::exists(f.database + QLatin1String(s)))
+                    there << QLatin1String(s);
+            return there;
+        };
+        ASSERT_EQ(beside(), QStringList{f.suffix});
+        QFile::remove(tmp.filePath("boxes.log"));
+
+        std::unique_ptr<QProcess> run = runAs(kUsers[0]);
+        ASSERT_TRUE(waitFor([&] { return !boxesShown().isEmpty() || run->state() == QProcess::NotRunning; }))
+            << run->readAllStandardError().toStdString();
+        EXPECT_EQ(boxesShown(), "Das Journal '" + journal + "' der Datenbank '" + f.database +
+                                    "' gehört dem Benutzer daemon und darf von diesem Benutzer nicht geschrieben "
+                                    "werden. " +
+                                    f.ending + "\n");
+        ASSERT_TRUE(sendSignal(*run, SIGTERM));
+        EXPECT_TRUE(run->waitForFinished(20000));
+        EXPECT_EQ(beside(), QStringList{f.suffix});
+        EXPECT_EQ(fileBytes(journal), before);
+        {
+            // root's open plays the hot journal back
+            db::Connection c;
+            c.open(f.database);
+        }
+        EXPECT_EQ(adminProg(QLatin1String(kUsers[0].name)), "KELSTOR");
+        QFile::remove(journal);
+        ASSERT_FALSE(QFile::exists(journal));
     }
 }
 

@@ -933,7 +933,10 @@ TEST_F(SqliteLocks, ASessionEndEndsTheWaitWithItsWindowUp)
 // ARCHIV.mdb while an administrator's sqlite3 holds a write transaction on
 // it. Abbrechen (the button, or Escape) ends it with the box its time running
 // out gives, and the start ends; the shell's commit lets the start go through
-// and the notice go; a session's end ends it at once, without a box.
+// and the notice go; a session's end ends it at once, without a box. Under
+// BEGIN EXCLUSIVE the start's first read of the file waits instead of its
+// write, with the same window and the same end: the user did start through
+// the frame program.
 TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
 {
     enum Ende { Klick, Escape, Commit, Sitzungsende };
@@ -946,59 +949,65 @@ TEST_F(SqliteLocks, AWaitOfTheRunsConnectionsShowsWhatItWaitsFor)
         {"the shell commits", Commit},
         {"the session ends", Sitzungsende},
     };
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.was);
-        build();
-        AdminShell admin(L.archivDb);
-        ASSERT_TRUE(admin.run("BEGIN IMMEDIATE;"));
-        // the run does not come up with its row not saying so
-        if (f.ende == Klick || f.ende == Escape)
-            Responder::get().wholeMessage("VELDRANO",
-                                          "Die Datenbank '" + L.archivDb +
-                                              "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart wird "
-                                              "beendet.",
-                                          ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-        bool committed = false;
-        QElapsedTimer t;
-        t.start();
-        AtWaitNotice notice([&](QDialog& d) {
-            switch (f.ende) {
-            case Klick: {
-                QPushButton* b = AtWaitNotice::cancelOf(d);
-                clickWindowAt(b, b->rect().center());
-                break;
+    for (const char* begin : {"BEGIN IMMEDIATE;", "BEGIN EXCLUSIVE;"})
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(std::string(f.was) + ", " + begin);
+            build();
+            AdminShell admin(L.archivDb);
+            ASSERT_TRUE(admin.run(begin));
+            // the run does not come up with its row not saying so
+            if (f.ende == Klick || f.ende == Escape)
+                Responder::get().wholeMessage(
+                    "VELDRANO",
+                    "Die Datenbank '" + L.archivDb +
+                        "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart wird "
+                        "beendet.",
+                    ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            bool committed = false;
+            QElapsedTimer t;
+            t.start();
+            AtWaitNotice notice([&](QDialog& d) {
+                switch (f.ende) {
+                case Klick: {
+                    QPushButton* b = AtWaitNotice::cancelOf(d);
+                    clickWindowAt(b, b->rect().center());
+                    break;
+                }
+                case Escape: QTest::keyClick(d.windowHandle(), Qt::Key_Escape); break;
+                case Commit: committed = admin.run("COMMIT;"); break;
+                case Sitzungsende:
+                    ::kill(::getpid(), SIGTERM);
+                    QCoreApplication::processEvents();
+                    break;
+                }
+            });
+            frmMAIN& w = start(f.ende == Commit);
+            EXPECT_LT(t.elapsed(), 10000);
+            Responder::get().verify();
+            ASSERT_TRUE(notice.ran());
+            EXPECT_GE(notice.shownAfter(), ui::WaitNotice::kMoment);
+            EXPECT_LT(notice.shownAfter(), 5000);
+            EXPECT_EQ(notice.text().toStdString(),
+                      ("Warten auf die Datenbank '" + L.archivDb + "': ein anderes Programm schreibt gerade hinein.")
+                          .toStdString());
+            EXPECT_FALSE(AtWaitNotice::anyShown());
+            // the shell's hold ends, so that the row can be read
+            if (f.ende != Commit) {
+                ASSERT_TRUE(admin.run("ROLLBACK;"));
             }
-            case Escape: QTest::keyClick(d.windowHandle(), Qt::Key_Escape); break;
-            case Commit: committed = admin.run("COMMIT;"); break;
-            case Sitzungsende:
-                ::kill(::getpid(), SIGTERM);
-                QCoreApplication::processEvents();
-                break;
+            if (f.ende == Commit) {
+                EXPECT_TRUE(committed);
+                EXPECT_FALSE(w.ended());
+                EXPECT_EQ(adminProg(L.user), "VELDRANO");
+            } else {
+                EXPECT_TRUE(w.ended());
+                EXPECT_EQ(adminProg(L.user), "KELSTOR");
             }
-        });
-        frmMAIN& w = start(f.ende == Commit);
-        EXPECT_LT(t.elapsed(), 10000);
-        Responder::get().verify();
-        ASSERT_TRUE(notice.ran());
-        EXPECT_GE(notice.shownAfter(), ui::WaitNotice::kMoment);
-        EXPECT_LT(notice.shownAfter(), 5000);
-        EXPECT_EQ(notice.text().toStdString(),
-                  ("Warten auf die Datenbank '" + L.archivDb + "': ein anderes Programm schreibt gerade hinein.")
-                      .toStdString());
-        EXPECT_FALSE(AtWaitNotice::anyShown());
-        if (f.ende == Commit) {
-            EXPECT_TRUE(committed);
-            EXPECT_FALSE(w.ended());
-            EXPECT_EQ(adminProg(L.user), "VELDRANO");
-        } else {
-            EXPECT_TRUE(w.ended());
-            EXPECT_EQ(adminProg(L.user), "KELSTOR");
+            main.reset();
+            data::runState() = {};
+            Responder::get().reset();
+            QCoreApplication::processEvents(); // the signal's call, with no run left to end
         }
-        main.reset();
-        data::runState() = {};
-        Responder::get().reset();
-        QCoreApplication::processEvents(); // the signal's call, with no run left to end
-    }
 }
 
 // The end of the session (SIGTERM at log-out) during a command's wait for

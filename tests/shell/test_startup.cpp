@@ -3,6 +3,7 @@
 #include "common/FileModeMask.h"
 #include "common/PlantedFiles.h"
 #include "common/RealBoxes.h"
+#include "platform/db/FileLayer.h"
 
 #include "data/Datenbankpruefung.h"
 
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSettings>
+#include <csignal>
 
 #include <functional>
 #include <iterator>
@@ -976,6 +978,41 @@ TEST_F(InterruptedRun, TheQuestionAnswersOnlyToJOrN)
         main.reset();
         restartedByTheFrame();
     }
+}
+
+// The session's end (SIGTERM at log-out) comes while the start reads the
+// frame database, before the question about the interrupted run's work and
+// before the signal's handler has had its turn in the event loop: the
+// question goes unanswered (no box), the start ends as at any session end,
+// and the work stays for the next start, which asks again.
+TEST_F(InterruptedRun, ASessionEndBeforeItsHandlerRanDiscardsNothing)
+{
+    const QByteArray copy = fileBytes(L.workingCopy), project = fileBytes(L.projectDb);
+    bool sent = false;
+    db::setBeforeOpenForTests([&](const QString& path) {
+        if (!sent && path.endsWith("ARCHIV.mdb")) {
+            sent = true;
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
+    frmMAIN& w = start(false);
+    db::setBeforeOpenForTests({});
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_TRUE(Responder::get().shown().isEmpty());
+    EXPECT_EQ(fileBytes(L.workingCopy), copy);
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    main.reset();
+    // the signal's turn in the event loop, with no run left to end
+    QCoreApplication::processEvents();
+
+    restartedByTheFrame();
+    expectQuestion(ui::vbYes);
+    frmMAIN& next = start();
+    EXPECT_FALSE(next.ended());
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
 }
 
 // The working copy's name is the user's, whatever the project: a start on

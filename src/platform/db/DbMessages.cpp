@@ -28,6 +28,14 @@ bool fileProblem(int sqliteCode, const QString& path, Problem* out)
                 *out = {errDbOpen, journalText(path, *journal)};
             return true;
         }
+    // A hot journal that a read-only open left alone: whatever keeps this
+    // user from playing it back is said of it, with whose it is.
+    if (sqliteCode == SQLITE_READONLY_ROLLBACK)
+        if (const std::optional<RefusedJournal> journal = standingJournal(path)) {
+            if (out)
+                *out = {errDbOpen, journalText(path, *journal)};
+            return true;
+        }
     // a link refused is said as such, not as a denied access
     switch (sqliteCode == SQLITE_CANTOPEN_SYMLINK ? sqliteCode : sqliteCode & 0xff) {
     case SQLITE_CANTOPEN_SYMLINK:

@@ -86,6 +86,22 @@ std::optional<QByteArray> walDatabase(const char* path)
 
 bool mayWrite(const char* database) { return sys::accessChecked(database, W_OK) == 0; }
 
+// The -shm beside a -wal path, where a regular file stands there that this
+// user may not write.
+std::optional<QByteArray> blockedIndex(const char* path)
+{
+    const size_t length = std::strlen(path);
+    constexpr size_t n = sizeof "-wal" - 1;
+    if (length <= n || std::strcmp(path + length - n, "-wal") != 0)
+        return std::nullopt;
+    QByteArray shm = QByteArray(path, qsizetype(length - n)) + "-shm";
+    struct stat st {};
+    if (sys::statChecked(shm.constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
+        sys::accessChecked(shm.constData(), W_OK) == 0)
+        return std::nullopt;
+    return shm;
+}
+
 // Looked at on every open: without a hook that is all it costs.
 std::atomic<bool> hookSet{false};
 std::mutex hookLock;
@@ -119,6 +135,12 @@ int programOpen(const char* path, int flags, int mode)
     if (flags & O_CREAT)
         if (const std::optional<QByteArray> database = walDatabase(path); database && !mayWrite(database->constData()))
             flags &= ~O_CREAT;
+    // Nor is a WAL made where the index beside it is another's that this
+    // user may not write: SQLite would make the WAL first and then fail at
+    // the index, and leave the WAL. The index is what is said.
+    const std::optional<QByteArray> shm = blockedIndex(path);
+    if (shm)
+        flags &= ~O_CREAT;
     sys::NotRegular what;
     // The descriptor stays non-blocking: that changes nothing for a regular
     // file or a folder, the only things handed on.
@@ -126,7 +148,9 @@ int programOpen(const char* path, int flags, int mode)
     if (fd < 0) {
         const int err = errno;
         lastRefusal = {QByteArray(path), what};
-        if (isJournalName(path))
+        if (shm && err == ENOENT)
+            noteJournal(shm->constData(), sys::NotRegular::None, EACCES, O_RDWR);
+        else if (isJournalName(path))
             noteJournal(path, what, err, flags);
         errno = err;
         return -1;
@@ -218,6 +242,21 @@ std::optional<RefusedJournal> refusedJournal(const QString& database)
             return RefusedJournal{QString::fromLatin1(r->path.constData() + base.size()), r->what, r->denied,
                                   unsigned(st.st_uid)};
     }
+    return std::nullopt;
+}
+
+std::optional<RefusedJournal> standingJournal(const QString& database)
+{
+    const QByteArray journal = QFile::encodeName(sqliteName(database)) + "-journal";
+    struct stat st {};
+    if (sys::statChecked(journal.constData(), &st, false) != 0)
+        return std::nullopt;
+    if (!S_ISREG(st.st_mode))
+        return RefusedJournal{QStringLiteral("-journal"), sys::notRegular(st.st_mode), JournalDenied::None,
+                              unsigned(st.st_uid)};
+    if (sys::accessChecked(journal.constData(), W_OK) != 0)
+        return RefusedJournal{QStringLiteral("-journal"), sys::NotRegular::None, JournalDenied::Write,
+                              unsigned(st.st_uid)};
     return std::nullopt;
 }
 

@@ -53,6 +53,13 @@ struct RefusedJournal {
 // caller names it; SQLite's name for it is found as the layer gives it).
 std::optional<RefusedJournal> refusedJournal(const QString& database);
 
+// What stands at the database's -journal name where SQLite found a hot
+// journal there that it did not open (a read-only connection leaves it
+// alone): anything but a regular file, or one this user may not write.
+// None where nothing stands there, or a journal the user's own open could
+// play back.
+std::optional<RefusedJournal> standingJournal(const QString& database);
+
 // Tests only: runs in SQLite's open, with the path, just before the file is
 // opened; an empty function removes it.
 void setBeforeOpenForTests(std::function<void(const QString&)> hook);
