@@ -16,7 +16,8 @@ std::function<int(const NameCall&)> before;
 std::function<void(const NameCall&)> after;
 thread_local bool running = false;
 
-template <class Call> int met(const NameCall& call, Call make)
+template <class Call>
+int met(const NameCall& call, Call make)
 {
     if (running || !before)
         return make();
@@ -38,7 +39,11 @@ template <class Call> int met(const NameCall& call, Call make)
     return result;
 }
 
-template <class F> F real(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
+template <class F>
+F real(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
 
 } // namespace
 
@@ -46,7 +51,8 @@ bool NameCall::in(const QString& folderPath) const
 {
     const QByteArray path(name);
     const qsizetype slash = path.lastIndexOf('/');
-    struct stat at {}, wanted{};
+    struct stat at {
+    }, wanted{};
     if (::stat(QFile::encodeName(folderPath).constData(), &wanted) != 0)
         return false;
     if (path.startsWith('/') || (folder == AT_FDCWD && slash >= 0)) {

@@ -501,8 +501,7 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
          "printf ' und mehr' >> \"$3\""},
         {"there, right after the save's exchange", Project::There, "VELDRANO.mdb.tmp-", moveIn, When::After},
         {"missing, right after the save's rename", Project::Missing, "VELDRANO.mdb.tmp-", moveIn, When::After},
-        {"unreadable, right after the save's exchange", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn,
-         When::After},
+        {"unreadable, right after the save's exchange", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn, When::After},
         {"there, as the save takes the journal", Project::There, "", moveIn, When::AtTheJournal},
         {"there, right after the save took the journal", Project::There, "", moveIn, When::AfterTheJournal},
         {"there, as the save takes the -wal", Project::There, "", moveIn, When::AtTheJournal, "-wal"},
@@ -577,8 +576,7 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
             run();
         };
         const auto atTheJournal = [&](const NameCall& call, When when) {
-            if (c.when == when && exitCode == -1 &&
-                call.takes(L.projectDir, QStringLiteral("VELDRANO.mdb") + c.suffix))
+            if (c.when == when && exitCode == -1 && call.takes(L.projectDir, QStringLiteral("VELDRANO.mdb") + c.suffix))
                 run();
             return 0;
         };
@@ -653,8 +651,8 @@ TEST_F(SaveTest, ARestoreSetAsideTakesItsJournalAlong)
         if (exitCode != -1 || ::fstat(folder, &at) != 0 || at.st_ino != projectFolder.st_ino ||
             !temporary.startsWith("VELDRANO.mdb.tmp-"))
             return;
-        exitCode = QProcess::execute("sh", {"-c", "mv \"$1-journal\" \"$2-journal\" && mv \"$1\" \"$2\"", "sh",
-                                            restore, L.projectDb});
+        exitCode = QProcess::execute(
+            "sh", {"-c", "mv \"$1-journal\" \"$2-journal\" && mv \"$1\" \"$2\"", "sh", restore, L.projectDb});
     });
     Responder::get().errorBox("&Speichern", "konnte nicht dorthin zurückgestellt werden; sie liegt jetzt unter " +
                                                 QDir::toNativeSeparators(L.projectDb) + ".verdraengt-");

@@ -302,10 +302,10 @@ struct ReplacementFile::Impl {
     bool notLanded = false;
     QString notLandedReason;
     bool otherThere = false;
-    QByteArray aside; // where a file that could not be put back lies
-    QByteArrayList along;   // suffixes of the names beside that go with the file at the name
-    QByteArray stays;       // the one of them that could not go
-    QByteArrayList kept;    // those that could not go with the file set aside
+    QByteArray aside;     // where a file that could not be put back lies
+    QByteArrayList along; // suffixes of the names beside that go with the file at the name
+    QByteArray stays;     // the one of them that could not go
+    QByteArrayList kept;  // those that could not go with the file set aside
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {};           // the file at destination's name when the first commit came
     std::optional<FileRights> rights;  // given in place of the replaced file's
