@@ -1,3 +1,4 @@
+#include "AtTheCall.h"
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
 #include "common/PlantedFiles.h"
@@ -463,25 +464,32 @@ TEST_F(SaveTest, TheNoteHoldsBothStatesWhileTheSaveLands)
 
 // An administrator's restore with its journal (one no transaction is left
 // in), moved over the project's name by mv while the save lands: as the note
-// beside the working copy is renamed into place, or at the save's own rename.
-// The save displaces only the file it compared: the restore and its journal
-// stand byte for byte, and the save asks as for any change (Nein keeps the
-// work unsaved). So for the project that was there, for one missing at the
-// comparison and for one that could not be read and the user agreed to
-// overwrite; that one, written to in place at the rename, is asked about anew.
+// beside the working copy is renamed into place, at the save's own rename,
+// or as the save takes the project's journal (its -journal or its -wal)
+// away. The save displaces only the file it compared: the restore and its
+// journal stand byte for byte, and the save asks as for any change (Nein
+// keeps the work unsaved). So for the project that was there, for one
+// missing at the comparison and for one that could not be read and the user
+// agreed to overwrite; that one, written to in place at the rename, is asked
+// about anew.
 TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
 {
     enum class Project { There, Missing, Unreadable };
+    // At: just before the rename of the temporary name at, or right after it
+    // returned; just before the save takes the project's name and the
+    // journal's suffix away (as the program calls for it), or right after.
+    enum class When { Before, After, AtTheJournal, AfterTheJournal };
     const char* const changed = "wurde seit dem Laden bzw. letzten Speichern geändert!";
     const char* const unreadable = "ist keine Datenbank oder ist beschädigt.";
     // the restore's journal first, then the restore
-    const char* const moveIn = "mv \"$2\" \"$3-journal\" && mv \"$1\" \"$3\"";
+    const char* const moveIn = "mv \"$2\" \"$3$4\" && mv \"$1\" \"$3\"";
     const struct {
         const char* what;
         Project project;
         const char* at;      // the temporary name's beginning, at whose rename the command runs
-        const char* command; // run then with the restore, its journal, the project
-        bool after = false;  // right after that rename returned, not just before it
+        const char* command; // run then with the restore, its journal, the project, the journal's suffix
+        When when = When::Before;
+        const char* suffix = "-journal"; // the restore's journal
     } cases[] = {
         {"there, at the note's rename", Project::There, "VELDRANO.stand.tmp-", moveIn},
         {"there, at the save's rename", Project::There, "VELDRANO.mdb.tmp-", moveIn},
@@ -491,9 +499,14 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         {"unreadable, at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn},
         {"unreadable, written to at the save's rename", Project::Unreadable, "VELDRANO.mdb.tmp-",
          "printf ' und mehr' >> \"$3\""},
-        {"there, right after the save's exchange", Project::There, "VELDRANO.mdb.tmp-", moveIn, true},
-        {"missing, right after the save's rename", Project::Missing, "VELDRANO.mdb.tmp-", moveIn, true},
-        {"unreadable, right after the save's exchange", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn, true},
+        {"there, right after the save's exchange", Project::There, "VELDRANO.mdb.tmp-", moveIn, When::After},
+        {"missing, right after the save's rename", Project::Missing, "VELDRANO.mdb.tmp-", moveIn, When::After},
+        {"unreadable, right after the save's exchange", Project::Unreadable, "VELDRANO.mdb.tmp-", moveIn, When::After},
+        {"there, as the save takes the journal", Project::There, "", moveIn, When::AtTheJournal},
+        {"there, right after the save took the journal", Project::There, "", moveIn, When::AfterTheJournal},
+        {"there, as the save takes the -wal", Project::There, "", moveIn, When::AtTheJournal, "-wal"},
+        {"missing, as the save takes the journal", Project::Missing, "", moveIn, When::AtTheJournal},
+        {"missing, right after the save took the journal", Project::Missing, "", moveIn, When::AfterTheJournal},
     };
     const QByteArray keinProjekt = "keine Datenbank, sondern Text";
     for (const auto& c : cases) {
@@ -504,18 +517,36 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         const QByteArray firstSeen = sha256(L.projectDb).toHex();
         changeWorkingCopy();
         // the restore: the project with a row the run never saw
-        const QString restore = tmp.path() + "/SICHERUNG.mdb", journal = restore + "-journal";
+        const QString restore = tmp.path() + "/SICHERUNG.mdb", journal = restore + c.suffix;
         ASSERT_TRUE(QFile::copy(L.projectDb, restore));
-        {
-            db::Connection r;
-            r.open(restore);
-            r.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'GESICHERT',false)");
+        if (QByteArray(c.suffix) == "-wal") {
+            // a restore in WAL mode, its row only in its -wal, as a copy
+            // taken while its writer had it open leaves it
+            const QString open = tmp.path() + "/OFFEN.mdb";
+            ASSERT_TRUE(QFile::rename(restore, open));
+            sqlite3* h = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(open.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            db::registerCollations(h);
+            ASSERT_EQ(sqlite3_exec(h,
+                                   "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO [E1] "
+                                   "([ID],[KEN],[AKT]) VALUES (98,'GESICHERT',0)",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(QFile::copy(open, restore));
+            ASSERT_TRUE(QFile::copy(open + "-wal", journal));
+            sqlite3_close(h);
+        } else {
+            {
+                db::Connection r;
+                r.open(restore);
+                r.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'GESICHERT',false)");
+            }
+            ASSERT_FALSE(QFile::exists(journal));
+            QFile j(journal);
+            ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+            j.write(QByteArray(512, '\0') + "Journal der Sicherung");
+            j.close();
         }
-        ASSERT_FALSE(QFile::exists(journal));
-        QFile j(journal);
-        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-        j.write(QByteArray(512, '\0') + "Journal der Sicherung");
-        j.close();
         const QByteArray restoreBytes = fileBytes(restore), journalBytes = fileBytes(journal);
 
         if (c.project == Project::Missing) {
@@ -534,22 +565,40 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         struct stat projectFolder {};
         ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
         int exitCode = -1;
+        const auto run = [&] {
+            exitCode = QProcess::execute("sh", {"-c", c.command, "sh", restore, journal, L.projectDb, c.suffix});
+        };
         const auto hook = [&](int folder, const QByteArray& temporary) {
             struct stat at {};
             const bool project = ::fstat(folder, &at) == 0 && at.st_ino == projectFolder.st_ino;
             if (exitCode != -1 || !temporary.startsWith(c.at) || project != temporary.startsWith("VELDRANO.mdb"))
                 return;
-            exitCode = QProcess::execute("sh", {"-c", c.command, "sh", restore, journal, L.projectDb});
+            run();
         };
-        (c.after ? sys::setAfterRenameHook : sys::setBeforeRenameHook)(hook);
-        saveFromTheMenu();
+        const auto atTheJournal = [&](const NameCall& call, When when) {
+            if (c.when == when && exitCode == -1 && call.takes(L.projectDir, QStringLiteral("VELDRANO.mdb") + c.suffix))
+                run();
+            return 0;
+        };
+        if (c.when == When::Before || c.when == When::After)
+            (c.when == When::After ? sys::setAfterRenameHook : sys::setBeforeRenameHook)(hook);
+        {
+            const AtTheCall taking([&](const NameCall& call) { return atTheJournal(call, When::AtTheJournal); },
+                                   [&](const NameCall& call) { atTheJournal(call, When::AfterTheJournal); });
+            saveFromTheMenu();
+        }
         sys::setBeforeRenameHook({});
         sys::setAfterRenameHook({});
         Responder::get().verify();
         EXPECT_EQ(exitCode, 0);
-        if (restored) {
+        // the second comparison reads a restore in WAL mode through SQLite,
+        // which takes its -wal into it
+        const bool wal = QByteArray(c.suffix) == "-wal";
+        if (restored && !wal) {
             EXPECT_EQ(fileBytes(L.projectDb), restoreBytes);
-            EXPECT_EQ(fileBytes(L.projectDb + "-journal"), journalBytes);
+            EXPECT_EQ(fileBytes(L.projectDb + c.suffix), journalBytes);
+        }
+        if (restored) {
             // the note says what the project was when the run took it, not what did not land
             QList<QByteArray> note = fileBytes(sys::parentFolder(L.workingCopy) + "/VELDRANO.stand").split('\n').mid(1);
             note.removeIf([](const QByteArray& line) { return line.startsWith("datei "); });
@@ -560,12 +609,76 @@ TEST_F(SaveTest, ARestoreMovedInWhileTheSaveLandsStandsAndTheSaveAsks)
         EXPECT_TRUE(w.BOGEAENDERT());
         EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
         // nothing of the save left beside the project
-        EXPECT_EQ(QDir(L.projectDir).entryList({"VELDRANO*"}, QDir::Files | QDir::Hidden).join(' '),
-                  restored ? "VELDRANO.mdb VELDRANO.mdb-journal VELDRANO.mdb.lock" : "VELDRANO.mdb VELDRANO.mdb.lock");
+        EXPECT_EQ(QDir(L.projectDir).entryList({"VELDRANO*"}, QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                  restored && !wal ? std::string("VELDRANO.mdb VELDRANO.mdb") + c.suffix + " VELDRANO.mdb.lock"
+                                   : "VELDRANO.mdb VELDRANO.mdb.lock");
+        if (wal) {
+            EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+            EXPECT_TRUE(labels(L.projectDb).contains("GESICHERT"));
+        }
         main.reset();
         Responder::get().verify();
         Responder::get().reset();
     }
+}
+
+// An administrator's restore with a hot journal, moved over the project's
+// name at the save's rename, and the disk fails the exchange back (EIO): the
+// restore is set aside under a name of its own and takes its journal along
+// under the matching name. The box names where it lies. The project's name
+// holds the save's file with no journal beside it, which the next open
+// plays into nothing; the restore set aside opens with its own.
+TEST_F(SaveTest, ARestoreSetAsideTakesItsJournalAlong)
+{
+    build();
+    start();
+    changeWorkingCopy();
+    const QString restore = tmp.path() + "/SICHERUNG.mdb", journal = restore + "-journal";
+    ASSERT_TRUE(QFile::copy(L.projectDb, restore));
+    {
+        db::Connection r;
+        r.open(restore);
+        r.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (98,'GESICHERT',false)");
+    }
+    dbdamage::leaveHotJournal(restore, "UPDATE [E1] SET [KEN]='HALB'");
+    const QByteArray restoreBytes = fileBytes(restore), journalBytes = fileBytes(journal);
+
+    struct stat projectFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(L.projectDir).constData(), &projectFolder), 0);
+    int exitCode = -1;
+    sys::setBeforeRenameHook([&](int folder, const QByteArray& temporary) {
+        struct stat at {};
+        if (exitCode != -1 || ::fstat(folder, &at) != 0 || at.st_ino != projectFolder.st_ino ||
+            !temporary.startsWith("VELDRANO.mdb.tmp-"))
+            return;
+        exitCode = QProcess::execute(
+            "sh", {"-c", "mv \"$1-journal\" \"$2-journal\" && mv \"$1\" \"$2\"", "sh", restore, L.projectDb});
+    });
+    Responder::get().errorBox("&Speichern", "konnte nicht dorthin zurückgestellt werden; sie liegt jetzt unter " +
+                                                QDir::toNativeSeparators(L.projectDb) + ".verdraengt-");
+    {
+        int exchanges = 0;
+        const AtTheCall failing([&](const NameCall& call) {
+            return (call.flags & RENAME_EXCHANGE) && call.in(L.projectDir) && ++exchanges == 2 ? EIO : 0;
+        });
+        saveFromTheMenu();
+    }
+    sys::setBeforeRenameHook({});
+    Responder::get().verify();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(QFile::exists(L.projectDb + "-journal"));
+    // opened as the next start opens it: the save's file, and nothing of the restore's
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+    EXPECT_FALSE(labels(L.projectDb).contains("GESICHERT"));
+    const QStringList aside = QDir(L.projectDir).entryList({"VELDRANO.mdb.verdraengt-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+    const QString asidePath = L.projectDir + "/" + aside[0];
+    EXPECT_EQ(aside[1], aside[0] + "-journal");
+    EXPECT_EQ(fileBytes(asidePath), restoreBytes);
+    EXPECT_EQ(fileBytes(asidePath + "-journal"), journalBytes);
+    EXPECT_EQ(dbdamage::integrity(asidePath), "ok");
+    EXPECT_TRUE(labels(asidePath).contains("GESICHERT"));
 }
 
 TEST_F(SaveTest, ACompactedFileIsPutInPlaceAgainOrSaysItDidNotLand)

@@ -837,6 +837,70 @@ TEST_F(Folder, ACopyDisplacesOnlyWhatItMay)
         }
 }
 
+// The names beside the target that belong to its file (a database's
+// journals) go once the copy stands in place of what may go. Where one of
+// them cannot go (a folder at the -wal's name), nothing goes: the file that
+// stood there stands again with its journal, and the failure names that
+// name. So with the exchange, where nothing may stand, and with a look before
+// the rename where the file system cannot exchange.
+TEST_F(Folder, TheTargetsJournalsGoWithItOrNothingGoes)
+{
+    const QString target = at("ziel.mdb"), journal = target + "-journal", wal = target + "-wal";
+    writeFile(at("quelle.mdb"), "neu");
+    for (const bool exchanging : {true, false}) {
+        for (const bool nothing : {false, true}) {
+            for (const bool folder : {false, true}) {
+                SCOPED_TRACE(std::string(exchanging ? "exchange" : "a look") + (nothing ? ", nothing there" : "") +
+                             (folder ? ", a folder at the -wal's name" : ""));
+                QFile::remove(target);
+                if (!nothing)
+                    writeFile(target, "alt");
+                writeFile(journal, "altes Journal");
+                QDir(wal).removeRecursively();
+                if (folder) {
+                    ASSERT_TRUE(QDir().mkpath(wal + "/inhalt"));
+                }
+                const ChildOutcome outcome = inChild(
+                    [&] {
+                        if (!exchanging &&
+                            !seccomp::refuse({{SYS_renameat2, EINVAL, 4, unsigned(RENAME_EXCHANGE), true}}))
+                            return QByteArray("no filter");
+                        sys::Replacing r;
+                        r.along = {"-journal", "-wal", "-shm"};
+                        if (nothing)
+                            r.only = sys::NothingMayStand{};
+                        else
+                            r.only = sys::ThisFile{sys::fileState(target)->identity()};
+                        const sys::Descriptor source(::open(QFile::encodeName(at("quelle.mdb")).constData(), O_RDONLY));
+                        try {
+                            sys::copyOpenFile(source.get(), at("quelle.mdb"), target, {}, {}, nullptr, &r);
+                        } catch (const vb::RuntimeError& e) {
+                            return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+                        }
+                        return QByteArray("landed");
+                    },
+                    std::chrono::seconds(5));
+                ASSERT_TRUE(outcome.done);
+                if (!folder) {
+                    EXPECT_EQ(outcome.written, "landed");
+                    EXPECT_EQ(readFile(target), "neu");
+                    EXPECT_FALSE(QFile::exists(journal));
+                } else {
+                    EXPECT_EQ(outcome.written, "70 " + (sys::osErrorText(EISDIR) + ": " + wal).toUtf8());
+                    EXPECT_EQ(readFile(target), nothing ? "" : "alt");
+                    EXPECT_EQ(readFile(journal), "altes Journal");
+                    EXPECT_TRUE(QFile::exists(wal + "/inhalt"));
+                }
+                QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                left.removeAll("quelle.mdb");
+                EXPECT_EQ(left.join(' ').toStdString(), folder ? (nothing ? "ziel.mdb-journal ziel.mdb-wal"
+                                                                          : "ziel.mdb ziel.mdb-journal ziel.mdb-wal")
+                                                               : "ziel.mdb");
+            }
+        }
+    }
+}
+
 // A file taken from the name by the exchange that cannot be put back (the
 // disk fails the exchange back) is set aside under a name no start takes for
 // a copy's leftover, and the box says where it lies.
@@ -1631,8 +1695,7 @@ TEST_F(AlsNobody, AnotherUsersClosedFolderIsNamedAsTheirs)
         return QByteArray("taken");
     });
     EXPECT_TRUE(outcome.done);
-    EXPECT_EQ(outcome.written.toStdString(),
-              ("75 Der Ordner " + path + " gehört dem Benutzer root.").toStdString());
+    EXPECT_EQ(outcome.written.toStdString(), ("75 Der Ordner " + path + " gehört dem Benutzer root.").toStdString());
 }
 
 // ---- BENUTZER, where every user's own folder lies -------------------------

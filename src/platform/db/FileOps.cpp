@@ -293,6 +293,15 @@ void copyOverDatabase(const QString& source, const QString& target, const sys::W
 void copyHeldDatabase(int fd, const QString& source, const QString& target, const sys::WrittenCheck& check,
                       QByteArray* digest, const std::function<void()>& beforeReplace, sys::Replacing* replacing)
 {
+    // The journals at target's name go with the file that stands there,
+    // only once it is known to be the one that may be displaced, and only
+    // while the copy stands in its place: a file moved in keeps its own.
+    sys::Replacing own;
+    if (!replacing)
+        replacing = &own;
+    replacing->along.clear();
+    for (const char* suffix : kJournalSuffixes)
+        replacing->along << suffix;
     sys::copyOpenFile(
         fd, source, target, beforeReplace,
         [&](int written, int from) {
@@ -306,10 +315,7 @@ void copyHeldDatabase(int fd, const QString& source, const QString& target, cons
             // into it. Without locks (some shares) that moment stays open.
             holdReservedByte(written);
         },
-        digest, replacing,
-        // The journals of the file at the name: they go only once it is known
-        // to be the one that may be displaced; a file moved in keeps its own.
-        [&] { removeJournals(target); });
+        digest, replacing);
 }
 
 void replaceFileAtomically(const QString& target, const QString& source, const sys::WrittenCheck& check,

@@ -52,7 +52,8 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 // new file: a temporary file in target's folder, fsync, check on its
 // descriptor, rename. Target's journal files go with the file they belong
 // to: once the new file stands at target in place of what may be displaced
-// (*replacing's only), else just before the rename. Throws vb::RuntimeError
+// (*replacing's only) and only while it stands there, else just before the
+// rename; a file taken from target's name and set aside takes them along. Throws vb::RuntimeError
 // (what check throws as it is); on failure target is untouched and no
 // temporary file stays, but where another file was renamed into target's
 // place meanwhile (sys::copyOpenFile); sys::OtherFileThere where another file

@@ -283,6 +283,11 @@ struct ReplacementFile::Impl {
     bool exchanged(const std::function<void()>& displacing);
     bool exchangeBack();
     bool leaveTheName();
+    enum class Along { Gone, Other, Stays };
+    Along removeAlong(const std::function<bool()>& holds);
+    QByteArray asideName() const;
+    void moveAlong();
+    QStringList keptPaths() const;
     bool fits(const struct stat& st) const;
     bool mayGoNow() const;
     bool landed();
@@ -297,7 +302,10 @@ struct ReplacementFile::Impl {
     bool notLanded = false;
     QString notLandedReason;
     bool otherThere = false;
-    QByteArray aside; // where a file that could not be put back lies
+    QByteArray aside;     // where a file that could not be put back lies
+    QByteArrayList along; // suffixes of the names beside that go with the file at the name
+    QByteArray stays;     // the one of them that could not go
+    QByteArrayList kept;  // those that could not go with the file set aside
     bool replacedKnown = false, replacedRegular = false;
     struct stat replaced {};           // the file at destination's name when the first commit came
     std::optional<FileRights> rights;  // given in place of the replaced file's
@@ -377,10 +385,12 @@ bool ReplacementFile::Impl::exchangeBack()
         return true;
     const int err = errno;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = copyName(folder->name());
-        name.replace(folder->name().size(), kCopyMark.size(), QByteArray(kAsideMark.data(), kAsideMark.size()));
+        const QByteArray name = asideName();
+        if (name.isEmpty())
+            continue;
         if (renameNoReplaceAt(in, temporary.constData(), in, name.constData()) == 0) {
             aside = name;
+            moveAlong();
             break;
         }
         if (errno != EEXIST)
@@ -389,6 +399,87 @@ bool ReplacementFile::Impl::exchangeBack()
     temporary.clear();
     errno = err;
     return false;
+}
+
+// A name to set a file aside under, with nothing at it nor at the names its
+// journals would take beside it; empty where one of those is taken.
+QByteArray ReplacementFile::Impl::asideName() const
+{
+    QByteArray name = copyName(folder->name());
+    name.replace(folder->name().size(), kCopyMark.size(), QByteArray(kAsideMark.data(), kAsideMark.size()));
+    struct stat st {};
+    for (const QByteArray& suffix : along)
+        if (::fstatat(folder->fd(), (name + suffix).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            return {};
+    return name;
+}
+
+// The file set aside was the one at destination's name: what lies beside
+// that name is its own, and goes with it, so that SQLite never plays its
+// journal into the file that stands there now.
+void ReplacementFile::Impl::moveAlong()
+{
+    const int in = folder->fd();
+    for (const QByteArray& suffix : along) {
+        const QByteArray name = folder->name() + suffix;
+        if (renameNoReplaceAt(in, name.constData(), in, (aside + suffix).constData()) != 0 && errno != ENOENT)
+            kept << name;
+    }
+}
+
+// The names beside destination's go while holds() says that the file at
+// the name is the one whose they are. Each is taken to a name of this
+// run's own first, and all are removed only where holds() still says so
+// once they are taken: a file moved in meanwhile with its journal keeps
+// it, as each taken goes back (one taken whose name another took since
+// had been beside the file that went). Cut off between, what was taken
+// lies under a name that no start removes.
+ReplacementFile::Impl::Along ReplacementFile::Impl::removeAlong(const std::function<bool()>& holds)
+{
+    const int in = folder->fd();
+    std::vector<std::pair<QByteArray, QByteArray>> taken; // its name, where it lies
+    const auto putBack = [&] {
+        for (auto t = taken.rbegin(); t != taken.rend(); ++t)
+            if (renameNoReplaceAt(in, t->second.constData(), in, t->first.constData()) != 0 && errno == EEXIST)
+                ::unlinkat(in, t->second.constData(), 0);
+    };
+    const auto staying = [&](const QByteArray& name, int err) {
+        putBack();
+        stays = name;
+        errno = err;
+        return Along::Stays;
+    };
+    for (const QByteArray& suffix : along) {
+        if (!holds()) {
+            putBack();
+            return Along::Other;
+        }
+        const QByteArray name = folder->name() + suffix;
+        QByteArray to;
+        int rc = -1;
+        for (int attempt = 0; rc != 0 && attempt < 100; ++attempt) {
+            to = copyName(name);
+            rc = renameNoReplaceAt(in, name.constData(), in, to.constData());
+            if (rc != 0 && errno != EEXIST)
+                break;
+        }
+        if (rc != 0 && errno == ENOENT)
+            continue;
+        if (rc != 0)
+            return staying(name, errno);
+        taken.emplace_back(name, to);
+        // a folder is never removed
+        struct stat st {};
+        if (::fstatat(in, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            return staying(name, EISDIR);
+    }
+    if (!holds()) {
+        putBack();
+        return Along::Other;
+    }
+    for (const auto& t : taken)
+        ::unlinkat(in, t.second.constData(), 0);
+    return Along::Gone;
 }
 
 // The file that took destination's name where nothing stood leaves it again
@@ -423,20 +514,36 @@ bool ReplacementFile::Impl::exchanged(const std::function<void()>& displacing)
     // over the temporary name before it): where the caller said what may
     // go, it stands with what lies beside it, and what the exchange took
     // goes as it may.
-    if (given && !landed()) {
+    const auto another = [&] {
         ::unlinkat(in, temporary.constData(), 0);
         temporary.clear();
         otherThere = true;
         errno = 0;
         return false;
-    }
+    };
+    if (given && !landed())
+        return another();
     try {
         if (displacing)
             displacing();
     } catch (...) {
         if (!exchangeBack() && !aside.isEmpty())
-            throw SetAside(destination, besideOf(destination, aside));
+            throw SetAside(destination, besideOf(destination, aside), keptPaths());
         throw;
+    }
+    // Beside this file now lie the journals of the one the exchange took.
+    switch (removeAlong([this] { return landed(); })) {
+    case Along::Gone: break;
+    case Along::Other:
+        if (given)
+            return another();
+        break;
+    case Along::Stays: {
+        const int err = errno;
+        exchangeBack();
+        errno = err;
+        return false;
+    }
     }
     ::unlinkat(in, temporary.constData(), 0);
     return true;
@@ -477,6 +584,8 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
             return other();
         if (displacing)
             displacing();
+        if (const Along a = removeAlong([this] { return mayGoNow(); }); a != Along::Gone)
+            return a == Along::Other ? other() : false;
         if (::renameat(in, temporary.constData(), in, name) != 0)
             return false;
         afterRename();
@@ -485,6 +594,8 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
     if (!only) {
         if (displacing)
             displacing();
+        if (removeAlong([] { return true; }) != Along::Gone)
+            return false;
         atTheRename();
         return ::renameat(in, temporary.constData(), in, name) == 0;
     }
@@ -505,7 +616,15 @@ bool ReplacementFile::Impl::place(const std::function<void()>& displacing)
         leaveTheName();
         throw;
     }
-    return true;
+    switch (removeAlong([this] { return landed(); })) {
+    case Along::Gone: return true;
+    case Along::Other: return other();
+    case Along::Stays: break;
+    }
+    const int err = errno;
+    leaveTheName();
+    errno = err;
+    return false;
 }
 
 // The file written once more, from the descriptor of the one that did not
@@ -617,6 +736,23 @@ QString ReplacementFile::setAside() const
     return d_->aside.isEmpty() ? QString() : besideOf(d_->destination, d_->aside);
 }
 
+QStringList ReplacementFile::Impl::keptPaths() const
+{
+    QStringList paths;
+    for (const QByteArray& name : kept)
+        paths << besideOf(destination, name);
+    return paths;
+}
+
+QStringList ReplacementFile::keptBeside() const { return d_->keptPaths(); }
+
+void ReplacementFile::takeAlong(const QByteArrayList& suffixes) { d_->along = suffixes; }
+
+QString ReplacementFile::staysBeside() const
+{
+    return d_->stays.isEmpty() ? QString() : besideOf(d_->destination, d_->stays);
+}
+
 bool ReplacementFile::open()
 {
     d_->folder = std::make_unique<FolderOf>(d_->destination);
@@ -678,6 +814,8 @@ bool ReplacementFile::commit(QFileDevice::Permissions permissions, const std::fu
     d_->notLanded = d_->otherThere = false;
     d_->notLandedReason.clear();
     d_->aside.clear();
+    d_->stays.clear();
+    d_->kept.clear();
     if (d_->fd.get() < 0) {
         errno = EBADF;
         return false;
@@ -753,13 +891,27 @@ OtherFileThere::OtherFileThere(const QString& destination)
 {
 }
 
-SetAside::SetAside(const QString& destination, const QString& aside)
-    : vb::RuntimeError(vb::errPathFileAccess,
-                       vb::text(QStringLiteral("Die Datei, die unter dem Namen %1 stand, konnte nicht dorthin "
-                                               "zurückgestellt werden; sie liegt jetzt unter %2."),
-                                QStringLiteral("The file that stood at %1 could not be put back there; it now lies "
-                                               "at %2."))
-                           .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(aside)))
+namespace {
+QString setAsideText(const QString& destination, const QString& aside, const QStringList& kept)
+{
+    QString text = vb::text(QStringLiteral("Die Datei, die unter dem Namen %1 stand, konnte nicht dorthin "
+                                           "zurückgestellt werden; sie liegt jetzt unter %2."),
+                            QStringLiteral("The file that stood at %1 could not be put back there; it now lies "
+                                           "at %2."))
+                       .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(aside));
+    for (const QString& name : kept)
+        text += QLatin1Char(' ') +
+                vb::text(QStringLiteral("Ihr Journal %1 konnte nicht mitgenommen werden: es gehört nicht zur "
+                                        "Datei unter %2 und darf nicht mit ihr geöffnet werden."),
+                         QStringLiteral("Its journal %1 could not be taken along: it does not belong to the "
+                                        "file at %2, which must not be opened with it."))
+                    .arg(QDir::toNativeSeparators(name), QDir::toNativeSeparators(destination));
+    return text;
+}
+} // namespace
+
+SetAside::SetAside(const QString& destination, const QString& aside, const QStringList& kept)
+    : vb::RuntimeError(vb::errPathFileAccess, setAsideText(destination, aside, kept))
 {
 }
 
@@ -830,6 +982,8 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
         out.giveRights(*replacing->rights);
     if (replacing && replacing->only)
         out.displaceOnly(*replacing->only);
+    if (replacing && !replacing->along.isEmpty())
+        out.takeAlong(replacing->along);
     struct stat old {};
     if (out.existing(&old) && S_ISDIR(old.st_mode))
         fail(vb::errPathNotFound, destination);
@@ -863,9 +1017,11 @@ void copyOpenFile(int fd, const QString& source, const QString& destination, con
         checkWritten = [&](int fd) { check(fd, from); };
     if (!out.commit(permissionsOf(st.st_mode) & newFilePermissions(), beforeReplace, checkWritten, displacing)) {
         if (!out.setAside().isEmpty())
-            throw SetAside(destination, out.setAside());
+            throw SetAside(destination, out.setAside(), out.keptBeside());
         if (out.otherThere())
             throw OtherFileThere(destination);
+        if (!out.staysBeside().isEmpty())
+            raiseOsError(errno, out.staysBeside());
         if (out.notLanded())
             throw NotLanded(destination, out.notLandedReason());
         raiseOsError(errno, destination);

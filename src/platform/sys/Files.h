@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -137,6 +138,10 @@ struct Replacing {
     std::optional<Displaceable> only;
     // Set once it landed: the file put in place, from its descriptor.
     std::optional<FileState> landed;
+    // The names beside the destination's that belong to whatever file
+    // stands there (a database's journals: its name and each of these):
+    // ReplacementFile::takeAlong.
+    QByteArrayList along;
 };
 
 // Copies source over destination, replacing it. The destination is written
@@ -232,6 +237,20 @@ public:
     // exchange (a network share, some FUSE) gets a look just before a plain
     // rename: a file moved in after that look is replaced.
     void displaceOnly(const Displaceable& what);
+    // The names of destination's name and each suffix (a database's
+    // journals) belong to the file standing there: they go with the file
+    // displaced, once displacing ran, and only while this file stands in its
+    // place: each is taken to a name of its own, and removed once all are
+    // taken and this file still stands there; where another file came
+    // meanwhile they go back (one that came at its name stands) and that
+    // file stands, as otherThere(). Where it cannot exchange, they go after
+    // the look, while what may go still stands there; without displaceOnly,
+    // just before the rename. A file taken from the name that is set aside
+    // takes them with it, under its name and each suffix.
+    void takeAlong(const QByteArrayList& suffixes);
+    // Where the last commit failed as one of those names could not go (a
+    // folder there, a failing disk): its path. What stood at the name stands there.
+    QString staysBeside() const;
     // The last commit found another file at destination's name than it may
     // displace, and left it there.
     bool otherThere() const;
@@ -239,6 +258,9 @@ public:
     // destination's name: the name it lies at now, beside destination
     // (never one that removeCopyLeftovers removes).
     QString setAside() const;
+    // The names beside destination's (takeAlong) that could not go with the
+    // file set aside: they stand where they stood.
+    QStringList keptBeside() const;
     // The file written, as its descriptor gives it now (none before open).
     std::optional<FileState> state() const;
     // In place of open(): the file already written at path (a name in
@@ -277,9 +299,11 @@ public:
 };
 // What copyOpenFile throws (75) where a file it took from destination's name
 // could not be put back: it lies at aside, and the copy at destination.
+// kept: the names beside destination that belong to it and could not go
+// with it (ReplacementFile::keptBeside).
 class SetAside : public vb::RuntimeError {
 public:
-    SetAside(const QString& destination, const QString& aside);
+    SetAside(const QString& destination, const QString& aside, const QStringList& kept = {});
 };
 // The permissions a file made now gets: read and write for all but what the
 // process's file mode mask takes away.

@@ -1,0 +1,35 @@
+#pragma once
+
+// The calls by which the program takes a name away in a folder (unlinkat,
+// renameat2), met in this process just as it makes them: a test does what
+// another process does right then, or answers in the disk's place. The
+// program's own calls resolve to the ones in AtTheCall.cpp, which pass each
+// on to the C library's.
+
+#include <QString>
+
+#include <functional>
+
+struct NameCall {
+    int folder = -1;
+    const char* name = nullptr;
+    const char* to = nullptr; // renameat2's new name; none for unlinkat
+    int toFolder = -1;
+    unsigned flags = 0;
+    // Whether the name it takes lies in folder (by the folder's device and
+    // inode, however the program reaches it).
+    bool in(const QString& folder) const;
+    // Whether it takes the name file in folder.
+    bool takes(const QString& folder, const QString& file) const;
+};
+
+// While it lives, before runs ahead of each such call of the process (none
+// made while it runs) and gives 0, or an errno the call then fails with
+// unmade; after runs once a call made returned.
+class AtTheCall {
+public:
+    explicit AtTheCall(std::function<int(const NameCall&)> before, std::function<void(const NameCall&)> after = {});
+    ~AtTheCall();
+    AtTheCall(const AtTheCall&) = delete;
+    AtTheCall& operator=(const AtTheCall&) = delete;
+};
