@@ -16,6 +16,8 @@
 #include "input/mdiEINGABE.h"
 #include "plan/frmKONTEXT11.h"
 #include "plan/mdiSEITE1.h"
+#include "sections/frmKONTEXT21.h"
+#include "sections/mdiSEITE2.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TextBox.h"
@@ -96,8 +98,24 @@ public:
         return t;
     }
 
+    // A page's settings dialog, OK clicked: it stays open, with what the user set.
+    template <class Dialog, class Seite>
+    static void einstellungenOk(Seite* seite)
+    {
+        if (!seite)
+            return;
+        ui::setModalHook([](QDialog& d) {
+            click(static_cast<Dialog&>(d).cmdOK);
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            d.reject();
+        });
+        Dialog::ZEIGEN(*seite);
+        ui::setModalHook({});
+    }
+
     QString anderes; // the other project's database
     QPointer<mdiSEITE1> plan;
+    QPointer<mdiSEITE2> schnitt;
     QPointer<frmTEXT> text;
     int lfdnr = 0;
 };
@@ -146,19 +164,21 @@ TEST_F(Schreibbeginn, ACommandWhoseTransactionCannotBeginWritesNothingWhateverTh
              EXPECT_NE(t.plan, nullptr);
              return t.L.workingCopy;
          },
-         [](Schreibbeginn& t) {
-             if (!t.plan)
-                 return;
-             ui::setModalHook([](QDialog& d) {
-                 Schreibbeginn::click(static_cast<frmKONTEXT11&>(d).cmdOK);
-                 // still open, with what the user set
-                 EXPECT_NE(d.result(), QDialog::Accepted);
-                 d.reject();
-             });
-             frmKONTEXT11::ZEIGEN(*t.plan);
-             ui::setModalHook({});
-         },
+         [](Schreibbeginn& t) { t.einstellungenOk<frmKONTEXT11>(t.plan.data()); },
          [](Schreibbeginn&) {}, "frmKONTEXT11"},
+        {"the section's settings",
+         [](Schreibbeginn& t) {
+             // the record draws its section page too
+             t.main->cnnX()->execute("UPDATE [E2] SET [BOS]=1 WHERE [ID]=1");
+             t.lageplan();
+             for (QMdiSubWindow* w : t.main->mdiArea()->subWindowList())
+                 if (auto* s2 = qobject_cast<mdiSEITE2*>(w->widget()))
+                     t.schnitt = s2;
+             EXPECT_NE(t.schnitt, nullptr);
+             return t.L.workingCopy;
+         },
+         [](Schreibbeginn& t) { t.einstellungenOk<frmKONTEXT21>(t.schnitt.data()); },
+         [](Schreibbeginn&) {}, "frmKONTEXT21"},
         {"a tool's annotation",
          [](Schreibbeginn& t) {
              t.text = t.textWerkzeug();
