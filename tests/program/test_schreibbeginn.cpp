@@ -313,3 +313,31 @@ TEST_F(Schreibbeginn, TheOverwriteQuestionComesBeforeTheWriteLock)
     rs.open("SELECT count(*) FROM sqlite_master WHERE [name]='SHELL'", *main->cnnX());
     EXPECT_EQ(rs.field(0).toLong(), frei ? 1 : 0);
 }
+
+// What record OK looked up before its lock is looked up again under it:
+// another program that wrote a record while the save waited for the lock
+// keeps it, and the new record takes the next free ID.
+TEST_F(Schreibbeginn, RecordOkLooksAgainUnderTheLock)
+{
+    main->mnuNEU_Click();
+    ASSERT_NE(eingabe(), nullptr);
+    eingabe()->txtKEN->setText("SUED");
+    AdminShell admin(L.workingCopy);
+    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE;"));
+    bool geschrieben = false;
+    {
+        AtWaitNotice notice([&](QDialog&) {
+            geschrieben = admin.run("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (4,'FREMD',0); COMMIT;");
+        });
+        click(main->stbMAIN->Panels(8));
+        EXPECT_TRUE(notice.ran());
+    }
+    EXPECT_TRUE(geschrieben);
+    EXPECT_EQ(main->recordInput(), nullptr);
+    db::Recordset rs;
+    rs.open("SELECT [ID],[KEN] FROM [E1] WHERE [ID]>3 ORDER BY [ID]", *main->cnnX());
+    QStringList e1;
+    for (; !rs.isEOF(); rs.MoveNext())
+        e1 << rs.field(0).toString() + "|" + rs.field(1).toString();
+    EXPECT_EQ(e1.join(", ").toStdString(), "4|FREMD, 5|SUED");
+}
