@@ -79,14 +79,24 @@ WriteBatch::WriteBatch(db::Connection* cnn, qsizetype statements)
 
 WriteBatch::~WriteBatch()
 {
+    try {
+        commit();
+    } catch (const vb::RuntimeError&) {
+        // A way out after a failure, which the transfer reports.
+    }
+}
+
+void WriteBatch::commit()
+{
     if (!tx_)
         return;
     try {
         tx_->commit();
     } catch (const vb::RuntimeError&) {
-        // The engine has already ended the transaction (a failed write that
-        // rolls back by itself); there is nothing left to release.
+        tx_.reset();
+        throw;
     }
+    tx_.reset();
 }
 
 } // namespace data::detail
@@ -426,6 +436,7 @@ bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, co
             rs.MoveNext();
         }
         rs.close();
+        batch.commit();
         return true;
     } catch (const vb::RuntimeError&) {
         return false;
@@ -836,11 +847,16 @@ bool clsDATEN::LOESCHEN(KEYS_PARAMS)
     vb::Guard guard(detail::kTitle, detail::kPrefixDe);
     db::Recordset rs;
     if (!guard([&] { openDT(rs, ESPID_, Keys{SPI1, SPI1W, SPI2, SPI2W, SPI3, SPI3W, {}, {}}, nullptr); }).failed()) {
-        detail::WriteBatch batch(cnn_, rs.RecordCount());
+        std::optional<detail::WriteBatch> batch;
+        guard([&] { batch.emplace(cnn_, rs.RecordCount()); });
         while (!rs.isEOF() && !guard.cancelled()) {
             guard([&] { rs.Delete(); });
             guard([&] { rs.MoveNext(); });
         }
+        guard([&] {
+            if (batch)
+                batch->commit();
+        });
     }
     // A row that could not be deleted makes the deletion incomplete, even
     // when the user went on with OK.

@@ -113,7 +113,9 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
     // Nothing can be written through a selection that did not open.
     if (!step([&] { openDT(rs, SPV, k, &l); }))
         return false;
-    detail::WriteBatch batch(cnn_, qMax(values.size(), qsizetype(rs.RecordCount())));
+    std::optional<detail::WriteBatch> batch;
+    if (!step([&] { batch.emplace(cnn_, qMax(values.size(), qsizetype(rs.RecordCount()))); }))
+        return false;
 
     if (enabled) {
         const Opt* keyValues[3] = {&k.SPI1W, &k.SPI2W, &k.SPI3W};
@@ -165,6 +167,7 @@ bool clsDATEN::DFTF(const QString& SPV, ui::FlexGrid& msgFLX, const QString& SPN
     if (step.cancelled())
         return false;
     rs.close();
+    step([&] { batch->commit(); });
     // A row or cell that failed and was passed over with OK leaves the
     // stored column incomplete: the caller has to know.
     return !step.failed();

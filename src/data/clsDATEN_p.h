@@ -145,6 +145,8 @@ public:
             return true;
         } catch (const vb::RuntimeError& e) {
             report(e.number(), e.description());
+            if (e.endsTheOperation())
+                cancelled_ = true;
         } catch (const std::exception& e) {
             report(vb::errInvalidCall, QString::fromUtf8(e.what()));
         }
@@ -164,15 +166,22 @@ private:
 };
 
 // Holds the rows written by one transfer in one transaction, so that a grid
-// column is not hundreds of separate commits. It is released (committed) on
-// every way out: rows saved before a failure stay saved, as they would
-// without it. A transfer that writes one row needs none.
+// column is not hundreds of separate commits. The transfer commits it when
+// it has written everything, and a commit that fails (its wait stopped or
+// run out) is the transfer's failure. On any other way out it is committed
+// too: rows saved before a failure stay saved, as they would without it,
+// and the transfer reports that failure already. A transfer that writes one
+// row needs none.
 class WriteBatch {
 public:
     WriteBatch(db::Connection* cnn, qsizetype statements);
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Throws vb::RuntimeError where the engine refuses; the rows are then
+    // rolled back and the batch is over.
+    void commit();
 
 private:
     std::optional<db::Transaction> tx_;

@@ -178,15 +178,19 @@ void frmMAIN::mnuNEUBERECHNEN_Click()
     if (g.cancelled())
         return;
     // The new evaluation state, the evaluation and the pages' first drawing
-    // reach the working copy together, or not at all.
+    // reach the working copy together, or not at all: a transaction that
+    // cannot begin ends the command, whatever the box's answer.
     std::unique_ptr<db::Transaction> tx;
     g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
     g([&] {
         cnnX()->execute(QStringLiteral("DELETE FROM [A1] WHERE [ID]=") + QString::number(id));
         cnnX()->execute(QStringLiteral("INSERT INTO [A1] ([ID],[BONEU]) VALUES (%1,true)").arg(id));
     });
-    if (g.cancelled() || !tx)
+    if (g.cancelled() || !tx) {
+        tx.reset();
+        progress(false);
         return;
+    }
     g([&] { sys::doEvents(); });
     WaitCursor wait;
     bool ok = false;

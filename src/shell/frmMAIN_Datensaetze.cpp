@@ -130,34 +130,59 @@ void frmMAIN::saveRecord(const QString& title)
     vb::Guard g(title, shell::errorPrefix());
     g.silent({380, vb::errCancel});
     const QString label = input_->label();
-    int32_t aktId = 0;
-    bool go = true;
-    // All or nothing: the old row's deletion, the window's writes and the
-    // selection change commit together.
-    std::unique_ptr<db::Transaction> tx;
-    g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
-    g([&] {
+    // The record of this label, as stored: its ID, or the next free one.
+    struct Stand {
+        bool vorhanden = false;
+        int32_t id = 0;
+        bool operator==(const Stand&) const = default;
+    };
+    const auto nachsehen = [&] {
+        Stand s;
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX());
+        rs.open(QStringLiteral("SELECT [ID] FROM [E1] WHERE [KEN]=") + db::quote(label), *cnnX());
         if (!rs.isEOF()) {
+            s = {true, rs.field(0).toLong()};
+        } else {
+            rs.close();
+            rs.open(QStringLiteral("SELECT [ID] FROM [E1] ORDER BY [ID] Desc"), *cnnX());
+            s.id = rs.isEOF() ? 1 : rs.field(0).toLong() + 1;
+        }
+        rs.close();
+        return s;
+    };
+    // All or nothing: the old row's deletion, the window's writes and the
+    // selection change commit together. The question comes before SQLite's
+    // write lock, so that no other program waits on the user's answer; what
+    // it was asked about is looked at again under the lock.
+    std::unique_ptr<db::Transaction> tx;
+    Stand gefragt;
+    for (;;) {
+        g([&] { gefragt = nachsehen(); });
+        if (g.failed())
+            return;
+        if (gefragt.vorhanden) {
             const QString text = vb::text(
                 QStringLiteral("Soll der vorhandene Datensatz ") + label + QStringLiteral(" überschrieben werden?"),
                 QStringLiteral("Do you want to overwrite the file") + label + QStringLiteral("?"));
-            if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) == ui::vbYes) {
-                aktId = rs.field(QStringLiteral("ID")).toLong();
-                rs.Delete();
-            } else {
-                go = false;
-            }
-            rs.close();
-            return;
+            if (ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, title) != ui::vbYes)
+                return;
         }
-        rs.close();
-        rs.open(QStringLiteral("SELECT * FROM [E1] ORDER BY [ID] Desc"), *cnnX());
-        aktId = rs.isEOF() ? 1 : rs.field(QStringLiteral("ID")).toLong() + 1;
-        rs.close();
-    });
-    if (!go || g.failed() || !tx)
+        // A transaction that cannot begin ends the save, whatever the box's answer.
+        g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
+        Stand jetzt;
+        g([&] { jetzt = nachsehen(); });
+        if (g.failed())
+            return;
+        if (jetzt == gefragt)
+            break;
+        tx.reset(); // changed meanwhile by another program: asked again
+    }
+    int32_t aktId = gefragt.id;
+    if (gefragt.vorhanden)
+        g([&] {
+            cnnX()->execute(QStringLiteral("DELETE FROM [E1] WHERE [ID]=") + QString::number(aktId));
+        });
+    if (g.failed())
         return;
     bool ok = false;
     {

@@ -2,6 +2,7 @@
 
 #include "data/clsDATEN.h"
 #include "test_clsdaten_fixture.h"
+#include "shell/AdminShell.h"
 
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -443,4 +444,42 @@ TEST_F(DatenTest, ComboEntriesFromAColumn)
     boxes.errorBox("Datenfehler", "Werte der Spalte NIX der Tabelle E10 eingelesen werden!");
     EXPECT_FALSE(d.DTFMM("NIX", cbo, "I1"));
     EXPECT_EQ(boxes.shown().back().text, "Werte der Spalte NIX der Tabelle E10 eingelesen werden!");
+}
+
+// A transfer of many rows commits them at once. Where the commit cannot get
+// the file (another program reads it for the whole wait), the rows are not
+// saved, and the transfer says so as every failed write does.
+TEST_F(DatenTest, ATransferWhoseCommitFailsIsToldAsAFailedWrite)
+{
+    exec("INSERT INTO [E3] ([ID],[I1],[I2],[KEN]) VALUES (9,0,0,'a'),(9,0,1,'b'),(9,0,2,'c')");
+    exec("INSERT INTO [G3] ([ID],[IDOBJEKT],[KEN],[LFDNR]) VALUES (9,11,0,2),(9,11,0,3)");
+    const auto tabellen = [&] {
+        return q("SELECT [I2],[KEN] FROM [E3] WHERE [ID]=9 ORDER BY [I2]") + " / " +
+               q("SELECT [LFDNR] FROM [G3] WHERE [ID]=9 ORDER BY [LFDNR]");
+    };
+    const QString vorher = tabellen();
+    cnn->setBusyTimeout(300);
+    AdminShell leser(QString::fromUtf8(sqlite3_db_filename(cnn->handle(), "main")));
+    ASSERT_TRUE(leser.run("BEGIN; SELECT count(*) FROM sqlite_master;"));
+    clsDATEN d;
+    d.ETABELLE("E3");
+    d.ESPIDW(9);
+
+    boxes.message("Datenfehler", "Werte können nicht in Spalte KEN der Tabelle E3 gespeichert werden!", ui::vbOK,
+                  kOkBox);
+    EXPECT_FALSE(d.DVTTF("KEN", {"x", "y", "z"}, "I2"));
+    EXPECT_EQ(tabellen(), vorher);
+
+    auto g = grid({"x", "y", "z"});
+    boxes.errorBox("Datenfehler", "in die Spalte 0");
+    EXPECT_FALSE(d.DFTF("KEN", *g, "0", "I2"));
+    EXPECT_EQ(tabellen(), vorher);
+
+    d.ETABELLE("G3");
+    boxes.errorBox("Datenfehler", "Laufzeitfehler");
+    EXPECT_FALSE(d.LOESCHEN("IDOBJEKT", 11));
+    EXPECT_EQ(tabellen(), vorher);
+
+    EXPECT_TRUE(leser.run("COMMIT;"));
+    boxes.verify();
 }

@@ -10,14 +10,17 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Sys.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/Projektsperre.h"
 #include "shell/TestParts.h"
+#include "shell/frmEXPIMP.h"
 #include "shell/frmMAIN.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -248,6 +251,33 @@ protected:
         main->cnnX()->execute(QStringLiteral("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (99,") + db::quote(label) +
                               QStringLiteral(",false)"));
         main->setBOGEAENDERT(true);
+    }
+
+    // A second project ALTSTADT beside the open one, a copy of its database
+    // changed by the statement given; its database.
+    QString otherProject(const QString& change)
+    {
+        const QString dir = L.projectsDir + QStringLiteral("/ALTSTADT");
+        EXPECT_TRUE(QDir().mkpath(dir));
+        const QString db = dir + QStringLiteral("/VELDRANO.mdb");
+        EXPECT_TRUE(QFile::copy(L.projectDb, db));
+        db::Connection c;
+        c.open(db);
+        c.execute(change);
+        return db;
+    }
+    // Datei/Export-Import with the other project's folder chosen; body runs
+    // with the window shown.
+    void exchange(const QString& otherDir, const std::function<void(frmEXPIMP&)>& body)
+    {
+        ui::setModalHook([&](QDialog& dlg) {
+            auto& d = static_cast<frmEXPIMP&>(dlg);
+            d.dirEXP_Change(otherDir);
+            body(d);
+            d.cmdSCHLIESSEN->click();
+        });
+        chooseFromTheMenu(Qt::Key_D, QStringLiteral("mnuEXPIMP"));
+        ui::setModalHook({});
     }
 
     QTemporaryDir tmp;

@@ -35,6 +35,7 @@ public:
     using ShellTest::adminProg;
     using ShellTest::changeWorkingCopy;
     using ShellTest::chooseFromTheMenu;
+    using ShellTest::exchange;
     using ShellTest::L;
     using ShellTest::main;
     using ShellTest::saveFromTheMenu;
@@ -61,17 +62,7 @@ protected:
 
 public:
     // A second project beside the open one, with NORD named SUED.
-    QString otherProject()
-    {
-        const QString dir = L.projectsDir + "/ALTSTADT";
-        EXPECT_TRUE(QDir().mkpath(dir));
-        const QString db = dir + "/VELDRANO.mdb";
-        EXPECT_TRUE(QFile::copy(L.projectDb, db));
-        db::Connection c;
-        c.open(db);
-        c.execute("UPDATE [E1] SET [KEN]='SUED' WHERE [KEN]='NORD'");
-        return db;
-    }
+    QString otherProject() { return ShellTest::otherProject("UPDATE [E1] SET [KEN]='SUED' WHERE [KEN]='NORD'"); }
     static bool hasLabel(const QString& path, const QString& label) { return labels(path).contains(label); }
     static bool hasTable(const QString& path, const QString& table)
     {
@@ -80,19 +71,6 @@ public:
         db::Recordset rs;
         rs.open("SELECT count(*) FROM sqlite_master WHERE name=" + db::quote(table), c);
         return rs.field(0).toLong() == 1;
-    }
-    // The record exchange window with the other project chosen; body runs
-    // with it shown.
-    void exchange(const QString& otherDir, const std::function<void(frmEXPIMP&)>& body)
-    {
-        ui::setModalHook([&](QDialog& dlg) {
-            auto& d = static_cast<frmEXPIMP&>(dlg);
-            d.dirEXP_Change(otherDir);
-            body(d);
-            d.cmdSCHLIESSEN->click();
-        });
-        chooseFromTheMenu(Qt::Key_D, "mnuEXPIMP");
-        ui::setModalHook({});
     }
     static void choose(ui::ListBox* l, const QString& label)
     {

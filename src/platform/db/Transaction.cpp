@@ -14,11 +14,17 @@ std::atomic<int> g_counter{0};
 
 Transaction::Transaction(Connection& cnn, Kind kind) : cnn_(cnn)
 {
-    if (kind == Kind::Write && cnn_.isOpen() && sqlite3_get_autocommit(cnn_.handle())) {
-        cnn_.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    } else {
-        name_ = QStringLiteral("tx%1").arg(++g_counter);
-        cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    try {
+        if (kind == Kind::Write && cnn_.isOpen() && sqlite3_get_autocommit(cnn_.handle())) {
+            cnn_.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            name_ = QStringLiteral("tx%1").arg(++g_counter);
+            cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+        }
+    } catch (vb::RuntimeError& e) {
+        // What was to run inside it must not run outside it (autocommit).
+        e.endingTheOperation();
+        throw;
     }
     active_ = true;
 }

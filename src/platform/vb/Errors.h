@@ -37,11 +37,22 @@ public:
     const QString& source() const { return source_; }
     const char* what() const noexcept override { return what_.constData(); }
 
+    // An error after which no later step of the operation may run, whatever
+    // the box's answer: a write transaction that could not begin, whose
+    // steps would otherwise write outside it.
+    RuntimeError& endingTheOperation()
+    {
+        ends_ = true;
+        return *this;
+    }
+    bool endsTheOperation() const { return ends_; }
+
 private:
     int number_;
     QString description_;
     QString source_;
     QByteArray what_;
+    bool ends_ = false;
 };
 
 // Throws the run-time error with the platform's standard description.
@@ -66,6 +77,8 @@ QString errorBoxText(const QString& prefix, int number, const QString& descripti
 // Runs the steps of one operation. A step that throws shows the error box
 // with the operation's title; OK goes on with the next step, Cancel skips the
 // remaining steps. Errors other than RuntimeError are reported the same way.
+// An error that ends the operation (endsTheOperation) skips the remaining
+// steps whatever the answer.
 class Guard {
 public:
     Guard(QString title, QString prefix) : title_(std::move(title)), prefix_(std::move(prefix)) {}
@@ -79,6 +92,8 @@ public:
             step();
         } catch (const RuntimeError& e) {
             report(e.number(), e.description());
+            if (e.endsTheOperation())
+                cancelled_ = true;
         } catch (const std::exception& e) {
             report(errInvalidCall, QString::fromUtf8(e.what()));
         }
