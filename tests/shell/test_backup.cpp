@@ -18,8 +18,8 @@ namespace {
 const char* const kInstallation = R"SH(
 R="/srv/mit Leerzeichen"
 F=$R/KELSTOR P=$R/PROJEKTE M=$R/PROJEKTE/MUSTERSTADT
-BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >/dev/null
-member() { runuser -u maier -- bash -c "$1"; }
+BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >/dev/null
+member() { runuser -u $MA -- bash -c "$1"; }
 shell() { sqlite3 -bail -cmd ".load '$F/VELDRANO/vbtext'" "$@"; }
 sqlite3 /srv/geheim.mdb "CREATE TABLE GEHEIM (X); INSERT INTO GEHEIM VALUES ('nur root')"
 chmod 0600 /srv/geheim.mdb
@@ -33,7 +33,7 @@ state() {
 // a project's database (a link to root's database, a FIFO), the journal
 // names of a project's and of a frame database, a project's folder.
 const char* const kBackupRun = R"SH(
-install -o huber -m 0600 /srv/geheim.mdb /srv/home/huber/arbeitskopie.mdb
+install -o $HU -m 0600 /srv/geheim.mdb /srv/home/huber/arbeitskopie.mdb
 member "ln -s /srv/geheim.mdb '$M/zz.mdb' && mkfifo '$M/fifo.mdb' && ln -s /srv/geheim.mdb '$M/ZEP.mdb-journal' &&
         rm '$M/MILVANE.mdb' && ln -s /srv/home/huber/arbeitskopie.mdb '$M/MILVANE.mdb' &&
         mkfifo '$M/TESKARO.mdb-journal' && mkfifo '$F/VORGABE.mdb-wal' && ln -s /srv/home/huber '$P/VERLINKT'"

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,18 +26,18 @@ mkdir "$T/wrap"
 printf '#!/bin/bash\nstat -c %%a "$FRAME" >>"$MOUNTS_SEEN"\nexec %s "$@"\n' "$(command -v mount)" >"$T/wrap/mount"
 chmod 0755 "$T/wrap/mount"
 FRAME=$F MOUNTS_SEEN=$T/mounts.seen PATH="$T/wrap:$PATH" BUILD_DIR="$BUILD" \
-  bash "$SRC/scripts/install.sh" "$R" "$G" huber >"$T/first.log"
+  bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" >"$T/first.log"
 echo "frame folder while mounting=$(tr '\n' ' ' <"$T/mounts.seen")"
 archiv() { sqlite3 -bail -cmd ".load '$V/vbtext'" "$F/ARCHIV.mdb" "$@"; }
 # huber's run is open: its row and the program it started stay as they are
-archiv "UPDATE ADMIN SET PROG='VELDRANO', BEARBEITER='Dipl.-Ing. A. Berger' WHERE BENUTZER='HUBER'"
+archiv "UPDATE ADMIN SET PROG='VELDRANO', BEARBEITER='Dipl.-Ing. A. Berger' WHERE BENUTZER='${HU^^}'"
 exec 3<"$V/VELDRANO"
 # a newer build
 mkdir -p "$T/newer/bin"
 cp "$BUILD/bin/"{VELDRANO,VELDRANO.mdb,vbtext.so,make_sample} "$T/newer/bin/"
 echo newer >>"$T/newer/bin/VELDRANO"
-BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >"$T/second.log"
-BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >"$T/third.log"
+BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >"$T/second.log"
+BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >"$T/third.log"
 
 echo "third run said=$(grep -v 'done:' "$T/third.log" | tr '\n' ' ')"
 cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program=newer build" || echo "program=other"
@@ -55,7 +56,7 @@ done
 echo "mounts=$(findmnt -n -o TARGET | grep -cF "$R/")"
 
 # what a member's command says: its output, or the reason of its failures
-member() { runuser -u maier -- bash -c "$1" member 2>&1 | sed 's/.*: //' | tr '\n' ' ' | sed 's/ $//'; }
+member() { runuser -u $MA -- bash -c "$1" member 2>&1 | sed 's/.*: //' | tr '\n' ' ' | sed 's/ $//'; }
 echo "member: journal made and removed=$(member "touch '$F/ARCHIV.mdb-journal' && rm '$F/ARCHIV.mdb-journal' && echo yes")"
 echo "member: mv program folder=$(member "mv '$V' '$F/VELDRANO.x'")"
 echo "member: rm program folder=$(member "rm -rf '$V'")"
@@ -74,7 +75,7 @@ const char* const kCaseRun = R"SH(
 R=$4 SETUP=$5 AFTER=$6
 F=$R/KELSTOR V=$R/KELSTOR/VELDRANO B=$R/KELSTOR/BENUTZER P=$R/PROJEKTE
 install_() { BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$@"; }
-member() { runuser -u maier -- bash -c "$1"; }
+member() { runuser -u $MA -- bash -c "$1"; }
 # a command run in place of CMD, the real one after it
 before_() {
   mkdir -p "$T/wrap" && printf '#!/bin/bash\n%s\nexec %s "$@"\n' "$2" "$(command -v "$1")" >"$T/wrap/$1"
@@ -92,7 +93,7 @@ state() {
 }
 before=$(state)
 status=0
-said=$(BUILD_DIR="$BUILD" timeout -k 5 200 bash "$SRC/scripts/install.sh" "$R" "$G" huber maier 2>&1) || status=$?
+said=$(BUILD_DIR="$BUILD" timeout -k 5 200 bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" 2>&1) || status=$?
 echo "status=$status"
 echo "said=$(echo "$said" | tr '\n' ' ')"
 echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
@@ -100,6 +101,35 @@ echo "after=$(eval "$AFTER" | tr '\n' ';')"
 )SH";
 
 } // namespace
+
+// The namespace every test of the administrator's commands runs in has a
+// copy of /etc of its own: the users it makes are there, never in the
+// machine's /etc, which is another file.
+TEST_F(ShellTest, TheAdministratorsTestsRunOverACopyOfEtc)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(searchableForAll(tmp.path()));
+    struct stat machine {};
+    ASSERT_EQ(::stat("/etc/passwd", &machine), 0);
+    const auto p = startInNamespace(R"SH(
+echo "passwd=$(stat -c %d:%i /etc/passwd)"
+echo "run=$RUN"
+echo "users=$(getent passwd "$HU" "$MA" | cut -d: -f1 | tr '\n' ' ')"
+)SH",
+                                    tmp.path());
+    ASSERT_TRUE(p->waitForFinished(120000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    EXPECT_EQ(said["users"], "huber maier ");
+    EXPECT_NE(said["passwd"], std::to_string(machine.st_dev) + ":" + std::to_string(machine.st_ino));
+    ASSERT_EQ(said["run"].size(), 8u);
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(passwd.readAll().contains(QByteArray::fromStdString(said["run"])))
+        << "a user of the test on the machine";
+}
 
 // The administrator's install command, as the README gives it, lays out a
 // shared installation that no member of the group can subvert: the program
@@ -112,12 +142,10 @@ echo "after=$(eval "$AFTER" | tr '\n' ';')"
 // BENUTZER are mounted.
 TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no users, groups or mounts to make";
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(tmp.isValid());
     ASSERT_TRUE(searchableForAll(tmp.path()));
-    if (!QFileInfo(QStringLiteral("/srv")).isDir())
-        GTEST_SKIP() << "no folder /srv to mount the test's folder on";
     const auto p = startInNamespace(kInstallRun, tmp.path());
     ASSERT_TRUE(p->waitForFinished(300000));
     ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
@@ -161,10 +189,8 @@ TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
 // in a project's folder stays theirs.
 TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no users, groups or mounts to make";
-    if (!QFileInfo(QStringLiteral("/srv")).isDir())
-        GTEST_SKIP() << "no folder /srv to mount the test's folder on";
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
     struct Case {
         const char* name;
         const char* folder;
@@ -177,75 +203,75 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         bool raced = false;      // ends either way: done, or naming the race
     };
     const Case cases[] = {
-        {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown maier \"$R\"", false,
+        {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown $MA \"$R\"", false,
          "/srv/inst must be root's and writable by nobody else"},
         {"a group-writable folder above", "/srv/geteilt/inst",
-         "mkdir -p \"$R\" && chgrp maier /srv/geteilt && chmod 0775 /srv/geteilt", false,
+         "mkdir -p \"$R\" && chgrp $MA /srv/geteilt && chmod 0775 /srv/geteilt", false,
          "/srv/geteilt must be root's and writable by nobody else"},
         {"a folder above with the sticky bit over a member's", "/srv/tmp/maier/inst",
          "mkdir -m 1777 /srv/tmp && member 'mkdir -m 0755 /srv/tmp/maier'", false,
          "/srv/tmp must be root's and writable by nobody else, or have the sticky bit over a folder of root's"},
         {"the program folder a member's", "/srv/inst",
-         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && chown maier \"$V\"", false,
+         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && chown $MA \"$V\"", false,
          "/srv/inst/KELSTOR/VELDRANO is not root's"},
         {"ARCHIV.mdb a member's link to a file of root's", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
+         "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
         {"ARCHIV.mdb a link before the first run over a laid-out frame folder", "/srv/inst",
          "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && rm \"$F/ARCHIV.mdb\" && ln -s /srv/geheim \"$F/ARCHIV.mdb\"",
          false, "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
         {"ARCHIV.mdb no database", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
+         "install_ $HU $MA >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
          ">'$F/ARCHIV.mdb'\"",
          false, "ARCHIV.mdb' ist keine Datenbank"},
         {"a FIFO at ARCHIV.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
+         "install_ $HU $MA >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a FIFO of maier's"},
         {"a link at ARCHIV.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/ARCHIV.mdb-journal'\"", false,
+         "install_ $HU $MA >/dev/null && member \"ln -s /srv/geheim '$F/ARCHIV.mdb-journal'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a link of maier's"},
         {"a FIFO at VORGABE.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkfifo '$F/VORGABE.mdb-journal'\"", false,
+         "install_ $HU $MA >/dev/null && member \"mkfifo '$F/VORGABE.mdb-journal'\"", false,
          "/srv/inst/KELSTOR/VORGABE.mdb-journal is a FIFO of maier's"},
         {"a link at VORGABE.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/VORGABE.mdb-journal'\"", false,
+         "install_ $HU $MA >/dev/null && member \"ln -s /srv/geheim '$F/VORGABE.mdb-journal'\"", false,
          "/srv/inst/KELSTOR/VORGABE.mdb-journal is a link of maier's"},
         {"a member's folder at a user's name in BENUTZER", "/srv/inst",
-         "install_ maier >/dev/null && member \"mkdir -m 0777 '$B/HUBER'\"", false,
+         "install_ $MA >/dev/null && member \"mkdir -m 0777 '$B/${HU^^}'\"", false,
          "/srv/inst/KELSTOR/BENUTZER/HUBER is a folder of the user maier, not a folder of the user it names"},
         {"a member's program folder put in at the old layout's unmounted name while the command runs", "/srv/inst",
-         "groupadd \"$G\" && usermod -aG \"$G\" maier && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
-         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && before_ usermod \"runuser -u maier -- bash -c "
+         "groupadd \"$G\" && usermod -aG \"$G\" $MA && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
+         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && before_ usermod \"runuser -u $MA -- bash -c "
          "\\\"mv '$V' '$F/VELDRANO.alt' && mkdir '$V' && echo x >'$V/qt.conf'\\\"\"",
          false, "/srv/inst/KELSTOR/VELDRANO is not root's but maier's", true, "stat -c %U \"$V\" \"$V/qt.conf\"",
          "maier;maier;"},
         {"a user whose settings name another installation's frame folder", "/srv/inst",
-         "install_ maier >/dev/null && mkdir -p /srv/home/huber/.config/KELSTOR && "
+         "install_ $MA >/dev/null && mkdir -p /srv/home/huber/.config/KELSTOR && "
          "printf '%s\\n' '[KELSTOR]' 'Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\"' "
-         ">/srv/home/huber/.config/KELSTOR/KELSTOR.ini && chown -R huber /srv/home/huber/.config",
+         ">/srv/home/huber/.config/KELSTOR/KELSTOR.ini && chown -R $HU /srv/home/huber/.config",
          true,
          "huber left as the user is: the settings name the frame folder /srv/andere/KELSTOR of another installation",
          true,
-         "cat /srv/home/huber/.config/KELSTOR/KELSTOR.ini; \"$BUILD/bin/make_sample\" --has-row \"$F\" huber; "
-         "\"$BUILD/bin/make_sample\" --has-row \"$F\" maier",
+         "cat /srv/home/huber/.config/KELSTOR/KELSTOR.ini; \"$BUILD/bin/make_sample\" --has-row \"$F\" $HU; "
+         "\"$BUILD/bin/make_sample\" --has-row \"$F\" $MA",
          "[KELSTOR];Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\";row=no;row=yes;"},
-        {"a new project", "/srv/inst", "install_ huber >/dev/null && export PROJECT=NEUSTADT", true,
+        {"a new project", "/srv/inst", "install_ $HU >/dev/null && export PROJECT=NEUSTADT", true,
          "project /srv/inst/PROJEKTE/NEUSTADT made from the template", true,
          "stat -c '%U:%G %a' \"$P/NEUSTADT\" \"$P/NEUSTADT/VELDRANO.mdb\" && "
          "cmp \"$P/NEUSTADT/VELDRANO.mdb\" \"$V/VELDRANO.mdb\" && "
          "sqlite3 -cmd \".load '$V/vbtext'\" \"$F/ARCHIV.mdb\" \"SELECT BENUTZER||' '||PROJEKT FROM ADMIN ORDER BY 1\"",
          "root:kelstortest 2775;root:kelstortest 664;HUBER MUSTERSTADT;MAIER NEUSTADT;"},
         {"a new project raced by a member's loop that renames it away and puts a link in its own", "/srv/inst",
-         "install_ huber maier >/dev/null && export PROJECT=NEUSTADT && { member \"while [ ! -e /srv/halt ]; do "
+         "install_ $HU $MA >/dev/null && export PROJECT=NEUSTADT && { member \"while [ ! -e /srv/halt ]; do "
          "if mv '$P/NEUSTADT' '$P/weg.'\\$RANDOM 2>/dev/null; then mkdir '$P/NEUSTADT' && "
          "ln -s /srv/geheim '$P/NEUSTADT/VELDRANO.mdb'; fi; done\" & } && sleep 1",
          true, "", true,
          "touch /srv/halt && wait && stat -c '%U:%G %a %s' /srv/geheim && "
          "find \"$P\" -mindepth 1 -maxdepth 1 -type d -user root ! -name MUSTERSTADT | wc -l",
          "root:root 600 0;1;", true},
-        {"a second run with the same arguments", "/srv/inst", "install_ huber maier >/dev/null", true, "done:"},
+        {"a second run with the same arguments", "/srv/inst", "install_ $HU $MA >/dev/null", true, "done:"},
         {"a member's private folder in a project, a link beside its database", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
+         "install_ $HU $MA >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
          "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
          true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link: left as it is"},
         {"a folder above with the sticky bit over one of root's", "/srv/tmp/inst", "mkdir -m 1777 /srv/tmp", true,
