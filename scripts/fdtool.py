@@ -44,7 +44,10 @@ WHO = "install.sh"  # the command whose messages these are
 
 def say(text):
     # one line per problem, whatever a member put in a name
-    sys.stderr.write("%s: %s\n" % (WHO, "".join(c if c.isprintable() else "\\x%02x" % ord(c) for c in text)))
+    # a byte of a name that is no UTF-8 shown as the byte it is
+    sys.stderr.write("%s: %s\n" % (WHO, "".join(
+        c if c.isprintable() else "\\x%02x" % (ord(c) - 0xdc00 if 0xdc80 <= ord(c) <= 0xdcff else ord(c))
+        for c in text)))
 
 
 def fail(text):
@@ -204,15 +207,15 @@ JOURNALS = ("-journal", "-wal", "-shm")
 
 def odd_journal_at(fd, name):
     """The first journal name of the database name in fd at which anything
-    but a regular file of one name stands (a hard link to another file would
-    have SQLite write into that file), with what stands there; None where
-    there is none. Looked at, never opened: a FIFO is not waited on."""
+    but a regular file of one name stands (a hard link would have SQLite
+    write another file), with what stands there; None where there is
+    none. Looked at, never opened: a FIFO is not waited on."""
     for suffix in JOURNALS:
         try:
             st = os.stat(name + suffix, dir_fd=fd, follow_symlinks=False)
         except FileNotFoundError:
             continue
-        if not stat.S_ISREG(st.st_mode) or st.st_nlink != 1:
+        if not stat.S_ISREG(st.st_mode) or st.st_nlink > 1:
             return suffix, st
     return None
 
@@ -391,25 +394,24 @@ def in_child(ids, run):
     return os.waitstatus_to_exitcode(status), out
 
 
-def nobody():
+def sample_as_member(gid, sample, *args):
+    """make_sample (open as sample) run with args as a member of the group
+    gid (as_member); its output, or None where it failed (it says why)."""
+    def run():
+        p = subprocess.run(["/proc/self/fd/%d" % sample] + list(args), pass_fds=(sample,), stdout=subprocess.PIPE)
+        if p.returncode:
+            raise RuntimeError("make_sample ended with status %d" % p.returncode)
+        return p.stdout.decode("utf-8", "surrogateescape")
     try:
-        return pwd.getpwnam("nobody").pw_uid
-    except KeyError:
-        return 65534
-
-
-def as_member(gid, run):
-    """run (as in_child) with no more rights than any member of the group gid:
-    as the unprivileged user nobody with that group alone, as setpriv
-    --reuid nobody --regid GID --clear-groups does. SQLite on a database in a
-    folder the group may write runs so: a member's hard link, journal or
-    super-journal there can then make it do no more than the member could."""
-    return in_child((nobody(), gid, []), run)
+        return as_member(gid, run, (sample,))
+    except RuntimeError:
+        return None
 
 
 def as_user(login, run):
     """run (as in_child) as the user login, with the user's groups: what the
-    user's files say, and what is written there, is the user's."""
+    user's files say, and what is written there, is the user's (a member's
+    rights at most are as_member's)."""
     u = pwd.getpwnam(login)
     return in_child((u.pw_uid, u.pw_gid, os.getgrouplist(login, u.pw_gid)), run)
 
@@ -529,9 +531,8 @@ def program_fd(path):
 def rows(frame_folder, gid, sample, logins):
     """Which of the logins have an ADMIN row in the frame folder's ARCHIV.mdb,
     read through the program's own opens, as a member."""
-    status, out = as_member(gid, [sample, "--has-row", frame_folder] + list(logins))
-    said = out.decode().split()
-    if status or len(said) != len(logins):
+    said = (sample_as_member(gid, sample, "--has-row", frame_folder, *logins) or "").split()
+    if len(said) != len(logins):
         fail("the ADMIN rows in %s/ARCHIV.mdb cannot be read" % frame_folder)
     return {login for login, row in zip(logins, said) if row == "row=yes"}
 
@@ -540,11 +541,15 @@ def admin_row(frame_folder, gid, sample, login, projects_folder, name, editor=()
     """The user's ADMIN row pointed at the project, written as a member of
     the group gid (None: by this process, the user's own run); the name it
     has there."""
-    argv = [sample, "--admin", frame_folder, login, projects_folder, name] + list(editor)
-    status, out = in_child(None, argv) if gid is None else as_member(gid, argv)
-    if status:
+    args = ["--admin", frame_folder, login, projects_folder, name] + list(editor)
+    if gid is None:
+        status, out = in_child(None, [sample] + args)
+        out = None if status else out.decode("utf-8", "surrogateescape")
+    else:
+        out = sample_as_member(gid, sample, *args)
+    if out is None:
         sys.exit(1)
-    return "".join(l[5:] for l in out.decode().splitlines() if l.startswith("user="))
+    return "".join(l[5:] for l in out.splitlines() if l.startswith("user="))
 
 
 def datenbankpfad(text):
@@ -885,11 +890,11 @@ def remove_user(build, login, frame_folder):
              "Run again when no run is open; where it stays, look at who put it there and what it names"
              % (frame_folder, suffix, kind_of(st), owner_name(st.st_uid)))
     gid = os.fstat(top).st_gid
-    status, out = as_member(gid, [sample, "--remove", frame_folder, login])
-    if status:
-        sys.exit(status)
+    out = sample_as_member(gid, sample, "--remove", frame_folder, login)
+    if out is None:
+        sys.exit(1)
     shown = login.upper()
-    done("ADMIN row of %s in %s/ARCHIV.mdb %s" % (shown, frame_folder, "removed" if out.strip() == b"removed=yes"
+    done("ADMIN row of %s in %s/ARCHIV.mdb %s" % (shown, frame_folder, "removed" if out.strip() == "removed=yes"
                                                    else "not there: nothing removed"))
     # The user's folder, with any work not saved: the user's own, removed
     # as the user.
@@ -906,21 +911,115 @@ def remove_user(build, login, frame_folder):
 
 
 # ---------------------------------------------------------------------------
+# A member's rights at most
+#
+# Whatever SQLite opens in a folder the group may write (a database, its
+# journals, a super-journal a member named) it opens in a process that may do
+# no more there than a member may: a hard link to root's file at a journal's
+# name is then written, or given an owner, by nobody with root's rights.
+
+import ctypes
+
+
+def as_member(group, work, fds=()):
+    """Runs work with a member's rights at most; what work gave back.
+
+    group  the installation's group (a gid); None or 0: the group of the
+           user nobody
+    work   a callable, run in a forked child: what it returns (a str or
+           None) is what as_member returns; where it raised or the child
+           died, RuntimeError with what it said. Or an argv list, executed
+           in the child: as_member returns its exit status.
+    fds    the descriptors the child keeps (held folders, files handed to
+           it, opened by root); the child has no other of root's.
+
+    The child gives root's privileges up for good before work runs: no
+    supplementary groups, real, effective and saved ids those of the user
+    nobody and of group, no new privileges through an exec.
+    """
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        fail("there is no user nobody to read the databases as")
+    uid, gid = nobody.pw_uid, group or nobody.pw_gid
+    if uid == 0 or gid == 0:
+        fail("the user nobody is root")
+    libc = ctypes.CDLL(None)
+    keep = sorted({0, 1, 2} | set(fds))
+    r = w = None
+    if callable(work):
+        r, w = os.pipe()
+        keep = sorted(set(keep) | {w})
+    child = os.fork()
+    if child == 0:
+        text = b"E"
+        try:
+            # every other descriptor of root's closed first
+            for low, high in zip(keep, keep[1:] + [os.sysconf("SC_OPEN_MAX")]):
+                os.closerange(low + 1, high)
+            os.setgroups([])
+            os.setresgid(gid, gid, gid)
+            os.setresuid(uid, uid, uid)
+            libc.prctl(38, 1, 0, 0, 0)  # PR_SET_NO_NEW_PRIVS
+            if os.getresuid() != (uid,) * 3 or os.getresgid() != (gid,) * 3 or os.getgroups():
+                raise OSError("the privileges were not given up")
+            try:
+                os.setresuid(0, 0, 0)
+                raise OSError("root's privileges could be taken back")
+            except PermissionError:
+                pass
+            os.chdir("/")
+            if not callable(work):
+                for fd in fds:
+                    os.set_inheritable(fd, True)
+                os.execvp(work[0], work)
+            out = work()
+            text = b"N" if out is None else b"S" + out.encode("utf-8", "surrogateescape")
+        except BaseException as e:
+            text = b"E" + (str(e) or type(e).__name__).encode("utf-8", "surrogateescape")
+        finally:
+            if w is not None:
+                while text:
+                    text = text[os.write(w, text):]
+            os._exit(0 if w is not None else 127)
+    said = b""
+    if w is not None:
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            said = f.read()
+    status = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+    if not callable(work):
+        return status
+    if status != 0 or not said or said[:1] == b"E":
+        raise RuntimeError(said[1:].decode("utf-8", "surrogateescape") or "ended with status %d" % status)
+    return None if said[:1] == b"N" else said[1:].decode("utf-8", "surrogateescape")
+
+
+def member_group(frame):
+    """The installation's group: that of the frame folder (none where it is root's)."""
+    return os.fstat(frame).st_gid or None
+
+
+# ---------------------------------------------------------------------------
 # Backup and restore (scripts/backup.sh, scripts/restore.sh)
 #
-# SQLite opens by path and, as root, would follow a member's link at a
-# journal's name (and write through it) or wait on a FIFO there. So every
-# open and unlink SQLite makes goes through a folder held here: the last name
-# opened in it without following a link and without blocking, a regular file
-# only, and a database only where it is the very file looked at here.
+# SQLite opens by path and would follow a member's link at a journal's name
+# (and write through it) or wait on a FIFO there. So SQLite runs as a member
+# at most (as_member), and every open, unlink and look it makes goes through
+# a folder held here or a file handed to it: the last name opened without
+# following a link and without blocking, a regular file of one name only,
+# and a database only where it is the very file looked at here.
 
-import ctypes, fcntl, hashlib, secrets, shutil, sqlite3, tempfile, time, urllib.parse
+import fcntl, hashlib, secrets, shutil, sqlite3, tempfile, time, urllib.parse
 
 KINDS = {"ARCHIV.mdb": "KELSTOR", "VORGABE.mdb": "KELSTOR", "VELDRANO.mdb": "PROJEKTE",
          "TESKARO.mdb": "PROJEKTE", "VUNO.mdb": "PROJEKTE", "ZEP.mdb": "PROJEKTE", "MILVANE.mdb": "PROJEKTE"}
 # SQLite's lock bytes of a database on the rollback journal (its unix VFS).
 PENDING, RESERVED, SHARED_FIRST, SHARED_SIZE = 0x40000000, 0x40000001, 0x40000002, 510
-WAIT = 30  # seconds, as the program waits for a lock
+# seconds, as the program waits for a lock: the bound on all waits of a
+# command (the tests shorten it)
+WAIT = float(os.environ.get("VELDRANO_ADMIN_WAIT", "30"))
+BUSY = "busy"  # a database another program held the whole wait
 
 
 def names_of(path):
@@ -928,6 +1027,11 @@ def names_of(path):
     if not path.startswith("/") or any(n in (".", "..") for n in names):
         fail("%s: name it in full from /, without . or .." % path)
     return names
+
+
+def whole(path):
+    """path as the file system names it: no doubled or trailing slash."""
+    return "/" + "/".join(names_of(path))
 
 
 def hold_root_path(path, make=False):
@@ -987,9 +1091,37 @@ def file_in(fd, name, path, flags=os.O_RDONLY):
 
 def odd_journal(fd, name, path):
     """What stands at a journal name of the database name in fd, where it is
-    anything but a regular file or nothing: a text naming it."""
+    anything but a regular file of one name or nothing: a text naming it and
+    its owner."""
     odd = odd_journal_at(fd, name)
-    return odd and "its journal %s%s is %s" % (path, odd[0], kind_of(odd[1]))
+    return odd and "its journal %s%s is %s of %s's" % (path, odd[0], kind_of(odd[1]), owner_name(odd[1].st_uid))
+
+
+def lockers(st, flock):
+    """The processes holding a lock on the file st (flock's, or SQLite's
+    fcntl locks), each as (what it is, its program)."""
+    at = "%02x:%02x:%d" % (os.major(st.st_dev), os.minor(st.st_dev), st.st_ino)
+    pids = set()
+    with open("/proc/locks") as f:
+        for line in f:
+            p = line.split()
+            if len(p) > 5 and p[1] != "->" and p[5] == at and (p[1] == "FLOCK") == flock and p[4].isdigit():
+                pids.add(int(p[4]))
+    found = []
+    for pid in sorted(pids):
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                comm = f.read().strip()
+            found.append(("process %d (%s) of %s" % (pid, comm, owner_name(os.stat("/proc/%d" % pid).st_uid)),
+                          os.readlink("/proc/%d/exe" % pid)))
+        except OSError:
+            found.append(("process %d" % pid, ""))
+    return found
+
+
+def sqlite_lockers(st):
+    found = lockers(st, False)
+    return " (%s)" % ", ".join(w for w, _ in found) if found else ""
 
 
 class _Vfs(ctypes.Structure):
@@ -999,27 +1131,40 @@ class _Vfs(ctypes.Structure):
                                        "xCurrentTime", "xGetLastError", "xCurrentTimeInt64", "xSetSystemCall")]
 
 
+HELD = "/.held"  # no such folder: SQLite's paths name descriptors of this process
+
+
 class Guard:
-    """SQLite's open and unlink, for this process, through held folders."""
+    """SQLite's file system calls, for this process, through descriptors
+    only: SQLite is given HELD/<n>/NAME for NAME in the folder held as <n>,
+    or HELD/f<n>/NAME for the file handed as <n>. Its opens, unlinks and looks
+    (stat, lstat, access) reach nothing else, follow no link, wait on no FIFO
+    and open no file of more than one name but the database looked at."""
 
     def __init__(self):
-        self.folders, self.files = {}, {}
+        self.folders, self.files, self.handed = {}, {}, {}
         self.lib = ctypes.CDLL("libsqlite3.so.0")  # the one Python's sqlite3 uses
         self.lib.sqlite3_vfs_find.restype = ctypes.POINTER(_Vfs)
         vfs = self.lib.sqlite3_vfs_find(None)
         libc = ctypes.CDLL(None)
         self.errno_at = getattr(libc, "__errno_location")  # a name Python would mangle here
         self.errno_at.restype = ctypes.POINTER(ctypes.c_int)
+        self.fstatat = libc.fstatat
+        self.fstatat.argtypes = (ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int)
         if vfs.contents.iVersion < 3 or not vfs.contents.xSetSystemCall:
             fail("SQLite's file layer takes no open of ours")
         put = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_Vfs), ctypes.c_char_p,
                                ctypes.c_void_p)(vfs.contents.xSetSystemCall)
+        path, fn = ctypes.c_char_p, ctypes.CFUNCTYPE
         # kept here: SQLite calls them for as long as the process runs
-        self.calls = (ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_int)(self.open),
-                      ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p)(self.unlink))
-        for name, call in zip((b"open", b"unlink"), self.calls):
+        self.calls = {b"open": fn(ctypes.c_int, path, ctypes.c_int, ctypes.c_int)(self.guarded(self.open)),
+                      b"unlink": fn(ctypes.c_int, path)(self.guarded(self.unlink)),
+                      b"access": fn(ctypes.c_int, path, ctypes.c_int)(self.guarded(self.access)),
+                      b"stat": fn(ctypes.c_int, path, ctypes.c_void_p)(self.guarded(self.stat)),
+                      b"lstat": fn(ctypes.c_int, path, ctypes.c_void_p)(self.guarded(self.stat))}
+        for name, call in self.calls.items():
             if put(vfs, name, ctypes.cast(call, ctypes.c_void_p)) != 0:
-                fail("SQLite's file layer takes no open of ours")
+                fail("SQLite's file layer takes no %s of ours" % name.decode())
         # Python's sqlite3 must be that SQLite (not a copy of its own): an
         # open in no held folder is refused then
         try:
@@ -1028,79 +1173,212 @@ class Guard:
             return
         fail("Python's sqlite3 does not use the system's SQLite: no open of SQLite's can be held")
 
+    def guarded(self, call):
+        def run(*args):
+            try:
+                return call(*args)
+            except BaseException:  # never an error through to SQLite as a descriptor
+                return self.refuse(errno.EACCES)
+        return run
+
     def refuse(self, number):
         self.errno_at()[0] = number or errno.EACCES
         return -1
 
+    def where(self, path):
+        """(descriptor, name in it) or (handed descriptor, None); None."""
+        p = os.fsdecode(path)
+        if p in self.handed:
+            return self.handed[p], None
+        folder, name = p.rsplit("/", 1)
+        return (self.folders[folder], name) if folder in self.folders and name else None
+
     def open(self, path, flags, mode):
-        folder, name = os.path.split(os.fsdecode(path))
-        if folder not in self.folders or not name:
+        at = self.where(path)
+        if at is None:
             return self.refuse(errno.EACCES)
+        if at[1] is None:
+            return os.dup(at[0])
         try:
-            fd = os.open(name, flags | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC, mode,
-                         dir_fd=self.folders[folder])
+            fd = os.open(at[1], flags | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC, mode, dir_fd=at[0])
         except OSError as e:
             return self.refuse(e.errno)
         st, want = os.fstat(fd), self.files.get(os.fsdecode(path))
-        if stat.S_ISREG(st.st_mode) and want in (None, (st.st_dev, st.st_ino)):
+        if stat.S_ISREG(st.st_mode) and ((st.st_dev, st.st_ino) == want if want else st.st_nlink == 1):
             return fd
         os.close(fd)
         return self.refuse(errno.EACCES)
 
     def unlink(self, path):
-        folder, name = os.path.split(os.fsdecode(path))
-        try:
-            os.unlink(name, dir_fd=self.folders[folder])
-            return 0
-        except KeyError:
+        at = self.where(path)
+        if at is None or at[1] is None:
             return self.refuse(errno.EACCES)
+        try:
+            os.unlink(at[1], dir_fd=at[0])
+            return 0
         except OSError as e:
             return self.refuse(e.errno)
 
-    def forget(self, *folders):
-        """No more opens in folders (their connections are closed)."""
-        for folder in folders:
-            self.folders.pop(folder, None)
-            self.files = {k: v for k, v in self.files.items() if not k.startswith(folder + "/")}
+    def stat(self, path, buf):
+        # lstat and stat alike: a link is never followed
+        at = self.where(path)
+        if at is None:
+            return self.refuse(errno.ENOENT)  # the folders above: SQLite looks for links there
+        if self.fstatat(at[0], os.fsencode(at[1] or ""), buf, 0x1000 if at[1] is None else 0x100) == 0:
+            return 0
+        return self.refuse(self.errno_at()[0])  # AT_EMPTY_PATH, AT_SYMLINK_NOFOLLOW above
 
-    def connect(self, folder, fd, name, it, readonly=False):
-        """SQLite on the file open as it, named name in folder (held as fd)."""
-        path = folder + "/" + name
+    def access(self, path, mode):
+        at = self.where(path)
+        if at is None:
+            return self.refuse(errno.ENOENT)
+        if at[1] is None:
+            return 0
+        try:
+            os.stat(at[1], dir_fd=at[0], follow_symlinks=False)
+            return 0 if os.access(at[1], mode, dir_fd=at[0], effective_ids=True, follow_symlinks=False) \
+                else self.refuse(errno.EACCES)
+        except OSError as e:
+            return self.refuse(e.errno)
+
+    def held(self, fd, name, it=None):
+        """SQLite's name for name in the folder held as fd; it, where given,
+        the file looked at there, the only one SQLite may open at it."""
+        folder = "%s/%d" % (HELD, fd)
         self.folders[folder] = fd
-        st = os.fstat(it)
-        self.files[path] = (st.st_dev, st.st_ino)
-        uri = "file:%s?mode=%s" % (urllib.parse.quote(path), "ro" if readonly else "rw")
-        cnn = sqlite3.connect(uri, uri=True, isolation_level=None)
+        if it is not None:
+            st = os.fstat(it)
+            self.files[folder + "/" + name] = (st.st_dev, st.st_ino)
+        return folder + "/" + name
+
+    def hand(self, fd, name):
+        """SQLite's name for the file open as fd (no journal beside it)."""
+        path = "%s/f%d/%s" % (HELD, fd, name)
+        self.handed[path] = fd
+        return path
+
+    def connect(self, path, readonly=False):
+        uri = "file:%s?mode=%s" % (urllib.parse.quote(os.fsencode(path)), "ro" if readonly else "rw")
+        cnn = sqlite3.connect(uri, uri=True, isolation_level=None, timeout=0)
         cnn.execute("PRAGMA temp_store=MEMORY")  # no temporary file where no folder is held
         return cnn
+
+
+def rollback_header(fd):
+    """A database file written in WAL mode marked for the rollback journal,
+    as the program's saves keep it: all of it is in the file."""
+    if os.pread(fd, 2, 18) == b"\x02\x02":
+        os.pwrite(fd, b"\x01\x01", 18)
 
 
 def backup(folder, dest):
     global WHO
     WHO = "backup.sh"
+    until = time.monotonic() + WAIT
+    folder, dest = whole(folder), whole(dest)
     top = hold_root_path(folder)
     out = hold_root_path(dest, make=True)
     frame = folder_in(top, "KELSTOR", folder + "/KELSTOR")
     projects = folder_in(top, "PROJEKTE", folder + "/PROJEKTE")
     if frame is None or projects is None:
         fail("%s holds no installation (KELSTOR and PROJEKTE)" % folder)
-    stamp = time.strftime("%Y-%m-%d_%H%M%S")
-    into = made_in((out, dest), stamp)
-    guard = Guard()
-    left_out = copy_folder(guard, frame, folder + "/KELSTOR", ["ARCHIV.mdb", "VORGABE.mdb"], into, "KELSTOR")
-    below = None
-    for project in sorted(os.listdir(projects)):
+    group = member_group(frame)
+    into = new_backup_folder(out, dest)
+    made = {}  # the backup's folders, made with their first database
+
+    def target(names):
+        if names not in made:
+            fd, path = target(names[:-1]) if len(names) > 1 else into
+            made[names] = made_in((fd, path), names[-1])
+        return made[names]
+
+    def attempt(job, until):
+        project, name = job
+        if project is None:
+            return copy_one(frame, folder + "/KELSTOR", name, lambda: target(("KELSTOR",)), group, until)
         where = "%s/PROJEKTE/%s" % (folder, project)
         d = folder_in(projects, project, where)
         if d is None:
+            return "%s is gone" % where
+        try:
+            return copy_one(d, where, name, lambda: target(("PROJEKTE", project)), group, until)
+        finally:
+            os.close(d)
+
+    left_out = 0
+    jobs = [(None, "ARCHIV.mdb"), (None, "VORGABE.mdb")]
+    for project in sorted(os.listdir(projects)):
+        d = folder_in(projects, project, "%s/PROJEKTE/%s" % (folder, project))
+        if d is None:
             left_out += 1
             continue
-        below = below or made_in(into, "PROJEKTE")
-        left_out += copy_folder(guard, d, where, sorted(n for n in os.listdir(d) if n.endswith(".mdb")), below,
-                                project)
+        jobs += [(project, n) for n in sorted(os.listdir(d)) if n.endswith(".mdb")]
         os.close(d)
-    os.fsync(into[0])
+    # what another program holds waits until the rest is copied; then all
+    # of it within the one bound of the command
+    held = []
+    for job in jobs:
+        problem = attempt(job, 0)
+        if problem == BUSY:
+            held.append(job)
+        elif problem:
+            say("%s: left out" % problem)
+            left_out += 1
+    while held:
+        now = time.monotonic()
+        for job in list(held):
+            problem = attempt(job, min(until, now + 0.5))
+            if problem != BUSY:
+                held.remove(job)
+                if problem:
+                    say("%s: left out" % problem)
+                    left_out += 1
+            elif time.monotonic() >= until:
+                held.remove(job)
+                say("%s: another program held SQLite's lock on it for the whole %g s the backup "
+                    "waited%s: left out" % (busy_path(folder, job), WAIT, busy_holders(frame, projects, job)))
+                left_out += 1
+    # a folder whose databases were all left out is not kept
+    for names in sorted(made, key=len, reverse=True):
+        fd, path = made[names]
+        parent_fd = made[names[:-1]][0] if len(names) > 1 else into[0]
+        os.fsync(fd)
+        if not os.listdir(fd):
+            os.rmdir(names[-1], dir_fd=parent_fd)
+        os.close(fd)
+    if not os.listdir(into[0]):
+        os.rmdir(into[1].rsplit("/", 1)[1], dir_fd=out)
+        say("nothing backed up: %s is not kept" % into[1])
+    else:
+        os.fsync(into[0])
+    os.fsync(out)
     sys.exit(1 if left_out else 0)
+
+
+def busy_path(folder, job):
+    return "%s/%s/%s" % (folder, "KELSTOR" if job[0] is None else "PROJEKTE/" + job[0], job[1])
+
+
+def busy_holders(frame, projects, job):
+    try:
+        path = job[1] if job[0] is None else job[0] + "/" + job[1]
+        return sqlite_lockers(os.stat(path, dir_fd=frame if job[0] is None else projects, follow_symlinks=False))
+    except OSError:
+        return ""
+
+
+def new_backup_folder(out, dest):
+    """A new folder in dest named by date and time, root's alone: a second
+    backup in the same second takes the next free name."""
+    stamp = time.strftime("%Y-%m-%d_%H%M%S")
+    for n in range(1, 1000):
+        name = stamp if n == 1 else "%s_%d" % (stamp, n)
+        try:
+            os.mkdir(name, 0o700, dir_fd=out)
+        except FileExistsError:
+            continue
+        return open_in(out, name, dest + "/" + name), dest + "/" + name
+    fail("%s holds 999 backups of the second %s" % (dest, stamp))
 
 
 def made_in(into, name):
@@ -1114,59 +1392,66 @@ def made_in(into, name):
     return open_in(fd, name, path + "/" + name), path + "/" + name
 
 
-def copy_folder(guard, fd, where, names, into, name):
-    """The databases names in the folder where (held as fd) copied into a
-    new folder name in into, made with the first; how many were left out."""
-    to, left_out = None, 0
-    for n in names:
-        path = where + "/" + n
-        it, what = file_in(fd, n, path)
-        problem = None if it is None else odd_journal(fd, n, path)
-        problem = "%s is %s" % (path, what) if it is None else problem and "%s: %s" % (path, problem)
-        if problem is None:
-            to = to or made_in(into, name)
-            problem = copy_by_sqlite(guard, fd, where, n, it, *to)
-        if it is not None:
-            os.close(it)
-        if problem:
-            say("%s: left out" % problem)
-            left_out += 1
-    if to:
-        os.fsync(to[0])
-        os.close(to[0])
-    return left_out
-
-
-def copy_by_sqlite(guard, fd, where, name, it, to, to_path):
-    """SQLite's online backup of the database open as it into a new file of
-    root's in the held folder to; None, or what went wrong."""
-    new = os.open(name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=to)
+def copy_one(fd, where, name, target, group, until):
+    """The database name in the folder where (held as fd) copied into a new
+    file of root's in the folder target() makes, by SQLite's online backup as
+    a member; None, BUSY (another program held it until then), or what is
+    wrong with it."""
+    path = where + "/" + name
+    it, what = file_in(fd, name, path)
+    if it is None:
+        return "%s is %s" % (path, what)
     try:
-        source = guard.connect(where, fd, name, it, readonly=True)
-        target = guard.connect(to_path, to, name, new)
-        until = time.monotonic() + WAIT
-
-        def waited(status, remaining, pages):
-            if status in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED) and time.monotonic() > until:
-                raise sqlite3.OperationalError("another program has been writing into it for %d s" % WAIT)
+        journal = odd_journal(fd, name, path)
+        if journal:
+            return "%s: %s" % (path, journal)
+        to, to_path = target()
+        new = os.open(name, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=to)
         try:
-            # one step: all of it under one shared lock of SQLite's
-            source.backup(target, progress=waited)
-            target.execute("PRAGMA journal_mode=DELETE")
+            try:
+                problem = as_member(group, lambda: copy_by_sqlite(fd, name, it, new, path, until), (fd, it, new))
+            except RuntimeError as e:
+                problem = "%s: %s" % (path, e)
+            if problem is None:
+                os.fsync(new)
+                return None
+            os.unlink(name, dir_fd=to)
+            return problem
         finally:
-            source.close()
-            target.close()
-            guard.forget(where, to_path)
-        os.fchmod(new, 0o600)
-        return None
-    except sqlite3.Error as e:
-        os.unlink(name, dir_fd=to)
-        if getattr(e, "sqlite_errorname", "") == "SQLITE_READONLY_ROLLBACK":
-            return "%s/%s: its journal holds a transaction left unfinished, which only a write plays back" % (
-                where, name)
-        return "%s/%s: %s" % (where, name, e)
+            os.close(new)
     finally:
-        os.close(new)
+        os.close(it)
+
+
+def copy_by_sqlite(fd, name, it, new, path, until):
+    """As a member: SQLite's online backup of name in the folder held as fd
+    (the file open as it) into the file open as new; None, BUSY, or what
+    went wrong."""
+    guard = Guard()
+    source = guard.connect(guard.held(fd, name, it), readonly=True)
+    target = guard.connect(guard.hand(new, name))
+
+    class Held(Exception):
+        pass
+
+    def waited(status, remaining, pages):
+        if status in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED) and time.monotonic() >= until:
+            raise Held()
+    try:
+        target.execute("PRAGMA journal_mode=OFF")  # a new file: nothing to roll back
+        # one step: all of it under one shared lock of SQLite's
+        source.backup(target, progress=waited, sleep=0.05)
+    except Held:
+        return BUSY
+    except sqlite3.Error as e:
+        if getattr(e, "sqlite_errorname", "") == "SQLITE_READONLY_ROLLBACK":
+            return "%s: its journal holds a transaction left unfinished, which only a write plays back" % path
+        return "%s: %s" % (path, e)
+    finally:
+        source.close()
+        target.close()
+    rollback_header(new)
+    return None
 
 
 def sqlite_lock(fd, until):
@@ -1199,11 +1484,12 @@ def digest(fd):
         at += len(block)
 
 
-def check_backup(guard, it, kind, program, make_sample, shown):
+def check_backup(it, kind, vbtext, make_sample, shown, group):
     """A private copy of the backup open as it, in a folder of root's alone,
-    checked as the program checks a database of its kind: SQLite's
-    integrity check with the program's collation, and every table and column
-    the program reads. Returns the copy's descriptor."""
+    checked as a member as the program checks a database of its kind:
+    SQLite's integrity check with the program's collation (vbtext.so open
+    as vbtext), and every table and column the program reads. Returns the
+    copy's descriptor."""
     private = tempfile.mkdtemp(prefix="restore.")
     try:
         held = hold_root_path(private)
@@ -1211,42 +1497,54 @@ def check_backup(guard, it, kind, program, make_sample, shown):
                        dir_fd=held)
         with os.fdopen(os.dup(it), "rb") as src, os.fdopen(os.dup(copy), "wb") as dst:
             shutil.copyfileobj(src, dst)
+        rollback_header(copy)  # what lands keeps to the rollback journal, as the program's saves do
         # the reference: a database of that kind as the program makes it
         subprocess.run([make_sample, private + "/sample"], check=True, stdout=subprocess.DEVNULL)
         sample = "%s/sample/%s" % (private, "KELSTOR" if KINDS[kind] == "KELSTOR" else "PROJEKTE/MUSTERSTADT")
-        sample_fd = hold_root_path(sample)
-        ref_it, _ = file_in(sample_fd, kind, sample + "/" + kind)
-        ref = guard.connect(sample, sample_fd, kind, ref_it, readonly=True)
-        # the program's collation, from the file looked at in the held
-        # program folder, for every connection from here on (a Python
-        # without loadable extensions too)
-        guard.collation = ctypes.CDLL("/proc/self/fd/%d/vbtext.so" % program)
-        if guard.lib.sqlite3_auto_extension(ctypes.cast(guard.collation.sqlite3_vbtext_init, ctypes.c_void_p)):
-            fail("the program's collation cannot be loaded from vbtext.so")
-        cnn = guard.connect(private, held, "check.mdb", copy)
+        ref, _ = file_in(hold_root_path(sample), kind, sample + "/" + kind)
         try:
-            rows = [r[0] for r in cnn.execute("PRAGMA integrity_check")]
-            if rows != ["ok"]:
-                fail("%s is damaged: %s; nothing restored" % (shown, "; ".join(rows[:3])))
-            tables = {t.upper(): {c[1].upper() for c in cnn.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""'))}
-                      for (t,) in cnn.execute("SELECT name FROM sqlite_master WHERE type='table'")}
-            for (t,) in ref.execute("SELECT name FROM sqlite_master WHERE type='table'"):
-                if t.upper() not in tables:
-                    fail("%s is no %s: the table %s is missing; nothing restored" % (shown, kind, t))
-                for c in ref.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""')):
-                    if c[1].upper() not in tables[t.upper()]:
-                        fail("%s is no %s: the column %s of table %s is missing; nothing restored"
-                             % (shown, kind, c[1], t))
-            # what lands keeps to the rollback journal, as the program's saves do
-            cnn.execute("PRAGMA journal_mode=DELETE")
-        except sqlite3.Error as e:
-            fail("%s is no %s or is damaged (%s); nothing restored" % (shown, kind, e))
-        finally:
-            cnn.close()
-            ref.close()
+            problem = as_member(group, lambda: check_as_member(copy, ref, kind, vbtext, shown), (copy, ref, vbtext))
+        except RuntimeError as e:
+            problem = "%s could not be checked (%s); nothing restored" % (shown, e)
+        if problem:
+            fail(problem)
         return copy
     finally:
         shutil.rmtree(private, ignore_errors=True)
+
+
+def check_as_member(copy, ref_it, kind, vbtext, shown):
+    """As a member: what is wrong with the database open as copy, None where
+    it is a sound database of kind (the one open as ref_it as the program
+    makes it)."""
+    guard = Guard()
+    # the program's collation, from the file looked at in the held program
+    # folder, for every connection from here on (a Python without loadable
+    # extensions too)
+    collation = ctypes.CDLL("/proc/self/fd/%d" % vbtext)
+    if guard.lib.sqlite3_auto_extension(ctypes.cast(collation.sqlite3_vbtext_init, ctypes.c_void_p)):
+        return "the program's collation cannot be loaded from vbtext.so: nothing restored"
+    ref = guard.connect(guard.hand(ref_it, kind), readonly=True)
+    cnn = guard.connect(guard.hand(copy, "check.mdb"), readonly=True)
+    try:
+        rows = [r[0] for r in cnn.execute("PRAGMA integrity_check")]
+        if rows != ["ok"]:
+            return "%s is damaged: %s; nothing restored" % (shown, "; ".join(rows[:3]))
+        tables = {t.upper(): {c[1].upper() for c in cnn.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""'))}
+                  for (t,) in cnn.execute("SELECT name FROM sqlite_master WHERE type='table'")}
+        for (t,) in ref.execute("SELECT name FROM sqlite_master WHERE type='table'"):
+            if t.upper() not in tables:
+                return "%s is no %s: the table %s is missing; nothing restored" % (shown, kind, t)
+            for c in ref.execute("PRAGMA table_info(\"%s\")" % t.replace('"', '""')):
+                if c[1].upper() not in tables[t.upper()]:
+                    return "%s is no %s: the column %s of table %s is missing; nothing restored" % (
+                        shown, kind, c[1], t)
+        return None
+    except sqlite3.Error as e:
+        return "%s is no %s or is damaged (%s); nothing restored" % (shown, kind, e)
+    finally:
+        cnn.close()
+        ref.close()
 
 
 def present(fd, name, path):
@@ -1267,9 +1565,50 @@ def rename2(fd, old, to, new, flags):
 EXCHANGE, NOREPLACE = 2, 1
 
 
+def standing(folder, kind, database):
+    """What stands at the database's name (None: nothing); a folder there, or
+    anything but a regular file of one name at a journal's name, stops the
+    restore."""
+    try:
+        there = os.stat(kind, dir_fd=folder, follow_symlinks=False)
+    except FileNotFoundError:
+        there = None
+    if there and stat.S_ISDIR(there.st_mode):
+        fail("%s is a folder of %s's: look at who put it there, remove it and run again"
+             % (database, owner_name(there.st_uid)))
+    journal = odd_journal(folder, kind, database)
+    if journal:
+        fail("%s: %s: look at who put it there, remove it and run again" % (database, journal))
+    return there
+
+
+def project_lock(lock, database, until):
+    """The project's lock taken, as a save takes it, within the command's
+    bound; else the restore ends, saying who holds it."""
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return
+        except BlockingIOError:
+            if time.monotonic() > until:
+                break
+            time.sleep(0.05)
+    found = lockers(os.fstat(lock), True)
+    runs = [w for w, exe in found if os.path.basename(exe.replace(" (deleted)", "")) == "VELDRANO"]
+    if found and len(runs) == len(found):
+        fail("a run of the program (%s) has been saving into %s for %g s: nothing restored, try again once it "
+             "is done" % (", ".join(runs), database, WAIT))
+    if found:
+        fail("%s has held the project's lock %s.lock for %g s, and is no run of the program: nothing restored; "
+             "look at what it is" % (", ".join(w for w, _ in found), database, WAIT))
+    fail("the project's lock %s.lock was held for %g s: nothing restored, try again" % (database, WAIT))
+
+
 def restore(backup_path, database, make_sample):
     global WHO
     WHO = "restore.sh"
+    until = time.monotonic() + WAIT
+    database = whole(database)
     names = names_of(database)
     kind = names[-1]
     project = KINDS.get(kind) == "PROJEKTE"
@@ -1298,15 +1637,7 @@ def restore(backup_path, database, make_sample):
     it, what = file_in(from_fd, from_name, backup_path)
     if it is None:
         fail("%s is %s: nothing restored" % (backup_path, what))
-    try:
-        there = os.stat(kind, dir_fd=folder, follow_symlinks=False)
-    except FileNotFoundError:
-        there = None
-    if there and stat.S_ISDIR(there.st_mode):
-        fail("%s is a folder: look at who put it there, remove it and run again" % database)
-    journal = odd_journal(folder, kind, database)
-    if journal:
-        fail("%s: %s: look at who put it there, remove it and run again" % (database, journal))
+    standing(folder, kind, database)
     lock_name = kind + ".lock"  # the project's lock, as a save takes it
     if kind == "VELDRANO.mdb":
         try:
@@ -1316,7 +1647,7 @@ def restore(backup_path, database, make_sample):
                      % (database, kind_of(st)))
         except FileNotFoundError:
             pass
-    checked = check_backup(Guard(), it, kind, program, make_sample, backup_path)
+    checked = check_backup(it, kind, vbtext, make_sample, backup_path, member_group(frame))
 
     # The backup is renamed over the database, as a save lands: so it also
     # comes back where the database is gone or spoiled, SQLite never writes
@@ -1324,7 +1655,6 @@ def restore(backup_path, database, make_sample):
     # journal's name), and a run's next save finds another file there and
     # asks. Written into the live database through SQLite's backup instead,
     # it would need a sound file there and SQLite's journal made by root.
-    until = time.monotonic() + WAIT
     lock = None
     if kind == "VELDRANO.mdb":
         lock, what = file_in(folder, lock_name, database + ".lock")
@@ -1337,14 +1667,7 @@ def restore(backup_path, database, make_sample):
                 lock, what = file_in(folder, lock_name, database + ".lock")
         if lock is None:
             fail("%s.lock is %s: nothing restored" % (database, what))
-        while True:
-            try:
-                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                break
-            except BlockingIOError:
-                if time.monotonic() > until:
-                    fail("a run has been saving into %s for %d s: nothing restored, try again" % (database, WAIT))
-                time.sleep(0.05)
+        project_lock(lock, database, until)
     # The new file is written in a folder of root's alone made in the
     # database's folder, and moved from there through its descriptor: any
     # member may list the database's folder and put another file at a name
@@ -1354,7 +1677,7 @@ def restore(backup_path, database, make_sample):
     os.mkdir(aside_name, 0o700, dir_fd=folder)
     aside = open_in(folder, aside_name, aside_path)
     try:
-        put_back(aside, kind, checked, folder, database, there, group, until, backup_path)
+        put_back(aside, kind, checked, folder, database, group, until, backup_path)
     finally:
         try:
             os.unlink(kind, dir_fd=aside)  # what was displaced, or what did not land
@@ -1367,9 +1690,10 @@ def restore(backup_path, database, make_sample):
             pass  # renamed or removed by a member: an empty folder of root's at most
 
 
-def put_back(aside, kind, checked, folder, database, there, group, until, backup_path):
+def put_back(aside, kind, checked, folder, database, group, until, backup_path):
     """The checked backup written into the held folder aside, of root's alone,
-    and moved from there to kind in the database's held folder."""
+    and moved from there to kind in the database's held folder, in the place
+    of the file there once SQLite's lock on it is held."""
     st = os.fstat(aside)
     if st.st_uid != 0 or stat.S_IMODE(st.st_mode) & 0o777 != 0o700 or os.listdir(aside):
         fail("the folder for the restore beside %s was replaced while it was made (by %s): nothing restored; "
@@ -1394,32 +1718,11 @@ def put_back(aside, kind, checked, folder, database, there, group, until, backup
         # SQLite's locks on the new file before it has the name: nobody
         # takes a journal left at the name for its own until it is gone.
         sqlite_lock(new, until)
-        if there and stat.S_ISREG(there.st_mode):
-            old, what = file_in(folder, kind, database, os.O_RDWR)
-            if old is None or (os.fstat(old).st_dev, os.fstat(old).st_ino) != (there.st_dev, there.st_ino):
-                fail("another file was put at %s meanwhile: nothing restored, try again" % database)
-            if not sqlite_lock(old, until):
-                fail("another program has held SQLite's lock on %s for %d s: nothing restored, try again"
-                     % (database, WAIT))
-        moved = "another file was put at %s meanwhile: it stays there, nothing restored" % database
-        try:
-            # the exchange itself tells what it displaced
-            rename2(aside, kind, folder, kind, EXCHANGE if there else NOREPLACE)
-            if there:
-                took = os.stat(kind, dir_fd=aside, follow_symlinks=False)
-                if not same(took, there):
-                    rename2(aside, kind, folder, kind, EXCHANGE)
-                    fail(moved)
-        except OSError as e:
-            if e.errno == errno.EEXIST:
-                fail(moved)
-            if e.errno != errno.EINVAL:
-                raise
-            # a file system that cannot exchange: a look right before the rename
-            now = os.stat(kind, dir_fd=folder, follow_symlinks=False) if there else None
-            if there and (now.st_dev, now.st_ino) != (there.st_dev, there.st_ino):
-                fail(moved)
-            os.rename(kind, kind, src_dir_fd=aside, dst_dir_fd=folder)
+        while not exchanged(aside, kind, folder, database, until):
+            if time.monotonic() > until:
+                fail("another file was put at %s again and again for %g s, each time after the restore held SQLite's "
+                     "lock on the one there: nothing restored; look at who does it" % (database, WAIT))
+            time.sleep(0.05)
         # journals beside the name belong to what stood there: never played
         # into the backup
         left = False
@@ -1438,6 +1741,43 @@ def put_back(aside, kind, checked, folder, database, there, group, until, backup
             sys.exit(1)
     finally:
         os.close(new)
+
+
+def exchanged(aside, kind, folder, database, until):
+    """The file kind in aside put at kind in folder, in the place of what
+    stands there, with SQLite's lock held on it where it is a file; False
+    where another file was put there meanwhile (all as it was then)."""
+    there = standing(folder, kind, database)
+    old = None
+    try:
+        if there and stat.S_ISREG(there.st_mode):
+            old, what = file_in(folder, kind, database, os.O_RDWR)
+            if old is None or not same(os.fstat(old), there):
+                return False
+            if not sqlite_lock(old, until):
+                fail("another program has held SQLite's lock on %s for %g s%s: nothing restored, try again"
+                     % (database, WAIT, sqlite_lockers(there)))
+        try:
+            # the exchange itself tells what it displaced
+            rename2(aside, kind, folder, kind, EXCHANGE if there else NOREPLACE)
+        except OSError as e:
+            if e.errno in (errno.EEXIST, errno.ENOENT):
+                return False  # put there or gone meanwhile: looked at again
+            if e.errno != errno.EINVAL:
+                raise
+            # a file system that cannot exchange: a look right before the rename
+            now = os.stat(kind, dir_fd=folder, follow_symlinks=False) if there else None
+            if there and not same(now, there):
+                return False
+            os.rename(kind, kind, src_dir_fd=aside, dst_dir_fd=folder)
+            return True
+        if there and not same(os.stat(kind, dir_fd=aside, follow_symlinks=False), there):
+            rename2(aside, kind, folder, kind, EXCHANGE)  # put back as it was
+            return False
+        return True
+    finally:
+        if old is not None:
+            os.close(old)
 
 
 {"install": install, "user": user, "remove-user": remove_user, "backup": backup, "restore": restore}[sys.argv[1]](*sys.argv[2:])

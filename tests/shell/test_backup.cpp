@@ -166,6 +166,215 @@ for f in ARCHIV.mdb VORGABE.mdb; do
 done
 )SH";
 
+// A lighter installation than install.sh lays out, for the cases below: the
+// sample's folders and databases the group's, the program folder root's with
+// the program's collation; a member's holds by a process of its own
+// (halte.py STOP HOW FILE...: SQLite's exclusive lock, an open write
+// transaction, or flock's lock on each FILE until STOP is there); and the
+// state of every file outside the backups.
+const char* const kLayout = R"SH(
+R=/srv/inst F=/srv/inst/KELSTOR P=/srv/inst/PROJEKTE M=/srv/inst/PROJEKTE/MUSTERSTADT
+groupadd "$G"
+usermod -aG "$G" huber
+usermod -aG "$G" maier
+"$BUILD/bin/make_sample" "$R" >/dev/null
+install -m 0644 "$BUILD/bin/vbtext.so" "$F/VELDRANO/vbtext.so"
+chgrp "$G" "$F" "$F"/*.mdb "$P" "$M" "$M"/*.mdb
+chmod 2775 "$F" "$P" "$M"
+chmod 0664 "$F"/*.mdb "$M"/*.mdb
+install -m 0644 /dev/null "$M/VELDRANO.mdb.lock"
+member() { runuser -u maier -- "$@"; }
+shell() { sqlite3 -bail -cmd ".load '$F/VELDRANO/vbtext'" "$@"; }
+cat >/srv/halte.py <<'EOF'
+import fcntl, os, sqlite3, sys, time
+stop, how, held = sys.argv[1], sys.argv[2], []
+for f in sys.argv[3:]:
+    if how == "flock":
+        held.append(os.open(f, os.O_RDONLY))
+        fcntl.flock(held[-1], fcntl.LOCK_EX)
+        continue
+    c = sqlite3.connect(f, isolation_level=None, timeout=0)
+    if how == "exclusive":
+        c.execute("BEGIN EXCLUSIVE")
+    else:
+        c.execute("BEGIN IMMEDIATE")
+        c.execute("CREATE TABLE HALTER (X)")
+        c.execute("INSERT INTO HALTER VALUES ('gehalten')")
+    held.append(c)
+open(stop + ".bereit", "w").close()
+end = time.monotonic() + 120
+while not os.path.exists(stop) and time.monotonic() < end:
+    time.sleep(0.05)
+if how == "write":
+    for c in held:
+        c.execute("COMMIT")
+EOF
+chmod 0644 /srv/halte.py
+# halt NAME USER HOW FILE...: USER's hold, NAME's pid in $NAME
+halt() {
+  local name=$1 user=$2
+  shift 2
+  runuser -u "$user" -- python3 /srv/halte.py "/srv/zeichen/$name" "$@" &
+  printf -v "$name" %s $!
+  for i in $(seq 600); do [[ -e "/srv/zeichen/$name.bereit" ]] && return; sleep 0.05; done
+  echo "$name not held" >&2
+  exit 1
+}
+release() { touch "/srv/zeichen/$1"; wait "${!1}"; }
+sqlite3 /srv/geheim.mdb "CREATE TABLE GEHEIM (X); INSERT INTO GEHEIM VALUES ('nur root')"
+chmod 0600 /srv/geheim.mdb
+head -c 4096 /dev/urandom >/srv/jedermann && chmod 0666 /srv/jedermann
+mkdir -m 0700 /srv/sicherung
+mkdir -m 1777 /srv/zeichen
+state() {
+  find /srv \( -path /srv/etc -o -path /srv/sicherung -o -path /srv/zeichen \) -prune -o \
+    -printf '%p %u:%g %m %y %n %l %s %T@ %C@\n' | LC_ALL=C sort
+  md5sum /srv/geheim.mdb /srv/jedermann "$F"/*.mdb
+}
+# names that are no UTF-8 shown as their bytes
+bytes() { LC_ALL=C sed 's/\xfc/\\xfc/g; s/\xe4/\\xe4/g'; }
+)SH";
+
+// The backup as root, against what a member put in its way: hard links at
+// journal names (to the group's ARCHIV.mdb, and to a file of root's anyone
+// may write at the -shm of a database in WAL mode), four databases held
+// with SQLite's exclusive lock, names that are no UTF-8; then with a doubled
+// slash in its folder, in a second whose name is taken.
+const char* const kBackupAsMember = R"SH(
+member mkdir -m 2775 "$P/EIGEN" "$P/HALT" "$P/$(printf 'M\xfcller')" "$P/Z"
+member sqlite3 "$P/EIGEN/Y.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"
+member sqlite3 "$P/EIGEN/X.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
+member ln "$F/ARCHIV.mdb" "$P/EIGEN/Y.mdb-journal"
+member ln /srv/jedermann "$P/EIGEN/X.mdb-shm"
+for n in A B C D; do member sqlite3 "$P/HALT/$n.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"; done
+for d in "$(printf 'M\xfcller')" Z; do member cp "$M/VELDRANO.mdb" "$P/$d/VELDRANO.mdb"; done
+member cp "$M/VUNO.mdb" "$M/$(printf 'D\xe4ten.mdb')"
+halt gehalten maier exclusive "$P"/HALT/*.mdb
+before=$(state)
+status=0
+start=$(date +%s%N)
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) || status=$?
+echo "seconds=$((($(date +%s%N) - start) / 1000000000))"
+echo "status=$status"
+echo "said=$(echo "$said" | bytes | sed 's/process [0-9]*/process N/' | LC_ALL=C sort | tr '\n' ';')"
+echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
+B=$(ls -d /srv/sicherung/*/ | head -1)
+echo "written=$(cd "$B" && find . -printf '%p %u %m %y\n' | LC_ALL=C sort | bytes | tr '\n' ';')"
+[[ "$(shell "$B/PROJEKTE/$(printf 'M\xfcller')/VELDRANO.mdb" .dump)" == "$(shell "$M/VELDRANO.mdb" .dump)" ]] &&
+  echo "not UTF-8=as in the installation" || echo "not UTF-8=other"
+release gehalten
+
+# every name of the next minute's seconds taken
+for s in $(seq 0 60); do mkdir -p "/srv/sicherung/$(date -d "@$(($(date +%s) + s))" +%Y-%m-%d_%H%M%S)"; done
+status=0
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" /srv//inst/ /srv/sicherung 2>&1 >/dev/null) ||
+  status=$?
+echo "doubled slash=$status $(echo "$said" | wc -l)"
+B=$(ls -d /srv/sicherung/*_2/)
+echo "doubled slash written=$(cd "$B" && find . -type f | LC_ALL=C sort | bytes | tr '\n' ';')"
+)SH";
+
+// Restores as root with the command's wait shortened: of a backup with a
+// damaged data page, of one of an older layout (a column missing); while
+// another program's write transaction is open on the database; while a file
+// is put at the database's name after the restore held SQLite's lock on the
+// one there (and another program's write transaction opened on it); while a
+// run saves; while a member holds the project's lock.
+const char* const kRestoreAsMember = R"SH(
+B=/srv/sicherung
+cp "$M/VELDRANO.mdb" "$B/VELDRANO.mdb"
+shell "$M/VELDRANO.mdb" "INSERT INTO E1 (ID,KEN,AKT) VALUES (900,'NACHHER',0)"
+cp "$B/VELDRANO.mdb" "$B/kaputt.mdb"
+page=$(sqlite3 "$B/kaputt.mdb" "PRAGMA page_size")
+root=$(sqlite3 "$B/kaputt.mdb" "SELECT rootpage FROM sqlite_master WHERE name='E1'")
+printf '\xff' | dd of="$B/kaputt.mdb" bs=1 seek=$(((root - 1) * page)) conv=notrunc status=none
+cp "$B/VELDRANO.mdb" "$B/alt.mdb"
+shell "$B/alt.mdb" "ALTER TABLE E1 DROP COLUMN KOM"
+restore() {
+  local name=$1 wait=$2 status=0 said
+  said=$(VELDRANO_ADMIN_WAIT=$wait timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$3" "$M/VELDRANO.mdb" 2>&1) ||
+    status=$?
+  echo "$name=$status $(echo "$said" | sed 's/process [0-9]*/process N/' | tr '\n' ' ')"
+}
+# opened PID FILE: the command timeout PID runs has FILE open
+opened() {
+  for i in $(seq 1200); do
+    for c in $(cat "/proc/$1/task/$1/children" 2>/dev/null); do
+      ls -l "/proc/$c/fd" 2>/dev/null | grep -q " -> $2\$" && return
+    done
+    sleep 0.05
+  done
+  echo "$2 was never opened" >&2
+  exit 1
+}
+content() { shell "$M/VELDRANO.mdb" "SELECT group_concat(KEN) FROM (SELECT KEN FROM E1 ORDER BY ID)"; }
+halter() { sqlite3 "$M/VELDRANO.mdb" "SELECT X FROM HALTER" 2>&1; }
+backedUp=$(shell "$B/VELDRANO.mdb" "SELECT group_concat(KEN) FROM (SELECT KEN FROM E1 ORDER BY ID)")
+before=$(state)
+restore damaged 30 "$B/kaputt.mdb"
+restore older 30 "$B/alt.mdb"
+echo "refused changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
+
+# another program's write transaction open on the database
+halt schreiber maier write "$M/VELDRANO.mdb"
+restore "written meanwhile" 4 "$B/VELDRANO.mdb"
+release schreiber
+echo "written meanwhile kept=$(halter)"
+shell "$M/VELDRANO.mdb" "DROP TABLE HALTER"
+
+# a file put at the name while the restore waits for SQLite's lock on the
+# one there, and another program's write transaction opened on it
+halt exklusiv huber exclusive "$M/VELDRANO.mdb"
+VELDRANO_ADMIN_WAIT=20 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
+  "$M/VELDRANO.mdb" >/srv/ausgabe 2>&1 &
+restoring=$!
+opened "$restoring" "$M/VELDRANO.mdb"
+member cp "$M/VELDRANO.mdb" "$M/.anderes"
+member mv "$M/.anderes" "$M/VELDRANO.mdb"
+halt zweiter maier write "$M/VELDRANO.mdb"
+release exklusiv
+status=0
+wait "$restoring" || status=$?
+echo "put meanwhile=$status $(sed 's/process [0-9]*/process N/' /srv/ausgabe | tr '\n' ' ')"
+release zweiter
+echo "put meanwhile kept=$(halter)"
+echo "put meanwhile left=$(ls -A "$M" | grep -c '^\.restore-' || true)"
+shell "$M/VELDRANO.mdb" "DROP TABLE HALTER"
+
+# a run's save lands while the restore checks the backup: the restore waits
+# for the project's lock and puts the backup in place of what the save left
+cat >/srv/speichern.py <<'EOF'
+import fcntl, os, shutil, sys, time
+m = sys.argv[1]
+lock = os.open(m + "/VELDRANO.mdb.lock", os.O_RDONLY)
+fcntl.flock(lock, fcntl.LOCK_EX)
+shutil.copyfile(m + "/VELDRANO.mdb", m + "/.gespeichert")
+open("/srv/zeichen/speichert", "w").close()
+while not os.path.exists("/srv/zeichen/landen"):
+    time.sleep(0.05)
+os.rename(m + "/.gespeichert", m + "/VELDRANO.mdb")
+EOF
+runuser -u huber -- python3 /srv/speichern.py "$M" &
+saving=$!
+for i in $(seq 600); do [[ -e /srv/zeichen/speichert ]] && break; sleep 0.05; done
+VELDRANO_ADMIN_WAIT=30 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
+  "$M/VELDRANO.mdb" >/srv/ausgabe 2>&1 &
+restoring=$!
+opened "$restoring" "$B/VELDRANO.mdb"
+sleep 1
+touch /srv/zeichen/landen
+wait "$saving"
+status=0
+wait "$restoring" || status=$?
+echo "saved meanwhile=$status $(tr '\n' ' ' </srv/ausgabe)"
+[[ "$(content)" == "$backedUp" ]] && echo "saved meanwhile content=the backup's" || echo "saved meanwhile content=other"
+
+# a member's flock on the project's lock
+halt sperre maier flock "$M/VELDRANO.mdb.lock"
+restore "member's lock" 3 "$B/VELDRANO.mdb"
+release sperre
+)SH";
+
 // The lines of a name=value that begin differently from every one of
 // expected (lines end with ';').
 std::string linesBeyond(const std::string& lines, std::initializer_list<std::string> expected)
@@ -185,12 +394,12 @@ class BackupTest : public ShellTest {
 protected:
     // The script after the installation's, as root in a namespace of its
     // own; what it printed.
-    std::map<std::string, std::string> run(const char* script)
+    std::map<std::string, std::string> run(const char* script, const char* installation = kInstallation)
     {
         if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
             return {};
         EXPECT_TRUE(tmp.isValid() && searchableForAll(tmp.path()));
-        const auto p = startInNamespace((std::string(kInstallation) + script).c_str(), tmp.path());
+        const auto p = startInNamespace((std::string(installation) + script).c_str(), tmp.path());
         EXPECT_TRUE(p->waitForFinished(300000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         return said(*p);
@@ -218,9 +427,9 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     const std::string k = "/srv/mit Leerzeichen/KELSTOR/";
     std::string leftOut;
     for (const std::string& line :
-         {k + "VORGABE.mdb: its journal " + k + "VORGABE.mdb-wal is a FIFO", m + "MILVANE.mdb is a link",
-          m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO",
-          m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link", m + "fifo.mdb is a FIFO",
+         {k + "VORGABE.mdb: its journal " + k + "VORGABE.mdb-wal is a FIFO of maier's", m + "MILVANE.mdb is a link",
+          m + "TESKARO.mdb: its journal " + m + "TESKARO.mdb-journal is a FIFO of maier's",
+          m + "ZEP.mdb: its journal " + m + "ZEP.mdb-journal is a link of maier's", m + "fifo.mdb is a FIFO",
           m + "zz.mdb is a link", std::string("/srv/mit Leerzeichen/PROJEKTE/VERLINKT is a link")})
         leftOut += "backup.sh: " + line + ": left out;";
     EXPECT_EQ(said["said"], leftOut);
@@ -348,4 +557,83 @@ TEST_F(BackupTest, ARunsNextSaveAfterARestoreAsks)
     EXPECT_EQ(labels(L.projectDb), backedUp);
     EXPECT_TRUE(labels(L.workingCopy).contains("NEU1"));
     EXPECT_TRUE(main->BOGEAENDERT());
+}
+
+// The backup reads the databases as a member at most: a member's hard link
+// at a journal's name (to ARCHIV.mdb, to a file of root's anyone may write
+// at the -shm of a database in WAL mode) is named and its database left
+// out, and no file outside the backups changes; four databases a member
+// holds with SQLite's exclusive lock are waited for once, within one bound
+// for the whole command, and named; no folder is kept for a project whose
+// databases were all left out. Names that are no UTF-8 are backed up as
+// they are, the projects after them too. A doubled slash in the folder
+// backs up all the same, and a second whose name is taken takes the next.
+TEST_F(BackupTest, TheBackupReadsAsAMemberAndWaitsOnceForWhatIsHeld)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupAsMember, kLayout);
+    const std::string p = "/srv/inst/PROJEKTE/";
+    EXPECT_EQ(said["status"], "1");
+    std::string leftOut;
+    for (const std::string j : {"X.mdb-shm", "Y.mdb-journal"})
+        leftOut += "backup.sh: " + p + "EIGEN/" + j.substr(0, 5) + ": its journal " + p + "EIGEN/" + j +
+                   " is a file with 2 names (hard links) of root's: left out;";
+    for (const std::string n : {"A", "B", "C", "D"})
+        leftOut += "backup.sh: " + p + "HALT/" + n +
+                   ".mdb: another program held SQLite's lock on it for the whole 8 s the backup waited "
+                   "(process N (python3) of maier): left out;";
+    EXPECT_EQ(said["said"], leftOut);
+    EXPECT_EQ(said["changed"], "");
+    // one wait of 8 s for all four, not one after another
+    EXPECT_LT(std::stoi(said["seconds"]), 24) << said["seconds"];
+    std::string written = ". root 700 d;./KELSTOR root 700 d;./KELSTOR/ARCHIV.mdb root 600 f;"
+                          "./KELSTOR/VORGABE.mdb root 600 f;./PROJEKTE root 700 d;";
+    written += "./PROJEKTE/MUSTERSTADT root 700 d;./PROJEKTE/MUSTERSTADT/D\\xe4ten.mdb root 600 f;";
+    for (const std::string n : {"MILVANE", "TESKARO", "VELDRANO", "VUNO", "ZEP"})
+        written += "./PROJEKTE/MUSTERSTADT/" + n + ".mdb root 600 f;";
+    written += "./PROJEKTE/M\\xfcller root 700 d;./PROJEKTE/M\\xfcller/VELDRANO.mdb root 600 f;";
+    written += "./PROJEKTE/Z root 700 d;./PROJEKTE/Z/VELDRANO.mdb root 600 f;";
+    EXPECT_EQ(said["written"], written);
+    EXPECT_EQ(said["not UTF-8"], "as in the installation");
+    EXPECT_EQ(said["doubled slash"], "1 2");
+    // the databases the member held are there this time
+    std::string all = "./KELSTOR/ARCHIV.mdb;./KELSTOR/VORGABE.mdb;";
+    for (const std::string n : {"A", "B", "C", "D"})
+        all += "./PROJEKTE/HALT/" + n + ".mdb;";
+    all += "./PROJEKTE/MUSTERSTADT/D\\xe4ten.mdb;";
+    for (const std::string n : {"MILVANE", "TESKARO", "VELDRANO", "VUNO", "ZEP"})
+        all += "./PROJEKTE/MUSTERSTADT/" + n + ".mdb;";
+    EXPECT_EQ(said["doubled slash written"], all + "./PROJEKTE/M\\xfcller/VELDRANO.mdb;./PROJEKTE/Z/VELDRANO.mdb;");
+}
+
+// The restore checks the backup as a member and puts it in place only under
+// SQLite's lock on the file there: a backup with a damaged data page and one
+// of an older layout are refused with nothing changed; another program's
+// open write transaction keeps it out, as does one opened on a file put at
+// the name while the restore waited for the lock on the one there (that
+// program's work stays); a run's save landing meanwhile is waited for, and
+// a member's lock on the project is named as what it is.
+TEST_F(BackupTest, TheRestoreChecksAsAMemberAndReplacesOnlyWhatItHolds)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kRestoreAsMember, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT/";
+    EXPECT_EQ(said["damaged"], "1 restore.sh: /srv/sicherung/kaputt.mdb is no VELDRANO.mdb or is damaged (database "
+                               "disk image is malformed); nothing restored ");
+    EXPECT_EQ(said["older"], "1 restore.sh: /srv/sicherung/alt.mdb is no VELDRANO.mdb: the column KOM of table E1 "
+                             "is missing; nothing restored ");
+    EXPECT_EQ(said["refused changed"], "");
+    const std::string held = "1 restore.sh: another program has held SQLite's lock on " + m + "VELDRANO.mdb for ";
+    EXPECT_EQ(said["written meanwhile"], held + "4 s (process N (python3) of maier): nothing restored, try again ");
+    EXPECT_EQ(said["written meanwhile kept"], "gehalten");
+    EXPECT_EQ(said["put meanwhile"], held + "20 s (process N (python3) of maier): nothing restored, try again ");
+    EXPECT_EQ(said["put meanwhile kept"], "gehalten");
+    EXPECT_EQ(said["put meanwhile left"], "0");
+    EXPECT_EQ(said["saved meanwhile"], "0 restore.sh: " + m + "VELDRANO.mdb restored from /srv/sicherung/VELDRANO.mdb ");
+    EXPECT_EQ(said["saved meanwhile content"], "the backup's");
+    EXPECT_EQ(said["member's lock"], "1 restore.sh: process N (python3) of maier has held the project's lock " + m +
+                                         "VELDRANO.mdb.lock for 3 s, and is no run of the program: nothing restored; "
+                                         "look at what it is ");
 }
