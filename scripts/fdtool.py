@@ -528,12 +528,28 @@ def program_fd(path):
     return fd
 
 
-def rows(frame_folder, gid, sample, logins):
-    """Which of the logins have an ADMIN row in the frame folder's ARCHIV.mdb,
-    read through the program's own opens, as a member."""
-    said = (sample_as_member(gid, sample, "--has-row", frame_folder, *logins) or "").split()
+def journal_there(top, database):
+    """What stands at a journal name of database (in the held folder top),
+    said; None where nothing does."""
+    name = os.path.basename(database)
+    for suffix in JOURNALS:
+        try:
+            st = os.stat(name + suffix, dir_fd=top, follow_symlinks=False)
+        except FileNotFoundError:
+            continue
+        return ("%s%s is there, %s of %s's: a run is writing, or one was cut off (its next start plays it back), "
+                "or a member put it there" % (database, suffix, kind_of(st), owner_name(st.st_uid)))
+    return None
+
+
+def rows(top, frame_folder, sample, logins):
+    """Which of the logins have an ADMIN row in the frame folder's ARCHIV.mdb
+    (the folder held as top), read through the program's own opens, as a
+    member."""
+    said = (sample_as_member(os.fstat(top).st_gid, sample, "--has-row", frame_folder, *logins) or "").split()
     if len(said) != len(logins):
-        fail("the ADMIN rows in %s/ARCHIV.mdb cannot be read" % frame_folder)
+        journal = journal_there(top, frame_folder + "/ARCHIV.mdb")
+        fail("the ADMIN rows in %s/ARCHIV.mdb cannot be read%s" % (frame_folder, journal and "; " + journal or ""))
     return {login for login, row in zip(logins, said) if row == "row=yes"}
 
 
@@ -727,7 +743,7 @@ def install(build, root, group, *users):
     # as a member; of them, one whose settings name another installation's
     # frame folder is left as the user is (scripts/user.sh moves a user on
     # purpose).
-    have = set() if fresh else rows(F, os.fstat(top).st_gid, sample, users)
+    have = set() if fresh else rows(top, F, sample, users)
     new, left = [], []
     for u in users:
         if u not in have:
@@ -881,14 +897,10 @@ def remove_user(build, login, frame_folder):
     # A journal there is not this command's: a run writing now, one cut off,
     # or a member's, whose super-journal name would have SQLite delete that
     # file. Only a start of the program plays one back.
-    for suffix in JOURNALS:
-        try:
-            st = os.stat("ARCHIV.mdb" + suffix, dir_fd=top, follow_symlinks=False)
-        except FileNotFoundError:
-            continue
-        fail("%s/ARCHIV.mdb%s is there, %s of %s's: a run is writing, or one was cut off; nothing removed. "
-             "Run again when no run is open; where it stays, look at who put it there and what it names"
-             % (frame_folder, suffix, kind_of(st), owner_name(st.st_uid)))
+    journal = journal_there(top, frame_folder + "/ARCHIV.mdb")
+    if journal:
+        fail("%s: nothing removed. Run again when no run is open; where it stays, look at who put it there and "
+             "what it names" % journal)
     gid = os.fstat(top).st_gid
     out = sample_as_member(gid, sample, "--remove", frame_folder, login)
     if out is None:
