@@ -271,32 +271,54 @@ def program(path, build, look=""):
         put(it, "%s/%s" % (path, f), f, os.path.join(build, f), mode)
 
 
+def same_content(a, b):
+    """Whether the files open as a and b hold the same bytes, read block by
+    block: the program (80 MB with its debugging information) read whole
+    took seconds a run under load."""
+    at = 0
+    while True:
+        x, y = os.pread(a, 1 << 20, at), os.pread(b, 1 << 20, at)
+        if x != y:
+            return False
+        if not x:
+            return True
+        at += len(x)
+
+
 def put(folder, path, name, source, mode):
     """source at name in folder, root's, mode. A file that differs goes in
     under a new name and is renamed over the old one: a run started before
     keeps the file it started with. One that is right stays untouched."""
-    with open(source, "rb") as f:
-        data = f.read()
+    src = os.open(source, os.O_RDONLY | os.O_CLOEXEC)
     try:
-        old = os.open(name, FLAGS, dir_fd=folder)
-    except FileNotFoundError:
-        old = None
-    if old is not None:
-        st = os.fstat(old)
-        if stat.S_ISREG(st.st_mode) and st.st_nlink == 1 and st.st_size == len(data):
-            with os.fdopen(os.dup(old), "rb") as f:
-                if f.read() == data:
-                    change(old, st, 0, 0, mode)
-                    return
-    tmp = "." + name + "." + os.urandom(6).hex()
-    out = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=folder)
-    with os.fdopen(out, "wb") as f:
-        f.write(data)
-        f.flush()
-        os.fchmod(f.fileno(), mode)
-        os.fsync(f.fileno())
-    os.rename(tmp, name, src_dir_fd=folder, dst_dir_fd=folder)
-    done("%s installed" % path)
+        size = os.fstat(src).st_size
+        try:
+            old = os.open(name, FLAGS, dir_fd=folder)
+        except FileNotFoundError:
+            old = None
+        if old is not None:
+            st = os.fstat(old)
+            if stat.S_ISREG(st.st_mode) and st.st_nlink == 1 and st.st_size == size and same_content(old, src):
+                change(old, st, 0, 0, mode)
+                return
+        tmp = "." + name + "." + os.urandom(6).hex()
+        out = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600,
+                      dir_fd=folder)
+        try:
+            at = 0
+            while at < size:
+                sent = os.sendfile(out, src, at, size - at)
+                if not sent:
+                    fail("%s was cut short while it was copied" % source)
+                at += sent
+            os.fchmod(out, mode)
+            os.fsync(out)
+        finally:
+            os.close(out)
+        os.rename(tmp, name, src_dir_fd=folder, dst_dir_fd=folder)
+        done("%s installed" % path)
+    finally:
+        os.close(src)
 
 
 def not_the_users(folder, entry, path):

@@ -19,10 +19,10 @@ namespace {
 // /etc/fstab of this test only), the test's folder mounted on /srv where
 // the users reach it, and two users and a group whose names are this run's
 // alone ($HU, $MA, $G): a name already on the machine does not matter. Each
-// step is checked on its own, and /etc is looked at before the first
-// useradd: a copy that failed, or a mount that did not take, ends the run
-// with that step's message (exit status 97), never with a useradd on the
-// machine's own /etc.
+// step is checked on its own, and /etc is looked at before the users are
+// written into the copy (by its own path, never through /etc): a copy that
+// failed, or a mount that did not take, ends the run with that step's
+// message (exit status 97) before anything runs that writes an /etc.
 const char* const kNamespace = R"SH(
 set -euo pipefail
 T=$1 SRC=$2 BUILD=$3
@@ -50,8 +50,21 @@ mount --bind "$T/etc" /etc || step "the copy $T/etc could not be mounted on /etc
 [[ "$(stat -c %d:%i /etc/passwd)" == "$(stat -c %d:%i "$T/etc/passwd")" ]] || step "/etc/passwd is not the copy's"
 mount --bind "$T" /srv || step "$T could not be mounted on /srv"
 [[ -e "/srv/etc/.namespace-$RUN" ]] || step "/srv is not $T"
-useradd -m -d /srv/home/huber "$HU" || step "useradd $HU failed"
-useradd -m -d /srv/home/maier "$MA" || step "useradd $MA failed"
+# the users and their groups written into the copy, with ids no user or
+# group of it has
+id=$(awk -F: '$3 >= 1000 && $3 < 60000 && $3 >= n { n = $3 + 1 } END { print n < 1000 ? 1000 : n }' \
+  "$T/etc/passwd" "$T/etc/group") || step "no ids for the users"
+while read -r home name; do
+  { echo "$name:x:$id:$id::/srv/home/$home:/bin/bash" >>"$T/etc/passwd" && echo "$name:x:$id:" >>"$T/etc/group" &&
+    echo "$name:!:20000:0:99999:7:::" >>"$T/etc/shadow" && echo "$name:!::" >>"$T/etc/gshadow" &&
+    install -d -o "$id" -g "$id" -m 0755 "/srv/home/$home"; } || step "the user $name could not be made"
+  id=$((id + 1))
+done <<<"huber $HU
+maier $MA"
+[[ "$(getent passwd "$HU" | cut -d: -f6)" == /srv/home/huber ]] || step "the user $HU is not there"
+# the system's python3, as on the machines the commands are for: a
+# launcher in front of it (pyenv's) takes seconds a start under load
+PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 # what the run prints, with the names of the run as the test knows them
 names() { sed "s/${HU^^}/HUBER/g; s/${MA^^}/MAIER/g; s/$HU/huber/g; s/$MA/maier/g; s/$G/kelstortest/g"; }
 {
