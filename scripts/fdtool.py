@@ -375,10 +375,11 @@ def benutzer(path, group, mode, *users):
 
 def in_child(ids, run):
     """run in a child process with the rights ids (uid, gid, supplementary
-    groups) and / as its folder (None: this process's own): a callable, whose return value (bytes) comes
-    back, or a list, a program (an open descriptor, so that no folder above
-    it need be searchable) and its arguments, whose standard output comes
-    back. Returns (exit status, bytes); what it says on stderr is said."""
+    groups; None: this process's own) and / as its folder: a callable, whose
+    return value (bytes) comes back, or a list, a program (an open
+    descriptor, so that no folder above it need be searchable) and its
+    arguments, whose standard output comes back. Returns (exit status,
+    bytes); what it says on stderr is said."""
     sys.stdout.flush()
     sys.stderr.flush()
     r, w = os.pipe()
@@ -400,7 +401,7 @@ def in_child(ids, run):
                 status = 0
             else:
                 os.dup2(w, 1)
-                os.execve(run[0], [os.path.basename(str(run[0]))] + list(run[1:]), os.environ)
+                os.execve(run[0], ["/proc/self/fd/%d" % run[0]] + list(run[1:]), os.environ)
         except SystemExit as e:
             status = e.code if isinstance(e.code, int) else 1
         except BaseException as e:
