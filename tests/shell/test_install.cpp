@@ -340,11 +340,9 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
     });
 }
 
-// What a member puts at the names of the frame databases, their journals
-// and a user's settings file: a link, a file that is none, a FIFO, a hard
-// link to a file of root's, a hot journal whose super-journal is a file in a
-// user's home. Each is named, or never reached as root, and no file it leads
-// to changes; a FIFO swapped in never holds the command up.
+// What a member puts at the names of the frame databases and at a user's
+// settings file: a link, a file that is none, a FIFO. Each is named, and a
+// FIFO swapped in never holds the command up.
 TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettings)
 {
     if (const std::string why = noNamespace(); !why.empty())
@@ -360,6 +358,33 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettin
          "install_ $HU $MA >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
          ">'$F/ARCHIV.mdb'\"",
          false, "ARCHIV.mdb' ist keine Datenbank"},
+        {"a FIFO at the settings file of a member without a row", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
+         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && "
+         "rm KELSTOR.ini && mkfifo KELSTOR.ini\"",
+         false, "/srv/home/maier/.config/KELSTOR/KELSTOR.ini is a FIFO of maier's"},
+        {"a member without a row who exchanges a FIFO and the settings file in a loop", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
+         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && mkfifo f\" && "
+         "{ member \"cd /srv/home/maier/.config/KELSTOR && exec python3 -c '\n"
+         "import ctypes, os\n"
+         "rename2 = ctypes.CDLL(None).renameat2\n"
+         "while not os.path.exists(\\\"/srv/halt\\\"):\n"
+         "    rename2(-100, b\\\"f\\\", -100, b\\\"KELSTOR.ini\\\", 2)\n"
+         "'\" & } && sleep 1",
+         true, "", true, "touch /srv/halt && wait", "", "KELSTOR.ini is a FIFO of maier's"},
+    });
+}
+
+// What a member puts at the journal names of the frame databases: a FIFO, a
+// link, a hard link to a file of root's, a hot journal whose super-journal
+// is a file in a user's home. Each is named, or never reached as root, and
+// no file it leads to changes.
+TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheJournalNames)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
         {"a FIFO at ARCHIV.mdb-journal", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a FIFO of maier's"},
@@ -385,21 +410,6 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettin
         {"a member's hot journal at ARCHIV.mdb naming a file in a user's home as its super-journal", "/srv/inst",
          "install_ $HU $MA >/dev/null && hot_journal \"$F/ARCHIV.mdb\" /srv/home/huber/keep.txt", false,
          "the ADMIN rows in /srv/inst/KELSTOR/ARCHIV.mdb cannot be read"},
-        {"a FIFO at the settings file of a member without a row", "/srv/inst",
-         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
-         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && "
-         "rm KELSTOR.ini && mkfifo KELSTOR.ini\"",
-         false, "/srv/home/maier/.config/KELSTOR/KELSTOR.ini is a FIFO of maier's"},
-        {"a member without a row who exchanges a FIFO and the settings file in a loop", "/srv/inst",
-         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
-         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && mkfifo f\" && "
-         "{ member \"cd /srv/home/maier/.config/KELSTOR && exec python3 -c '\n"
-         "import ctypes, os\n"
-         "rename2 = ctypes.CDLL(None).renameat2\n"
-         "while not os.path.exists(\\\"/srv/halt\\\"):\n"
-         "    rename2(-100, b\\\"f\\\", -100, b\\\"KELSTOR.ini\\\", 2)\n"
-         "'\" & } && sleep 1",
-         true, "", true, "touch /srv/halt && wait", "", "KELSTOR.ini is a FIFO of maier's"},
     });
 }
 
