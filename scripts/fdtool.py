@@ -6,32 +6,17 @@ A member of the group may write the frame folder and the project folders and
 could put a link or another folder at a name between a look and a change (a
 chmod through a link to /etc as root), so nothing here goes by path twice.
 
-  above FOLDER [look]  every folder from / down to FOLDER root's and writable
-                       by nobody else (a folder above with the sticky bit, as
-                       /tmp, over a folder of root's will do); what is missing
-                       is made, root's, mode 0755 (with look: only looked at)
-  frame FOLDER         ARCHIV.mdb and VORGABE.mdb in the frame folder regular
-                       files of one name, nothing but a regular file at their
-                       journal names (SQLite would wait on a FIFO there)
-  program FOLDER BUILD [look]
-                       the program folder root's, held from that test on,
-                       mounted onto itself, then the program, its template
-                       and vbtext.so from BUILD written through it
-  benutzer FOLDER GROUP look|make USER...
-                       every entry of BENUTZER a folder of the user its name
-                       says; with make, BENUTZER root's, mounted onto itself,
-                       and each user's folder made as the program makes it
-  settings FRAME LOGIN whether the user's settings name another frame folder
-                       (exit status 3, said on stderr)
-  project FOLDER NAME TEMPLATE GROUP
-                       a new project folder NAME in FOLDER with a copy of the
-                       template, the group's
-  own PATH KIND OWNER GROUP MODE
-                       KIND file (one name only), folder or new-folder (made
-                       where missing); OWNER - keeps the owner
-  projects FOLDER GROUP
-                       each project folder in FOLDER and the *.mdb files in it
-                       writable by the group, nothing deeper
+  install BUILD FOLDER GROUP USER...
+                       install.sh: every look, then every change, in this
+                       one process (PROJECT from the environment)
+  user BUILD LOGIN FRAME PROJECTS PROJECT [EDITOR]
+                       user.sh: the user's ADMIN row, written as a member of
+                       the group (as the user where the user runs it), and
+                       the user's settings, as the user
+  remove-user BUILD LOGIN FRAME
+                       user.sh --remove: the user's ADMIN row, once nothing
+                       stands at a journal name of ARCHIV.mdb, the user's
+                       folder in BENUTZER and the membership of the group
   backup FOLDER DEST   every database of the installation in FOLDER copied
                        by SQLite's online backup, as a member at most, into
                        a new folder in DEST named by date and time, with
@@ -47,8 +32,12 @@ chmod through a link to /etc as root), so nothing here goes by path twice.
                        project's lock and SQLite's, with the installation's
                        group and 0664
 
+SQLite never runs as root on a database in a folder the group may write:
+such opens run in a child process as a member at most (as_member), and a
+user's files are read as that user, through a descriptor.
+
 Messages begin with the name of the command that runs the subcommand
-(install.sh, backup.sh, restore.sh).
+(install.sh, user.sh, backup.sh, restore.sh).
 """
 import errno, grp, os, pwd, stat, subprocess, sys
 
@@ -103,7 +92,7 @@ def kind_of(st):
     if stat.S_ISDIR(st.st_mode):
         return "a folder"
     if stat.S_ISREG(st.st_mode):
-        return "a file with %d names (hard links)" % st.st_nlink
+        return "a file with %d names (hard links)" % st.st_nlink if st.st_nlink != 1 else "a file"
     if stat.S_ISFIFO(st.st_mode):
         return "a FIFO"
     return "a device or socket"
@@ -235,9 +224,11 @@ def odd_journal_at(fd, name):
 
 
 def frame(path):
+    """The frame folder held (None where it is not there), its two databases
+    and their journal names looked at."""
     top = held(path)
     if top is None:
-        return
+        return None
     for db in ("ARCHIV.mdb", "VORGABE.mdb"):
         where = "%s/%s" % (path, db)
         try:
@@ -252,6 +243,7 @@ def frame(path):
             j, st = odd
             fail("%s%s is %s of %s's: SQLite would use it as the journal; look at who put it there, "
                  "remove it and run again" % (where, j, kind_of(st), owner_name(st.st_uid)))
+    return top
 
 
 def program(path, build, look=""):
@@ -282,32 +274,54 @@ def program(path, build, look=""):
         put(it, "%s/%s" % (path, f), f, os.path.join(build, f), mode)
 
 
+def same_content(a, b):
+    """Whether the files open as a and b hold the same bytes, read block by
+    block: the program (80 MB with its debugging information) read whole
+    took seconds a run under load."""
+    at = 0
+    while True:
+        x, y = os.pread(a, 1 << 20, at), os.pread(b, 1 << 20, at)
+        if x != y:
+            return False
+        if not x:
+            return True
+        at += len(x)
+
+
 def put(folder, path, name, source, mode):
     """source at name in folder, root's, mode. A file that differs goes in
     under a new name and is renamed over the old one: a run started before
     keeps the file it started with. One that is right stays untouched."""
-    with open(source, "rb") as f:
-        data = f.read()
+    src = os.open(source, os.O_RDONLY | os.O_CLOEXEC)
     try:
-        old = os.open(name, FLAGS, dir_fd=folder)
-    except FileNotFoundError:
-        old = None
-    if old is not None:
-        st = os.fstat(old)
-        if stat.S_ISREG(st.st_mode) and st.st_nlink == 1 and st.st_size == len(data):
-            with os.fdopen(os.dup(old), "rb") as f:
-                if f.read() == data:
-                    change(old, st, 0, 0, mode)
-                    return
-    tmp = "." + name + "." + os.urandom(6).hex()
-    out = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600, dir_fd=folder)
-    with os.fdopen(out, "wb") as f:
-        f.write(data)
-        f.flush()
-        os.fchmod(f.fileno(), mode)
-        os.fsync(f.fileno())
-    os.rename(tmp, name, src_dir_fd=folder, dst_dir_fd=folder)
-    done("%s installed" % path)
+        size = os.fstat(src).st_size
+        try:
+            old = os.open(name, FLAGS, dir_fd=folder)
+        except FileNotFoundError:
+            old = None
+        if old is not None:
+            st = os.fstat(old)
+            if stat.S_ISREG(st.st_mode) and st.st_nlink == 1 and st.st_size == size and same_content(old, src):
+                change(old, st, 0, 0, mode)
+                return
+        tmp = "." + name + "." + os.urandom(6).hex()
+        out = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600,
+                      dir_fd=folder)
+        try:
+            at = 0
+            while at < size:
+                sent = os.sendfile(out, src, at, size - at)
+                if not sent:
+                    fail("%s was cut short while it was copied" % source)
+                at += sent
+            os.fchmod(out, mode)
+            os.fsync(out)
+        finally:
+            os.close(out)
+        os.rename(tmp, name, src_dir_fd=folder, dst_dir_fd=folder)
+        done("%s installed" % path)
+    finally:
+        os.close(src)
 
 
 def not_the_users(folder, entry, path):
@@ -362,46 +376,222 @@ def benutzer(path, group, mode, *users):
             fail(w)
 
 
-def settings(frame_folder, login):
-    """Read as the user: what the user's settings file names is the user's."""
-    u = pwd.getpwnam(login)
+def in_child(ids, run):
+    """run in a child process with the rights ids (uid, gid, supplementary
+    groups; None: this process's own) and / as its folder: a callable, whose
+    return value (bytes) comes back, or a list, a program (an open
+    descriptor, so that no folder above it need be searchable) and its
+    arguments, whose standard output comes back. Returns (exit status,
+    bytes); what it says on stderr is said."""
+    sys.stdout.flush()
+    sys.stderr.flush()
     r, w = os.pipe()
     child = os.fork()
     if child == 0:
+        status = 1
         try:
             os.close(r)
-            os.initgroups(login, u.pw_gid)
-            os.setgid(u.pw_gid)
-            os.setuid(u.pw_uid)
-            value = ""
-            try:
-                fd = os.open(os.path.join(u.pw_dir, ".config/KELSTOR/KELSTOR.ini"),
-                             os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
-                if stat.S_ISREG(os.fstat(fd).st_mode):
-                    value = datenbankpfad(os.read(fd, 1 << 20).decode("utf-8", "replace"))
-            except OSError:
-                pass
-            if value:
-                try:
-                    one = same(os.stat(value), os.stat(frame_folder))
-                except OSError:
-                    one = False
-                value += "\n" + ("1" if one else "0")
-            os.write(w, value.encode())
+            if ids:
+                uid, gid, groups = ids
+                os.setgroups(groups)
+                os.setresgid(gid, gid, gid)
+                os.setresuid(uid, uid, uid)
+                os.chdir("/")
+            if callable(run):
+                out = run() or b""
+                while out:
+                    out = out[os.write(w, out):]
+                status = 0
+            else:
+                os.dup2(w, 1)
+                os.execve(run[0], ["/proc/self/fd/%d" % run[0]] + list(run[1:]), os.environ)
+        except SystemExit as e:
+            status = e.code if isinstance(e.code, int) else 1
+        except BaseException as e:
+            say(str(e))
         finally:
-            os._exit(0)
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(status)
     os.close(w)
     with os.fdopen(r, "rb") as f:
-        said = f.read().decode()
-    os.waitpid(child, 0)
+        out = f.read()
+    _, status = os.waitpid(child, 0)
+    return os.waitstatus_to_exitcode(status), out
+
+
+def sample_as_member(gid, sample, *args):
+    """make_sample (open as sample) run with args as a member of the group
+    gid (as_member); its output, or None where it failed (it says why)."""
+    def run():
+        p = subprocess.run(["/proc/self/fd/%d" % sample] + list(args), pass_fds=(sample,), stdout=subprocess.PIPE)
+        if p.returncode:
+            raise RuntimeError("make_sample ended with status %d" % p.returncode)
+        return p.stdout.decode("utf-8", "surrogateescape")
+    try:
+        return as_member(gid, run, (sample,))
+    except RuntimeError:
+        return None
+
+
+def as_user(login, run):
+    """run (as in_child) as the user login, with the user's groups: what the
+    user's files say, and what is written there, is the user's (a member's
+    rights at most are as_member's)."""
+    u = pwd.getpwnam(login)
+    return in_child((u.pw_uid, u.pw_gid, os.getgrouplist(login, u.pw_gid)), run)
+
+
+def read_regular(path):
+    """The text of a user's file, read through a descriptor opened without
+    following a link and without blocking and checked to be a regular file;
+    None where it is missing. Anything else there ends the command, named."""
+    try:
+        fd = os.open(path, FLAGS)
+    except FileNotFoundError:
+        return None
+    except OSError as e:
+        fail("%s is %s: look at who put it there, remove it and run again" % (path, what_is(e)))
+    try:
+        st = os.fstat(fd)
+        if not stat.S_ISREG(st.st_mode):
+            fail("%s is %s of %s's, not a file: look at who put it there, remove it and run again"
+                 % (path, kind_of(st), owner_name(st.st_uid)))
+        chunks = []
+        while True:
+            block = os.read(fd, 1 << 16)
+            if not block:
+                return b"".join(chunks).decode("utf-8", "replace")
+            chunks.append(block)
+    finally:
+        os.close(fd)
+
+
+def settings_path(u):
+    """The settings file the program reads for the user u, as root prepares it."""
+    return os.path.join(u.pw_dir, ".config/KELSTOR/KELSTOR.ini")
+
+
+def other_frame(frame_folder, login):
+    """The frame folder of another installation the user's settings name,
+    said; None where they name none or this one."""
+    def look():
+        value = datenbankpfad(read_regular(settings_path(pwd.getpwnam(login))) or "")
+        if not value:
+            return b""
+        try:
+            one = same(os.stat(value), os.stat(frame_folder))
+        except OSError:
+            one = False
+        return (value + "\n" + ("1" if one else "0")).encode()
+    status, said = as_user(login, look)
+    if status:
+        sys.exit(status)
     if not said:
-        return
-    value, one = said.rsplit("\n", 1)
+        return None
+    value, one = said.decode().rsplit("\n", 1)
     if one == "1" or value.rstrip("/") == frame_folder.rstrip("/"):
-        return
+        return None
     say("%s left as the user is: the settings name the frame folder %s of another installation "
         "(scripts/user.sh moves the user here on purpose)" % (login, value))
-    sys.exit(3)
+    return value
+
+
+def with_datenbankpfad(text, value):
+    """text of a settings file with Extras\\Datenbankpfad of section [KELSTOR]
+    set to value, every other line kept."""
+    line = 'Extras\\Datenbankpfad="%s"' % value.replace("\\", "\\\\").replace('"', '\\"')
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    out, inside, put_in = [], False, False
+    for l in lines:
+        if l.lstrip(" \t").startswith("["):
+            if inside and not put_in:
+                out.append(line)
+                put_in = True
+            inside = l == "[KELSTOR]"
+        elif inside and l.startswith("Extras\\Datenbankpfad="):
+            continue
+        out.append(l)
+    if not put_in:
+        if not inside:
+            if lines:
+                out.append("")
+            out.append("[KELSTOR]")
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def write_settings(path, frame_folder):
+    """The settings file path with the frame folder, written as whoever runs
+    this (the user): a new file beside it, renamed over it."""
+    text = with_datenbankpfad(read_regular(path) or "", frame_folder)
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    tmp = "%s.%s" % (path, os.urandom(6).hex())
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o644)
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.rename(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
+    return path.encode()
+
+
+def program_fd(path):
+    """A program of the build, open for its start by descriptor."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except OSError as e:
+        fail("%s cannot be opened: %s" % (path, e.strerror))
+    if not stat.S_ISREG(os.fstat(fd).st_mode):
+        fail("%s is no file" % path)
+    return fd
+
+
+def journal_there(top, database):
+    """What stands at a journal name of database (in the held folder top),
+    said; None where nothing does."""
+    name = os.path.basename(database)
+    for suffix in JOURNALS:
+        try:
+            st = os.stat(name + suffix, dir_fd=top, follow_symlinks=False)
+        except FileNotFoundError:
+            continue
+        return ("%s%s is there, %s of %s's: a run is writing, or one was cut off (its next start plays it back), "
+                "or a member put it there" % (database, suffix, kind_of(st), owner_name(st.st_uid)))
+    return None
+
+
+def rows(top, frame_folder, sample, logins):
+    """Which of the logins have an ADMIN row in the frame folder's ARCHIV.mdb
+    (the folder held as top), read through the program's own opens, as a
+    member."""
+    said = (sample_as_member(os.fstat(top).st_gid, sample, "--has-row", frame_folder, *logins) or "").split()
+    if len(said) != len(logins):
+        journal = journal_there(top, frame_folder + "/ARCHIV.mdb")
+        fail("the ADMIN rows in %s/ARCHIV.mdb cannot be read%s" % (frame_folder, journal and "; " + journal or ""))
+    return {login for login, row in zip(logins, said) if row == "row=yes"}
+
+
+def admin_row(frame_folder, gid, sample, login, projects_folder, name, editor=()):
+    """The user's ADMIN row pointed at the project, written as a member of
+    the group gid (None: by this process, the user's own run); the name it
+    has there."""
+    args = ["--admin", frame_folder, login, projects_folder, name] + list(editor)
+    if gid is None:
+        status, out = in_child(None, [sample] + args)
+        out = None if status else out.decode("utf-8", "surrogateescape")
+    else:
+        out = sample_as_member(gid, sample, *args)
+    if out is None:
+        sys.exit(1)
+    return "".join(l[5:] for l in out.splitlines() if l.startswith("user="))
 
 
 def datenbankpfad(text):
@@ -492,6 +682,270 @@ def projects(path, group):
                 say("%s is %s: left as it is" % (where, kind_of(st)))
             os.close(it)
         os.close(d)
+
+
+def fstab_path(path):
+    return path.replace("\\", "\\134").replace(" ", "\\040").replace("\t", "\\011")
+
+
+def fstab_line(path):
+    """The line in /etc/fstab that mounts path onto itself, written once."""
+    e = fstab_path(path)
+    with open("/etc/fstab", "rb") as f:
+        text = f.read().decode("utf-8", "surrogateescape")
+    for line in text.splitlines():
+        fields = line.split()
+        if len(fields) >= 4 and fields[0] == e and fields[1] == e and "bind" in fields[3].split(","):
+            return
+    with open("/etc/fstab", "ab") as f:
+        f.write((("\n" if text and not text.endswith("\n") else "") + "%s %s none bind 0 0\n" % (e, e))
+                .encode("utf-8", "surrogateescape"))
+    done("line for %s written into /etc/fstab" % path)
+
+
+def checked_names(*values):
+    for v in values:
+        if not v.isprintable():
+            fail("a line break or control character in '%s'" % v)
+
+
+def install(build, root, group, *users):
+    """install.sh: every look first, then the changes, in this one process."""
+    if not users:
+        fail("usage: install.sh FOLDER GROUP USER...")
+    given = os.environ.get("PROJECT", "")
+    name = given or "MUSTERSTADT"
+    if os.geteuid() != 0:
+        fail("run as root")
+    if not root.startswith("/"):
+        fail("the folder is named in full (from /)")
+    checked_names(root, group, name, *users)
+    for u in users:
+        try:
+            pwd.getpwnam(u)
+        except KeyError:
+            fail("no user '%s'" % u)
+    if not name or name in (".", "..") or "/" in name:
+        fail("PROJECT names a project folder in %s/PROJEKTE, not '%s'" % (root.rstrip("/"), name))
+    bin_ = os.path.join(os.path.abspath(build), "bin")
+    if not os.path.isdir(bin_):
+        fail("no build folder %s" % build)
+    for f in ("VELDRANO", "VELDRANO.mdb", "vbtext.so", "make_sample"):
+        if not os.path.isfile(os.path.join(bin_, f)):
+            fail("%s/%s is not built (cmake --build build --target VELDRANO vbtext make_sample)" % (bin_, f))
+    sample = program_fd(os.path.join(bin_, "make_sample"))
+    R = root.rstrip("/") or "/"
+    F, P = R.rstrip("/") + "/KELSTOR", R.rstrip("/") + "/PROJEKTE"
+    V, B = F + "/VELDRANO", F + "/BENUTZER"
+
+    # The looks: a refusal leaves all as it was.
+    # The frame folder stays where it is only where nobody else may write
+    # the folders it is in.
+    above(R, "look")
+    # Either nothing is there yet, or the frame folder and the projects are.
+    there = [os.path.lexists(f) for f in (F, P)]
+    fresh = not any(there)
+    if not fresh and not all(there):
+        fail("%s is missing: the installation in %s is laid out only in part" % ((F, P)[there.index(False)], R))
+    # The frame databases and their journal names, never waited on; the
+    # program folder root's with only root's files in it; each folder in
+    # BENUTZER the user's its name says.
+    top = frame(F)
+    program(V, bin_, "look")
+    benutzer(B, group, "look")
+    # The project new users open: a new one where PROJECT names one that is
+    # not there, else a folder of root's (one a member made is not taken).
+    new_project = False
+    try:
+        st = os.lstat("%s/%s" % (P, name))
+    except FileNotFoundError:
+        st = None
+    if st is None:
+        new_project = bool(given) and not (fresh and name == "MUSTERSTADT")
+    elif not stat.S_ISDIR(st.st_mode) or st.st_uid != 0:
+        fail("%s/%s is %s of %s's, not a project folder this command made: look at who put it there and what "
+             "is in it, remove it and run again" % (P, name, kind_of(st), owner_name(st.st_uid)))
+    # The users without an ADMIN row, read through the program's own opens
+    # as a member; of them, one whose settings name another installation's
+    # frame folder is left as the user is (scripts/user.sh moves a user on
+    # purpose).
+    have = set() if fresh else rows(top, F, sample, users)
+    new, left = [], []
+    for u in users:
+        if u not in have:
+            (left if other_frame(F, u) else new).append(u)
+    if new and not new_project and not fresh and st is None:
+        fail("no project folder %s/%s for %s (PROJECT names the project of new users)" % (P, name, new[0]))
+
+    # From here on things change.
+    above(R)
+    # The group and its users (a user is in the group from the next login on).
+    try:
+        gid = grp.getgrnam(group).gr_gid
+    except KeyError:
+        subprocess.run(["groupadd", group], check=True)
+        gid = grp.getgrnam(group).gr_gid
+        done("group %s made" % group)
+    for u in users:
+        if gid not in os.getgrouplist(u, pwd.getpwnam(u).pw_gid):
+            subprocess.run(["usermod", "-aG", group, u], check=True)
+            done("%s added to %s" % (u, group))
+    # A first frame folder and project where nothing is there yet, without the
+    # sample's example rows (ROOT, HUBER with a project that does not exist):
+    # they have no place in a real installation. Nobody but root may write
+    # there yet, so root's SQLite deletes them.
+    if fresh:
+        status, _ = in_child(None, [sample, R])
+        if status:
+            fail("make_sample could not lay out %s" % R)
+        cnn = sqlite3.connect("file:%s?mode=rw" % urllib.parse.quote(F + "/ARCHIV.mdb"), uri=True,
+                              isolation_level=None)
+        try:
+            # any order will do for a table emptied whole: its index ends empty
+            cnn.create_collation("VBTEXT", lambda a, b: (a > b) - (a < b))
+            cnn.execute("DELETE FROM ADMIN")
+        finally:
+            cnn.close()
+        done("frame folder %s and project %s/MUSTERSTADT laid out, without the sample's ADMIN rows" % (F, P))
+    # The program folder root's and writable by nobody else, held from its
+    # owner's test on and a mount point of its own before the program, its
+    # template and its collation for SQLite's tools are written into it; then
+    # BENUTZER root's (every user makes a folder of their own in it, and the
+    # sticky bit keeps each from renaming another's), a mount point too, with
+    # the folder of each user of this installation. Nobody can rename or
+    # remove a mount point ("Device or resource busy"), so no member can put
+    # another folder at their names. All before the group may write the
+    # frame folder.
+    program(V, bin_)
+    benutzer(B, group, "make", *[u for u in users if u not in left])
+    # The mounts kept across restarts by a line each in /etc/fstab.
+    fstab_line(V)
+    fstab_line(B)
+    # The frame folder's two databases writable by the group: every run
+    # writes its ADMIN row there and makes and removes the journals of
+    # ARCHIV.mdb and VORGABE.mdb, also another user's left by a run that was
+    # cut off.
+    own(F + "/ARCHIV.mdb", "file", "-", group, "0664")
+    own(F + "/VORGABE.mdb", "file", "-", group, "0664")
+    # The project folders and their databases writable by the group (a save
+    # puts a new file in the project's folder, and the lock file beside the
+    # database). Only what is not so yet is changed: a save's file being
+    # written stays as it is, and so does what a member keeps deeper in a
+    # project's folder.
+    own(P, "folder", "root", group, "2775")
+    projects(P, group)
+    if new_project:
+        project(P, name, V + "/VELDRANO.mdb", group)
+    # The frame folder writable by the group, without the sticky bit (the
+    # journals above): only now, with BENUTZER and both mounts in place, so
+    # that no member can put a program folder or a BENUTZER of their own
+    # there first.
+    own(F, "folder", "root", group, "2775")
+    # Last, each new user's start, as the frame program prepares it: the row
+    # written as a member (the frame folder is the group's), the settings as
+    # the user.
+    for u in new:
+        admin_row(F, gid, sample, u, P, name)
+        status, _ = as_user(u, lambda: write_settings(settings_path(pwd.getpwnam(u)), F))
+        if status:
+            sys.exit(status)
+        done("%s prepared: project %s, Datenbankpfad %s" % (u, name, F))
+    done("done: each user starts %s/VELDRANO (logged in afresh where the group is new to them)" % V)
+
+
+def sample_of(build):
+    path = os.path.join(build, "bin", "make_sample")
+    if not os.path.isfile(path):
+        fail("%s is not built (bash scripts/run.sh builds it)" % path)
+    return program_fd(path)
+
+
+def user(build, login, frame_folder, projects_folder, name, *editor):
+    """user.sh: the user's ADMIN row and settings, as the frame program
+    prepares a start."""
+    global WHO
+    WHO = "user.sh"
+    if len(editor) > 1:
+        fail("usage: user.sh LOGIN FRAME_DIR PROJECTS_DIR PROJECT [EDITOR]")
+    try:
+        u = pwd.getpwnam(login)
+    except KeyError:
+        fail("no user '%s'" % login)
+    if not frame_folder.startswith("/") or not projects_folder.startswith("/"):
+        fail("the frame folder and the projects folder are named in full (from /)")
+    checked_names(login, frame_folder, projects_folder, name, *editor)
+    if not os.path.isdir(os.path.join(projects_folder, name)):
+        fail("no project folder '%s/%s'" % (projects_folder, name))
+    myself = os.geteuid() == u.pw_uid
+    if not myself and os.geteuid() != 0:
+        fail("run as root or as %s" % login)
+    sample = sample_of(build)
+    gid = None
+    if os.geteuid() == 0:
+        top = frame(frame_folder)
+        if top is None:
+            fail("%s is missing" % frame_folder)
+        gid = os.fstat(top).st_gid  # the installation's group
+    shown = admin_row(frame_folder, None if myself else gid, sample, login, projects_folder, name, editor)
+    print("ADMIN row of %s in %s/ARCHIV.mdb: project %s/%s" % (shown, frame_folder, projects_folder, name))
+    if myself:
+        path = os.environ.get("VELDRANO_SETTINGS") or os.path.join(
+            os.environ.get("XDG_CONFIG_HOME") or os.path.expanduser("~/.config"), "KELSTOR/KELSTOR.ini")
+        write_settings(path, frame_folder)
+    else:
+        # written by the user, in the user's own folder, as the user's own file
+        status, out = as_user(login, lambda: write_settings(settings_path(u), frame_folder))
+        if status:
+            sys.exit(status)
+        path = out.decode()
+    print("Datenbankpfad=%s in %s" % (frame_folder, path))
+
+
+def remove_user(build, login, frame_folder):
+    """user.sh --remove: the user's ADMIN row, as a member, once nothing
+    stands at a journal name of ARCHIV.mdb; then the user's folder in
+    BENUTZER, as the user, and the user's membership of the group."""
+    global WHO
+    WHO = "user.sh"
+    if os.geteuid() != 0:
+        fail("run as root")
+    if not frame_folder.startswith("/"):
+        fail("the frame folder is named in full (from /)")
+    checked_names(login, frame_folder)
+    try:
+        u = pwd.getpwnam(login)
+    except KeyError:
+        fail("no user '%s'" % login)
+    sample = sample_of(build)
+    top = frame(frame_folder)
+    if top is None:
+        fail("%s is missing" % frame_folder)
+    # A journal there is not this command's: a run writing now, one cut off,
+    # or a member's, whose super-journal name would have SQLite delete that
+    # file. Only a start of the program plays one back.
+    journal = journal_there(top, frame_folder + "/ARCHIV.mdb")
+    if journal:
+        fail("%s: nothing removed. Run again when no run is open; where it stays, look at who put it there and "
+             "what it names" % journal)
+    gid = os.fstat(top).st_gid
+    out = sample_as_member(gid, sample, "--remove", frame_folder, login)
+    if out is None:
+        sys.exit(1)
+    shown = login.upper()
+    done("ADMIN row of %s in %s/ARCHIV.mdb %s" % (shown, frame_folder, "removed" if out.strip() == "removed=yes"
+                                                   else "not there: nothing removed"))
+    # The user's folder, with any work not saved: the user's own, removed
+    # as the user.
+    folder = "%s/BENUTZER/%s" % (frame_folder, shown)
+    if os.path.lexists(folder):
+        status, _ = as_user(login, lambda: shutil.rmtree(folder))
+        if status:
+            fail("%s could not be removed" % folder)
+        done("%s removed" % folder)
+    group = grp.getgrgid(gid).gr_name
+    if login in grp.getgrgid(gid).gr_mem:
+        subprocess.run(["gpasswd", "-d", login, group], check=True, stdout=subprocess.DEVNULL)
+        done("%s removed from the group %s" % (login, group))
 
 
 # ---------------------------------------------------------------------------
@@ -1378,5 +1832,4 @@ def exchanged(aside, kind, folder, database, until):
             os.close(old)
 
 
-{"above": above, "frame": frame, "own": own, "program": program, "benutzer": benutzer, "settings": settings,
- "project": project, "projects": projects, "backup": backup, "restore": restore}[sys.argv[1]](*sys.argv[2:])
+{"install": install, "user": user, "remove-user": remove_user, "backup": backup, "restore": restore}[sys.argv[1]](*sys.argv[2:])

@@ -5,6 +5,7 @@
 # "Datenbankpfad" (the frame folder) in the user's settings file.
 #
 #   bash scripts/user.sh LOGIN FRAME_DIR PROJECTS_DIR PROJECT [EDITOR]
+#   bash scripts/user.sh --remove LOGIN FRAME_DIR
 #
 # Run it as root for any user, or as that user. Again for the same user, it
 # points the row at the project given; the row keeps its editor (BEARBEITER,
@@ -12,68 +13,26 @@
 # else the user's name in upper case. The settings file is the one the
 # program reads: $VELDRANO_SETTINGS where set, else KELSTOR/KELSTOR.ini in
 # the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config); run by
-# root for another user, that user's ~/.config. It is written as that user.
+# root for another user, that user's ~/.config. It is read and written as
+# that user, read through a descriptor that follows no link and waits on no
+# FIFO: anything but a file there ends the command, named. Run by root, the
+# row is written with no more rights than a member of the group (the frame
+# folder's) has.
+#
+# With --remove (as root, while the user has no run open): the user's ADMIN
+# row, once nothing stands at a journal name of ARCHIV.mdb (a journal there
+# is a run's, or a member's whose super-journal name would have SQLite
+# delete that file), then the user's folder in BENUTZER (with any work not
+# saved), as the user, and the user's membership of the frame folder's
+# group; each step said.
 #
 #   BUILD_DIR   build folder with make_sample (default: build)
 set -euo pipefail
-
-die() {
-  echo "user.sh: $*" >&2
-  exit 1
-}
-
-# Sets Extras\Datenbankpfad of section [KELSTOR] to $1 and keeps every other
-# line of the file.
-write_settings() {
-  local file=${VELDRANO_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/KELSTOR/KELSTOR.ini}
-  local value=${1//\\/\\\\}
-  value=${value//\"/\\\"}
-  mkdir -p "$(dirname "$file")"
-  local tmp
-  tmp=$(mktemp "$file.XXXXXX")
-  # The line goes through the environment: awk -v would read its backslashes.
-  { if [[ -f "$file" ]]; then cat -- "$file"; fi; } | LINE="Extras\\Datenbankpfad=\"$value\"" awk '
-    BEGIN { line = ENVIRON["LINE"] }
-    /^[ \t]*\[/ {
-      if (inside && !done) { print line; done = 1 }
-      inside = ($0 == "[KELSTOR]")
-      print
-      next
-    }
-    inside && index($0, "Extras\\Datenbankpfad=") == 1 { next }
-    { print }
-    END {
-      if (!done) {
-        if (!inside) { if (NR) print ""; print "[KELSTOR]" }
-        print line
-      }
-    }' >"$tmp"
-  mv -f "$tmp" "$file"
-  echo "$file"
-}
-
-[[ $# -eq 4 || $# -eq 5 ]] || die "usage: user.sh LOGIN FRAME_DIR PROJECTS_DIR PROJECT [EDITOR]"
-LOGIN=$1 FRAME_DIR=$2 PROJECTS_DIR=$3 PROJECT=$4
-getent passwd "$LOGIN" >/dev/null || die "no user '$LOGIN'"
-[[ "$FRAME_DIR" == /* && "$PROJECTS_DIR" == /* ]] || die "the frame folder and the projects folder are named in full (from /)"
-for v in "$@"; do
-  [[ "$v" != *[[:cntrl:]]* ]] || die "a line break or control character in '$v'"
-done
-[[ -d "$PROJECTS_DIR/$PROJECT" ]] || die "no project folder '$PROJECTS_DIR/$PROJECT'"
-SELF=$(id -un)
-[[ "$SELF" == "$LOGIN" || $(id -u) -eq 0 ]] || die "run as root or as $LOGIN"
-
+command -v python3 >/dev/null || { echo "user.sh: python3 is not installed (apt-get install python3)" >&2; exit 1; }
 cd "$(dirname "$0")/.."
-SAMPLE_TOOL=${BUILD_DIR:-build}/bin/make_sample
-[[ -x "$SAMPLE_TOOL" ]] || die "$SAMPLE_TOOL is not built (bash scripts/run.sh builds it)"
-USER_NAME=$("$SAMPLE_TOOL" --admin "$FRAME_DIR" "$LOGIN" "$PROJECTS_DIR" "$PROJECT" "${@:5}" | sed -n 's/^user=//p')
-echo "ADMIN row of $USER_NAME in $FRAME_DIR/ARCHIV.mdb: project $PROJECTS_DIR/$PROJECT"
-
-if [[ "$SELF" == "$LOGIN" ]]; then
-  file=$(write_settings "$FRAME_DIR")
-else
-  # Written by the user, in the user's own folder, as the user's own file.
-  file=$(runuser -u "$LOGIN" -- env -u XDG_CONFIG_HOME -u VELDRANO_SETTINGS \
-    bash -c "set -euo pipefail; $(declare -f write_settings); write_settings \"\$1\"" user.sh "$FRAME_DIR")
+if [[ ${1:-} == --remove ]]; then
+  [[ $# -eq 3 ]] || { echo "usage: user.sh --remove LOGIN FRAME_DIR" >&2; exit 1; }
+  exec python3 -S scripts/fdtool.py remove-user "${BUILD_DIR:-build}" "$2" "$3"
 fi
-echo "Datenbankpfad=$FRAME_DIR in $file"
+[[ $# -eq 4 || $# -eq 5 ]] || { echo "usage: user.sh LOGIN FRAME_DIR PROJECTS_DIR PROJECT [EDITOR]" >&2; exit 1; }
+exec python3 -S scripts/fdtool.py user "${BUILD_DIR:-build}" "$@"

@@ -18,8 +18,8 @@ namespace {
 const char* const kInstallation = R"SH(
 R="/srv/mit Leerzeichen"
 F=$R/KELSTOR P=$R/PROJEKTE M=$R/PROJEKTE/MUSTERSTADT
-BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >/dev/null
-member() { runuser -u maier -- bash -c "$1"; }
+BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >/dev/null
+member() { runuser -u $MA -- bash -c "$1"; }
 shell() { sqlite3 -bail -cmd ".load '$F/VELDRANO/vbtext'" "$@"; }
 sqlite3 /srv/geheim.mdb "CREATE TABLE GEHEIM (X); INSERT INTO GEHEIM VALUES ('nur root')"
 chmod 0600 /srv/geheim.mdb
@@ -33,7 +33,7 @@ state() {
 // a project's database (a link to root's database, a FIFO), the journal
 // names of a project's and of a frame database, a project's folder.
 const char* const kBackupRun = R"SH(
-install -o huber -m 0600 /srv/geheim.mdb /srv/home/huber/arbeitskopie.mdb
+install -o $HU -m 0600 /srv/geheim.mdb /srv/home/huber/arbeitskopie.mdb
 member "ln -s /srv/geheim.mdb '$M/zz.mdb' && mkfifo '$M/fifo.mdb' && ln -s /srv/geheim.mdb '$M/ZEP.mdb-journal' &&
         rm '$M/MILVANE.mdb' && ln -s /srv/home/huber/arbeitskopie.mdb '$M/MILVANE.mdb' &&
         mkfifo '$M/TESKARO.mdb-journal' && mkfifo '$F/VORGABE.mdb-wal' && ln -s /srv/home/huber '$P/VERLINKT'"
@@ -175,15 +175,15 @@ done
 const char* const kLayout = R"SH(
 R=/srv/inst F=/srv/inst/KELSTOR P=/srv/inst/PROJEKTE M=/srv/inst/PROJEKTE/MUSTERSTADT
 groupadd "$G"
-usermod -aG "$G" huber
-usermod -aG "$G" maier
+usermod -aG "$G" "$HU"
+usermod -aG "$G" "$MA"
 "$BUILD/bin/make_sample" "$R" >/dev/null
 install -m 0644 "$BUILD/bin/vbtext.so" "$F/VELDRANO/vbtext.so"
 chgrp "$G" "$F" "$F"/*.mdb "$P" "$M" "$M"/*.mdb
 chmod 2775 "$F" "$P" "$M"
 chmod 0664 "$F"/*.mdb "$M"/*.mdb
 install -m 0644 /dev/null "$M/VELDRANO.mdb.lock"
-member() { runuser -u maier -- "$@"; }
+member() { runuser -u "$MA" -- "$@"; }
 shell() { sqlite3 -bail -cmd ".load '$F/VELDRANO/vbtext'" "$@"; }
 cat >/srv/halte.py <<'EOF'
 import fcntl, os, sqlite3, sys, time
@@ -255,7 +255,7 @@ member ln /srv/jedermann "$P/EIGEN/X.mdb-shm"
 for n in A B C D; do member sqlite3 "$P/HALT/$n.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"; done
 for d in "$(printf 'M\xfcller')" Z; do member cp "$M/VELDRANO.mdb" "$P/$d/VELDRANO.mdb"; done
 member cp "$M/VUNO.mdb" "$M/$(printf 'D\xe4ten.mdb')"
-halt gehalten maier exclusive "$P"/HALT/*.mdb
+halt gehalten "$MA" exclusive "$P"/HALT/*.mdb
 before=$(state)
 status=0
 start=$(date +%s%N)
@@ -324,7 +324,7 @@ restore older 30 "$B/alt.mdb"
 echo "refused changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
 
 # another program's write transaction open on the database
-halt schreiber maier write "$M/VELDRANO.mdb"
+halt schreiber "$MA" write "$M/VELDRANO.mdb"
 restore "written meanwhile" 4 "$B/VELDRANO.mdb"
 release schreiber
 echo "written meanwhile kept=$(halter)"
@@ -332,14 +332,14 @@ shell "$M/VELDRANO.mdb" "DROP TABLE HALTER"
 
 # a file put at the name while the restore waits for SQLite's lock on the
 # one there, and another program's write transaction opened on it
-halt exklusiv huber exclusive "$M/VELDRANO.mdb"
+halt exklusiv "$HU" exclusive "$M/VELDRANO.mdb"
 VELDRANO_ADMIN_WAIT=30 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
   "$M/VELDRANO.mdb" >/srv/ausgabe 2>&1 &
 restoring=$!
 opened "$restoring" "$M/VELDRANO.mdb"
 member cp "$M/VELDRANO.mdb" "$M/.anderes"
 member mv "$M/.anderes" "$M/VELDRANO.mdb"
-halt zweiter maier write "$M/VELDRANO.mdb"
+halt zweiter "$MA" write "$M/VELDRANO.mdb"
 release exklusiv
 status=0
 wait "$restoring" || status=$?
@@ -362,7 +362,7 @@ while not os.path.exists("/srv/zeichen/landen"):
     time.sleep(0.05)
 os.rename(m + "/.gespeichert", m + "/VELDRANO.mdb")
 EOF
-runuser -u huber -- python3 /srv/speichern.py "$M" &
+runuser -u "$HU" -- python3 /srv/speichern.py "$M" &
 saving=$!
 for i in $(seq 600); do [[ -e /srv/zeichen/speichert ]] && break; sleep 0.05; done
 VELDRANO_ADMIN_WAIT=30 timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/VELDRANO.mdb" \
@@ -378,12 +378,12 @@ echo "saved meanwhile=$status $(tr '\n' ' ' </srv/ausgabe)"
 [[ "$(content)" == "$backedUp" ]] && echo "saved meanwhile content=the backup's" || echo "saved meanwhile content=other"
 
 # a member's flock on the project's lock
-halt sperre maier flock "$M/VELDRANO.mdb.lock"
+halt sperre "$MA" flock "$M/VELDRANO.mdb.lock"
 restore "member's lock" 3 "$B/VELDRANO.mdb"
 release sperre
 # a run's: a program named as the program is, holding the lock as a save does
 cp /usr/bin/flock /srv/zeichen/VELDRANO
-runuser -u huber -- /srv/zeichen/VELDRANO "$M/VELDRANO.mdb.lock" \
+runuser -u "$HU" -- /srv/zeichen/VELDRANO "$M/VELDRANO.mdb.lock" \
   sh -c 'touch /srv/zeichen/lauf.bereit; while [ ! -e /srv/zeichen/lauf ]; do sleep 0.05; done' &
 run=$!
 for i in $(seq 600); do [[ -e /srv/zeichen/lauf.bereit ]] && break; sleep 0.05; done

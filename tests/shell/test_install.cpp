@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,18 +27,18 @@ mkdir "$T/wrap"
 printf '#!/bin/bash\nstat -c %%a "$FRAME" >>"$MOUNTS_SEEN"\nexec %s "$@"\n' "$(command -v mount)" >"$T/wrap/mount"
 chmod 0755 "$T/wrap/mount"
 FRAME=$F MOUNTS_SEEN=$T/mounts.seen PATH="$T/wrap:$PATH" BUILD_DIR="$BUILD" \
-  bash "$SRC/scripts/install.sh" "$R" "$G" huber >"$T/first.log"
+  bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" >"$T/first.log"
 echo "frame folder while mounting=$(tr '\n' ' ' <"$T/mounts.seen")"
 archiv() { sqlite3 -bail -cmd ".load '$V/vbtext'" "$F/ARCHIV.mdb" "$@"; }
 # huber's run is open: its row and the program it started stay as they are
-archiv "UPDATE ADMIN SET PROG='VELDRANO', BEARBEITER='Dipl.-Ing. A. Berger' WHERE BENUTZER='HUBER'"
+archiv "UPDATE ADMIN SET PROG='VELDRANO', BEARBEITER='Dipl.-Ing. A. Berger' WHERE BENUTZER='${HU^^}'"
 exec 3<"$V/VELDRANO"
 # a newer build
 mkdir -p "$T/newer/bin"
 cp "$BUILD/bin/"{VELDRANO,VELDRANO.mdb,vbtext.so,make_sample} "$T/newer/bin/"
 echo newer >>"$T/newer/bin/VELDRANO"
-BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >"$T/second.log"
-BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" huber maier >"$T/third.log"
+BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >"$T/second.log"
+BUILD_DIR="$T/newer" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >"$T/third.log"
 
 echo "third run said=$(grep -v 'done:' "$T/third.log" | tr '\n' ' ')"
 cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program=newer build" || echo "program=other"
@@ -55,7 +57,7 @@ done
 echo "mounts=$(findmnt -n -o TARGET | grep -cF "$R/")"
 
 # what a member's command says: its output, or the reason of its failures
-member() { runuser -u maier -- bash -c "$1" member 2>&1 | sed 's/.*: //' | tr '\n' ' ' | sed 's/ $//'; }
+member() { runuser -u $MA -- bash -c "$1" member 2>&1 | sed 's/.*: //' | tr '\n' ' ' | sed 's/ $//'; }
 echo "member: journal made and removed=$(member "touch '$F/ARCHIV.mdb-journal' && rm '$F/ARCHIV.mdb-journal' && echo yes")"
 echo "member: mv program folder=$(member "mv '$V' '$F/VELDRANO.x'")"
 echo "member: rm program folder=$(member "rm -rf '$V'")"
@@ -63,6 +65,28 @@ echo "member: mv program=$(member "mv '$V/VELDRANO' '$V/VELDRANO.x'")"
 echo "member: program overwritten=$(member "cp /bin/true '$V/VELDRANO'")"
 echo "member: mv BENUTZER=$(member "mv '$B' '$F/BENUTZER.x'")"
 cmp -s "$V/VELDRANO" "$T/newer/bin/VELDRANO" && echo "program afterwards=newer build" || echo "program afterwards=other"
+)SH";
+
+// hot_journal DB SUPER: a member's hot journal at DB-journal whose
+// super-journal is SUPER, as SQLite writes one for a transaction over
+// several databases: playing it back deletes SUPER where no other journal
+// names it.
+const char* const kHotJournal = R"SH(
+hot_journal() {
+  python3 -S - "$1" "$2" <<'PY'
+import os, struct, sys
+db, sup = sys.argv[1], sys.argv[2].encode()
+with open(db, "rb") as f:
+    page = int.from_bytes(f.read(18)[16:18], "big")
+page = 65536 if page == 1 else page
+magic = bytes.fromhex("d9d505f920a163d7")
+head = magic + struct.pack(">IIIII", 0, 0x1234, os.path.getsize(db) // page, 512, page)
+tail = struct.pack(">I", 0x40000000 // page + 1) + sup + struct.pack(">II", len(sup), sum(sup)) + magic
+with open(db + "-journal", "xb") as f:
+    f.write(head.ljust(512, b"\0") + tail)
+PY
+  chown "$MA:$G" "$1-journal" && chmod 0666 "$1-journal"
+}
 )SH";
 
 // A case against the install command: SETUP (as root) makes what a member
@@ -74,25 +98,30 @@ const char* const kCaseRun = R"SH(
 R=$4 SETUP=$5 AFTER=$6
 F=$R/KELSTOR V=$R/KELSTOR/VELDRANO B=$R/KELSTOR/BENUTZER P=$R/PROJEKTE
 install_() { BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$@"; }
-member() { runuser -u maier -- bash -c "$1"; }
+member() { runuser -u $MA -- bash -c "$1"; }
 # a command run in place of CMD, the real one after it
 before_() {
   mkdir -p "$T/wrap" && printf '#!/bin/bash\n%s\nexec %s "$@"\n' "$2" "$(command -v "$1")" >"$T/wrap/$1"
   chmod 0755 "$T/wrap/$1" && export PATH="$T/wrap:$PATH"
 }
-# a file of root's no member may read
+# a file of root's no member may read, one any may write (a member may
+# make a hard link to it), and a file in a user's home
 install -m 0600 /dev/null /srv/geheim
+install -m 0666 /dev/null /srv/fremd
+echo fremd >/srv/fremd
+runuser -u "$HU" -- bash -c 'echo wichtig >/srv/home/huber/keep.txt'
 eval "$SETUP"
 state() {
   find /srv \( -path /srv/etc -o -path /srv/home -o -path /srv/wrap \) -prune -o -printf '%p %u:%g %m %y %l %C@\n' |
     sort
+  md5sum /srv/fremd /srv/home/huber/keep.txt 2>&1
   cat /etc/fstab
   getent group "$G" || true
   findmnt -n -o TARGET | grep -F /srv/ || true
 }
 before=$(state)
 status=0
-said=$(BUILD_DIR="$BUILD" timeout -k 5 200 bash "$SRC/scripts/install.sh" "$R" "$G" huber maier 2>&1) || status=$?
+said=$(BUILD_DIR="$BUILD" timeout -k 5 200 bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" 2>&1) || status=$?
 echo "status=$status"
 echo "said=$(echo "$said" | tr '\n' ' ')"
 echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
@@ -100,6 +129,35 @@ echo "after=$(eval "$AFTER" | tr '\n' ';')"
 )SH";
 
 } // namespace
+
+// The namespace every test of the administrator's commands runs in has a
+// copy of /etc of its own: the users it makes are there, never in the
+// machine's /etc, which is another file.
+TEST_F(ShellTest, TheAdministratorsTestsRunOverACopyOfEtc)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(searchableForAll(tmp.path()));
+    struct stat machine {};
+    ASSERT_EQ(::stat("/etc/passwd", &machine), 0);
+    const auto p = startInNamespace(R"SH(
+echo "passwd=$(stat -c %d:%i /etc/passwd)"
+echo "run=$RUN"
+echo "users=$(getent passwd "$HU" "$MA" | cut -d: -f1 | tr '\n' ' ')"
+)SH",
+                                    tmp.path());
+    ASSERT_TRUE(p->waitForFinished(120000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    EXPECT_EQ(said["users"], "huber maier ");
+    EXPECT_NE(said["passwd"], std::to_string(machine.st_dev) + ":" + std::to_string(machine.st_ino));
+    ASSERT_EQ(said["run"].size(), 8u);
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(passwd.readAll().contains(QByteArray::fromStdString(said["run"])))
+        << "a user of the test on the machine";
+}
 
 // The administrator's install command, as the README gives it, lays out a
 // shared installation that no member of the group can subvert: the program
@@ -112,12 +170,10 @@ echo "after=$(eval "$AFTER" | tr '\n' ';')"
 // BENUTZER are mounted.
 TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no users, groups or mounts to make";
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(tmp.isValid());
     ASSERT_TRUE(searchableForAll(tmp.path()));
-    if (!QFileInfo(QStringLiteral("/srv")).isDir())
-        GTEST_SKIP() << "no folder /srv to mount the test's folder on";
     const auto p = startInNamespace(kInstallRun, tmp.path());
     ASSERT_TRUE(p->waitForFinished(300000));
     ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
@@ -153,125 +209,46 @@ TEST_F(ShellTest, TheInstallCommandLaysOutAnInstallationNoMemberCanSubvert)
     EXPECT_EQ(said["program afterwards"], "newer build");
 }
 
-// What the install command, run as root, refuses to work with, and what it
-// leaves as it is: a folder whose owner or group could rename the frame
-// folder or the program folder, a link a member put at a database's name, a
-// frame database that is none. Each refusal ends the command with a message
-// naming what is wrong, before it changed anything; what a member keeps deeper
-// in a project's folder stays theirs.
-TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
+namespace {
+
+// A case against the install command: what a member or an earlier run left
+// (SETUP, as root), whether the command then goes through, what it says,
+// whether it changes anything, and what AFTER (as root) prints then.
+struct InstallCase {
+    const char* name;
+    const char* folder;
+    const char* setup;
+    bool done;
+    const char* says;
+    bool changes = false;
+    const char* after = ""; // run after the command, as root
+    const char* shows = "";  // what after prints, lines ended by ';'
+    const char* raced = nullptr; // ends either way: done, or saying this
+};
+
+// Runs each case in a namespace of its own, a few at once, and checks it.
+void runInstallCases(const QTemporaryDir& tmp, const std::vector<InstallCase>& cases)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: no users, groups or mounts to make";
-    if (!QFileInfo(QStringLiteral("/srv")).isDir())
-        GTEST_SKIP() << "no folder /srv to mount the test's folder on";
-    struct Case {
-        const char* name;
-        const char* folder;
-        const char* setup;
-        bool done;
-        const char* says;
-        bool changes = false;
-        const char* after = ""; // run after the command, as root
-        const char* shows = "";  // what after prints, lines ended by ';'
-        bool raced = false;      // ends either way: done, or naming the race
-    };
-    const Case cases[] = {
-        {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown maier \"$R\"", false,
-         "/srv/inst must be root's and writable by nobody else"},
-        {"a group-writable folder above", "/srv/geteilt/inst",
-         "mkdir -p \"$R\" && chgrp maier /srv/geteilt && chmod 0775 /srv/geteilt", false,
-         "/srv/geteilt must be root's and writable by nobody else"},
-        {"a folder above with the sticky bit over a member's", "/srv/tmp/maier/inst",
-         "mkdir -m 1777 /srv/tmp && member 'mkdir -m 0755 /srv/tmp/maier'", false,
-         "/srv/tmp must be root's and writable by nobody else, or have the sticky bit over a folder of root's"},
-        {"the program folder a member's", "/srv/inst",
-         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && chown maier \"$V\"", false,
-         "/srv/inst/KELSTOR/VELDRANO is not root's"},
-        {"ARCHIV.mdb a member's link to a file of root's", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
-         "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
-        {"ARCHIV.mdb a link before the first run over a laid-out frame folder", "/srv/inst",
-         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && rm \"$F/ARCHIV.mdb\" && ln -s /srv/geheim \"$F/ARCHIV.mdb\"",
-         false, "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
-        {"ARCHIV.mdb no database", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
-         ">'$F/ARCHIV.mdb'\"",
-         false, "ARCHIV.mdb' ist keine Datenbank"},
-        {"a FIFO at ARCHIV.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
-         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a FIFO of maier's"},
-        {"a link at ARCHIV.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/ARCHIV.mdb-journal'\"", false,
-         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a link of maier's"},
-        {"a FIFO at VORGABE.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkfifo '$F/VORGABE.mdb-journal'\"", false,
-         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a FIFO of maier's"},
-        {"a link at VORGABE.mdb-journal", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"ln -s /srv/geheim '$F/VORGABE.mdb-journal'\"", false,
-         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a link of maier's"},
-        {"a member's folder at a user's name in BENUTZER", "/srv/inst",
-         "install_ maier >/dev/null && member \"mkdir -m 0777 '$B/HUBER'\"", false,
-         "/srv/inst/KELSTOR/BENUTZER/HUBER is a folder of the user maier, not a folder of the user it names"},
-        {"a member's program folder put in at the old layout's unmounted name while the command runs", "/srv/inst",
-         "groupadd \"$G\" && usermod -aG \"$G\" maier && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
-         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && before_ usermod \"runuser -u maier -- bash -c "
-         "\\\"mv '$V' '$F/VELDRANO.alt' && mkdir '$V' && echo x >'$V/qt.conf'\\\"\"",
-         false, "/srv/inst/KELSTOR/VELDRANO is not root's but maier's", true, "stat -c %U \"$V\" \"$V/qt.conf\"",
-         "maier;maier;"},
-        {"a user whose settings name another installation's frame folder", "/srv/inst",
-         "install_ maier >/dev/null && mkdir -p /srv/home/huber/.config/KELSTOR && "
-         "printf '%s\\n' '[KELSTOR]' 'Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\"' "
-         ">/srv/home/huber/.config/KELSTOR/KELSTOR.ini && chown -R huber /srv/home/huber/.config",
-         true,
-         "huber left as the user is: the settings name the frame folder /srv/andere/KELSTOR of another installation",
-         true,
-         "cat /srv/home/huber/.config/KELSTOR/KELSTOR.ini; \"$BUILD/bin/make_sample\" --has-row \"$F\" huber; "
-         "\"$BUILD/bin/make_sample\" --has-row \"$F\" maier",
-         "[KELSTOR];Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\";row=no;row=yes;"},
-        {"a new project", "/srv/inst", "install_ huber >/dev/null && export PROJECT=NEUSTADT", true,
-         "project /srv/inst/PROJEKTE/NEUSTADT made from the template", true,
-         "stat -c '%U:%G %a' \"$P/NEUSTADT\" \"$P/NEUSTADT/VELDRANO.mdb\" && "
-         "cmp \"$P/NEUSTADT/VELDRANO.mdb\" \"$V/VELDRANO.mdb\" && "
-         "sqlite3 -cmd \".load '$V/vbtext'\" \"$F/ARCHIV.mdb\" \"SELECT BENUTZER||' '||PROJEKT FROM ADMIN ORDER BY 1\"",
-         "root:kelstortest 2775;root:kelstortest 664;HUBER MUSTERSTADT;MAIER NEUSTADT;"},
-        {"a new project raced by a member's loop that renames it away and puts a link in its own", "/srv/inst",
-         "install_ huber maier >/dev/null && export PROJECT=NEUSTADT && { member \"while [ ! -e /srv/halt ]; do "
-         "if mv '$P/NEUSTADT' '$P/weg.'\\$RANDOM 2>/dev/null; then mkdir '$P/NEUSTADT' && "
-         "ln -s /srv/geheim '$P/NEUSTADT/VELDRANO.mdb'; fi; done\" & } && sleep 1",
-         true, "", true,
-         "touch /srv/halt && wait && stat -c '%U:%G %a %s' /srv/geheim && "
-         "find \"$P\" -mindepth 1 -maxdepth 1 -type d -user root ! -name MUSTERSTADT | wc -l",
-         "root:root 600 0;1;", true},
-        {"a second run with the same arguments", "/srv/inst", "install_ huber maier >/dev/null", true, "done:"},
-        {"a member's private folder in a project, a link beside its database", "/srv/inst",
-         "install_ huber maier >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
-         "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
-         true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link: left as it is"},
-        {"a folder above with the sticky bit over one of root's", "/srv/tmp/inst", "mkdir -m 1777 /srv/tmp", true,
-         "done:", true},
-    };
     std::vector<std::unique_ptr<QProcess>> runs;
     constexpr std::size_t atOnce = 6; // each lays out an installation or two
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         if (i >= atOnce)
             runs[i - atOnce]->waitForFinished(300000);
         const QString t = tmp.filePath(QStringLiteral("case%1").arg(i));
         ASSERT_TRUE(QDir().mkpath(t) && searchableForAll(t));
-        runs.emplace_back(startInNamespace(kCaseRun, t,
+        runs.emplace_back(startInNamespace((std::string(kHotJournal) + kCaseRun).c_str(), t,
                                            {QString::fromUtf8(cases[i].folder), QString::fromUtf8(cases[i].setup),
                                             QString::fromUtf8(cases[i].after)}));
     }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const InstallCase& c = cases[i];
         SCOPED_TRACE(c.name);
         QProcess& p = *runs[i];
         ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(300000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         auto said = ::said(p);
         if (c.raced) {
-            EXPECT_TRUE(said["status"] == "0" || said["said"].find("while it was made") != std::string::npos)
-                << said["said"];
+            EXPECT_TRUE(said["status"] == "0" || said["said"].find(c.raced) != std::string::npos) << said["said"];
         } else {
             EXPECT_EQ(said["status"] == "0", c.done) << said["said"];
         }
@@ -281,7 +258,247 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         }
         // a refusal comes before any change; a run over an installation that
         // is right changes nothing
-        EXPECT_EQ(said["changed"].empty(), !c.changes) << said["changed"];
+        if (!c.raced || said["status"] == "0") {
+            EXPECT_EQ(said["changed"].empty(), !c.changes) << said["changed"];
+        }
         EXPECT_EQ(said["after"], c.shows) << said["said"];
     }
+}
+
+} // namespace
+
+// What the install command, run as root, refuses to work with, and what it
+// leaves as it is: a folder whose owner or group could rename the frame
+// folder or the program folder, or a program folder that holds a member's
+// file, a member's folder at a user's name in BENUTZER or at the name of a
+// new project. Each refusal ends the command with a message naming what is
+// wrong, before it changed anything; what a member keeps deeper in a
+// project's folder stays theirs.
+TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"the folder a member's", "/srv/inst", "mkdir \"$R\" && chown $MA \"$R\"", false,
+         "/srv/inst must be root's and writable by nobody else"},
+        {"a group-writable folder above", "/srv/geteilt/inst",
+         "mkdir -p \"$R\" && chgrp $MA /srv/geteilt && chmod 0775 /srv/geteilt", false,
+         "/srv/geteilt must be root's and writable by nobody else"},
+        {"a folder above with the sticky bit over a member's", "/srv/tmp/maier/inst",
+         "mkdir -m 1777 /srv/tmp && member 'mkdir -m 0755 /srv/tmp/maier'", false,
+         "/srv/tmp must be root's and writable by nobody else, or have the sticky bit over a folder of root's"},
+        {"the program folder a member's", "/srv/inst",
+         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && chown $MA \"$V\"", false,
+         "/srv/inst/KELSTOR/VELDRANO is not root's"},
+        {"a member's folder at a user's name in BENUTZER", "/srv/inst",
+         "install_ $MA >/dev/null && member \"mkdir -m 0777 '$B/${HU^^}'\"", false,
+         "/srv/inst/KELSTOR/BENUTZER/HUBER is a folder of the user maier, not a folder of the user it names"},
+        {"a member's program folder put in at the old layout's unmounted name while the command runs", "/srv/inst",
+         "groupadd \"$G\" && usermod -aG \"$G\" $MA && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
+         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && before_ usermod \"runuser -u $MA -- bash -c "
+         "\\\"mv '$V' '$F/VELDRANO.alt' && mkdir '$V' && echo x >'$V/qt.conf'\\\"\"",
+         false, "/srv/inst/KELSTOR/VELDRANO is not root's but maier's", true, "stat -c %U \"$V\" \"$V/qt.conf\"",
+         "maier;maier;"},
+        {"a user whose settings name another installation's frame folder", "/srv/inst",
+         "install_ $MA >/dev/null && mkdir -p /srv/home/huber/.config/KELSTOR && "
+         "printf '%s\\n' '[KELSTOR]' 'Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\"' "
+         ">/srv/home/huber/.config/KELSTOR/KELSTOR.ini && chown -R $HU /srv/home/huber/.config",
+         true,
+         "huber left as the user is: the settings name the frame folder /srv/andere/KELSTOR of another installation",
+         true,
+         "cat /srv/home/huber/.config/KELSTOR/KELSTOR.ini; \"$BUILD/bin/make_sample\" --has-row \"$F\" $HU; "
+         "\"$BUILD/bin/make_sample\" --has-row \"$F\" $MA; ls \"$B\"",
+         "[KELSTOR];Extras\\Datenbankpfad=\"/srv/andere/KELSTOR\";row=no;row=yes;MAIER;"},
+        {"a new project", "/srv/inst", "install_ $HU >/dev/null && export PROJECT=NEUSTADT", true,
+         "project /srv/inst/PROJEKTE/NEUSTADT made from the template", true,
+         "stat -c '%U:%G %a' \"$P/NEUSTADT\" \"$P/NEUSTADT/VELDRANO.mdb\" && "
+         "cmp \"$P/NEUSTADT/VELDRANO.mdb\" \"$V/VELDRANO.mdb\" && "
+         "sqlite3 -cmd \".load '$V/vbtext'\" \"$F/ARCHIV.mdb\" \"SELECT BENUTZER||' '||PROJEKT FROM ADMIN ORDER BY 1\"",
+         "root:kelstortest 2775;root:kelstortest 664;HUBER MUSTERSTADT;MAIER NEUSTADT;"},
+        {"a new project raced by a member's loop that renames it away and puts a link in its own", "/srv/inst",
+         "install_ $HU $MA >/dev/null && export PROJECT=NEUSTADT && { member \"while [ ! -e /srv/halt ]; do "
+         "if mv '$P/NEUSTADT' '$P/weg.'\\$RANDOM 2>/dev/null; then mkdir '$P/NEUSTADT' && "
+         "ln -s /srv/geheim '$P/NEUSTADT/VELDRANO.mdb'; fi; done\" & } && sleep 1",
+         true, "", true,
+         "touch /srv/halt && wait && stat -c '%U:%G %a %s' /srv/geheim && "
+         "find \"$P\" -mindepth 1 -maxdepth 1 -type d -user root ! -name MUSTERSTADT | wc -l",
+         "root:root 600 0;1;", "while it was made"},
+        {"a member's folder at the name of the new project", "/srv/inst",
+         "install_ $HU $MA >/dev/null && export PROJECT=NEUSTADT && "
+         "member \"mkdir '$P/NEUSTADT' && ln -s /srv/geheim '$P/NEUSTADT/VELDRANO.mdb'\"",
+         false, "/srv/inst/PROJEKTE/NEUSTADT is a folder of maier's"},
+        {"a member's qt.conf in a program folder others may write", "/srv/inst",
+         "install_ $HU $MA >/dev/null && chmod 0777 \"$V\" && member \"echo x >'$V/qt.conf'\"", false,
+         "/srv/inst/KELSTOR/VELDRANO/qt.conf is maier's"},
+        {"a second run with the same arguments", "/srv/inst", "install_ $HU $MA >/dev/null", true, "done:"},
+        {"a member's private folder in a project, a link beside its database", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
+         "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
+         true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link: left as it is"},
+        {"a folder above with the sticky bit over one of root's", "/srv/tmp/inst", "mkdir -m 1777 /srv/tmp", true,
+         "done:", true},
+    });
+}
+
+// What a member puts at the names of the frame databases and at a user's
+// settings file: a link, a file that is none, a FIFO. Each is named, and a
+// FIFO swapped in never holds the command up.
+TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettings)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"ARCHIV.mdb a member's link to a file of root's", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
+        {"ARCHIV.mdb a link before the first run over a laid-out frame folder", "/srv/inst",
+         "\"$BUILD/bin/make_sample\" \"$R\" >/dev/null && rm \"$F/ARCHIV.mdb\" && ln -s /srv/geheim \"$F/ARCHIV.mdb\"",
+         false, "/srv/inst/KELSTOR/ARCHIV.mdb is a link"},
+        {"ARCHIV.mdb no database", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
+         ">'$F/ARCHIV.mdb'\"",
+         false, "ARCHIV.mdb' ist keine Datenbank"},
+        {"a FIFO at the settings file of a member without a row", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
+         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && "
+         "rm KELSTOR.ini && mkfifo KELSTOR.ini\"",
+         false, "/srv/home/maier/.config/KELSTOR/KELSTOR.ini is a FIFO of maier's"},
+        {"a member without a row who exchanges a FIFO and the settings file in a loop", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
+         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && mkfifo f\" && "
+         "{ member \"cd /srv/home/maier/.config/KELSTOR && exec python3 -c '\n"
+         "import ctypes, os\n"
+         "rename2 = ctypes.CDLL(None).renameat2\n"
+         "while not os.path.exists(\\\"/srv/halt\\\"):\n"
+         "    rename2(-100, b\\\"f\\\", -100, b\\\"KELSTOR.ini\\\", 2)\n"
+         "'\" & } && sleep 1",
+         true, "", true, "touch /srv/halt && wait", "", "KELSTOR.ini is a FIFO of maier's"},
+    });
+}
+
+// What a member puts at the journal names of the frame databases: a FIFO, a
+// link, a hard link to a file of root's, a hot journal whose super-journal
+// is a file in a user's home. Each is named, or never reached as root, and
+// no file it leads to changes.
+TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheJournalNames)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"a FIFO at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"mkfifo '$F/ARCHIV.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a FIFO of maier's"},
+        {"a link at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"ln -s /srv/geheim '$F/ARCHIV.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a link of maier's"},
+        {"a FIFO at VORGABE.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"mkfifo '$F/VORGABE.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a FIFO of maier's"},
+        {"a link at VORGABE.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"ln -s /srv/geheim '$F/VORGABE.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a link of maier's"},
+        {"a member's hard link to a file of root's at ARCHIV.mdb-shm, ARCHIV.mdb in WAL mode", "/srv/inst",
+         "install_ $HU $MA >/dev/null && "
+         "member \"sqlite3 '$F/ARCHIV.mdb' 'PRAGMA journal_mode=WAL' >/dev/null && ln /srv/fremd '$F/ARCHIV.mdb-shm'\"",
+         false, "/srv/inst/KELSTOR/ARCHIV.mdb-shm is a file with 2 names (hard links)"},
+        {"a member's hard link to a file of root's at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"ln /srv/fremd '$F/ARCHIV.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb-journal is a file with 2 names (hard links)"},
+        {"a member's hard link to a file of root's at VORGABE.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"ln /srv/fremd '$F/VORGABE.mdb-journal'\"", false,
+         "/srv/inst/KELSTOR/VORGABE.mdb-journal is a file with 2 names (hard links)"},
+        {"a member's hot journal at ARCHIV.mdb naming a file in a user's home as its super-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && hot_journal \"$F/ARCHIV.mdb\" /srv/home/huber/keep.txt", false,
+         "the ADMIN rows in /srv/inst/KELSTOR/ARCHIV.mdb cannot be read"},
+    });
+}
+
+// Removing a user, as the README gives it: the user's row goes, written as a
+// member of the group, and so do the user's folder in BENUTZER and the
+// membership of the group, each said. A journal at ARCHIV.mdb is looked at
+// first and stops it: a member's hot journal naming a file in a user's home
+// as its super-journal would have SQLite, played back as that user, delete
+// the file.
+TEST_F(ShellTest, TheUserCommandRemovesAUserOnceNoJournalStandsAtTheFrameDatabase)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(searchableForAll(tmp.path()));
+    const auto p = startInNamespace((std::string(kHotJournal) + R"SH(
+R=/srv/inst F=/srv/inst/KELSTOR
+BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >/dev/null
+runuser -u "$HU" -- bash -c 'echo wichtig >/srv/home/huber/keep.txt'
+remove() {
+  local status=0 said
+  said=$(BUILD_DIR="$BUILD" timeout 100 bash "$SRC/scripts/user.sh" --remove "$HU" "$F" 2>&1) || status=$?
+  echo "$status $said" | tr '\n' ' '
+}
+hot_journal "$F/ARCHIV.mdb" /srv/home/huber/keep.txt
+echo "hot journal=$(remove)"
+echo "keep.txt=$(cat /srv/home/huber/keep.txt)"
+rm "$F/ARCHIV.mdb-journal"
+echo "rows before=$("$BUILD/bin/make_sample" --has-row "$F" "$HU" "$MA" | tr '\n' ' ')"
+echo "removed=$(remove)"
+echo "rows=$("$BUILD/bin/make_sample" --has-row "$F" "$HU" "$MA" | tr '\n' ' ')"
+echo "BENUTZER=$(ls "$F/BENUTZER" | tr '\n' ' ')"
+echo "groups=$(id -nG "$HU")"
+echo "again=$(remove)"
+)SH").c_str(),
+                                    tmp.path());
+    ASSERT_TRUE(p->waitForFinished(300000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    const std::string f = "/srv/inst/KELSTOR";
+    EXPECT_EQ(said["hot journal"], "1 user.sh: " + f + "/ARCHIV.mdb-journal is there, a file of maier's: a run is "
+                                   "writing, or one was cut off (its next start plays it back), or a member put it "
+                                   "there: nothing removed. Run again when no run is open; where it stays, look at "
+                                   "who put it there and what it names ");
+    EXPECT_EQ(said["keep.txt"], "wichtig");
+    EXPECT_EQ(said["rows before"], "row=yes row=yes ");
+    EXPECT_EQ(said["removed"], "0 user.sh: ADMIN row of HUBER in " + f + "/ARCHIV.mdb removed user.sh: " + f +
+                                   "/BENUTZER/HUBER removed user.sh: huber removed from the group kelstortest ");
+    EXPECT_EQ(said["rows"], "row=no row=yes ");
+    EXPECT_EQ(said["BENUTZER"], "MAIER ");
+    EXPECT_EQ(said["groups"], "huber");
+    EXPECT_EQ(said["again"], "0 user.sh: ADMIN row of HUBER in " + f + "/ARCHIV.mdb not there: nothing removed ");
+}
+
+// The restore loads the program's collation from the program folder as it
+// checks a backup: a program folder or a vbtext.so that others may write (a
+// member may have put their own there) stops it before anything changes.
+TEST_F(ShellTest, TheRestoreRefusesAProgramFolderOrCollationOthersMayWrite)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(searchableForAll(tmp.path()));
+    const auto p = startInNamespace(R"SH(
+R=/srv/inst V=/srv/inst/KELSTOR/VELDRANO M=/srv/inst/PROJEKTE/MUSTERSTADT
+BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >/dev/null
+install -m 0600 "$M/VELDRANO.mdb" /srv/sicherung.mdb
+restore() {
+  local status=0 said
+  said=$(BUILD_DIR="$BUILD" timeout 100 bash "$SRC/scripts/restore.sh" /srv/sicherung.mdb "$M/VELDRANO.mdb" 2>&1) ||
+    status=$?
+  echo "$status $(stat -c %i "$M/VELDRANO.mdb") $said" | tr '\n' ' '
+}
+inode=$(stat -c %i "$M/VELDRANO.mdb")
+echo "inode=$inode"
+chmod 0777 "$V"
+echo "program folder=$(restore)"
+chmod 0755 "$V"
+chmod 0666 "$V/vbtext.so"
+echo "vbtext.so=$(restore)"
+chmod 0644 "$V/vbtext.so"
+echo "as installed=$(restore | cut -d' ' -f1)"
+)SH",
+                                    tmp.path());
+    ASSERT_TRUE(p->waitForFinished(300000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    const std::string kept = "1 " + said["inode"] + " restore.sh: /srv/inst/KELSTOR/VELDRANO";
+    EXPECT_EQ(said["program folder"], kept + " is writable by others: run install.sh first ");
+    EXPECT_EQ(said["vbtext.so"], kept + "/vbtext.so is writable by others: run install.sh first ");
+    EXPECT_EQ(said["as installed"], "0");
 }
