@@ -376,6 +376,26 @@ def benutzer(path, group, mode, *users):
             fail(w)
 
 
+def give_up_root(uid, gid, groups):
+    """In a child: root's privileges given up for good for uid, gid and the
+    supplementary groups, with / as the folder; raises where any of it did
+    not hold."""
+    os.setgroups(groups)
+    os.setresgid(gid, gid, gid)
+    os.setresuid(uid, uid, uid)
+    if ctypes.CDLL(None).prctl(38, 1, 0, 0, 0):  # PR_SET_NO_NEW_PRIVS
+        raise OSError("no new privileges cannot be set")
+    if os.getresuid() != (uid,) * 3 or os.getresgid() != (gid,) * 3 or set(os.getgroups()) != set(groups):
+        raise OSError("the privileges were not given up")
+    if uid != 0:
+        try:
+            os.setresuid(0, 0, 0)
+            raise OSError("root's privileges could be taken back")
+        except PermissionError:
+            pass
+    os.chdir("/")
+
+
 def in_child(ids, run):
     """run in a child process with the rights ids (uid, gid, supplementary
     groups; None: this process's own) and / as its folder: a callable, whose
@@ -392,11 +412,7 @@ def in_child(ids, run):
         try:
             os.close(r)
             if ids:
-                uid, gid, groups = ids
-                os.setgroups(groups)
-                os.setresgid(gid, gid, gid)
-                os.setresuid(uid, uid, uid)
-                os.chdir("/")
+                give_up_root(*ids)
             if callable(run):
                 out = run() or b""
                 while out:
@@ -982,7 +998,6 @@ def as_member(group, work, fds=()):
     uid, gid = nobody.pw_uid, group or nobody.pw_gid
     if uid == 0 or gid == 0:
         fail("the user nobody is root")
-    libc = ctypes.CDLL(None)
     keep = sorted({0, 1, 2} | set(fds))
     r = w = None
     if callable(work):
@@ -997,19 +1012,7 @@ def as_member(group, work, fds=()):
             # every other descriptor of root's closed first
             for low, high in zip(keep, keep[1:] + [os.sysconf("SC_OPEN_MAX")]):
                 os.closerange(low + 1, high)
-            os.setgroups([])
-            os.setresgid(gid, gid, gid)
-            os.setresuid(uid, uid, uid)
-            if libc.prctl(38, 1, 0, 0, 0):  # PR_SET_NO_NEW_PRIVS
-                raise OSError("no new privileges cannot be set")
-            if os.getresuid() != (uid,) * 3 or os.getresgid() != (gid,) * 3 or os.getgroups():
-                raise OSError("the privileges were not given up")
-            try:
-                os.setresuid(0, 0, 0)
-                raise OSError("root's privileges could be taken back")
-            except PermissionError:
-                pass
-            os.chdir("/")
+            give_up_root(uid, gid, [])
             if not callable(work):
                 for fd in fds:
                     os.set_inheritable(fd, True)
