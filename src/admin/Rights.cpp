@@ -147,7 +147,8 @@ std::string asChild(const Rights& rights, const std::vector<int>& keep, const st
             std::vector<int> kept = keep;
             kept.push_back(pipeFds[1]);
             giveUpRoot(rights, kept);
-            said = "S" + work();
+            said = "S";
+            said += work();
         } catch (const std::exception& e) {
             said = std::string("E") + (*e.what() ? e.what() : "failed");
         } catch (const Stop&) {
