@@ -72,10 +72,10 @@ std::string asUser(const std::string& login, const std::function<std::string()>&
 // command, named.
 int heldRunLock(int frame, const std::string& user, const std::string& folder)
 {
-    const Fd benutzer(::openat(frame, "BENUTZER", openFlags() | O_DIRECTORY));
-    const Fd own(benutzer ? ::openat(benutzer.get(), user.c_str(), openFlags() | O_DIRECTORY) : -1);
+    const sys::Descriptor benutzer(::openat(frame, "BENUTZER", openFlags() | O_DIRECTORY));
+    const sys::Descriptor own(::openat(benutzer.get(), user.c_str(), openFlags() | O_DIRECTORY));
     std::string what;
-    sys::Descriptor lock(own ? fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what) : -1);
+    sys::Descriptor lock(fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what));
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
         return lock.release();
     std::string holders;
