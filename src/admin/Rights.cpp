@@ -7,7 +7,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
+#include <linux/capability.h>
 #include <linux/close_range.h>
 #include <pwd.h>
 #include <set>
@@ -25,8 +27,20 @@ int setGroupsSystem(size_t n, const gid_t* g) { return ::setgroups(n, g); }
 int setGidSystem(gid_t r, gid_t e, gid_t s) { return ::setresgid(r, e, s); }
 int setUidSystem(uid_t r, uid_t e, uid_t s) { return ::setresuid(r, e, s); }
 int noNewPrivilegesSystem() { return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0); }
+// The permitted, effective and inheritable sets emptied (the ambient set
+// goes with the permitted one): what a change of ids leaves where the
+// securebits keep it.
+int dropCapabilitiesSystem()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capset, &header, none) != 0)
+        return -1;
+    return ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+}
 
-const DropCalls systemCalls{closeFromSystem, setGroupsSystem, setGidSystem, setUidSystem, noNewPrivilegesSystem};
+const DropCalls systemCalls{closeFromSystem,      setGroupsSystem, setGidSystem, setUidSystem, noNewPrivilegesSystem,
+                            dropCapabilitiesSystem};
 const DropCalls* calls = &systemCalls;
 
 [[noreturn]] void refused(const std::string& what) { throw std::runtime_error(what); }
@@ -44,6 +58,33 @@ std::set<int> openDescriptors()
             open.insert(std::atoi(e->d_name));
     ::closedir(d);
     return open;
+}
+
+// The bounding set emptied, while root may still do it: nothing the child
+// starts can be given a capability back.
+void dropBoundingSet()
+{
+    for (int cap = 0; ::prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0; ++cap)
+        if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            refused(std::string("root's capabilities cannot be given up: ") + std::strerror(errno));
+}
+
+// Whether the permitted, effective, ambient and bounding sets of this
+// process are empty, as the kernel shows them.
+bool noCapabilities()
+{
+    std::ifstream status("/proc/self/status");
+    int seen = 0;
+    for (std::string line; std::getline(status, line);) {
+        for (const char* set : {"CapPrm:", "CapEff:", "CapAmb:", "CapBnd:"}) {
+            if (line.rfind(set, 0) != 0)
+                continue;
+            if (line.find_first_not_of("0 \t", std::strlen(set)) != std::string::npos)
+                return false;
+            ++seen;
+        }
+    }
+    return seen == 4;
 }
 
 // In the child: every descriptor but keep closed, root's rights given up
@@ -64,10 +105,15 @@ void giveUpRoot(const Rights& rights, std::vector<int> keep)
         if (!std::binary_search(keep.begin(), keep.end(), fd))
             refused("root's descriptor " + std::to_string(fd) + " is still open");
 
+    dropBoundingSet();
     if (calls->setGroups(rights.groups.size(), rights.groups.data()) != 0 ||
         calls->setGid(rights.gid, rights.gid, rights.gid) != 0 ||
         calls->setUid(rights.uid, rights.uid, rights.uid) != 0)
         refused(std::string("root's rights cannot be given up: ") + std::strerror(errno));
+    // A change of ids empties the capability sets only where the securebits
+    // let it (setpriv --securebits +no_setuid_fixup keeps them all).
+    if (calls->dropCapabilities() != 0 || !noCapabilities())
+        refused("the capabilities were not given up");
     if (calls->noNewPrivileges() != 0 || ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1)
         refused("no new privileges cannot be set");
 

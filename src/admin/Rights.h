@@ -39,9 +39,11 @@ struct ChildFailed : std::runtime_error {
 // (descriptors root opened: held folders, files handed to it) and the
 // standard three; gives back what work returned. Before work runs, the
 // child closes every other descriptor, gives up the supplementary groups,
-// the group and user ids (real, effective, saved) and any new privileges
-// through an exec, and checks each: no descriptor beyond those kept, the
-// ids and groups exactly those given, no new privileges. Where any of it did not hold, or work threw, ChildFailed
+// the group and user ids (real, effective, saved), every capability
+// (the bounding set too) and any new privileges through an exec, and checks
+// each: no descriptor beyond those kept, the ids and groups exactly those
+// given, no capability permitted, effective, ambient or to be had back, no
+// new privileges. Where any of it did not hold, or work threw, ChildFailed
 // with what it said; work never runs with more than rights.
 std::string asChild(const Rights& rights, const std::vector<int>& keep, const std::function<std::string()>& work);
 
@@ -53,6 +55,7 @@ struct DropCalls {
     int (*setGid)(gid_t r, gid_t e, gid_t s);
     int (*setUid)(uid_t r, uid_t e, uid_t s);
     int (*noNewPrivileges)();
+    int (*dropCapabilities)(); // empties the permitted, effective and ambient sets
 };
 void setDropCallsForTests(const DropCalls* calls);
 

@@ -44,7 +44,12 @@ std::optional<std::string> readUsersFile(const std::string& path)
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw std::runtime_error(path + " is " + whatIs(errno) + ": look at who put it there, remove it and run again");
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw std::runtime_error(path + " is " + kindOf(st) + " of " + ownerName(st.st_uid) +
+                                     "'s, not a file: look at who put it there, remove it and run again");
+        throw std::runtime_error(path + " is " + whatIs(err) + ": look at who put it there, remove it and run again");
     }
     const Fd held(fd);
     const struct stat st = statOf(fd);
@@ -125,6 +130,28 @@ std::string withDatenbankpfad(const std::string& text, const std::string& value)
     for (const std::string& l : out)
         result += l + "\n";
     return result;
+}
+
+void settingsWritable(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path();
+    struct stat st {};
+    int err = 0;
+    while ((err = ::stat(folder.c_str(), &st) == 0 ? 0 : errno) == ENOENT && folder.size() > 1)
+        folder = std::filesystem::path(folder).parent_path();
+    if (err != 0)
+        throw std::runtime_error(path + " cannot be written: " + folder + ": " + std::strerror(err));
+    if (S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return;
+    // what stands there, and whose it is, a link and where it leads
+    struct stat at {};
+    (void)::lstat(folder.c_str(), &at);
+    std::string what = kindOf(at) + " of " + ownerName(at.st_uid) + "'s";
+    if (S_ISLNK(at.st_mode))
+        what += " to " + kindOf(st) + " of " + ownerName(st.st_uid) + "'s";
+    what += S_ISDIR(st.st_mode) ? ", which " + ownerName(::geteuid()) + " may not write" : ", not a folder";
+    throw std::runtime_error(path + " cannot be written: " + folder + " is " + what +
+                             ": look at who put it there, remove it and run again");
 }
 
 void writeSettings(const std::string& path, const std::string& frameFolder)

@@ -19,6 +19,11 @@ std::optional<std::string> readUsersFile(const std::string& path);
 std::string datenbankpfad(const std::string& text);
 // The settings text with the frame folder set, every other line kept.
 std::string withDatenbankpfad(const std::string& text, const std::string& value);
+// Throws std::runtime_error naming it where the folder of the settings file
+// at path (or, where it is missing, the nearest folder above it that is
+// there) is no folder whoever runs this may write, a link followed: the
+// look before anything is changed that writeSettings would fail on.
+void settingsWritable(const std::string& path);
 // The settings file at path (its folders made where missing) with the frame
 // folder set, written by whoever runs this as a new file renamed over it.
 void writeSettings(const std::string& path, const std::string& frameFolder);

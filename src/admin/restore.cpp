@@ -64,12 +64,14 @@ QByteArray digestOf(int fd)
 }
 
 // The backup open as it copied into a file of root's alone that has no name
-// (what is checked is what lands, whoever may write the backup), checked
-// there as a member of the group gid: its descriptor.
-int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid)
+// (what is checked is what lands, whoever may write the backup), sealed
+// before it is checked there as a member of the group gid (what lands is
+// what was checked, whatever the check's child did): its descriptor, and
+// the digest of what it holds.
+int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid, QByteArray* digest)
 {
-    Fd copy(::memfd_create("restore", MFD_CLOEXEC));
-    if (!copy)
+    sys::Descriptor copy(::memfd_create("restore", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (copy.get() < 0)
         fail(std::string("no file for the check: ") + std::strerror(errno));
     char block[1 << 16];
     for (off_t at = 0;;) {
@@ -82,6 +84,9 @@ int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid)
             fail(std::string("no room for the check: ") + std::strerror(errno));
         at += n;
     }
+    if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0)
+        fail(std::string("the file for the check cannot be sealed: ") + std::strerror(errno));
+    *digest = digestOf(copy.get());
     std::string problem;
     try {
         problem = asChild(memberRights(gid), {copy.get()}, [&]() -> std::string {
@@ -225,11 +230,12 @@ int restore(const std::vector<std::string>& args)
     if (kind->kind == data::DbKind::Project) {
         struct stat st {};
         if (::fstatat(folder.get(), lockName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-            fail(database + ".lock is " + kindOf(st) + ": look at who put it there, remove it and run again");
+            fail(database + ".lock is " + kindOf(st) + " of " + ownerName(st.st_uid) +
+                 "'s: look at who put it there, remove it and run again");
     }
     // The backup as the program checks a database of its kind.
-    const Fd checked(checkedCopy(backup.get(), *kind, backupPath, group));
-    const QByteArray checkedDigest = digestOf(checked.get());
+    QByteArray checkedDigest;
+    const Fd checked(checkedCopy(backup.get(), *kind, backupPath, group, &checkedDigest));
 
     // The changes, every name reached through the database's folder as it
     // was looked at (its descriptor), never by its path again. The
@@ -247,8 +253,14 @@ int restore(const std::vector<std::string>& args)
         Fd old;
         if (S_ISREG(there.st_mode)) {
             old = Fd(::openat(folder.get(), name.c_str(), openFlags()));
-            if (!old || !same(statOf(old.get()), there))
-                continue; // replaced since the look: looked at again
+            if (!old || !same(statOf(old.get()), there)) {
+                // replaced since the look: looked at again, within the bound
+                if (bound.over())
+                    fail("another file was put at " + database + " again and again for " + bound.said() +
+                         " s, each time between the restore's look at it and its opening: nothing restored; "
+                         "look at who does it");
+                continue;
+            }
             // no other program writes it, nor plays a journal into it, from here on
             while (!db::holdReservedByte(old.get())) {
                 if (bound.over())

@@ -3,17 +3,21 @@
 // frame folder's ARCHIV.mdb (Rows.h: as a member of the group at most where
 // root runs it) and the frame folder in the user's settings file (as the
 // user). The settings file is looked at before the row is written: anything
-// but a file there ends the command with nothing changed.
+// but a file there, or a folder the user may not write it in, ends the
+// command with nothing changed.
 //
 // user.sh --remove LOGIN FRAME_DIR: the user's row, once nothing stands at a
-// journal name of ARCHIV.mdb, then the user's folder in BENUTZER (as the
-// user) and the user's membership of the frame folder's group.
+// journal name of ARCHIV.mdb and no run of the user holds its lock, then the
+// user's folder in BENUTZER (as the user) and the user's membership of the
+// frame folder's group.
 
 #include "admin/Admin.h"
 #include "admin/Commands.h"
 #include "admin/Rights.h"
 #include "admin/Rows.h"
 #include "admin/Settings.h"
+
+#include "platform/sys/Files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +66,25 @@ std::string asUser(const std::string& login, const std::function<std::string()>&
     }
 }
 
+// The lock a run of the user holds on its working copy in the user's folder
+// of BENUTZER (shown as folder), taken as a start takes it, so that none
+// starts; -1 where there is no lock file. A run that holds it stops the
+// command, named.
+int heldRunLock(int frame, const std::string& user, const std::string& folder)
+{
+    const sys::Descriptor benutzer(::openat(frame, "BENUTZER", openFlags() | O_DIRECTORY));
+    const sys::Descriptor own(::openat(benutzer.get(), user.c_str(), openFlags() | O_DIRECTORY));
+    std::string what;
+    sys::Descriptor lock(fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what));
+    if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
+        return lock.release();
+    std::string holders;
+    for (const Holder& h : lockHolders(statOf(lock.get()), true))
+        holders += (holders.empty() ? "" : ", ") + h.said;
+    fail(folder + "/VELDRANO.lock is held by " + (holders.empty() ? "a process not shown here" : holders) +
+         ": a run of " + user + " is open; nothing removed. Run again when it has ended");
+}
+
 int removeUser(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
@@ -91,6 +115,9 @@ int removeUser(const std::vector<std::string>& args)
     std::string shown;
     for (char c : login)
         shown += char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string folder = framePath + "/BENUTZER/" + shown;
+    // Held until the end: no run starts on the working copy meanwhile.
+    const sys::Descriptor runLock(heldRunLock(frame.get(), shown, folder));
 
     // The changes, each said once it is done.
     const bool removed = removeRow(frame.get(), framePath, login, bound);
@@ -98,7 +125,6 @@ int removeUser(const std::vector<std::string>& args)
          (removed ? "removed" : "not there: nothing removed"));
     // The user's folder, with any work not saved: the user's own, removed
     // as the user.
-    const std::string folder = framePath + "/BENUTZER/" + shown;
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0) {
         try {
@@ -182,7 +208,10 @@ int user(const std::vector<std::string>& args)
             fail(e.what());
         }
     };
-    asTheUser([&] { readUsersFile(settings); });
+    asTheUser([&] {
+        readUsersFile(settings);
+        settingsWritable(settings);
+    });
 
     // The changes: the row, then the settings, written as the user.
     const std::string name = writeRow(frame.get(), framePath, login, row, bound);

@@ -10,7 +10,11 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string>
+#include <fstream>
+#include <linux/capability.h>
+#include <linux/securebits.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -114,26 +118,34 @@ int setGroups(size_t n, const gid_t* g) { return ::setgroups(n, g); }
 int setGid(gid_t r, gid_t e, gid_t s) { return ::setresgid(r, e, s); }
 int setUid(uid_t r, uid_t e, uid_t s) { return ::setresuid(r, e, s); }
 int noNewPrivileges() { return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0); }
+int keepCapabilities() { return 0; }
+int dropCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+    return int(::syscall(SYS_capset, &header, none));
+}
 } // namespace fake
 
 TEST_F(RightsTest, AStepThatDidNotTakeStopsTheChildBeforeTheWork)
 {
-    const admin::DropCalls real{fake::closeAll, fake::setGroups, fake::setGid, fake::setUid, fake::noNewPrivileges};
+    const admin::DropCalls real{fake::closeAll, fake::setGroups,       fake::setGid,
+                                fake::setUid,   fake::noNewPrivileges, fake::dropCapabilities};
     struct Case {
         const char* name;
         admin::DropCalls calls;
         const char* said;
     };
     const Case cases[] = {
-        {"descriptors", {fake::closeNothing, real.setGroups, real.setGid, real.setUid, real.noNewPrivileges},
+        {"descriptors", {fake::closeNothing, real.setGroups, real.setGid, real.setUid, real.noNewPrivileges, real.dropCapabilities},
          "root's descriptor"},
-        {"groups", {real.closeFrom, fake::keepAGroup, real.setGid, real.setUid, real.noNewPrivileges},
+        {"groups", {real.closeFrom, fake::keepAGroup, real.setGid, real.setUid, real.noNewPrivileges, real.dropCapabilities},
          "the supplementary groups were not given up"},
-        {"group id", {real.closeFrom, real.setGroups, fake::keepSavedGid, real.setUid, real.noNewPrivileges},
+        {"group id", {real.closeFrom, real.setGroups, fake::keepSavedGid, real.setUid, real.noNewPrivileges, real.dropCapabilities},
          "the ids were not given up"},
-        {"user id", {real.closeFrom, real.setGroups, real.setGid, fake::keepSavedUid, real.noNewPrivileges},
+        {"user id", {real.closeFrom, real.setGroups, real.setGid, fake::keepSavedUid, real.noNewPrivileges, real.dropCapabilities},
          "the ids were not given up"},
-        {"new privileges", {real.closeFrom, real.setGroups, real.setGid, real.setUid, fake::noNoNewPrivileges},
+        {"new privileges", {real.closeFrom, real.setGroups, real.setGid, real.setUid, fake::noNoNewPrivileges, real.dropCapabilities},
          "no new privileges cannot be set"},
     };
     // a descriptor of root's open without close-on-exec, as a command holds its folders
@@ -152,4 +164,63 @@ TEST_F(RightsTest, AStepThatDidNotTakeStopsTheChildBeforeTheWork)
     // with every step taken, the work runs
     admin::setDropCallsForTests(&real);
     EXPECT_EQ(admin::asChild(admin::memberRights(4242), {}, [] { return std::string("ran"); }), "ran");
+}
+
+// The securebits root runs the command with are its parent's to set: with
+// the fix-up of a change of ids switched off (setpriv --securebits
+// +no_setuid_fixup), the ids alone leave the child every capability. The
+// child gives them up all the same, the bounding set too; where that step
+// did not take, it stops before the work.
+namespace {
+
+// The capability sets of this process, as the kernel shows them.
+std::string capabilities()
+{
+    std::ifstream status("/proc/self/status");
+    std::string said;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Cap", 0) == 0 && line.rfind("CapInh", 0) != 0)
+            said += line + ";";
+    return said;
+}
+
+// Securebits set for the life of the object, and the old ones back after.
+class Securebits {
+public:
+    explicit Securebits(int bits) : before_(::prctl(PR_GET_SECUREBITS, 0, 0, 0, 0))
+    {
+        set_ = before_ >= 0 && ::prctl(PR_SET_SECUREBITS, bits, 0, 0, 0) == 0;
+    }
+    ~Securebits()
+    {
+        if (set_)
+            ::prctl(PR_SET_SECUREBITS, before_, 0, 0, 0);
+    }
+    bool set() const { return set_; }
+
+private:
+    int before_;
+    bool set_ = false;
+};
+
+} // namespace
+
+TEST_F(RightsTest, TheChildHasNoCapabilityWhereTheSecurebitsKeepThemThroughTheIds)
+{
+    const Securebits keep(SECBIT_NO_SETUID_FIXUP);
+    ASSERT_TRUE(keep.set()) << "the securebits cannot be set here";
+    const std::string none = "CapPrm:\t0000000000000000;CapEff:\t0000000000000000;"
+                             "CapBnd:\t0000000000000000;CapAmb:\t0000000000000000;";
+    for (const admin::Rights& rights : {admin::memberRights(4242), admin::userRights("nobody")})
+        EXPECT_EQ(admin::asChild(rights, {}, capabilities), none);
+
+    const admin::DropCalls kept{fake::closeAll, fake::setGroups,       fake::setGid,
+                                fake::setUid,   fake::noNewPrivileges, fake::keepCapabilities};
+    admin::setDropCallsForTests(&kept);
+    try {
+        const std::string said = admin::asChild(admin::memberRights(4242), {}, capabilities);
+        ADD_FAILURE() << "the work ran with " << said;
+    } catch (const admin::ChildFailed& e) {
+        EXPECT_STREQ(e.what(), "the capabilities were not given up");
+    }
 }

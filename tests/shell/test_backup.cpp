@@ -827,3 +827,171 @@ echo "changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || 
     EXPECT_NE(said["damaged index"].find("; nothing restored"), std::string::npos) << said["damaged index"];
     EXPECT_EQ(said["changed"], "");
 }
+
+// The restore's check, as a member: who SQLite runs as when it opens the
+// backup, and what the check's child leaves in the file it was handed (a
+// library given to the restore writes into it as the child ends). What
+// lands is the backup as checked. Before that, a FIFO or link of a member's
+// at the project's lock is named with its owner.
+const char* const kRestoreChecked = R"SH(
+B=/srv/sicherung
+cp "$M/VELDRANO.mdb" "$B/sicherung.mdb"
+for c in "a FIFO|mkfifo" "a link|ln -s /srv/geheim.mdb"; do
+  member bash -c "rm '$M/VELDRANO.mdb.lock' && ${c#*|} '$M/VELDRANO.mdb.lock'"
+  before=$(state)
+  status=0
+  said=$(timeout 60 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/sicherung.mdb" "$M/VELDRANO.mdb" 2>&1) ||
+    status=$?
+  echo "lock ${c%%|*}=$status $(echo "$said" | tr '\n' ' ')"
+  echo "lock ${c%%|*} changed=$(diff <(echo "$before") <(state) | grep '^[<>]' | tr '\n' ';' || true)"
+done
+rm "$M/VELDRANO.mdb.lock"
+install -m 0644 /dev/null "$M/VELDRANO.mdb.lock"
+cat >/srv/pruefer.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+static void note(const char* text)
+{
+    FILE* f = fopen("/srv/zeichen/pruefer", "a");
+    if (f) {
+        fputs(text, f);
+        fclose(f);
+    }
+}
+int sqlite3_open_v2(const char* name, void** db, int flags, const char* vfs)
+{
+    char who[64];
+    snprintf(who, sizeof who, "open:%u:%u:%d ", geteuid(), getegid(), getgroups(0, NULL));
+    note(who);
+    return ((int (*)(const char*, void**, int, const char*))dlsym(RTLD_NEXT, "sqlite3_open_v2"))(name, db, flags, vfs);
+}
+void _exit(int status)
+{
+    for (int fd = 3; geteuid() != 0 && fd < 256; ++fd) {
+        char at[64], to[64] = "";
+        snprintf(at, sizeof at, "/proc/self/fd/%d", fd);
+        if (readlink(at, to, sizeof to - 1) > 0 && strncmp(to, "/memfd:restore", 14) == 0)
+            note(pwrite(fd, "verdorben", 9, 0) == 9 ? "write:written " : "write:refused ");
+    }
+    ((void (*)(int))dlsym(RTLD_NEXT, "_exit"))(status);
+}
+C
+cc -shared -fPIC -o /srv/pruefer.so /srv/pruefer.c -ldl
+install -m 0666 /dev/null /srv/zeichen/pruefer
+status=0
+said=$(LD_PRELOAD=/srv/pruefer.so timeout 60 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" "$B/sicherung.mdb" \
+  "$M/VELDRANO.mdb" 2>&1) || status=$?
+echo "restore=$status $(echo "$said" | tr '\n' ' ')"
+echo "seen=$(for e in $(cat /srv/zeichen/pruefer); do
+  IFS=: read -r what a b c <<<"$e"
+  [[ $what == open ]] && echo "SQLite as $(id -nu "$a"):$(getent group "$b" | cut -d: -f1), $c more groups" || echo "the child's write $a"
+done | tr '\n' ';')"
+cmp -s "$M/VELDRANO.mdb" "$B/sicherung.mdb" && echo "landed=the backup checked" || echo "landed=other"
+)SH";
+
+// At each of the restore's opens of the file at the database's name, after
+// its look at it, a member has put another file there (a library given to
+// the restore waits at the open for the member's move): the restore ends
+// within its bound, naming it, and the member's file stays.
+const char* const kRestoreSwappedAtEachOpen = R"SH(
+B=/srv/sicherung
+cp "$M/VELDRANO.mdb" "$B/sicherung.mdb"
+shell "$M/VELDRANO.mdb" "INSERT INTO E1 (ID,KEN,AKT) VALUES (900,'NACHHER',0)"
+cat >/srv/tausch.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int turn;
+/* the restore's open of the file at the database's name waits for the member's move */
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, int) : 0;
+    va_end(ap);
+    char mark[64];
+    struct stat st;
+    if (dir != AT_FDCWD && strcmp(path, "VELDRANO.mdb") == 0 && geteuid() == 0) {
+        snprintf(mark, sizeof mark, "/srv/zeichen/dran.%d", ++turn);
+        close(creat(mark, 0644));
+        snprintf(mark, sizeof mark, "/srv/zeichen/getauscht.%d", turn);
+        for (int i = 0; i < 500 && stat(mark, &st) != 0; ++i)
+            usleep(10000);
+    }
+    return ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat"))(dir, path, flags, mode);
+}
+C
+cc -shared -fPIC -o /srv/tausch.so /srv/tausch.c -ldl
+# the member's loop: another file at the name at each turn, until halted
+member python3 -c '
+import os, shutil, sys, time
+m, n, end = sys.argv[1], 0, time.monotonic() + 40
+while not os.path.exists("/srv/zeichen/halt") and time.monotonic() < end:
+    if not os.path.exists("/srv/zeichen/dran.%d" % (n + 1)):
+        time.sleep(0.005)
+        continue
+    n += 1
+    shutil.copyfile(m + "/VELDRANO.mdb", m + "/.neu")
+    os.rename(m + "/.neu", m + "/VELDRANO.mdb")
+    open("/srv/zeichen/getauscht.%d" % n, "w").close()
+' "$M" &
+loop=$!
+status=0
+start=$(date +%s%N)
+said=$(VELDRANO_ADMIN_WAIT=4 LD_PRELOAD=/srv/tausch.so timeout 100 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" \
+  "$B/sicherung.mdb" "$M/VELDRANO.mdb" 2>&1) || status=$?
+echo "seconds=$((($(date +%s%N) - start) / 1000000000))"
+touch /srv/zeichen/halt
+wait "$loop"
+echo "swapped=$status $(echo "$said" | tr '\n' ' ')"
+echo "turns=$(ls /srv/zeichen | grep -c '^getauscht\.')"
+echo "kept=$(shell "$M/VELDRANO.mdb" "SELECT KEN FROM E1 WHERE ID=900")"
+echo "left=$(ls -A "$M" | grep -c -e '^\.restore-' -e '^\.neu' || true)"
+)SH";
+
+// The restore checks the backup with SQLite run as a member (nobody with the
+// installation's group and no other) and lands the backup as it was
+// checked: what the check's child would write into the file it was handed
+// is refused. A member's FIFO or link at the project's lock is named with
+// its owner, and nothing changes.
+TEST_F(BackupTest, TheRestoreChecksAsAMemberAndLandsWhatItChecked)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kRestoreChecked, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT/";
+    for (const std::string kind : {"a FIFO", "a link"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(said["lock " + kind], "1 restore.sh: " + m + "VELDRANO.mdb.lock is " + kind +
+                                            " of maier's: look at who put it there, remove it and run again ");
+        EXPECT_EQ(said["lock " + kind + " changed"], "");
+    }
+    EXPECT_EQ(said["restore"], "0 restore.sh: " + m + "VELDRANO.mdb restored from /srv/sicherung/sicherung.mdb ");
+    EXPECT_EQ(said["seen"], "SQLite as nobody:kelstortest, 0 more groups;the child's write refused;");
+    EXPECT_EQ(said["landed"], "the backup checked");
+}
+
+// A member who puts another file at the database's name between each of the
+// restore's looks and its open keeps it turning no longer than its bound.
+TEST_F(BackupTest, TheRestoreEndsWithinItsBoundWhileAMemberPutsFilesAtTheName)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kRestoreSwappedAtEachOpen, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT/";
+    EXPECT_EQ(said["swapped"], "1 restore.sh: another file was put at " + m +
+                                   "VELDRANO.mdb again and again for 4 s, each time between the restore's look at it "
+                                   "and its opening: nothing restored; look at who does it ");
+    EXPECT_LT(std::stoi(said["seconds"]), 15) << said["seconds"];
+    EXPECT_GT(std::stoi(said["turns"]), 1) << said["turns"];
+    EXPECT_EQ(said["kept"], "NACHHER");
+    EXPECT_EQ(said["left"], "0");
+}
