@@ -533,3 +533,52 @@ TEST_F(DatenTest, KeptRowsServeALaterDrawingOnlyWhileTheFileIsAsItWas)
     }
     EXPECT_EQ(kom(), "neu");
 }
+
+// A sibling in WAL mode: another connection commits into the -wal while the
+// main file stays as it was. The rows a drawing read are kept only as what
+// its read saw: a commit that came after the read began but before the rows
+// (the drawing's snapshot is older) does not make them the file's new state.
+TEST_F(DatenTest, KeptRowsOfASiblingInWalModeAreThoseOfTheReadThatTookThem)
+{
+    const fixtures::SampleLayout eigen = fixtures::buildSample(work.filePath(QStringLiteral("eigen")));
+    useProject(eigen);
+    const QString teskaro = eigen.projectDir + QStringLiteral("/TESKARO.mdb");
+    db::Connection fremd;
+    fremd.open(teskaro);
+    fremd.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    fremd.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    const QString id = daten_test::rows(fremd.handle(), "SELECT min([ID]) FROM [E1] WHERE [ROK] IS NOT NULL");
+    ASSERT_FALSE(id.isEmpty());
+    const QString hoeher = QStringLiteral("UPDATE [E1] SET [ROK]=[ROK]+1.5 WHERE [ID]=") + id;
+    // The drawing's read begun by a statement of its own, then what comes
+    // before the rows are taken.
+    const auto rok = [&](const std::function<void()>& dazwischen = {}) {
+        data::GeschwisterVerbindungen zeichnung;
+        clsDATEN d;
+        d.EMDB("TESKARO");
+        d.ETABELLE("E1");
+        d.ESPIDW(id.toInt());
+        EXPECT_EQ(daten_test::rows(d.connection()->handle(), "SELECT count(*) > 0 FROM [E1]"), "1");
+        if (dazwischen)
+            dazwischen();
+        float r = -1;
+        EXPECT_TRUE(d.DTVS("ROK", r));
+        return r;
+    };
+    const QByteArray datei = [&] {
+        QFile f(teskaro);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const float alt = rok();
+    EXPECT_EQ(rok(), alt);
+    fremd.execute(hoeher);
+    EXPECT_EQ(rok(), alt + 1.5f);
+    EXPECT_EQ(rok([&] { fremd.execute(hoeher); }), alt + 1.5f); // as the read began
+    EXPECT_EQ(rok(), alt + 3.0f);
+    EXPECT_EQ(rok(), alt + 3.0f);
+    // All of it in the -wal.
+    QFile f(teskaro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), datei);
+}
