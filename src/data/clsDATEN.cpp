@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -869,37 +870,94 @@ namespace data {
 
 namespace {
 
+// The WAL index's header (SQLite's wal-index header, 48 bytes): it counts
+// every commit into the -wal and sums its frames, which the main file does
+// not show until a checkpoint. All zeros for a file on a rollback journal.
+using WalKopf = std::array<unsigned char, 48>;
+
 // What identifies the state of a database file: every committed write counts
 // up the change counter in its header (the files keep a rollback journal)
-// and sets its time; a file put in its place has another inode.
+// and sets its time; a file put in its place has another inode. In WAL mode
+// the commits stand in the -wal, told by the WAL index's header.
 struct Dateistand {
     quint32 zaehler = 0;
     qint64 groesse = -1;
     qint64 zeit = 0;
     quint64 inode = 0;
+    WalKopf wal{};
     bool operator==(const Dateistand&) const = default;
 };
+
+sqlite3_file* hauptdatei(db::Connection& cnn)
+{
+    sqlite3_file* datei = nullptr;
+    if (sqlite3_file_control(cnn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &datei) != SQLITE_OK || !datei ||
+        !datei->pMethods)
+        return nullptr;
+    return datei;
+}
+
+// The header of the WAL index as the connection's own mapping of the -shm
+// holds it, read as SQLite reads it: the first copy, then the second, which
+// a writer writes first; a copy half written leaves the two unequal. None
+// when they differ or the mapping is not there.
+std::optional<WalKopf> walIndexKopf(sqlite3_file* datei)
+{
+    const sqlite3_io_methods* m = datei->pMethods;
+    volatile void* region = nullptr;
+    if (m->iVersion < 2 || !m->xShmMap || m->xShmMap(datei, 0, 32768, 0, &region) != SQLITE_OK || !region)
+        return std::nullopt;
+    const volatile unsigned char* b = static_cast<const volatile unsigned char*>(region);
+    WalKopf erste{}, zweite{};
+    for (std::size_t i = 0; i < erste.size(); ++i)
+        erste[i] = b[i];
+    m->xShmBarrier(datei);
+    for (std::size_t i = 0; i < zweite.size(); ++i)
+        zweite[i] = b[erste.size() + i];
+    // byte 12: set once the index is built
+    if (erste != zweite || erste[12] == 0)
+        return std::nullopt;
+    return erste;
+}
+
+// The file's WAL state: zeros on a rollback journal (byte 19, the read
+// version, is 2 in WAL mode), none where the index could not be read.
+std::optional<WalKopf> walStand(sqlite3_file* datei, unsigned char leseversion)
+{
+    if (leseversion != 2)
+        return WalKopf{};
+    return walIndexKopf(datei);
+}
+
+std::optional<WalKopf> walStand(db::Connection& cnn)
+{
+    sqlite3_file* datei = hauptdatei(cnn);
+    unsigned char version = 0;
+    if (!datei || datei->pMethods->xRead(datei, &version, 1, 19) != SQLITE_OK)
+        return std::nullopt;
+    return walStand(datei, version);
+}
 
 // Read through the connection's own file: a descriptor of our own, once
 // closed, would drop the locks the engine holds on the file.
 std::optional<Dateistand> dateistand(db::Connection& cnn)
 {
     const char* name = sqlite3_db_filename(cnn.handle(), "main");
-    sqlite3_file* datei = nullptr;
-    if (!name || !*name || sqlite3_file_control(cnn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &datei) != SQLITE_OK ||
-        !datei || !datei->pMethods)
+    sqlite3_file* datei = hauptdatei(cnn);
+    // bytes 18..27: the versions, then the change counter
+    unsigned char b[10] = {};
+    if (!name || !*name || !datei || datei->pMethods->xRead(datei, b, sizeof b, 18) != SQLITE_OK)
         return std::nullopt;
-    unsigned char b[4] = {};
-    if (datei->pMethods->xRead(datei, b, 4, 24) != SQLITE_OK)
-        return std::nullopt;
+    const std::optional<WalKopf> wal = walStand(datei, b[1]);
     struct stat st {};
-    if (::stat(name, &st) != 0)
+    if (!wal || ::stat(name, &st) != 0)
         return std::nullopt;
     Dateistand d;
-    d.zaehler = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    d.zaehler = quint32(b[6]) << 24 | quint32(b[7]) << 16 | quint32(b[8]) << 8 | quint32(b[9]);
     d.groesse = qint64(st.st_size);
     d.zeit = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     d.inode = quint64(st.st_ino);
+    d.wal = *wal;
     return d;
 }
 
@@ -938,6 +996,9 @@ struct GeschwisterVerbindungen::Daten {
         bool angesehen = false;
         QString pfad;                    // the file; empty for a database in memory
         std::optional<Dateistand> datei; // only where what is read can outlast the drawing
+        // The WAL state before the read began: in WAL mode a writer may
+        // commit between its start and the look at the file.
+        std::optional<WalKopf> walVorher;
     };
     std::map<const db::Connection*, Stand> staende;
     std::vector<QString> gelesen;
@@ -946,6 +1007,18 @@ struct GeschwisterVerbindungen::Daten {
 namespace {
 GeschwisterVerbindungen::Daten* g_aktiv = nullptr;
 quint64 g_zeitraum = 0, g_zeitraeume = 0;
+
+// Before the active drawing begins its read on cnn.
+void lesungBeginnt(db::Connection& cnn)
+{
+    GeschwisterVerbindungen::Daten::Stand& stand = g_aktiv->staende[&cnn];
+    stand.beginn = sqlite3_total_changes64(cnn.handle());
+    if (sqlite3_get_autocommit(cnn.handle())) {
+        g_aktiv->eigeneLesung.insert(&cnn);
+        const db::Connection::Calling calling(cnn);
+        stand.walVorher = walStand(cnn);
+    }
+}
 } // namespace
 
 GeschwisterVerbindungen::GeschwisterVerbindungen()
@@ -960,9 +1033,7 @@ GeschwisterVerbindungen::GeschwisterVerbindungen()
         }
         db::Connection* cnn = runState().cnnX;
         if (cnn && cnn->isOpen()) {
-            if (sqlite3_get_autocommit(cnn->handle()))
-                d_->eigeneLesung.insert(cnn);
-            d_->staende[cnn].beginn = sqlite3_total_changes64(cnn->handle());
+            lesungBeginnt(*cnn);
             d_->projekt = std::make_unique<db::Transaction>(*cnn, db::Transaction::Kind::Read);
         }
     }
@@ -1022,9 +1093,7 @@ void GeschwisterVerbindungen::aufnehmen(const QString& pfad, const std::shared_p
         return;
     Daten::Eintrag e;
     e.cnn = cnn;
-    if (sqlite3_get_autocommit(cnn->handle()))
-        g_aktiv->eigeneLesung.insert(cnn.get());
-    g_aktiv->staende[cnn.get()].beginn = sqlite3_total_changes64(cnn->handle());
+    lesungBeginnt(*cnn);
     e.lesen = std::make_unique<db::Transaction>(*cnn, db::Transaction::Kind::Read);
     g_aktiv->verbindungen[pfad] = std::move(e);
 }
@@ -1069,6 +1138,10 @@ std::shared_ptr<const Auswahl> gemerkteAuswahl(db::Connection& cnn, const QStrin
             if (sqlite3_exec(cnn.handle(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) ==
                 SQLITE_OK)
                 stand.datei = dateistand(cnn);
+            // The -wal's commits are not locked out by the read: the state
+            // is the read's only where none came since before it began.
+            if (stand.datei && stand.datei->wal != stand.walVorher)
+                stand.datei.reset();
         }
     }
     if (stand.pfad.isEmpty())

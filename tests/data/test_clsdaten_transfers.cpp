@@ -1,7 +1,9 @@
 // The column write and read rules and the variable transfers.
 
 #include "common/ErrorOf.h"
+#include "common/InChild.h"
 #include "data/clsDATEN.h"
+#include "shell/AdminShell.h"
 #include "test_clsdaten_fixture.h"
 
 #include "platform/db/Transaction.h"
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 using daten_test::DatenTest;
 using vb::Variant;
@@ -486,6 +489,26 @@ TEST_F(DatenTest, ReadsWithinADrawingAnswerAsTheFileDoes)
     EXPECT_EQ(q("SELECT [PX] FROM [G2_2] WHERE [ID]=9 AND [KEN]='W' AND [LFDNR]=1 AND [PKTNR]=0"), "5.5");
 }
 
+namespace {
+
+// A drawing's read of ROK of borehole id in TESKARO; dazwischen runs after
+// its read began (a statement of its own) and before the rows are taken.
+float teskaroRok(const QString& id, const std::function<void(clsDATEN&)>& dazwischen = {})
+{
+    data::GeschwisterVerbindungen zeichnung;
+    clsDATEN d;
+    d.EMDB("TESKARO");
+    d.ETABELLE("E1");
+    d.ESPIDW(id.toInt());
+    if (dazwischen)
+        dazwischen(d);
+    float r = -1;
+    EXPECT_TRUE(d.DTVS("ROK", r));
+    return r;
+}
+
+} // namespace
+
 // The rows a drawing read serve the next drawing (a scroll, a repaint) only
 // while nobody has written the file since: not another connection, not the
 // accessor's own outside a drawing, and not a write that was rolled back.
@@ -497,16 +520,7 @@ TEST_F(DatenTest, KeptRowsServeALaterDrawingOnlyWhileTheFileIsAsItWas)
     fremd.open(eigen.projectDir + QStringLiteral("/TESKARO.mdb"));
     const QString id = daten_test::rows(fremd.handle(), "SELECT min([ID]) FROM [E1] WHERE [ROK] IS NOT NULL");
     ASSERT_FALSE(id.isEmpty());
-    const auto rok = [&] {
-        data::GeschwisterVerbindungen zeichnung;
-        clsDATEN d;
-        d.EMDB("TESKARO");
-        d.ETABELLE("E1");
-        d.ESPIDW(id.toInt());
-        float r = -1;
-        EXPECT_TRUE(d.DTVS("ROK", r));
-        return r;
-    };
+    const auto rok = [&] { return teskaroRok(id); };
     const auto kom = [&] {
         data::GeschwisterVerbindungen zeichnung;
         clsDATEN d;
@@ -532,4 +546,86 @@ TEST_F(DatenTest, KeptRowsServeALaterDrawingOnlyWhileTheFileIsAsItWas)
         t.rollback();
     }
     EXPECT_EQ(kom(), "neu");
+}
+
+// A sibling in WAL mode: another connection commits into the -wal while the
+// main file stays as it was. The rows a drawing read are kept only as what
+// its read saw: a commit that came after the read began but before the rows
+// (the drawing's snapshot is older) does not make them the file's new state.
+TEST_F(DatenTest, KeptRowsOfASiblingInWalModeAreThoseOfTheReadThatTookThem)
+{
+    const fixtures::SampleLayout eigen = fixtures::buildSample(work.filePath(QStringLiteral("eigen")));
+    useProject(eigen);
+    const QString teskaro = eigen.projectDir + QStringLiteral("/TESKARO.mdb");
+    db::Connection fremd;
+    fremd.open(teskaro);
+    fremd.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    fremd.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    const QString id = daten_test::rows(fremd.handle(), "SELECT min([ID]) FROM [E1] WHERE [ROK] IS NOT NULL");
+    ASSERT_FALSE(id.isEmpty());
+    const QString hoeher = QStringLiteral("UPDATE [E1] SET [ROK]=[ROK]+1.5 WHERE [ID]=") + id;
+    const auto rok = [&](const std::function<void()>& dazwischen = {}) {
+        return teskaroRok(id, [&](clsDATEN& d) {
+            EXPECT_EQ(daten_test::rows(d.connection()->handle(), "SELECT count(*) > 0 FROM [E1]"), "1");
+            if (dazwischen)
+                dazwischen();
+        });
+    };
+    const QByteArray datei = [&] {
+        QFile f(teskaro);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const float alt = rok();
+    EXPECT_EQ(rok(), alt);
+    fremd.execute(hoeher);
+    EXPECT_EQ(rok(), alt + 1.5f);
+    EXPECT_EQ(rok([&] { fremd.execute(hoeher); }), alt + 1.5f); // as the read began
+    EXPECT_EQ(rok(), alt + 3.0f);
+    EXPECT_EQ(rok(), alt + 3.0f);
+    // All of it in the -wal.
+    QFile f(teskaro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), datei);
+}
+
+// The same through another user's -wal and -shm that the user may only read
+// (the other program's, kept open): the rows kept by a drawing before that
+// program's next commit are not taken for the file's. The first drawing is
+// the parent's, the next one a child's as another user, with what the
+// parent kept.
+TEST_F(DatenTest, ASiblingInWalModeReadThroughAnotherUsersIndexShowsItsNextCommit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a -wal and -shm of root's that another user may only read";
+    QTemporaryDir offen(QStringLiteral("/tmp/veldrano-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(offen.path()).constData(), 0777), 0);
+    const fixtures::SampleLayout eigen = fixtures::buildSample(offen.filePath(QStringLiteral("eigen")));
+    useProject(eigen);
+    const QString teskaro = eigen.projectDir + QStringLiteral("/TESKARO.mdb");
+    ASSERT_EQ(::chmod(QFile::encodeName(teskaro).constData(), 0666), 0);
+    const QString id = [&] {
+        db::Connection c;
+        c.open(teskaro);
+        return daten_test::rows(c.handle(), "SELECT min([ID]) FROM [E1] WHERE [ROK] IS NOT NULL");
+    }();
+    const QByteArray hoeher = "UPDATE [E1] SET [ROK]=[ROK]+1.5 WHERE [ID]=" + id.toUtf8() + ";";
+
+    AdminShell shell(teskaro);
+    ASSERT_TRUE(shell.run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;\n" + hoeher)) << shell.said().data();
+    const float alt = teskaroRok(id);
+    ASSERT_TRUE(shell.run(hoeher)) << shell.said().data();
+    // Another user's, as SQLite makes them for that user (the group of the
+    // database's may write it, not theirs).
+    for (const char* name : {"-wal", "-shm"})
+        ASSERT_EQ(::chmod(QFile::encodeName(teskaro + QLatin1String(name)).constData(), 0644), 0) << name;
+    const ChildOutcome o = inChildAsNobody(
+        [&] {
+            const float r = teskaroRok(id);
+            return QByteArray::number(r) + ' ' + QByteArray::number(Responder::get().shown().size());
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(o.done);
+    EXPECT_EQ(o.written, QByteArray::number(alt + 1.5f) + " 0");
+    EXPECT_TRUE(shell.quit());
 }
