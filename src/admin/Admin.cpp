@@ -211,7 +211,7 @@ int openFolderIn(int folder, const std::string& name, const std::string& path)
 {
     const int fd = ::openat(folder, name.c_str(), openFlags() | O_DIRECTORY);
     if (fd < 0 && errno != ENOENT)
-        fail(path + " is " + whatIs(errno) + ": look at who put it there, remove it and run again");
+        fail(path + " is " + whose(folder, name) + ": look at who put it there, remove it and run again");
     return fd;
 }
 

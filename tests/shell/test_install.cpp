@@ -398,7 +398,8 @@ TEST_F(ShellTest, TheInstallCommandLeavesAHardLinkedDatabaseAsItIs)
 // own folder in the projects' folder, root's file that is no database (the
 // restore's lock file renamed). Each is named with its owner where the group
 // cannot use it. A database of root's at one of the program's names is given
-// to the group.
+// to the group; a frame or projects' folder of another user's stops the
+// command before it changes anything.
 TEST_F(ShellTest, TheInstallCommandGivesTheGroupNothingButTheInstallationsOwn)
 {
     if (const std::string why = noNamespace(); !why.empty())
@@ -426,11 +427,14 @@ TEST_F(ShellTest, TheInstallCommandGivesTheGroupNothingButTheInstallationsOwn)
          "runuser -u $HU -- bash -c \"umask 077 && echo privat >'$P/eigen/VELDRANO.mdb'\"",
          true, "/srv/inst/PROJEKTE/eigen is huber's and not writable by the group: left as it is", false,
          "stat -c '%U:%G %a' \"$P/eigen\" \"$P/eigen/VELDRANO.mdb\"", "huber:kelstortest 2700;huber:kelstortest 600;"},
+        {"the projects' folder a user's", "/srv/inst", "install_ $HU $MA >/dev/null && chown $HU \"$P\"", false,
+         "/srv/inst/PROJEKTE is a folder of huber's, not a folder of root's"},
     });
 }
 
-// A refusal at a frame database's name names whose is what stands there.
-TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefusesAtAFrameDatabase)
+// A refusal at a frame database's name, or at a folder's, names whose is
+// what stands there.
+TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefuses)
 {
     if (const std::string why = noNamespace(); !why.empty())
         GTEST_SKIP() << why;
@@ -444,6 +448,11 @@ TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefusesAtAFrameDatabase)
         {"a member's hard link to a file of root's at ARCHIV.mdb", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln /srv/fremd '$F/ARCHIV.mdb'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb is a file with 2 names (hard links) of root's: look at who put it there"},
+        {"a member's link at BENUTZER in an earlier layout's frame folder the group may write", "/srv/inst",
+         "groupadd \"$G\" && usermod -aG \"$G\" $MA && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
+         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && "
+         "member \"mv '$B' '$B.alt' 2>/dev/null; ln -s /srv/geheim '$B'\"",
+         false, "/srv/inst/KELSTOR/BENUTZER is a link of maier's: look at who put it there"},
     });
 }
 
