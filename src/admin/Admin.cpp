@@ -1,5 +1,7 @@
 #include "admin/Admin.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -99,6 +101,18 @@ int Fd::release()
     return fd;
 }
 
+void checkNames(const std::vector<std::string>& values)
+{
+    for (const std::string& v : values) {
+        for (unsigned char c : v)
+            if (c < 0x20 || c == 0x7f)
+                fail("a line break or control character in '" + v + "'");
+        if (QString::fromStdString(v).toStdString() != v)
+            fail("'" + v + "' is not UTF-8: the program reads every name as UTF-8 and would not find a file under "
+                           "this one; name it in UTF-8 and run again");
+    }
+}
+
 int openFlags() { return O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC; }
 
 std::vector<std::string> namesOf(const std::string& path)
@@ -174,8 +188,10 @@ std::string whose(int folder, const std::string& name)
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return "gone";
-    return kindOf(st) + " of " + ownerName(st.st_uid) + "'s";
+    return whose(st);
 }
+
+std::string whose(const struct stat& st) { return kindOf(st) + " of " + ownerName(st.st_uid) + "'s"; }
 
 std::string whatIs(int err)
 {
@@ -195,7 +211,7 @@ int openFolderIn(int folder, const std::string& name, const std::string& path)
 {
     const int fd = ::openat(folder, name.c_str(), openFlags() | O_DIRECTORY);
     if (fd < 0 && errno != ENOENT)
-        fail(path + " is " + whatIs(errno) + ": look at who put it there, remove it and run again");
+        fail(path + " is " + whose(folder, name) + ": look at who put it there, remove it and run again");
     return fd;
 }
 

@@ -53,6 +53,12 @@ private:
 // on a FIFO or a device, closed in any program started.
 int openFlags();
 
+// Names given to a command: one with a line break or a control character
+// (a message, a settings line or an fstab line would say something else), or
+// one that does not come back from the program's text unchanged (it reads
+// every name as UTF-8, and would not find a file under it), stops it.
+void checkNames(const std::vector<std::string>& values);
+
 // The names of a path given in full from / (no "." or ".."); the command
 // stops where it is not.
 std::vector<std::string> namesOf(const std::string& path);
@@ -70,6 +76,8 @@ struct stat statOf(int fd);
 // What stands at name in the open folder, and whose it is ("a link of
 // maier's"), or "gone".
 std::string whose(int folder, const std::string& name);
+// The same for a file looked at.
+std::string whose(const struct stat& st);
 // What an open that failed with err met: "a link", "not a folder", ...
 std::string whatIs(int err);
 

@@ -106,11 +106,11 @@ int holdFrame(const std::string& path)
         if (fd < 0 && errno == ENOENT)
             fail(where + " is missing: the installation is laid out only in part");
         if (fd < 0)
-            fail(where + " is " + whatIs(errno) + ": look at who put it there, remove it and run again");
+            fail(where + " is " + whose(top.get(), db) + ": look at who put it there, remove it and run again");
         const Fd it(fd);
         const struct stat st = statOf(fd);
         if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
-            fail(where + " is " + kindOf(st) + ": look at who put it there, remove it and run again");
+            fail(where + " is " + whose(st) + ": look at who put it there, remove it and run again");
         if (const std::string odd = oddJournal(top.get(), db, where); !odd.empty())
             fail(where + ": " + odd + ": SQLite would use it as the journal; look at who put it there, remove it "
                                       "and run again");

@@ -294,9 +294,39 @@ void benutzer(const std::string& path, const std::string& group, bool look, cons
     }
 }
 
-// path's owner ("-": stays), group and mode, on its descriptor; a file must
-// be a regular file of one name.
-void own(const std::string& path, bool folder, const std::string& owner, const std::string& group, mode_t mode)
+// Whether the file open as fd is an SQLite database by its header.
+bool isDatabase(int fd)
+{
+    static const char magic[16] = "SQLite format 3"; // and its zero byte
+    char head[sizeof magic];
+    return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, magic, sizeof head) == 0;
+}
+
+bool groupMayUse(const struct stat& st, gid_t gid)
+{
+    const mode_t need = S_ISDIR(st.st_mode) ? 070 : 060;
+    return st.st_gid == gid && (st.st_mode & need) == need;
+}
+
+// Whether the folder or file open as fd at where is the installation's own,
+// to be given the group: a folder of root's, or a database of root's at one
+// of the program's names. A member can rename any user's file, or root's,
+// to a database's name: anything else keeps its owner, group and mode, and
+// is named where the group cannot use it.
+bool installations(int fd, const struct stat& st, bool programsName, gid_t gid, const std::string& where)
+{
+    if (st.st_uid == 0 && (S_ISDIR(st.st_mode) || (programsName && isDatabase(fd))))
+        return true;
+    if (!groupMayUse(st, gid))
+        say(where + " is " + ownerName(st.st_uid) + "'s and " +
+            (st.st_uid == 0 ? "not a database of the program's" : "not writable by the group") + ": left as it is");
+    return false;
+}
+
+// The folder or frame database at path given the group and mode on its
+// descriptor where it is the installation's own; a file must be a regular
+// file of one name.
+void own(const std::string& path, bool folder, gid_t gid, mode_t mode)
 {
     std::string name;
     const Fd top(parentOf(path, &name));
@@ -304,24 +334,25 @@ void own(const std::string& path, bool folder, const std::string& owner, const s
     if (!it) {
         if (errno == ENOENT)
             fail(path + " is missing");
-        fail(path + " is " + whatIs(errno) + ": look at who put it there, remove it and run again");
+        fail(path + " is " + whose(top.get(), name) + ": look at who put it there, remove it and run again");
     }
     const struct stat st = statOf(it.get());
     if (!(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1))
-        fail(path + " is " + kindOf(st) + ": look at who put it there, remove it and run again");
-    uid_t uid = uid_t(-1);
-    if (owner != "-") {
-        const struct passwd* pw = ::getpwnam(owner.c_str());
-        uid = pw ? pw->pw_uid : 0;
-    }
-    change(it.get(), uid, groupId(group), mode);
+        fail(path + " is " + whose(st) + ": look at who put it there, remove it and run again");
+    if (installations(it.get(), st, true, gid, path))
+        change(it.get(), uid_t(-1), gid, mode);
 }
 
-// The project folders in path and their *.mdb given to the group (only what
-// is not so yet); what is no regular file of one name is named and left.
-void projects(const std::string& path, const std::string& group)
+// The project folders in path and their databases given to the group where
+// they are the installation's own (only what is not so yet); what is no
+// regular file of one name is named and left. A folder the group cannot use
+// is no project of the installation's: nothing in it is looked at.
+void projects(const std::string& path, gid_t gid)
 {
-    const gid_t gid = groupId(group);
+    std::vector<std::string> names;
+    for (data::DbKind k : {data::DbKind::Project, data::DbKind::Teskaro, data::DbKind::Vuno, data::DbKind::Zep,
+                           data::DbKind::Milvane})
+        names.push_back(data::fileName(k).toStdString());
     std::string name;
     const Fd above(parentOf(path, &name));
     const Fd top(openFolderIn(above.get(), name, path));
@@ -329,7 +360,11 @@ void projects(const std::string& path, const std::string& group)
         const Fd d(::openat(top.get(), project.c_str(), openFlags() | O_DIRECTORY));
         if (!d)
             continue; // not a folder (a link, a file) or gone: no project
-        change(d.get(), uid_t(-1), gid, (statOf(d.get()).st_mode & 07777) | 02070);
+        const struct stat dst = statOf(d.get());
+        if (installations(d.get(), dst, false, gid, path + "/" + project))
+            change(d.get(), uid_t(-1), gid, (dst.st_mode & 07777) | 02070);
+        else if (!groupMayUse(dst, gid))
+            continue;
         for (const std::string& f : entriesOf(d.get())) {
             if (f.size() < 4 || f.compare(f.size() - 4, 4, ".mdb") != 0)
                 continue;
@@ -342,10 +377,13 @@ void projects(const std::string& path, const std::string& group)
             }
             const Fd it(fd);
             const struct stat st = statOf(fd);
-            if (S_ISREG(st.st_mode) && st.st_nlink == 1)
-                change(fd, uid_t(-1), gid, (st.st_mode & 07777) | 060);
-            else if (!S_ISDIR(st.st_mode))
+            const bool programs = std::find(names.begin(), names.end(), f) != names.end();
+            if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+                if (installations(fd, st, programs, gid, where))
+                    change(fd, uid_t(-1), gid, (st.st_mode & 07777) | 060);
+            } else if (!S_ISDIR(st.st_mode)) {
                 say(where + " is " + kindOf(st) + ": left as it is");
+            }
         }
     }
 }
@@ -489,10 +527,7 @@ int install(const std::vector<std::string>& args)
         fail("the folder is named in full (from /)");
     std::vector<std::string> all{root, group, name};
     all.insert(all.end(), users.begin(), users.end());
-    for (const std::string& v : all)
-        for (unsigned char c : v)
-            if (c < 0x20 || c == 0x7f)
-                fail("a line break or control character in '" + v + "'");
+    checkNames(all);
     for (const std::string& u : users)
         if (!::getpwnam(u.c_str()))
             fail("no user '" + u + "'");
@@ -517,6 +552,13 @@ int install(const std::vector<std::string>& args)
     const bool fresh = !frameThere && !projectsThere;
     if (!fresh && !(frameThere && projectsThere))
         fail((frameThere ? P : F) + " is missing: the installation in " + R + " is laid out only in part");
+    // Both root's folders: the group is given no folder of another's.
+    for (const std::string& d : {F, P}) {
+        struct stat st {};
+        if (!fresh && ::lstat(d.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != 0))
+            fail(d + " is " + whose(st) + ", not a folder of root's: look at who put it there and what is in it; "
+                                          "where it is the installation's, give it to root and run again");
+    }
     // The frame databases and their journal names, never waited on; the
     // program folder root's with only root's files; each folder in BENUTZER
     // the user's its name says.
@@ -619,15 +661,15 @@ int install(const std::vector<std::string>& args)
     fstabLine(B);
     // The frame databases, the projects' folder, each project folder and its
     // databases writable by the group; only what is not so yet changes.
-    own(F + "/ARCHIV.mdb", false, "-", group, 0664);
-    own(F + "/VORGABE.mdb", false, "-", group, 0664);
-    own(P, true, "root", group, 02775);
-    projects(P, group);
+    own(F + "/ARCHIV.mdb", false, gid, 0664);
+    own(F + "/VORGABE.mdb", false, gid, 0664);
+    own(P, true, gid, 02775);
+    projects(P, gid);
     if (newProject)
         project(P, name, V + "/VELDRANO.mdb", group);
     // The frame folder writable by the group, without the sticky bit: only
     // now, with BENUTZER and both mounts in place.
-    own(F, true, "root", group, 02775);
+    own(F, true, gid, 02775);
     // Last, each new user's start as the frame program prepares it: the row
     // written as a member, the settings as the user.
     for (const std::string& u : fresh_users) {

@@ -35,16 +35,6 @@ namespace admin {
 
 namespace {
 
-// A line break or control character in a name would make a message, a
-// settings line or an fstab line say something else.
-void checkedNames(const std::vector<std::string>& values)
-{
-    for (const std::string& v : values)
-        for (unsigned char c : v)
-            if (c < 0x20 || c == 0x7f)
-                fail("a line break or control character in '" + v + "'");
-}
-
 // The settings file the program reads for the user running this.
 std::string ownSettingsPath()
 {
@@ -95,7 +85,7 @@ int removeUser(const std::vector<std::string>& args)
         fail("run as root");
     if (framePath.empty() || framePath[0] != '/')
         fail("the frame folder is named in full (from /)");
-    checkedNames(args);
+    checkNames(args);
     const struct passwd* pw = ::getpwnam(login.c_str());
     if (!pw)
         fail("no user '" + login + "'");
@@ -169,7 +159,7 @@ int user(const std::vector<std::string>& args)
     const std::string home = pw->pw_dir;
     if (framePath.empty() || framePath[0] != '/' || row.projectsFolder.empty() || row.projectsFolder[0] != '/')
         fail("the frame folder and the projects folder are named in full (from /)");
-    checkedNames(args);
+    checkNames(args);
     struct stat st {};
     if (::stat((row.projectsFolder + "/" + row.project).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         fail("no project folder '" + row.projectsFolder + "/" + row.project + "'");

@@ -392,6 +392,116 @@ TEST_F(ShellTest, TheInstallCommandLeavesAHardLinkedDatabaseAsItIs)
     });
 }
 
+// What stands in a project folder or at a frame database's name that the
+// command cannot show to be the installation's own keeps its owner, group
+// and mode: a user's file a member renamed to a database's name, a user's
+// own folder in the projects' folder, root's file that is no database (the
+// restore's lock file renamed). Each is named with its owner where the group
+// cannot use it. A database of root's at one of the program's names is given
+// to the group; a frame or projects' folder of another user's stops the
+// command before it changes anything.
+TEST_F(ShellTest, TheInstallCommandGivesTheGroupNothingButTheInstallationsOwn)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"a user's private file a member renamed to a database's name in a project folder", "/srv/inst",
+         "install_ $HU $MA >/dev/null && runuser -u $HU -- bash -c \"umask 077 && echo privat >'$P/MUSTERSTADT/n'\" && "
+         "member \"mv '$P/MUSTERSTADT/n' '$P/MUSTERSTADT/notes.mdb'\"",
+         true, "/srv/inst/PROJEKTE/MUSTERSTADT/notes.mdb is huber's and not writable by the group: left as it is",
+         false, "stat -c '%U:%G %a' \"$P/MUSTERSTADT/notes.mdb\"", "huber:kelstortest 600;"},
+        {"a user's private file a member put at VORGABE.mdb", "/srv/inst",
+         "install_ $HU $MA >/dev/null && runuser -u $HU -- bash -c \"umask 077 && echo privat >'$F/n'\" && "
+         "member \"mv '$F/VORGABE.mdb' '$F/VORGABE.alt' && mv '$F/n' '$F/VORGABE.mdb'\"",
+         true, "/srv/inst/KELSTOR/VORGABE.mdb is huber's and not writable by the group: left as it is", false,
+         "stat -c '%U:%G %a' \"$F/VORGABE.mdb\"", "huber:kelstortest 600;"},
+        {"root's lock file a member renamed to x.mdb and to a sibling's name, root's database at another", "/srv/inst",
+         "install_ $HU $MA >/dev/null && M=$P/MUSTERSTADT && : >\"$M/a.lock\" && : >\"$M/b.lock\" && "
+         "install -m 0600 \"$M/VELDRANO.mdb\" \"$M/c\" && "
+         "member \"mv '$M/a.lock' '$M/stolen.mdb' && mv '$M/b.lock' '$M/ZEP.mdb' && mv '$M/c' '$M/TESKARO.mdb'\"",
+         true, "/srv/inst/PROJEKTE/MUSTERSTADT/stolen.mdb is root's and not a database of the program's: left as it is",
+         true, "stat -c '%n %U:%G %a' \"$P/MUSTERSTADT/\"{stolen,ZEP,TESKARO}.mdb | sed 's,.*/,,'",
+         "stolen.mdb root:kelstortest 644;ZEP.mdb root:kelstortest 644;TESKARO.mdb root:kelstortest 660;"},
+        {"a user's own folder in the projects' folder", "/srv/inst",
+         "install_ $HU $MA >/dev/null && runuser -u $HU -- mkdir -m 0700 \"$P/eigen\" && "
+         "runuser -u $HU -- bash -c \"umask 077 && echo privat >'$P/eigen/VELDRANO.mdb'\"",
+         true, "/srv/inst/PROJEKTE/eigen is huber's and not writable by the group: left as it is", false,
+         "stat -c '%U:%G %a' \"$P/eigen\" \"$P/eigen/VELDRANO.mdb\"", "huber:kelstortest 2700;huber:kelstortest 600;"},
+        {"the projects' folder a user's", "/srv/inst", "install_ $HU $MA >/dev/null && chown $HU \"$P\"", false,
+         "/srv/inst/PROJEKTE is a folder of huber's, not a folder of root's"},
+    });
+}
+
+// A refusal at a frame database's name, or at a folder's, names whose is
+// what stands there.
+TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefuses)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"a member's FIFO at ARCHIV.mdb", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && mkfifo '$F/ARCHIV.mdb'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb is a FIFO of maier's: look at who put it there"},
+        {"a member's link at ARCHIV.mdb", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln -s /srv/geheim '$F/ARCHIV.mdb'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb is a link of maier's: look at who put it there"},
+        {"a member's hard link to a file of root's at ARCHIV.mdb", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && ln /srv/fremd '$F/ARCHIV.mdb'\"", false,
+         "/srv/inst/KELSTOR/ARCHIV.mdb is a file with 2 names (hard links) of root's: look at who put it there"},
+        {"a member's link at BENUTZER in an earlier layout's frame folder the group may write", "/srv/inst",
+         "groupadd \"$G\" && usermod -aG \"$G\" $MA && \"$BUILD/bin/make_sample\" \"$R\" >/dev/null && "
+         "chgrp -R \"$G\" \"$F\" && chmod 2775 \"$F\" && "
+         "member \"mv '$B' '$B.alt' 2>/dev/null; ln -s /srv/geheim '$B'\"",
+         false, "/srv/inst/KELSTOR/BENUTZER is a link of maier's: look at who put it there"},
+    });
+}
+
+// A name the program could not find its files under (it reads names as
+// UTF-8) is refused before anything changes: no group, no folder, no row.
+TEST_F(ShellTest, TheInstallCommandRefusesANameThatIsNotUtf8BeforeAnyChange)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    runInstallCases(tmp, {
+        {"a folder whose name is not UTF-8", "/srv/inst", "R=$'/srv/u\\xe9x'", false,
+         "'/srv/u\\xe9x' is not UTF-8"},
+        {"a new project whose name is not UTF-8", "/srv/inst", "install_ $HU >/dev/null && export PROJECT=$'M\\xe4'",
+         false, "'M\\xe4' is not UTF-8"},
+    });
+}
+
+// The user command points no row at a project name that is not UTF-8: the
+// program could not open the project under it.
+TEST_F(ShellTest, TheUserCommandRefusesAProjectNameThatIsNotUtf8)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(searchableForAll(tmp.path()));
+    const auto p = startInNamespace(R"SH(
+R=/srv/inst F=/srv/inst/KELSTOR P=/srv/inst/PROJEKTE
+BUILD_DIR="$BUILD" bash "$SRC/scripts/install.sh" "$R" "$G" "$HU" "$MA" >/dev/null
+mkdir "$P/"$'M\xe4'
+rows() {
+  sqlite3 -cmd ".load '$F/VELDRANO/vbtext'" "$F/ARCHIV.mdb" \
+    "SELECT group_concat(BENUTZER||':'||PROJEKT, ' ') FROM (SELECT * FROM ADMIN ORDER BY BENUTZER)"
+}
+before=$(rows)
+status=0
+said=$(BUILD_DIR="$BUILD" timeout 100 bash "$SRC/scripts/user.sh" "$MA" "$F" "$P" $'M\xe4' 2>&1) || status=$?
+echo "user=$status $(echo "$said" | tr '\n' ' ')"
+echo "rows=$([[ "$(rows)" == "$before" ]] && echo unchanged || echo "changed")"
+# the test's folder is removed by a program that reads names as UTF-8
+rmdir "$P/"$'M\xe4'
+)SH",
+                                    tmp.path());
+    ASSERT_TRUE(p->waitForFinished(300000));
+    ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    auto said = ::said(*p);
+    EXPECT_EQ(said["user"].rfind("1 user.sh: 'M\\xe4' is not UTF-8", 0), 0u) << said["user"];
+    EXPECT_EQ(said["rows"], "unchanged");
+}
+
 // What a member puts at the journal names of the frame databases: a FIFO, a
 // link, a hard link to a file of root's, a hot journal whose super-journal
 // is a file in a user's home. Each is named, or never reached as root, and
