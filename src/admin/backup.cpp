@@ -183,7 +183,8 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(db::descriptorWriteUri(into).constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, db::descriptorVfs());
-    // no journal: the copy is nobody's until it is whole
+    // no journal: nothing but this process reaches the file until root
+    // gives it a name, once it is whole
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
@@ -221,7 +222,7 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
 Fd newCopyFile(int folder, const std::string& path, std::string* temporary)
 {
     Fd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    for (int attempt = 0; !fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST) && attempt < 100;
+    for (int attempt = 0; !fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) && attempt < 100;
          ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != sizeof random)
