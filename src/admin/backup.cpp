@@ -3,17 +3,25 @@
 // SQLite's online backup, under SQLite's lock, as a member of the group at
 // most, into a new folder in DEST named by date and time, with the
 // installation's layout below it; what is written is root's, folders 0700,
-// files 0600. What is no regular file, a database with anything but a
-// regular file of one name at a journal's name, or one another program held
-// with SQLite's lock for the whole wait, is named and left out (status 1).
+// files 0600. What is no regular file (in a project, of one name), a
+// database with anything but a regular file of one name at a journal's
+// name, or one another program held with SQLite's lock for the whole wait,
+// is named and left out (status 1).
+//
+// The member's child opens what it copies itself, so that the kernel asks
+// whether a member may read it, and writes the copy a few pages at a time
+// into a file without a name that root made in the backup's folder: the
+// memory it takes does not grow with the database.
 
 #include "admin/Admin.h"
 #include "admin/Commands.h"
 #include "admin/Rights.h"
 
+#include "platform/db/DescriptorVfs.h"
 #include "platform/db/FileLayer.h"
 #include "platform/sys/Folders.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
@@ -26,7 +34,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <memory>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +44,9 @@ namespace {
 
 // What the child says of a database another program held until then.
 const std::string kBusy = "busy";
+// Pages SQLite copies at a step: what the copy holds in memory at most,
+// beside SQLite's page caches.
+constexpr int kPagesPerStep = 128;
 
 bool endsWith(const std::string& s, const std::string& end)
 {
@@ -76,12 +87,86 @@ int newBackupFolder(int out, const std::string& dest, std::string* path)
     fail(dest + " holds 999 backups of the second " + stamp);
 }
 
-// As a member: SQLite's online backup of name in the folder open as folder
-// (the file looked at there open as it) into the file open as into,
-// through the program's file layer; empty, kBusy, or what went wrong.
-std::string copyBySqlite(int folder, const std::string& name, int it, int into, const std::string& path,
+// What stands at name in the open folder where it is no database to copy:
+// anything but a regular file, or in a project's folder, where a member
+// names what is backed up, a file of two names (a member's hard link there
+// would copy another user's file); said with whose it is. Empty where it is
+// one.
+std::string notOneFile(int folder, const std::string& name, const struct stat& st, bool inProject)
+{
+    return S_ISREG(st.st_mode) && (st.st_nlink == 1 || !inProject) ? std::string() : whose(folder, name);
+}
+
+// In the child: a hot journal of the database that names a super-journal,
+// said with the super-journal and whose it is; empty where it names none.
+std::string superJournalOf(int folder, const std::string& name)
+{
+    std::string what;
+    const Fd journal(fileIn(folder, name + "-journal", O_RDONLY, &what));
+    QByteArray named;
+    if (!journal || !db::namesSuperJournal(journal.get(), &named))
+        return {};
+    struct stat st {};
+    const std::string superJournal = named.toStdString();
+    return "; it names the super-journal " + superJournal + ", " +
+           (::lstat(superJournal.c_str(), &st) == 0 ? kindOf(st) + " of " + ownerName(st.st_uid) + "'s"
+                                                     : std::string("which is ") + whatIs(errno));
+}
+
+// The source under SQLite's shared lock for the whole copy (one state of it,
+// however many steps the copy takes), waited for up to waitMs.
+int holdToRead(sqlite3* source, int waitMs)
+{
+    int rc = sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (rc == SQLITE_OK &&
+           ((rc = sqlite3_exec(source, "PRAGMA schema_version", nullptr, nullptr, nullptr)) == SQLITE_BUSY ||
+            rc == SQLITE_LOCKED) &&
+           std::chrono::steady_clock::now() < end)
+        pause(50);
+    return rc;
+}
+
+// SQLite's online backup of source into target, kPagesPerStep at a time.
+int copyPages(sqlite3* source, sqlite3* target)
+{
+    sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
+    if (!b)
+        return sqlite3_extended_errcode(target);
+    int rc;
+    while ((rc = sqlite3_backup_step(b, kPagesPerStep)) == SQLITE_OK) {
+    }
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A database written in WAL mode marked for the rollback journal, as the
+// program's saves keep it: all of it is in the copy.
+bool markRollback(int into)
+{
+    unsigned char version[2];
+    if (::pread(into, version, 2, 18) != 2)
+        return false;
+    if (version[0] != 2 || version[1] != 2)
+        return true;
+    const unsigned char rollback[2] = {1, 1};
+    return ::pwrite(into, rollback, 2, 18) == 2;
+}
+
+// As a member: the database name in the folder open as folder, opened here,
+// copied by SQLite's online backup (through the program's file layer) into
+// the file open as into (through the descriptor layer); empty, kBusy, or
+// what went wrong.
+std::string copyBySqlite(int folder, const std::string& name, bool inProject, int into, const std::string& path,
                          int waitMs)
 {
+    std::string what;
+    const Fd it(fileIn(folder, name, O_RDONLY, &what));
+    if (!it)
+        return path + " is " + (what == "missing" ? what : whose(folder, name)) +
+               (what == std::strerror(EACCES) ? " the group may not read" : "");
+    if (const std::string odd = notOneFile(folder, name, statOf(it.get()), inProject); !odd.empty())
+        return path + " is " + odd;
     db::installFileLayer();
     // SQLite's name for the file names the folder's descriptor: every open
     // of SQLite's (the database, its journals) goes through it.
@@ -90,73 +175,228 @@ std::string copyBySqlite(int folder, const std::string& name, int it, int into, 
     const std::string sqliteName = heldAt + "/" + name;
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
-    std::string problem;
     int rc = sqlite3_open_v2(sqliteName.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_open_v2("file:/backup?vfs=memdb", &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(source, 1);
-        sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
-        if (!b) {
-            rc = sqlite3_extended_errcode(target);
-        } else {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-            // one step: all of it under one shared lock of SQLite's
-            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (std::chrono::steady_clock::now() >= end)
-                    break;
-                pause(50);
-            }
-            sqlite3_backup_finish(b);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-            else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                problem = kBusy;
-        }
+        rc = holdToRead(source, waitMs);
     }
-    if (rc != SQLITE_OK && problem.empty()) {
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(db::descriptorWriteUri(into).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, db::descriptorVfs());
+    // no journal: nothing but this process reaches the file until root
+    // gives it a name, once it is whole
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = copyPages(source, target);
+    std::string problem;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        problem = kBusy;
+    } else if (rc != SQLITE_OK) {
         const int code = source ? sqlite3_extended_errcode(source) : rc;
         if (code == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_ROLLBACK)
-            problem = path + ": its journal holds a transaction left unfinished, which only a write plays back";
+            problem = path + ": its journal holds a transaction left unfinished, which only a write plays back" +
+                      superJournalOf(folder, name);
+        else if (source && sqlite3_errcode(source) != SQLITE_OK)
+            problem = path + ": " + sqlite3_errmsg(source);
         else
-            problem = path + ": " + (source && sqlite3_errcode(source) != SQLITE_OK ? sqlite3_errmsg(source)
-                                                                                      : sqlite3_errstr(rc));
-    }
-    if (problem.empty()) {
-        // the file the backup read is the one looked at
-        struct stat now {}, looked {};
-        if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(it, &looked) != 0 ||
-            !same(now, looked))
-            problem = path + " was replaced while it was copied";
-    }
-    if (problem.empty()) {
-        sqlite3_int64 size = 0;
-        // the copy's own memory where SQLite gives it, else a copy of it
-        unsigned char* bytes = sqlite3_serialize(target, "main", &size, SQLITE_SERIALIZE_NOCOPY);
-        unsigned char* copied = bytes ? nullptr : sqlite3_serialize(target, "main", &size, 0);
-        const std::unique_ptr<unsigned char, void (*)(void*)> freed(copied, sqlite3_free);
-        if (!bytes)
-            bytes = copied;
-        if (!bytes)
-            problem = path + ": its copy cannot be read";
-        // a database written in WAL mode marked for the rollback journal, as
-        // the program's saves keep it: all of it is in the copy
-        if (bytes && size > 19 && bytes[18] == 2 && bytes[19] == 2)
-            bytes[18] = bytes[19] = 1;
-        for (sqlite3_int64 at = 0; bytes && at < size;) {
-            const ssize_t n = ::pwrite(into, bytes + at, size_t(size - at), at);
-            if (n <= 0) {
-                problem = path + ": its copy cannot be written: " + std::strerror(errno);
-                break;
-            }
-            at += n;
-        }
+            problem = path + ": " + (target && sqlite3_errcode(target) != SQLITE_OK ? sqlite3_errmsg(target)
+                                                                                   : sqlite3_errstr(rc));
     }
     sqlite3_close_v2(target);
     sqlite3_close_v2(source);
+    if (problem.empty() && !markRollback(into))
+        problem = path + ": its copy cannot be written: " + std::strerror(errno);
+    if (problem.empty()) {
+        // the file the backup read is the one opened and looked at
+        struct stat now {};
+        if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same(now, statOf(it.get())))
+            problem = path + " was replaced while it was copied";
+    }
     return problem;
 }
+
+// A file without a name in the open folder, root's alone, for a copy; where
+// the file system makes none, one by a name of its own (temporary), which
+// the folder, root's alone, keeps from everybody else.
+Fd newCopyFile(int folder, const std::string& path, std::string* temporary)
+{
+    Fd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    for (int attempt = 0; !fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) && attempt < 100;
+         ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != sizeof random)
+            break;
+        *temporary = ".backup-";
+        for (const unsigned char c : random)
+            *temporary += "abcdefghijklmnopqrstuvwxyz0123456789"[c % 36];
+        fd = Fd(::openat(folder, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    }
+    if (!fd)
+        fail(path + ": no file for a copy can be made there: " + std::strerror(errno));
+    return fd;
+}
+
+// The copy, written and synced, given its name in the folder.
+bool land(int folder, const std::string& name, int copy, const std::string& temporary)
+{
+    if (::fsync(copy) != 0)
+        return false;
+    if (!temporary.empty())
+        return sys::renameNoReplaceAt(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    // root may link a file open without a name without /proc
+    return ::linkat(copy, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// What is backed up: a database's name in the frame folder (no project) or
+// in a project's folder.
+struct Job {
+    std::string project; // empty: the frame folder
+    std::string name;
+};
+
+// One backup: the installation's folders held, and the backup's folders,
+// each made with its first database.
+class Backup {
+public:
+    Backup(const std::string& folder, const std::string& dest)
+        : dest_(dest), framePath_((folder == "/" ? "" : folder) + "/KELSTOR"),
+          projectsPath_((folder == "/" ? "" : folder) + "/PROJEKTE")
+    {
+        // The looks: the installation's folders, root's from / down, and
+        // the destination, made where it is missing.
+        top_ = Fd(holdRootPath(folder));
+        out_ = Fd(holdRootPath(dest, true));
+        frame_ = Fd(folderOrLeftOut(top_.get(), "KELSTOR", framePath_));
+        projects_ = Fd(folderOrLeftOut(top_.get(), "PROJEKTE", projectsPath_));
+        if (!frame_ || !projects_)
+            fail(folder + " holds no installation (KELSTOR and PROJEKTE)");
+        group_ = statOf(frame_.get()).st_gid; // the installation's group
+    }
+
+    // The frame databases, then each project's *.mdb.
+    std::vector<Job> jobs()
+    {
+        std::vector<Job> jobs{{{}, "ARCHIV.mdb"}, {{}, "VORGABE.mdb"}};
+        for (const std::string& project : entriesOf(projects_.get())) {
+            const Fd d(folderOrLeftOut(projects_.get(), project, projectsPath_ + "/" + project));
+            if (!d) {
+                ++leftOut;
+                continue;
+            }
+            for (const std::string& name : entriesOf(d.get()))
+                if (endsWith(name, ".mdb"))
+                    jobs.push_back({project, name});
+        }
+        return jobs;
+    }
+
+    void start() { into_ = Fd(newBackupFolder(out_.get(), dest_, &intoPath_)); }
+
+    // One database copied: empty, kBusy, or what is wrong with it.
+    std::string attempt(const Job& job, int waitMs)
+    {
+        const bool inFrame = job.project.empty();
+        const std::string where = inFrame ? framePath_ : projectsPath_ + "/" + job.project;
+        Fd folderFd(inFrame ? ::dup(frame_.get())
+                            : ::openat(projects_.get(), job.project.c_str(), openFlags() | O_DIRECTORY));
+        if (!folderFd) // changed since it was listed
+            return where + " is " + (errno == ENOENT ? "gone" : whatIs(errno));
+        const std::string path = where + "/" + job.name;
+        // looked at, never opened: the member's child opens it
+        struct stat st {};
+        if (::fstatat(folderFd.get(), job.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return path + " is " + (errno == ENOENT ? "missing" : whatIs(errno));
+        if (const std::string odd = notOneFile(folderFd.get(), job.name, st, !inFrame); !odd.empty())
+            return path + " is " + odd;
+        if (const std::string journal = oddJournal(folderFd.get(), job.name, path); !journal.empty())
+            return path + ": " + journal;
+        const auto [to, toPath] = target(inFrame ? std::vector<std::string>{"KELSTOR"}
+                                                 : std::vector<std::string>{"PROJEKTE", job.project});
+        std::string temporary;
+        const Fd copy(newCopyFile(to, toPath, &temporary));
+        std::string problem;
+        try {
+            problem = asChild(memberRights(group_), {folderFd.get(), copy.get()}, [&] {
+                return copyBySqlite(folderFd.get(), job.name, !inFrame, copy.get(), path, waitMs);
+            });
+        } catch (const ChildFailed& e) {
+            problem = path + ": " + e.what();
+        }
+        if (problem.empty() && land(to, job.name, copy.get(), temporary))
+            return {};
+        const int err = errno;
+        if (!temporary.empty())
+            ::unlinkat(to, temporary.c_str(), 0);
+        return problem.empty() ? path + ": its copy cannot be written: " + std::strerror(err) : problem;
+    }
+
+    // Said of a database another program held for the whole bound.
+    std::string heldThroughout(const Job& job, const Bound& bound) const
+    {
+        const bool inFrame = job.project.empty();
+        const std::string path = (inFrame ? framePath_ : projectsPath_ + "/" + job.project) + "/" + job.name;
+        struct stat st {};
+        const std::string at = inFrame ? job.name : job.project + "/" + job.name;
+        const std::string holders =
+            ::fstatat(inFrame ? frame_.get() : projects_.get(), at.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                ? sqliteHolders(st)
+                : std::string();
+        return path + ": another program held SQLite's lock on it for the whole " + bound.said() +
+               " s the backup waited" + holders;
+    }
+
+    // A folder whose databases were all left out is not kept.
+    void finish()
+    {
+        std::vector<std::vector<std::string>> folders;
+        for (const auto& [names, _] : made_)
+            folders.push_back(names);
+        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+            return a.size() > b.size() || (a.size() == b.size() && a < b);
+        });
+        for (const auto& names : folders) {
+            const int fd = made_.at(names).first.get();
+            const int parent =
+                names.size() > 1 ? made_.at({names.begin(), names.end() - 1}).first.get() : into_.get();
+            ::fsync(fd);
+            if (entriesOf(fd).empty())
+                ::unlinkat(parent, names.back().c_str(), AT_REMOVEDIR);
+        }
+        if (entriesOf(into_.get()).empty()) {
+            ::unlinkat(out_.get(), intoPath_.substr(intoPath_.rfind('/') + 1).c_str(), AT_REMOVEDIR);
+            say("nothing backed up: " + intoPath_ + " is not kept");
+        } else {
+            ::fsync(into_.get());
+        }
+        ::fsync(out_.get());
+    }
+
+    int leftOut = 0;
+
+private:
+    // The backup's folder names below the new folder, made where missing.
+    std::pair<int, std::string> target(const std::vector<std::string>& names)
+    {
+        if (names.empty())
+            return {into_.get(), intoPath_};
+        auto it = made_.find(names);
+        if (it == made_.end()) {
+            const auto [parent, parentPath] = target({names.begin(), names.end() - 1});
+            const std::string path = parentPath + "/" + names.back();
+            if (::mkdirat(parent, names.back().c_str(), 0700) != 0)
+                fail(path + " is there already");
+            Fd fd(openFolderIn(parent, names.back(), path));
+            it = made_.emplace(names, std::make_pair(std::move(fd), path)).first;
+        }
+        return {it->second.first.get(), it->second.second};
+    }
+
+    std::string dest_, framePath_, projectsPath_, intoPath_;
+    Fd top_, out_, frame_, projects_, into_;
+    gid_t group_ = 0;
+    std::map<std::vector<std::string>, std::pair<Fd, std::string>> made_;
+};
 
 } // namespace
 
@@ -166,155 +406,42 @@ int backup(const std::vector<std::string>& args)
     if (args.size() != 2)
         fail("usage: backup.sh FOLDER DEST");
     const Bound bound;
-    const std::string folder = whole(args[0]);
-    const std::string dest = whole(args[1]);
+    Backup b(whole(args[0]), whole(args[1]));
+    const std::vector<Job> jobs = b.jobs();
 
-    // The looks: the installation's folders, root's from / down, and the
-    // destination, made where it is missing.
-    const Fd top(holdRootPath(folder));
-    const Fd out(holdRootPath(dest, true));
-    const std::string framePath = (folder == "/" ? "" : folder) + "/KELSTOR";
-    const std::string projectsPath = (folder == "/" ? "" : folder) + "/PROJEKTE";
-    const Fd frame(folderOrLeftOut(top.get(), "KELSTOR", framePath));
-    const Fd projects(folderOrLeftOut(top.get(), "PROJEKTE", projectsPath));
-    if (!frame || !projects)
-        fail(folder + " holds no installation (KELSTOR and PROJEKTE)");
-    const gid_t group = statOf(frame.get()).st_gid; // the installation's group
-
-    // What is backed up: the frame databases, then each project's *.mdb.
-    struct Job {
-        std::string project; // empty: the frame folder
-        std::string name;
+    // The changes: a new folder with the copies.
+    b.start();
+    const auto leaveOut = [&](const std::string& problem) {
+        say(problem + ": left out");
+        ++b.leftOut;
     };
-    int leftOut = 0;
-    std::vector<Job> jobs{{{}, "ARCHIV.mdb"}, {{}, "VORGABE.mdb"}};
-    for (const std::string& project : entriesOf(projects.get())) {
-        const Fd d(folderOrLeftOut(projects.get(), project, projectsPath + "/" + project));
-        if (!d) {
-            ++leftOut;
-            continue;
-        }
-        for (const std::string& name : entriesOf(d.get()))
-            if (endsWith(name, ".mdb"))
-                jobs.push_back({project, name});
-    }
-
-    // The changes: a new folder, and the backup's folders, each made with
-    // its first database.
-    std::string intoPath;
-    const Fd into(newBackupFolder(out.get(), dest, &intoPath));
-    std::map<std::vector<std::string>, std::pair<Fd, std::string>> made;
-    std::function<std::pair<int, std::string>(const std::vector<std::string>&)> target =
-        [&](const std::vector<std::string>& names) -> std::pair<int, std::string> {
-        if (names.empty())
-            return {into.get(), intoPath};
-        auto it = made.find(names);
-        if (it == made.end()) {
-            const auto [parent, parentPath] = target({names.begin(), names.end() - 1});
-            const std::string path = parentPath + "/" + names.back();
-            if (::mkdirat(parent, names.back().c_str(), 0700) != 0)
-                fail(path + " is there already");
-            Fd fd(openFolderIn(parent, names.back(), path));
-            it = made.emplace(names, std::make_pair(std::move(fd), path)).first;
-        }
-        return {it->second.first.get(), it->second.second};
-    };
-
-    // One database copied: empty, kBusy, or what is wrong with it.
-    const auto attempt = [&](const Job& job, int waitMs) -> std::string {
-        const bool inFrame = job.project.empty();
-        const std::string where = inFrame ? framePath : projectsPath + "/" + job.project;
-        Fd folderFd(inFrame ? ::dup(frame.get())
-                            : ::openat(projects.get(), job.project.c_str(), openFlags() | O_DIRECTORY));
-        if (!folderFd) // changed since it was listed
-            return where + " is " + (errno == ENOENT ? "gone" : whatIs(errno));
-        const std::string path = where + "/" + job.name;
-        std::string what;
-        const Fd it(fileIn(folderFd.get(), job.name, O_RDONLY, &what));
-        if (!it)
-            return path + " is " + (what == "missing" ? what : whose(folderFd.get(), job.name));
-        if (const std::string journal = oddJournal(folderFd.get(), job.name, path); !journal.empty())
-            return path + ": " + journal;
-        const auto [to, toPath] = target(inFrame ? std::vector<std::string>{"KELSTOR"}
-                                                 : std::vector<std::string>{"PROJEKTE", job.project});
-        const Fd copy(::openat(to, job.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!copy)
-            fail(toPath + "/" + job.name + " cannot be made: " + std::strerror(errno));
-        std::string problem;
-        try {
-            problem = asChild(memberRights(group), {folderFd.get(), it.get(), copy.get()}, [&] {
-                return copyBySqlite(folderFd.get(), job.name, it.get(), copy.get(), path, waitMs);
-            });
-        } catch (const ChildFailed& e) {
-            problem = path + ": " + e.what();
-        }
-        if (problem.empty() && ::fsync(copy.get()) == 0)
-            return {};
-        ::unlinkat(to, job.name.c_str(), 0);
-        return problem.empty() ? path + ": its copy cannot be written: " + std::strerror(errno) : problem;
-    };
-
     // What another program holds waits until the rest is copied; then all
     // of it within the one bound of the command.
     std::vector<Job> held;
     for (const Job& job : jobs) {
-        const std::string problem = attempt(job, 0);
-        if (problem == kBusy) {
+        const std::string problem = b.attempt(job, 0);
+        if (problem == kBusy)
             held.push_back(job);
-        } else if (!problem.empty()) {
-            say(problem + ": left out");
-            ++leftOut;
-        }
+        else if (!problem.empty())
+            leaveOut(problem);
     }
     while (!held.empty()) {
         for (auto it = held.begin(); it != held.end();) {
-            const std::string problem = attempt(*it, std::min(bound.leftMs(), 500));
+            const std::string problem = b.attempt(*it, std::min(bound.leftMs(), 500));
             if (problem != kBusy) {
-                if (!problem.empty()) {
-                    say(problem + ": left out");
-                    ++leftOut;
-                }
+                if (!problem.empty())
+                    leaveOut(problem);
                 it = held.erase(it);
             } else if (bound.over()) {
-                const bool inFrame = it->project.empty();
-                const std::string path = (inFrame ? framePath : projectsPath + "/" + it->project) + "/" + it->name;
-                struct stat st {};
-                const std::string at = inFrame ? it->name : it->project + "/" + it->name;
-                const std::string holders =
-                    ::fstatat(inFrame ? frame.get() : projects.get(), at.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                        ? sqliteHolders(st)
-                        : std::string();
-                say(path + ": another program held SQLite's lock on it for the whole " + bound.said() +
-                    " s the backup waited" + holders + ": left out");
-                ++leftOut;
+                leaveOut(b.heldThroughout(*it, bound));
                 it = held.erase(it);
             } else {
                 ++it;
             }
         }
     }
-
-    // A folder whose databases were all left out is not kept.
-    std::vector<std::vector<std::string>> folders;
-    for (const auto& [names, _] : made)
-        folders.push_back(names);
-    std::sort(folders.begin(), folders.end(),
-              [](const auto& a, const auto& b) { return a.size() > b.size() || (a.size() == b.size() && a < b); });
-    for (const auto& names : folders) {
-        const int fd = made.at(names).first.get();
-        const int parent = names.size() > 1 ? made.at({names.begin(), names.end() - 1}).first.get() : into.get();
-        ::fsync(fd);
-        if (entriesOf(fd).empty())
-            ::unlinkat(parent, names.back().c_str(), AT_REMOVEDIR);
-    }
-    if (entriesOf(into.get()).empty()) {
-        ::unlinkat(out.get(), intoPath.substr(intoPath.rfind('/') + 1).c_str(), AT_REMOVEDIR);
-        say("nothing backed up: " + intoPath + " is not kept");
-    } else {
-        ::fsync(into.get());
-    }
-    ::fsync(out.get());
-    return leftOut ? 1 : 0;
+    b.finish();
+    return b.leftOut ? 1 : 0;
 }
 
 } // namespace admin

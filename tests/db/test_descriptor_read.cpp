@@ -5,6 +5,7 @@
 #include "platform/db/DescriptorVfs.h"
 #include "platform/sys/MappedReadGuard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -353,4 +354,72 @@ TEST(DescriptorRead, AFaultOutsideTheLayersMappingsStillEndsTheProcess)
 #else
     EXPECT_EQ(how, "signal " + std::to_string(SIGBUS));
 #endif
+}
+
+// A database is written through a descriptor only where the URI asks for it
+// and the descriptor was opened to write; SQLite's online backup then
+// writes a whole database into a file without a name, with no journal
+// beside it, which reads back by its name once it has one.
+TEST(DescriptorRead, ADatabaseIsWrittenIntoAFileWithoutANameOnlyWhereAsked)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("QUELLE.mdb"));
+    makeScattered(source, 300);
+    const int into = ::open(native(dir.path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(into, 0);
+    const int readOnly = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    const struct {
+        const char* what;
+        QByteArray uri;
+        int rc;
+    } refused[] = {
+        {"not asked", db::descriptorUri(into), SQLITE_CANTOPEN},
+        {"opened to read", db::descriptorWriteUri(readOnly), SQLITE_CANTOPEN},
+    };
+    for (const auto& r : refused) {
+        sqlite3* h = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(r.uri.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, db::descriptorVfs()),
+                  r.rc)
+            << r.what;
+        sqlite3_close_v2(h);
+    }
+    ::close(readOnly);
+
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(native(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(db::descriptorWriteUri(into).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                              db::descriptorVfs()),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(to, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    ASSERT_NE(b, nullptr);
+    int rc;
+    while ((rc = sqlite3_backup_step(b, 4)) == SQLITE_OK) {
+    }
+    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(to);
+    EXPECT_EQ(sqlite3_backup_finish(b), SQLITE_OK);
+    sqlite3_close_v2(to);
+    sqlite3_close_v2(from);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("QUELLE.mdb")});
+
+    const QString copy = dir.filePath(QStringLiteral("KOPIE.mdb"));
+    ASSERT_EQ(::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(into)).constData(), AT_FDCWD,
+                       native(copy).constData(), AT_SYMLINK_FOLLOW),
+              0);
+    ::close(into);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(native(copy).constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string said;
+    EXPECT_EQ(sqlite3_exec(
+                  h, "PRAGMA integrity_check; SELECT count(*) FROM T",
+                  [](void* out, int, char** values, char**) {
+                      *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + ";";
+                      return 0;
+                  },
+                  &said, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(h);
+    EXPECT_EQ(said, "ok;300;");
 }

@@ -282,6 +282,79 @@ B=$(ls -d /srv/sicherung/*_2/)
 echo "doubled slash written=$(cd "$B" && find . -type f | LC_ALL=C sort | bytes | tr '\n' ';')"
 )SH";
 
+// The backup as root, of what a member may not read or would have it copy
+// of another's: root's database hard-linked at a project database's name
+// (as a member may where fs.protected_hardlinks is 0) and of one name (a
+// file of root's a member renamed there); a member's database of two names;
+// a hot journal of a transaction over several databases; and a database in
+// WAL mode the group may write, beside which SQLite makes its -wal and -shm.
+const char* const kBackupOfOthers = R"SH(
+ln /srv/geheim.mdb "$M/GEHEIM.mdb"
+install -m 0600 /srv/geheim.mdb "$M/WURZEL.mdb"
+member sqlite3 "$M/MEIN.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"
+member ln "$M/MEIN.mdb" "$M/ZWEITER.mdb"
+member sqlite3 "$M/SUPER.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES (1)"
+cat >/srv/super.py <<'EOF'
+import os, sqlite3, struct, sys
+db = sys.argv[1]
+c = sqlite3.connect(db, isolation_level=None)
+c.execute("PRAGMA synchronous=OFF")
+c.execute("BEGIN")
+c.execute("UPDATE T SET X=2")
+name = (db + "-mj0A1B2C3D").encode()
+open(name, "wb").close()
+# the record SQLite ends such a journal with: lock page, name, length, sum, magic
+with open(db + "-journal", "ab") as j:
+    j.write(struct.pack(">I", 0) + name + struct.pack(">II", len(name), sum(name)) +
+            bytes.fromhex("d9d505f920a163d7"))
+os._exit(0)
+EOF
+chmod 0644 /srv/super.py
+member python3 /srv/super.py "$M/SUPER.mdb"
+member sqlite3 "$M/WAL.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
+member chmod 0664 "$M/WAL.mdb"
+echo "WAL files before=$(ls "$M" | grep -c '^WAL.mdb-' || true)"
+status=0
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) || status=$?
+echo "status=$status"
+echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
+B=$(ls -d /srv/sicherung/*/ | head -1)
+echo "written=$(ls "$B/PROJEKTE/MUSTERSTADT" | tr '\n' ';')"
+echo "WAL copy=$(shell "$B/PROJEKTE/MUSTERSTADT/WAL.mdb" 'PRAGMA journal_mode; SELECT X FROM T' | tr '\n' ' ')"
+echo "made by SQLite=$(cd "$M" && stat -c '%n %U' WAL.mdb-* | tr '\n' ';')"
+)SH";
+
+// A backup of a project with a database of 80 MB: the peak of resident
+// memory of the command and its children, and the copy.
+const char* const kBackupOfABigProject = R"SH(
+cat >/srv/gross.py <<'EOF'
+import os, sqlite3, sys
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("CREATE TABLE T (ID INTEGER PRIMARY KEY, B BLOB)")
+c.execute("BEGIN")
+blob = os.urandom(1 << 20)
+for i in range(int(sys.argv[2])):
+    c.execute("INSERT INTO T (B) VALUES (?)", (blob[i:] + blob[:i],))
+c.execute("COMMIT")
+EOF
+cat >/srv/inhalt.py <<'EOF'
+import hashlib, sqlite3, sys
+h = hashlib.sha256()
+for (b,) in sqlite3.connect(sys.argv[1]).execute("SELECT B FROM T ORDER BY ID"):
+    h.update(b)
+print(h.hexdigest())
+EOF
+chmod 0644 /srv/gross.py /srv/inhalt.py
+member python3 /srv/gross.py "$M/GROSS.mdb" 80
+echo "size=$(($(stat -c %s "$M/GROSS.mdb") >> 20))"
+echo "peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss >> 10)' bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung)"
+B=$(ls -d /srv/sicherung/*/ | head -1)
+[[ "$(python3 /srv/inhalt.py "$B/PROJEKTE/MUSTERSTADT/GROSS.mdb")" == "$(python3 /srv/inhalt.py "$M/GROSS.mdb")" ]] &&
+  echo "copy=as in the installation" || echo "copy=other"
+)SH";
+
 // Restores as root with the command's wait shortened: of a backup with a
 // damaged data page, of one of an older layout (a column missing); while
 // another program's write transaction is open on the database; while a file
@@ -722,6 +795,50 @@ TEST_F(BackupTest, TheBackupReadsAsAMemberAndWaitsOnceForWhatIsHeld)
     for (const std::string n : {"MILVANE", "TESKARO", "VELDRANO", "VUNO", "ZEP"})
         all += "./PROJEKTE/MUSTERSTADT/" + n + ".mdb;";
     EXPECT_EQ(said["doubled slash written"], all + "./PROJEKTE/M\\xfcller/VELDRANO.mdb;./PROJEKTE/Z/VELDRANO.mdb;");
+}
+
+// The member's child opens what it copies itself: root's database the
+// group may not read is not copied, hard-linked at a project database's name
+// or of one name, nor is a member's database of two names; each is named
+// with whose it is, as is the super-journal a hot journal names. What SQLite
+// makes beside a database it reads (a WAL's -wal and -shm) is nobody's
+// (SQLite run as root gives them the database's owner).
+TEST_F(BackupTest, TheBackupCopiesOnlyWhatAMemberMayReadAndNamesWhoseTheRestIs)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupOfOthers, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT/";
+    EXPECT_EQ(said["status"], "1");
+    std::string leftOut;
+    for (const std::string& line :
+         {m + "GEHEIM.mdb is a file with 2 names (hard links) of root's",
+          m + "MEIN.mdb is a file with 2 names (hard links) of maier's",
+          m + "SUPER.mdb: its journal holds a transaction left unfinished, which only a write plays back; it names "
+              "the super-journal " +
+              m + "SUPER.mdb-mj0A1B2C3D, a file of maier's",
+          m + "WURZEL.mdb is a file of root's the group may not read",
+          m + "ZWEITER.mdb is a file with 2 names (hard links) of maier's"})
+        leftOut += "backup.sh: " + line + ": left out;";
+    EXPECT_EQ(said["said"], leftOut);
+    EXPECT_EQ(said["written"], "MILVANE.mdb;TESKARO.mdb;VELDRANO.mdb;VUNO.mdb;WAL.mdb;ZEP.mdb;");
+    EXPECT_EQ(said["WAL copy"], "delete 1 ");
+    EXPECT_EQ(said["WAL files before"], "0");
+    EXPECT_EQ(said["made by SQLite"], "WAL.mdb-shm nobody;WAL.mdb-wal nobody;");
+}
+
+// The backup's memory does not grow with the database: SQLite copies a few
+// pages at a time into the file, where a copy held in memory took twice the
+// database's size.
+TEST_F(BackupTest, TheBackupsMemoryDoesNotGrowWithTheDatabase)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupOfABigProject, kLayout);
+    ASSERT_EQ(said["size"], "80");
+    EXPECT_EQ(said["copy"], "as in the installation");
+    ASSERT_FALSE(said["peak"].empty());
+    EXPECT_LT(std::stoi(said["peak"]), 50) << "MB resident at the peak";
 }
 
 // The restore checks the backup as a member and puts it in place only under

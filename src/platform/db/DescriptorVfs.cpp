@@ -29,6 +29,7 @@ struct DescriptorFile {
     int fetched;   // pointers into the mapping SQLite holds
     bool mapTried; // refused or failed: read with pread until the limit changes
     bool cut;      // an earlier mapping of this file faulted
+    bool writable; // opened to write (descriptorWriteUri): never mapped
 };
 
 DescriptorFile* fileOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f); }
@@ -65,7 +66,7 @@ void mapFile(DescriptorFile* f)
 {
     f->mapTried = true;
     struct stat st {};
-    if (f->mapLimit <= 0 || ::fstat(f->fd, &st) != 0 || !mayMap(st))
+    if (f->writable || f->mapLimit <= 0 || ::fstat(f->fd, &st) != 0 || !mayMap(st))
         return;
     const sqlite3_int64 size = std::min<sqlite3_int64>(st.st_size, f->mapLimit);
     if (size <= 0)
@@ -130,9 +131,35 @@ int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
     return SQLITE_IOERR_SHORT_READ;
 }
 
-int fileWrite(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
-int fileTruncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
-int fileSync(sqlite3_file*, int) { return SQLITE_OK; }
+int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
+{
+    if (!fileOf(f)->writable)
+        return SQLITE_READONLY;
+    const auto* in = static_cast<const char*>(buffer);
+    for (int done = 0; done < amount;) {
+        const ssize_t n = ::pwrite(descriptorOf(f), in + done, size_t(amount - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        done += int(n);
+    }
+    return SQLITE_OK;
+}
+
+int fileTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    if (!fileOf(f)->writable)
+        return SQLITE_READONLY;
+    return ::ftruncate(descriptorOf(f), off_t(size)) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+}
+
+int fileSync(sqlite3_file* f, int)
+{
+    if (fileOf(f)->writable && ::fdatasync(descriptorOf(f)) != 0)
+        return SQLITE_IOERR_FSYNC;
+    return SQLITE_OK;
+}
 
 int fileSize(sqlite3_file* f, sqlite3_int64* size)
 {
@@ -191,7 +218,8 @@ int fileUnfetch(sqlite3_file* file, sqlite3_int64, void* page)
     return SQLITE_OK;
 }
 int fileSectorSize(sqlite3_file*) { return 4096; }
-int fileCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_IMMUTABLE; }
+// A file written here is not immutable: SQLite would take it as read-only.
+int fileCharacteristics(sqlite3_file* f) { return fileOf(f)->writable ? 0 : SQLITE_IOCAP_IMMUTABLE; }
 
 sqlite3_io_methods makeMethods()
 {
@@ -220,9 +248,11 @@ sqlite3_vfs* base() { return sqlite3_vfs_find(nullptr); }
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
     f->pMethods = nullptr;
-    // Only a main database, read-only, named by its descriptor: no journal,
-    // no temporary file is ever made here.
-    if (!name || !(flags & SQLITE_OPEN_MAIN_DB) || !(flags & SQLITE_OPEN_READONLY) ||
+    // Only a main database named by its descriptor: no journal, no
+    // temporary file is ever made here. Written only where the URI asks
+    // for it, and the descriptor was opened to write.
+    const bool writable = (flags & SQLITE_OPEN_READWRITE) && sqlite3_uri_boolean(name, "write", 0);
+    if (!name || !(flags & SQLITE_OPEN_MAIN_DB) || !((flags & SQLITE_OPEN_READONLY) || writable) ||
         std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return SQLITE_CANTOPEN;
     char* end = nullptr;
@@ -231,7 +261,8 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
         return SQLITE_CANTOPEN;
     // The caller's descriptor, never closed here: closing any descriptor of
     // a file drops the process's locks on it (SQLite's of a held database).
-    if (::fcntl(int(fd), F_GETFD) < 0)
+    const int access = ::fcntl(int(fd), F_GETFL);
+    if (access < 0 || (writable && (access & O_ACCMODE) != O_RDWR))
         return SQLITE_CANTOPEN;
     DescriptorFile* file = fileOf(f);
     file->fd = int(fd);
@@ -242,9 +273,10 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     file->fetched = 0;
     file->mapTried = false;
     file->cut = false;
+    file->writable = writable;
     f->pMethods = &kMethods;
     if (outFlags)
-        *outFlags = SQLITE_OPEN_READONLY;
+        *outFlags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     return SQLITE_OK;
 }
 
@@ -331,5 +363,7 @@ QByteArray descriptorUri(int fd)
     // immutable: no lock is taken, no journal looked for
     return QByteArray("file:") + kPrefix + QByteArray::number(fd) + "?immutable=1";
 }
+
+QByteArray descriptorWriteUri(int fd) { return QByteArray("file:") + kPrefix + QByteArray::number(fd) + "?write=1"; }
 
 } // namespace db

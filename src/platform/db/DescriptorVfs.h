@@ -8,7 +8,7 @@ struct sqlite3;
 
 namespace db {
 
-// A read-only SQLite file layer that reads a database from a descriptor the
+// A SQLite file layer that reads a database from a descriptor the
 // program holds, never by a name: what is read is the very file that was
 // written, however its name has changed since. No copy of the file is held
 // in memory: it reads with pread through SQLite's bounded page cache, or,
@@ -17,11 +17,17 @@ namespace db {
 // no write right for group or others). A file cut short while it is read
 // gives a damaged database, never a fault. The descriptor (never closed
 // here, which would drop the process's locks on the file) must stay open
-// while the connection is.
+// while the connection is. It writes only a database into a file of the
+// program's own (descriptorWriteUri).
 const char* descriptorVfs();
 // The URI to open with descriptorVfs() (SQLITE_OPEN_URI | SQLITE_OPEN_READONLY)
 // for the file open at fd.
 QByteArray descriptorUri(int fd);
+// The URI to write (SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE) a database into
+// the file open at fd for reading and writing, one no other process can
+// reach (made without a name): nothing is locked, and as no journal is made
+// here, the connection's journal_mode must be OFF before it writes.
+QByteArray descriptorWriteUri(int fd);
 
 // How db's main database is read.
 struct DescriptorRead {

@@ -336,7 +336,7 @@ void installFileLayer()
     });
 }
 
-bool namesSuperJournal(int fd)
+bool namesSuperJournal(int fd, QByteArray* named)
 {
     struct stat st {};
     unsigned char first = 0;
@@ -360,7 +360,10 @@ bool namesSuperJournal(int fd)
     quint32 sum = bigEndian(end + 4);
     for (const char c : name)
         sum -= quint32(c);
-    return sum == 0 && name[0] != '\0';
+    const bool names = sum == 0 && name[0] != '\0';
+    if (names && named)
+        *named = QByteArray(name.data(), qsizetype(::strnlen(name.data(), name.size())));
+    return names;
 }
 
 bool readOnlyWal(sqlite3* db)

@@ -79,8 +79,9 @@ std::optional<RefusedJournal> foreignJournal(const QString& database, const char
 // not zero: SQLite would play it back) that ends with a super-journal record
 // naming a file, as SQLite reads one: the name, its length and checksum, the
 // journal's magic. Read from the descriptor alone; SQLite never reads such a
-// journal through this layer, nor opens or deletes what it names.
-bool namesSuperJournal(int fd);
+// journal through this layer, nor opens or deletes what it names. Where
+// named is given, the name is put there (up to a zero byte, as SQLite reads it).
+bool namesSuperJournal(int fd, QByteArray* named = nullptr);
 
 // Tests only: runs in SQLite's open, with the path, just before the file is
 // opened; an empty function removes it.
