@@ -67,7 +67,8 @@ QString AbgelegteKopien::standZu(const QString& kopie)
 QList<QByteArray> AbgelegteKopien::standZeilen(const QString& stand)
 {
     QByteArray text;
-    if (sys::readRegularFile(stand, 4096, &text) != sys::ReadOutcome::Read)
+    // room for the landings a note keeps while no start may clear them
+    if (sys::readRegularFile(stand, 65536, &text) != sys::ReadOutcome::Read)
         return {};
     return text.split('\n');
 }

@@ -364,8 +364,9 @@ void Programmlauf::kopierResteEntfernen()
 namespace {
 
 // The digest of the file at path, read as bytes from one descriptor, and
-// that file; empty where it cannot be read.
-QByteArray digestOf(const QString& path, std::optional<sys::FileState>* datei)
+// that file (*datei); empty where it cannot be read, which is no failure:
+// the file is then nobody's known leftover.
+QByteArray digestUndDateiOderNichts(const QString& path, std::optional<sys::FileState>* datei)
 {
     sys::NotRegular was;
     const sys::Descriptor fd{sys::openRegularFile(path, O_RDONLY, &was)};
@@ -373,14 +374,6 @@ QByteArray digestOf(const QString& path, std::optional<sys::FileState>* datei)
         return {};
     *datei = sys::descriptorState(fd.get());
     return *datei ? sys::descriptorDigest(fd.get()) : QByteArray();
-}
-
-// Removes the file at path where it is still the file read (datei).
-void entfernenWennNoch(const QString& path, const std::optional<sys::FileState>& datei)
-{
-    const std::optional<sys::FileState> jetzt = sys::fileState(path);
-    if (datei && jetzt && jetzt->sameFile(*datei))
-        sys::unlinkChecked(QFile::encodeName(path).constData());
 }
 
 } // namespace
@@ -398,7 +391,7 @@ void Programmlauf::projektResteAufraeumen()
         });
     // A save killed once its copy was taken away again may leave nothing at
     // its own names but a journal at the project's: the note still knows.
-    if (kopien.isEmpty() && journale.isEmpty() && landungLesen().first.isEmpty())
+    if (kopien.isEmpty() && journale.isEmpty() && landungenLesen().isEmpty())
         return;
     QStringList gemeldet;
     {
@@ -410,28 +403,45 @@ void Programmlauf::projektResteAufraeumen()
         } catch (const vb::RuntimeError&) {
             return;
         }
-        const auto [geschrieben, verdraengt] = landungLesen();
-        // Whether the save's own file stands at the name, as it wrote it:
+        const QList<Landung> landungen = landungenLesen();
+        QByteArrayList geschrieben;
+        for (const Landung& l : landungen)
+            geschrieben << l.geschrieben;
+        // Whether a save's own file stands at the name, as it wrote it:
         // read as bytes with SQLite's reserved byte held, so that no program
         // writes it or plays a journal into it meanwhile (a journal beside
         // it is never its own).
-        bool eigen = false;
+        QByteArray stehend;
         sys::NotRegular was;
         const sys::Descriptor steht{sys::openRegularFile(datenbank, O_RDONLY, &was)};
-        if (!geschrieben.isEmpty() && steht.get() >= 0 && db::holdReservedByte(steht.get()))
-            eigen = sys::descriptorDigest(steht.get()) == geschrieben;
+        if (!landungen.isEmpty() && steht.get() >= 0 && db::holdReservedByte(steht.get()))
+            stehend = sys::descriptorDigest(steht.get());
+        const bool eigen = !stehend.isEmpty() && geschrieben.contains(stehend);
+        // The files the saves displaced that may go: each save's whose own
+        // stands, or was displaced in turn by a later save whose own may go.
+        QByteArrayList gestanden, verdraengte;
+        if (eigen)
+            gestanden << stehend;
+        for (qsizetype i = 0; i < gestanden.size(); ++i)
+            for (const Landung& l : landungen)
+                if (l.geschrieben == gestanden[i] && !l.verdraengt.isEmpty() && !verdraengte.contains(l.verdraengt)) {
+                    verdraengte << l.verdraengt;
+                    if (geschrieben.contains(l.verdraengt) && !gestanden.contains(l.verdraengt))
+                        gestanden << l.verdraengt;
+                }
         QStringList fremde;
-        bool verdraengteWeg = false;
+        bool verdraengteWeg = false, geklaert = true;
         for (const QString& name : kopien) {
             const QString pfad = ordner + QLatin1Char('/') + name;
             std::optional<sys::FileState> datei;
-            const QByteArray digest = digestOf(pfad, &datei);
-            // The save's file that did not land, or the file it displaced
-            // once its own stands in its place.
-            const bool seins = !digest.isEmpty() && digest == geschrieben;
-            const bool ersetzt = eigen && !digest.isEmpty() && digest == verdraengt;
+            const QByteArray digest = digestUndDateiOderNichts(pfad, &datei);
+            // A save's file that did not land, or a file it displaced once
+            // its own stands in its place.
+            const bool seins = !digest.isEmpty() && geschrieben.contains(digest);
+            const bool ersetzt = !digest.isEmpty() && verdraengte.contains(digest);
+            // Removed where it is still the file read.
             if (seins || ersetzt)
-                entfernenWennNoch(pfad, datei);
+                geklaert = sys::removeIfStill(pfad, datei->identity(), datenbank) && geklaert;
             else
                 fremde << pfad;
             verdraengteWeg = verdraengteWeg || ersetzt;
@@ -470,6 +480,10 @@ void Programmlauf::projektResteAufraeumen()
                 gemeldet << fremdeResteText(pfad, abgelegt, journaleMit);
         }
         gemeldet += journalText;
+        // What the landings left is seen to: the next save's note starts
+        // afresh. One that could not be removed keeps them.
+        if (geklaert && !landungen.isEmpty())
+            landungenGeklaert();
     }
     // the lock let go before the box; none at a session's end
     if (!gemeldet.isEmpty() && !sitzungEndet())
@@ -737,28 +751,39 @@ void Programmlauf::projektKopieren()
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
-    standSchreiben(projectSeen_);
+    standSchreiben(projectSeen_, landungenLesen());
 }
 
 QString Programmlauf::standDatei() const { return shell::AbgelegteKopien::standZu(XMDBPFAD()); }
 
 shell::AbgelegteKopien Programmlauf::abgelegteKopien() const { return {XMDBPFAD(), projectDatabase()}; }
 
-// The project database's name, then one digest a line, in hex, and where
+// The project database's name, then one digest a line, in hex, a line for
+// each landing not cleared: "landet <written> <displaced or ->", and where
 // known a line with its file and rights: "datei <device> <inode> <group> <mode>".
-void Programmlauf::standSchreiben(const QList<QByteArray>& digests, const std::pair<QByteArray, QByteArray>& landung)
+void Programmlauf::standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen)
 {
-    // Without it the next run only asks once more: no reason to stop a save.
     QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
-    // what the next start may remove of what the save leaves at a copy's name
-    if (!landung.first.isEmpty())
-        text += "landet " + landung.first.toHex() + ' ' +
-                (landung.second.isEmpty() ? QByteArray("-") : landung.second.toHex()) + '\n';
+    // what the next start may remove of what a save leaves at a copy's name
+    for (const Landung& l : landungen)
+        text += landungsZeile(l);
     if (const std::optional<sys::FileState>& d = projektdatei_)
         text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
                 QByteArray::number(d->group) + ' ' + QByteArray::number(d->mode & 0777, 8) + '\n';
+    standErsetzen(text);
+}
+
+QByteArray Programmlauf::landungsZeile(const Landung& l)
+{
+    return "landet " + l.geschrieben.toHex() + ' ' + (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) +
+           '\n';
+}
+
+void Programmlauf::standErsetzen(const QByteArray& text)
+{
+    // Without it the next run only asks once more: no reason to stop a save.
     sys::ReplacementFile out(standDatei());
     if (out.open() && out.file().write(text) == text.size())
         out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -816,23 +841,59 @@ QList<QByteArray> Programmlauf::standLesen(std::optional<sys::FileState>* datei)
     return digests;
 }
 
-std::pair<QByteArray, QByteArray> Programmlauf::landungLesen() const
+QList<Programmlauf::Landung> Programmlauf::landungenLesen() const
 {
     const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
     if (lines.size() < 2 ||
         !abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
         return {};
+    QList<Landung> landungen;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> w = lines[i].split(' ');
         if (w.size() != 3 || w[0] != "landet" || w[1].size() != 64)
             continue;
-        const QByteArray verdraengt = w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray();
-        return {QByteArray::fromHex(w[1]), verdraengt};
+        const Landung l{QByteArray::fromHex(w[1]), w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray()};
+        if (!landungen.contains(l))
+            landungen << l;
     }
-    return {};
+    return landungen;
 }
 
-void Programmlauf::standLoeschen() { sys::unlinkChecked(QFile::encodeName(standDatei()).constData()); }
+QList<Programmlauf::Landung> Programmlauf::landungenOhne(const Landung& beendet) const
+{
+    QList<Landung> landungen = landungenLesen();
+    landungen.removeAll(beendet);
+    // The file it displaced was an earlier save's, whose displaced file
+    // may go only once the file standing is known as a save's own.
+    for (const Landung& l : landungen)
+        if (!beendet.verdraengt.isEmpty() && l.geschrieben == beendet.verdraengt)
+            return landungen << beendet;
+    return landungen;
+}
+
+void Programmlauf::landungenGeklaert()
+{
+    const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        if (!line.startsWith("landet "))
+            text += line + '\n';
+    text.chop(1); // the split's last, after the last line's end
+    standErsetzen(text);
+}
+
+void Programmlauf::standLoeschen()
+{
+    const QList<Landung> landungen = landungenLesen();
+    if (landungen.isEmpty()) {
+        sys::unlinkChecked(QFile::encodeName(standDatei()).constData());
+        return;
+    }
+    QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
+    for (const Landung& l : landungen)
+        text += landungsZeile(l);
+    standErsetzen(text);
+}
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
 {
@@ -1168,44 +1229,51 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
         ersetzen.rights = projektdatei_->rights();
     s.unterBeidenSperren([&] {
         ersetzen.only = verdraengbar(s);
-        // A run killed between the rename and the note after it knows both.
+        // Noted before the save's file has a name beside the project, and
+        // kept while it lands: a run killed at any step knows both states,
+        // and its next start knows the file as the save's own.
         QByteArray gespeichert;
+        Landung landung;
+        const auto beendet = [&] { standSchreiben(projectSeen_, landungenOhne(landung)); };
         try {
             db::replaceFileAtomically(
                 projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
                 [&] {
-                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert},
-                                   {gespeichert, s.gefunden == db::DatabaseHold::Outcome::Held ? s.verglichen.digest
-                                                                                                : QByteArray()});
+                    landung = {gespeichert, s.gefunden == db::DatabaseHold::Outcome::Held ? s.verglichen.digest
+                                                                                          : QByteArray()};
+                    QList<Landung> landungen = landungenLesen();
+                    if (!landungen.contains(landung))
+                        landungen << landung;
+                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}, landungen);
                 },
                 gerettet_ ? gerettet_->get() : -1, &ersetzen);
         } catch (const sys::OtherFileThere&) {
-            standSchreiben(projectSeen_);
+            beendet();
             ergebnis = Ersetzt::Verschoben;
             return;
         } catch (const sys::NotLanded& e) {
             // Another file stands at the project's name now: the working copy
             // holds the only whole state of the work, saved before or not.
             bogeaendert_ = true;
-            standSchreiben(projectSeen_);
+            beendet();
             vb::raise(e.number(), e.description() + QLatin1Char('\n') + nichtGespeichertText());
         } catch (const sys::SetAside& e) {
             // Where another file stands at the name, the file the save
             // displaced lies beside the project now, and the save's did not land.
-            standSchreiben(projectSeen_);
+            beendet();
             if (!e.anotherStands())
                 throw;
             vb::raise(e.number(), e.description() + QLatin1Char('\n') + nichtGespeichertText());
         } catch (const vb::RuntimeError&) {
             if (!gespeichert.isEmpty())
-                standSchreiben(projectSeen_);
+                beendet();
             throw;
         }
         ergebnis = Ersetzt::Ja;
         projectSeen_ = {gespeichert};
         // What landed is the project's file now, as its descriptor gives it.
         projektdatei_ = ersetzen.landed;
-        standSchreiben(projectSeen_);
+        beendet();
     });
     return ergebnis;
 }
@@ -1458,7 +1526,9 @@ void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchlie
             } catch (const vb::RuntimeError& e) {
                 // The run ends whatever the answer: nothing after this reads
                 // the row, and the row left behind is taken over by the next
-                // start as a killed run's.
+                // start as a killed run's. So the box comes without the
+                // error's mark that it ends the operation (a copy drops it):
+                // the steps below still close the databases and the copy.
                 throw vb::RuntimeError(e.number(), e.description(), e.source());
             }
         });

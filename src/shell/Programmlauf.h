@@ -135,12 +135,25 @@ private:
     // knows it: the digests the project may have without another run's
     // change (two while a save is landing).
     QString standDatei() const;
-    // landung, while a save lands: the digests of the file it writes and of
-    // the one it displaces (empty where that is not known).
-    void standSchreiben(const QList<QByteArray>& digests, const std::pair<QByteArray, QByteArray>& landung = {});
-    // What the note says of a save landing: the digests of its file and of
-    // the one it displaces; empty where no save of this project was landing.
-    std::pair<QByteArray, QByteArray> landungLesen() const;
+    // A save's landing as the note keeps it: the digests of the file it
+    // writes and of the one it displaces (empty where that is not known).
+    struct Landung {
+        QByteArray geschrieben, verdraengt;
+        bool operator==(const Landung&) const = default;
+    };
+    // The note says digests and landungen: the landings not cleared, each
+    // noted before its save's file gets a name beside the project and kept
+    // until a start has cleared what it left.
+    void standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen);
+    // The landings the note keeps; none where it is another project's.
+    QList<Landung> landungenLesen() const;
+    // The note's landings without that of a save that ended, unless a
+    // landing before it is cleared only through it.
+    QList<Landung> landungenOhne(const Landung& beendet) const;
+    // The note without its landings: a start has seen to what they left.
+    void landungenGeklaert();
+    static QByteArray landungsZeile(const Landung& l);
+    void standErsetzen(const QByteArray& text);
     // What a save cut off by its process's end left beside the project
     // database: removed where the note shows it to be the save's own, set
     // aside and named otherwise.
@@ -157,6 +170,7 @@ private:
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     static QString nichtGespeichertText(); // a save that did not land keeps the work
+    // The note goes, but for the landings it keeps.
     void standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's

@@ -70,6 +70,15 @@ bool NameCall::takes(const QString& folderPath, const QString& file) const
     return path.mid(path.lastIndexOf('/') + 1) == QFile::encodeName(file) && in(folderPath);
 }
 
+bool NameCall::gives(const QString& folderPath, const QString& prefix) const
+{
+    if (!to)
+        return false;
+    const NameCall given{toFolder, to};
+    const QByteArray path(to);
+    return path.mid(path.lastIndexOf('/') + 1).startsWith(QFile::encodeName(prefix)) && given.in(folderPath);
+}
+
 AtTheCall::AtTheCall(std::function<int(const NameCall&)> b, std::function<void(const NameCall&)> a)
 {
     before = std::move(b);
@@ -94,4 +103,18 @@ extern "C" int renameat2(int folder, const char* name, int toFolder, const char*
     using Renameat2 = int (*)(int, const char*, int, const char*, unsigned);
     static const Renameat2 call = real<Renameat2>("renameat2");
     return met({folder, name, to, toFolder, flags}, [&] { return call(folder, name, toFolder, to, flags); });
+}
+
+extern "C" int renameat(int folder, const char* name, int toFolder, const char* to) noexcept
+{
+    using Renameat = int (*)(int, const char*, int, const char*);
+    static const Renameat call = real<Renameat>("renameat");
+    return met({folder, name, to, toFolder, 0}, [&] { return call(folder, name, toFolder, to); });
+}
+
+extern "C" int linkat(int folder, const char* name, int toFolder, const char* to, int flags) noexcept
+{
+    using Linkat = int (*)(int, const char*, int, const char*, int);
+    static const Linkat call = real<Linkat>("linkat");
+    return met({folder, name, to, toFolder, unsigned(flags), true}, [&] { return call(folder, name, toFolder, to, flags); });
 }

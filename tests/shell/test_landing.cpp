@@ -229,3 +229,65 @@ TEST_F(Landing, AJournalSetAsideNeverReplacesAFileAtItsNewName)
     EXPECT_TRUE(result.contains(("Ihr Journal " + target + "-journal konnte nicht mitgenommen werden").toUtf8()))
         << result.toStdString();
 }
+
+// The file the exchange took from the name lies at the copy's temporary
+// name until it goes; another file renamed over that name once the journals
+// were taken (right after the last of them) is not the one taken: it stays.
+TEST_F(Landing, AFileRenamedOverTheTemporaryNameAfterTheExchangeStays)
+{
+    writeFile(target, "alt");
+    sys::Replacing r;
+    r.only = sys::ThisFile{sys::fileState(target)->identity()};
+    const QString temporary = at("ziel.mdb.tmp-AbC123");
+    bool movedOver = false;
+    QByteArray result;
+    {
+        const AtTheCall watching([](const NameCall&) { return 0; },
+                                 [&](const NameCall& call) {
+                                     if (!movedOver && call.to && call.takes(dir.path(), "ziel.mdb-shm")) {
+                                         writeFile(at("fremd"), "fremd");
+                                         movedOver = ::rename(QFile::encodeName(at("fremd")).constData(),
+                                                              QFile::encodeName(temporary).constData()) == 0;
+                                     }
+                                 });
+        result = copy(r);
+    }
+    ASSERT_TRUE(movedOver);
+    EXPECT_EQ(result, "landed");
+    EXPECT_EQ(readFile(target), "neu");
+    EXPECT_EQ(readFile(temporary), "fremd");
+}
+
+// A file that did not land, handed to its caller: its temporary name goes
+// only where it still leads to it. Here the first rename's file was taken
+// from the name, and at the renewed attempt another file was renamed over
+// the temporary name and a third came to the name: that one stands, and the
+// one at the temporary name stays.
+TEST_F(Landing, TheDescriptorOfAFileThatDidNotLandLeavesAnotherFileAtItsTemporaryName)
+{
+    const QString temporary = at("ziel.mdb.tmp-AbC123");
+    int renames = 0;
+    sys::setBeforeRenameHook([&](int, const QByteArray&) {
+        if (renames == 1) {
+            writeFile(at("anders"), "anders");
+            ::rename(QFile::encodeName(at("anders")).constData(), QFile::encodeName(temporary).constData());
+            writeFile(target, "dritte");
+        }
+    });
+    sys::setAfterRenameHook([&](int, const QByteArray&) {
+        if (renames++ == 0)
+            QFile::remove(target);
+    });
+    sys::ReplacementFile out(target);
+    ASSERT_TRUE(out.open());
+    ASSERT_EQ(out.file().write("neu"), 3);
+    EXPECT_FALSE(out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_EQ(renames, 1);
+    EXPECT_TRUE(out.notLanded());
+    const sys::Descriptor kept(out.takeDescriptor());
+    char bytes[8] = {};
+    EXPECT_EQ(::pread(kept.get(), bytes, sizeof bytes, 0), 3);
+    EXPECT_STREQ(bytes, "neu");
+    EXPECT_EQ(readFile(temporary), "anders");
+    EXPECT_EQ(readFile(target), "dritte");
+}

@@ -1470,7 +1470,9 @@ TEST_F(SaveRace, AnOpenOverwriteQuestionKeepsNoOtherRunWaiting)
 // project's folder ("tausch", where VELDRANO_ABBRUCH_BEFEHL, a shell command,
 // runs as the exchange is called; "nachher": the command runs once the
 // exchange returned) or the take of the project's -journal ("journal");
-// "vor": as the exchange is called, before it is made.
+// "vor": as the exchange is called, before it is made; "name": once the
+// save's file got its temporary name beside the project; "notiz": as the
+// note beside the working copy is first renamed into place, before that.
 TEST(SpeichernKind, DISABLED_Abbruch)
 {
     if (alsKind().isEmpty())
@@ -1494,7 +1496,8 @@ TEST(SpeichernKind, DISABLED_Abbruch)
         [&](const NameCall& call) {
             if (tausch(call) && !befehl.isEmpty() && wo != "nachher")
                 QProcess::execute("sh", {"-c", befehl});
-            if (tausch(call) && wo == "vor")
+            if ((tausch(call) && wo == "vor") ||
+                (wo == "notiz" && !call.link && call.to && QByteArray(call.to).endsWith("VELDRANO.stand")))
                 ::kill(::getpid(), SIGKILL);
             return 0;
         },
@@ -1502,12 +1505,34 @@ TEST(SpeichernKind, DISABLED_Abbruch)
             if (wo == "nachher" && tausch(call))
                 QProcess::execute("sh", {"-c", befehl});
             if ((wo == "tausch" && tausch(call)) || (wo == "nachher" && tausch(call)) ||
-                (wo == "journal" && call.to && call.takes(ordner, QStringLiteral("VELDRANO.mdb-journal"))))
+                (wo == "journal" && call.to && call.takes(ordner, QStringLiteral("VELDRANO.mdb-journal"))) ||
+                (wo == "name" && call.link && call.gives(ordner, QStringLiteral("VELDRANO.mdb.tmp-"))))
                 ::kill(::getpid(), SIGKILL);
         });
     w.mnuSPEICHERN_Click();
     zeile("nicht abgebrochen");
 }
+
+namespace {
+// ALICE's save in a child, killed where killed says (DISABLED_Abbruch;
+// befehl: what runs as the exchange is called); nothing is asked of it.
+void aliceKilled(const fixtures::SampleLayout& L, const char* killed, const QString& befehl = {})
+{
+    QProcess kind;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKind), QStringLiteral("ALICE"));
+    env.insert(QStringLiteral("VELDRANO_SPEICHERN_EINSTELLUNGEN"), sys::settingsFile());
+    env.insert(QStringLiteral("VELDRANO_SPEICHERN_PROGRAMM"), L.programDir);
+    env.insert(QStringLiteral("VELDRANO_ABBRUCH"), QString::fromLatin1(killed));
+    env.insert(QStringLiteral("VELDRANO_ABBRUCH_ORDNER"), L.projectDir);
+    env.insert(QStringLiteral("VELDRANO_ABBRUCH_BEFEHL"), befehl);
+    kind.setProcessEnvironment(env);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=SpeichernKind.DISABLED_Abbruch", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    ASSERT_EQ(kind.exitStatus(), QProcess::CrashExit) << kind.readAllStandardOutput().toStdString();
+}
+} // namespace
 
 // A save killed (SIGKILL) as it lands leaves files at names of its own beside
 // the project. The next start removes only what the note beside the working
@@ -1587,19 +1612,7 @@ TEST_F(TwoUsers, AKilledSavesLeftoversGoOnlyWhereTheNoteShowsThemItsOwn)
                 QString(" && printf '%1' > \"%2\"").arg(QString::fromLatin1(notiz).replace("\n", "\\n"), mitglied);
         const QByteArray restoreBytes = fileBytes(restore), journalBytes = fileBytes(restore + suffix);
 
-        QProcess kind;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKind), QStringLiteral("ALICE"));
-        env.insert(QStringLiteral("VELDRANO_SPEICHERN_EINSTELLUNGEN"), sys::settingsFile());
-        env.insert(QStringLiteral("VELDRANO_SPEICHERN_PROGRAMM"), L.programDir);
-        env.insert(QStringLiteral("VELDRANO_ABBRUCH"), QString::fromLatin1(c.killed));
-        env.insert(QStringLiteral("VELDRANO_ABBRUCH_ORDNER"), L.projectDir);
-        env.insert(QStringLiteral("VELDRANO_ABBRUCH_BEFEHL"), befehl);
-        kind.setProcessEnvironment(env);
-        kind.start(QCoreApplication::applicationFilePath(),
-                   {"--gtest_filter=SpeichernKind.DISABLED_Abbruch", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(kind.waitForFinished(60000));
-        ASSERT_EQ(kind.exitStatus(), QProcess::CrashExit) << kind.readAllStandardOutput().toStdString();
+        ASSERT_NO_FATAL_FAILURE(aliceKilled(L, c.killed, befehl));
         const QStringList killed = QDir(L.projectDir).entryList({"VELDRANO*.tmp-*"}, QDir::Files | QDir::Hidden);
         ASSERT_FALSE(killed.isEmpty()) << "the kill left nothing at a name of the save's";
         if (c.unknown == Unknown::None || c.unknown == Unknown::Nothing) {
@@ -1699,4 +1712,115 @@ TEST_F(TwoUsers, AKilledSavesLeftoversGoOnlyWhereTheNoteShowsThemItsOwn)
         runs["ALICE"].reset();
         Responder::get().reset();
     }
+}
+
+// A save killed (SIGKILL) once its checked file got its temporary name
+// beside the project, or as the note beside the working copy was first
+// renamed into place, or right after its exchange: the note knew the file
+// before it had a name. Where another user's run has the project open, the
+// start leaves what the save left, and the user's next save keeps the note's
+// record of that landing: the start after the other run ended removes what
+// is the save's own and sets nothing aside.
+TEST_F(TwoUsers, AKilledSavesOwnFileIsNeverTakenForAnothersWhateverCameBetween)
+{
+    const struct {
+        const char* killed; // VELDRANO_ABBRUCH
+        bool otherRun;      // BOB's run open until the user's next save ended
+    } cases[] = {{"name", false}, {"notiz", false}, {"name", true}, {"tausch", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.killed) + (c.otherRun ? ", another run open" : ""));
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(aliceKilled(L, c.killed));
+        const QStringList killed = QDir(L.projectDir).entryList({"VELDRANO*.tmp-*"}, QDir::Files | QDir::Hidden);
+        if (QByteArray(c.killed) != "notiz") {
+            ASSERT_FALSE(killed.isEmpty()) << "the kill left nothing at a name of the save's";
+        }
+
+        if (c.otherRun) {
+            run("BOB");
+            // what the save left stays while BOB's run is open
+            Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+            frmMAIN& alice = run("ALICE");
+            Responder::get().verify();
+            EXPECT_EQ(QDir(L.projectDir).entryList({"VELDRANO*.tmp-*"}, QDir::Files | QDir::Hidden), killed);
+            change(alice, 95, "ZWEIT");
+            alice.mnuSPEICHERN_Click();
+            ASSERT_FALSE(alice.BOGEAENDERT());
+            alice.mnuBEENDEN_Click();
+            ASSERT_TRUE(alice.ended());
+            as("BOB");
+            runs["BOB"]->mnuBEENDEN_Click();
+            ASSERT_TRUE(runs["BOB"]->ended());
+            Responder::get().verify();
+        } else {
+            Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+        }
+        frmMAIN& w = run("ALICE");
+        Responder::get().verify();
+        EXPECT_FALSE(w.ended());
+        EXPECT_EQ(QDir(L.projectDir).entryList({"VELDRANO*"}, QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                  "VELDRANO.mdb VELDRANO.mdb.lock");
+        EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+        EXPECT_TRUE(labels(c.otherRun ? L.projectDb : w.XMDBPFAD()).contains("NEU1"));
+        as("ALICE");
+        runs["ALICE"].reset();
+        Responder::get().reset();
+    }
+}
+
+// The start removes a file at a save's name that the note shows to be the
+// save's own only where it is still the file it read: another file renamed
+// over that name just as the start takes it away stays.
+TEST_F(TwoUsers, AKilledSavesFileGoesOnlyWhereItIsStillTheFileTheStartRead)
+{
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "name"));
+    const QStringList killed = QDir(L.projectDir).entryList({"VELDRANO.mdb.tmp-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(killed.size(), 1);
+    const QString leftover = L.projectDir + "/" + killed[0];
+    const QString fremd = L.projectDir + "/fremd";
+    bool movedOver = false;
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    {
+        const AtTheCall taking([&](const NameCall& call) {
+            if (!movedOver && call.to && call.takes(L.projectDir, killed[0])) {
+                QFile f(fremd);
+                movedOver = f.open(QIODevice::WriteOnly) && f.write("fremd") == 5 && f.flush() &&
+                            ::rename(QFile::encodeName(fremd).constData(), QFile::encodeName(leftover).constData()) == 0;
+            }
+            return 0;
+        });
+        run("ALICE");
+    }
+    Responder::get().verify();
+    ASSERT_TRUE(movedOver);
+    EXPECT_EQ(fileBytes(leftover), "fremd");
+}
+
+// A program that writes the project (sqlite3, its transaction open, its
+// journal beside it) while the start looks whether the file at the name is
+// the killed save's own: what the save displaced is not removed on a read
+// the writer could change, and the writer's journal stays beside it.
+TEST_F(TwoUsers, TheStartTellsNoSavesOwnFileWhileAnotherProgramWritesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    QProcess writer;
+    writer.start("sqlite3", {L.projectDb});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write("BEGIN IMMEDIATE;\nCREATE TABLE SCHREIBT (X);\nSELECT 'offen';\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.readAllStandardOutput().contains("offen"); }, 10000));
+    const QString journal = L.projectDb + "-journal";
+    ASSERT_TRUE(QFile::exists(journal));
+    Responder::get().message("VELDRANO",
+                             "eine Datei, die nicht als Rest eines Speicherns dieses Benutzers gelöscht werden darf.",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    run("ALICE");
+    Responder::get().verify();
+    EXPECT_TRUE(QFile::exists(journal));
+    writer.write("ROLLBACK;\n.quit\n");
+    writer.closeWriteChannel();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
 }

@@ -1795,16 +1795,17 @@ protected:
         const QFileInfo d(destination);
         QString left;
         struct Killed {};
+        // at the rename, the file has its temporary name
+        sys::setBeforeRenameHook([&](int, const QByteArray& temporary) {
+            left = d.absolutePath() + '/' + QFile::decodeName(temporary);
+            EXPECT_TRUE(QFile::copy(left, left + ".gehalten"));
+            throw Killed{};
+        });
         try {
-            sys::copyFile(source, destination, [&] {
-                for (const QFileInfo& f : d.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
-                    if (f.fileName().startsWith(d.fileName() + '.'))
-                        left = f.absoluteFilePath();
-                EXPECT_TRUE(QFile::copy(left, left + ".gehalten"));
-                throw Killed{};
-            });
+            sys::copyFile(source, destination);
         } catch (const Killed&) {
         }
+        sys::setBeforeRenameHook({});
         EXPECT_FALSE(left.isEmpty());
         EXPECT_TRUE(QFile::rename(left + ".gehalten", left));
         return left;

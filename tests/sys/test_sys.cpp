@@ -321,13 +321,14 @@ TEST_F(Folder, LeftoversOfInterruptedCopiesAreToldFromOtherFiles)
     writeFile(at("quelle.mdb"), "neu");
     writeFile(at("VELDRANO.mdb"), "alt");
     QString temporary;
-    sys::copyFile(at("quelle.mdb"), at("VELDRANO.mdb"), [&] {
-        for (const QString& n : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-            if (n != QLatin1String("quelle.mdb") && n != QLatin1String("VELDRANO.mdb"))
-                temporary = n;
+    // at the rename, the file has its temporary name
+    sys::setBeforeRenameHook([&](int, const QByteArray& name) {
+        temporary = QFile::decodeName(name);
         ASSERT_EQ(::link(QFile::encodeName(at(temporary)).constData(), QFile::encodeName(at("gehalten")).constData()),
                   0);
     });
+    sys::copyFile(at("quelle.mdb"), at("VELDRANO.mdb"));
+    sys::setBeforeRenameHook({});
     ASSERT_FALSE(temporary.isEmpty());
     ASSERT_TRUE(QFile::rename(at("gehalten"), at(temporary))); // as the killed copy left it
     EXPECT_TRUE(sys::isCopyLeftover(temporary, at("VELDRANO.mdb")));

@@ -59,9 +59,9 @@ void compactInto(const QString& src, const QString& dest, const sys::WrittenChec
 // place meanwhile (sys::copyOpenFile); sys::OtherFileThere where another file
 // than the one that may be displaced stands there; sys::SetAside where one
 // taken from there could not be put back. *digest, where given, is
-// the digest of what was written, known when beforeReplace runs (just before
-// the rename and before the journals go: it may still stop the replacement
-// by throwing).
+// the digest of what was written, known when beforeReplace runs (before the
+// file gets a name beside target, before the rename and before the journals
+// go: it may still stop the replacement by throwing).
 // Where sourceFd is given, the source is read from that descriptor (left
 // open), source only naming it.
 // *replacing, where given, says what the new file gets and what it may

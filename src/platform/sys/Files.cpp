@@ -280,7 +280,7 @@ struct ReplacementFile::Impl {
     bool ownAtTemporary() const;
     bool nameIt(QFileDevice::Permissions permissions);
     bool putThereAgain();
-    bool leaveDisplaced(const struct stat& took);
+    void leaveDisplaced(const struct stat& took);
     bool makeTemporary();
     bool renameIntoPlace(QFileDevice::Permissions permissions, const std::function<void()>& beforeReplace,
                          const std::function<void(int fd)>& check, const std::function<void()>& displacing);
@@ -408,25 +408,17 @@ bool ReplacementFile::Impl::putThereAgain()
 // to the name after it look the same. It goes back where nothing stands at
 // the name; otherwise what stands there stays, with what lies beside it,
 // and the file taken is set aside under a name of its own.
-bool ReplacementFile::Impl::leaveDisplaced(const struct stat& took)
+void ReplacementFile::Impl::leaveDisplaced(const struct stat& took)
 {
     const int in = folder->fd();
     otherThere = true;
     struct stat st {};
-    if (::fstatat(in, temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, took)) {
-        temporary.clear(); // not the file taken: not this run's to move
-        errno = 0;
-        return false;
-    }
-    if (renameNoReplaceAt(in, temporary.constData(), in, folder->name().constData()) == 0) {
-        temporary.clear();
-        errno = 0;
-        return false;
-    }
-    moveAside();
+    // only the file taken is this run's to move
+    if (::fstatat(in, temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, took) &&
+        renameNoReplaceAt(in, temporary.constData(), in, folder->name().constData()) != 0)
+        moveAside();
     temporary.clear();
     errno = 0;
-    return false;
 }
 
 // What lies at the temporary name goes to a name of its own beside
@@ -488,15 +480,22 @@ QByteArray asideNameIn(int folder, const QByteArray& destination, const QByteArr
 
 QByteArray ReplacementFile::Impl::asideName() const { return asideNameIn(folder->fd(), folder->name(), along); }
 
+namespace {
+// Whether both were opened and are one folder: a name is moved within it only.
+bool oneFolder(const FolderOf& a, const FolderOf& b)
+{
+    struct stat x {
+    }, y{};
+    return a.fd() >= 0 && b.fd() >= 0 && ::fstat(a.fd(), &x) == 0 && ::fstat(b.fd(), &y) == 0 && sameFile(x, y);
+}
+} // namespace
+
 QString setAsideBeside(const QString& destination, const QString& path, const QByteArrayList& along,
                        QStringList* taken)
 {
     const FolderOf folder(destination);
     const FolderOf from(path);
-    struct stat a {
-    }, b{};
-    if (folder.fd() < 0 || from.fd() < 0 || ::fstat(folder.fd(), &a) != 0 || ::fstat(from.fd(), &b) != 0 ||
-        !sameFile(a, b))
+    if (!oneFolder(folder, from))
         return {};
     const int in = folder.fd();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -515,6 +514,32 @@ QString setAsideBeside(const QString& destination, const QString& path, const QB
         return besideOf(destination, name);
     }
     return {};
+}
+
+bool removeIfStill(const QString& path, const FileIdentity& file, const QString& destination)
+{
+    const FolderOf folder(destination);
+    const FolderOf from(path);
+    if (!oneFolder(folder, from))
+        return false;
+    const int in = folder.fd();
+    QByteArray taken;
+    int rc = -1;
+    for (int attempt = 0; rc != 0 && attempt < 100; ++attempt) {
+        taken = copyName(folder.name());
+        rc = renameNoReplaceAt(in, from.name().constData(), in, taken.constData());
+        if (rc != 0 && errno != EEXIST)
+            break;
+    }
+    if (rc != 0)
+        return errno == ENOENT;
+    // A file renamed over path between the caller's look and the take is
+    // not the one looked at: it goes back.
+    struct stat st {};
+    if (::fstatat(in, taken.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && stateOf(st).identity() == file)
+        return ::unlinkat(in, taken.constData(), 0) == 0;
+    renameNoReplaceAt(in, taken.constData(), in, from.name().constData());
+    return true;
 }
 
 // The file set aside was the one at destination's name: what lies beside
@@ -617,7 +642,10 @@ bool ReplacementFile::Impl::exchanged(const std::function<void()>& displacing)
     // over the temporary name before it): where the caller said what may
     // go, it stands with what lies beside it, and what the exchange took is
     // not removed.
-    const auto another = [&] { return leaveDisplaced(took); };
+    const auto another = [&] {
+        leaveDisplaced(took);
+        return false;
+    };
     if (given && !landed())
         return another();
     try {
@@ -779,10 +807,12 @@ bool ReplacementFile::Impl::renameIntoPlace(QFileDevice::Permissions permissions
     // name: what fails the check never takes the destination's place.
     if (check)
         check(fd.get());
-    if (!nameIt(permissions))
-        return false;
+    // Before the file has a name beside destination: a process cut off
+    // right after the name is given has already noted what it wrote.
     if (beforeReplace)
         beforeReplace();
+    if (!nameIt(permissions))
+        return false;
     if (!place(displacing))
         return false;
     temporary.clear();

@@ -153,7 +153,8 @@ struct Replacing {
 // is refused with 75 saying what it is; 53 only when nothing is there.
 // check runs on the copy's descriptor (written) once the whole copy is on
 // disk, beside the source's (source), and throws to keep it from taking the
-// destination's place; beforeReplace runs after it, just before the rename.
+// destination's place; beforeReplace runs after it, before the copy gets a
+// name beside destination (a process cut off after that has run it).
 // Where the destination's name afterwards does not lead to the file checked
 // (another file was renamed into its place meanwhile), the copy is put there
 // once more from its descriptor; when that fails too, 75 says the file did
@@ -207,7 +208,8 @@ public:
     // throws to stop) while nobody but the user may write it; then gives it
     // the mode and group of the file it replaces (permissions where there is
     // none yet; in a held folder without group's and others' write rights),
-    // runs beforeReplace and renames the file over destination. True only
+    // runs beforeReplace, gives the file its temporary name (where it has
+    // none yet) and renames it over destination. True only
     // when destination's name then leads to the file checked. Where another
     // file took its place meanwhile: with displaceOnly, that file stands and
     // commit fails with otherThere(); without it, the file is written there
@@ -290,6 +292,13 @@ private:
 // now; empty where it could not be moved.
 QString setAsideBeside(const QString& destination, const QString& path, const QByteArrayList& along = {},
                        QStringList* taken = nullptr);
+// Removes the file at path (a name in destination's folder) where it is
+// still file: it is taken to a copy's name of destination's first (where a
+// process cut off leaves it, a start sees it as a copy's leftover), and
+// removed only where what was taken is file; another file taken goes back
+// to path (or stays at that copy's name where path is taken again). False
+// where the file stays, true where none of it is left at path.
+bool removeIfStill(const QString& path, const FileIdentity& file, const QString& destination);
 // Tests: the six letters or digits of the next temporary names.
 void setCopyRandomHook(std::function<QByteArray()> hook);
 // Tests: runs in a replacement's commit just before the rename, with the
