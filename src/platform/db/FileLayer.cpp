@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <climits>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
