@@ -3,7 +3,9 @@
 // one (each on its own, no transaction, synchronous=OFF as on the working
 // copy), adding rows, and the single-value pattern of the record accessor.
 // Prints each rate and the layer's share of the direct rate. Also what a
-// write costs while another process holds the write lock for 1 or 5 ms.
+// write costs while another process holds the write lock for 1 or 5 ms, and
+// the saving of rows with SQLite's own system calls (Plain_) in place of the
+// program's file layer.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -147,7 +149,7 @@ void Direct_OpenWalk(benchmark::State& state)
 
 // --- save 4,000 rows one by one (the column write rule) ------------------
 
-void Layer_UpdateRows(benchmark::State& state)
+void updateRows(benchmark::State& state)
 {
     Bench& b = bench();
     int round = 0;
@@ -163,6 +165,57 @@ void Layer_UpdateRows(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kSaveRows);
+}
+
+void Layer_UpdateRows(benchmark::State& state) { updateRows(state); }
+
+// SQLite's unix layer with its own system calls while it lives: what the
+// program's file layer under them costs.
+class SqlitesOwnCalls {
+public:
+    SqlitesOwnCalls()
+    {
+        for (const char* name = unix_->xNextSystemCall(unix_, nullptr); name;
+             name = unix_->xNextSystemCall(unix_, name))
+            layer_.emplace_back(name, unix_->xGetSystemCall(unix_, name));
+        unix_->xSetSystemCall(unix_, nullptr, nullptr);
+    }
+    ~SqlitesOwnCalls()
+    {
+        for (const auto& [name, call] : layer_)
+            unix_->xSetSystemCall(unix_, name.c_str(), call);
+    }
+
+private:
+    sqlite3_vfs* unix_ = sqlite3_vfs_find("unix");
+    std::vector<std::pair<std::string, sqlite3_syscall_ptr>> layer_;
+};
+
+void Plain_UpdateRows(benchmark::State& state)
+{
+    const SqlitesOwnCalls plain;
+    updateRows(state);
+}
+
+// The same with the journal made and deleted for each row, as on a
+// connection that does not keep it.
+class DeletedJournal {
+public:
+    DeletedJournal() { bench().cnn.execute(QStringLiteral("PRAGMA journal_mode=DELETE")); }
+    ~DeletedJournal() { bench().cnn.execute(QStringLiteral("PRAGMA journal_mode=PERSIST")); }
+};
+
+void Layer_JournalDeletedUpdates(benchmark::State& state)
+{
+    const DeletedJournal deleted;
+    updateRows(state);
+}
+
+void Plain_JournalDeletedUpdates(benchmark::State& state)
+{
+    const DeletedJournal deleted;
+    const SqlitesOwnCalls plain;
+    updateRows(state);
 }
 
 void Direct_UpdateRows(benchmark::State& state)
@@ -381,6 +434,9 @@ BENCHMARK(Layer_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_UpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_UpdateRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_UpdateRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(Layer_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_AddNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_AddNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_SingleValueWrites)->Unit(benchmark::kMillisecond);

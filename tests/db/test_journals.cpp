@@ -18,8 +18,11 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // What stands at a database's journal names (-journal, -wal, -shm) is said
 // of that name, with what it is, by every open of the layer, and left as it
@@ -458,6 +461,159 @@ TEST(Journals, AJournalThatNamesASuperJournalIsRefusedByEveryOpenAndWhatItNamesS
     EXPECT_EQ(fileBytes(superJournal), superBytes);
 }
 
+namespace {
+
+// A super-journal record as SQLite writes it at a journal's end: the lock
+// page's number, the name, its length and checksum (the sum of its bytes as
+// the platform's char), both big-endian, and the journal's magic. Built
+// right, then one field made wrong.
+struct SuperRecord {
+    QByteArray name;
+    quint32 length = 0;
+    quint32 sum = 0;
+    QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+
+    explicit SuperRecord(const QByteArray& n) : name(n), length(quint32(n.size()))
+    {
+        for (const char c : name)
+            sum += quint32(c);
+    }
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        const auto be32 = [&](quint32 v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += char(v >> shift & 0xff);
+        };
+        be32((0x40000000u / 4096) + 1); // SQLite's lock page at 4096 bytes a page
+        out += name;
+        be32(length);
+        be32(sum);
+        return out + magic;
+    }
+};
+
+// A name of exactly size bytes that leads to file in folder (slashes repeated).
+QByteArray nameOfLength(const QString& folder, const char* file, int size)
+{
+    const QByteArray head = QFile::encodeName(folder), tail = QByteArray("/") + file;
+    return head + QByteArray(size - head.size() - tail.size(), '/') + tail;
+}
+
+struct NearMiss {
+    const char* name;
+    std::function<void(SuperRecord&, const QString& folder)> change; // the field made wrong
+    bool firstByteZero;
+    bool refused; // the record SQLite reads as one: no field wrong
+};
+
+const int kLongestName = sqlite3_vfs_find("unix")->mxPathname; // SQLite's, 512 on unix
+
+const NearMiss kNearMisses[] = {
+    {"all right", [](SuperRecord&, const QString&) {}, false, true},
+    {"name as long as SQLite reads",
+     [](SuperRecord& r, const QString& folder) { r = SuperRecord(nameOfLength(folder, "keep.txt", kLongestName)); },
+     false, true},
+    {"checksum", [](SuperRecord& r, const QString&) { r.sum += 1; }, false, false},
+    {"magic", [](SuperRecord& r, const QString&) { r.magic[7] = char(r.magic[7] ^ 1); }, false, false},
+    {"length one more", [](SuperRecord& r, const QString&) { r.length += 1; }, false, false},
+    {"length zero", [](SuperRecord& r, const QString&) { r.length = 0; }, false, false},
+    {"name longer than SQLite reads",
+     [](SuperRecord& r, const QString& folder) { r = SuperRecord(nameOfLength(folder, "keep.txt", kLongestName + 1)); },
+     false, false},
+    {"name begins with a zero byte",
+     [](SuperRecord& r, const QString&) { r = SuperRecord(QByteArray(1, '\0') + r.name); }, false, false},
+    {"first byte zero", [](SuperRecord&, const QString&) {}, true, false},
+};
+
+int rowsOf(const QString& path, const QString& where)
+{
+    db::Connection c;
+    c.open(path);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT COUNT(*) FROM [t] WHERE ") + where, c);
+    return rs.field(0).toLong();
+}
+
+} // namespace
+
+// A hot journal whose end only looks like a super-journal record, one field
+// of it wrong as SQLite reads it (checksum, magic, length, a name longer than
+// SQLite's longest path or beginning with a zero byte), is played back as
+// SQLite plays it back, not refused; one whose first byte is zero is no hot
+// journal, and the file reads as it stands. Only the record SQLite takes for
+// one is refused. What SQLite itself (the sqlite3 shell, without the layer)
+// makes of a copy is what the program reads.
+TEST(Journals, AJournalWhoseEndOnlyLooksLikeASuperJournalRecordIsPlayedBackAsSQLiteDoes)
+{
+    vb::setEnglish(false);
+    QTemporaryDir made;
+    const QString origin = made.filePath(QStringLiteral("VELDRANO.mdb"));
+    {
+        db::Connection c;
+        c.open(origin, db::OpenMode::Create);
+        c.execute(QStringLiteral("CREATE TABLE [t] ([x] INT32, [pad] TEXT)"));
+        c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO [t] SELECT 10, printf('%200d', i) FROM n"));
+    }
+    // a writer killed halfway through its change, some pages of it already in
+    // the file (in place: the values take the same room)
+    ASSERT_NO_FATAL_FAILURE(dbdamage::leaveHotJournal(origin, QStringLiteral("UPDATE t SET x = 20")));
+    for (const NearMiss& m : kNearMisses) {
+        SCOPED_TRACE(m.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VELDRANO.mdb"));
+        const QString journal = path + QStringLiteral("-journal");
+        const QString keep = dir.filePath(QStringLiteral("keep.txt"));
+        {
+            QFile f(keep);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("meine Arbeit\n") == 13);
+        }
+        ASSERT_NO_FATAL_FAILURE(copyFile(origin, path));
+        ASSERT_NO_FATAL_FAILURE(copyFile(origin + QStringLiteral("-journal"), journal));
+        SuperRecord record(QFile::encodeName(keep));
+        m.change(record, dir.path());
+        {
+            QFile f(journal);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_NE(f.read(1), QByteArray(1, '\0'));
+            ASSERT_TRUE(f.seek(f.size()) && f.write(record.bytes()) == record.bytes().size());
+            if (m.firstByteZero) {
+                ASSERT_TRUE(f.seek(0) && f.write(QByteArray(1, '\0')) == 1);
+            }
+        }
+        const QByteArray bytes = fileBytes(path), journalBytes = fileBytes(journal);
+        if (m.refused) {
+            const Failure f = failureOf([&] { rowsOf(path, QStringLiteral("1")); });
+            EXPECT_EQ(QString::number(f.number) + ' ' + f.description,
+                      QString::number(db::errDbOpen) + ' ' +
+                          journalText(path, QStringLiteral("-journal"), superJournalWhat({})));
+            EXPECT_EQ(fileBytes(journal), journalBytes);
+            EXPECT_EQ(fileBytes(path), bytes);
+        } else {
+            // SQLite's own reading of the same files
+            QTemporaryDir other;
+            const QString copy = other.filePath(QStringLiteral("VELDRANO.mdb"));
+            ASSERT_NO_FATAL_FAILURE(copyFile(path, copy));
+            ASSERT_NO_FATAL_FAILURE(copyFile(journal, copy + QStringLiteral("-journal")));
+            const dbtest::ShellRun shell =
+                dbtest::sqliteShell(copy, {QStringLiteral("SELECT COUNT(*) FROM t WHERE x = 20")}, false);
+            ASSERT_EQ(shell.code, 0) << shell.err.toStdString();
+            int changed = -1, all = -1;
+            const Failure f = failureOf([&] {
+                changed = rowsOf(path, QStringLiteral("[x] = 20"));
+                all = rowsOf(path, QStringLiteral("1"));
+            });
+            EXPECT_EQ(f.number, 0) << f.description.toStdString();
+            EXPECT_EQ(QString::number(changed), shell.out);
+            // played back: the writer's change is gone; not hot: it stands
+            EXPECT_EQ(changed > 0, m.firstByteZero) << changed;
+            EXPECT_EQ(all, 2000);
+        }
+        EXPECT_EQ(fileBytes(keep), QByteArray("meine Arbeit\n"));
+    }
+}
+
 // What SQLite may delete through the layer, SQLite's default: a journal name
 // of a database it opened, and the temporary files it makes and deletes at
 // once; nothing else, whatever a journal names. Nor does it open a
@@ -532,6 +688,42 @@ TEST(Journals, SQLiteDeletesNothingThroughTheLayerButAJournalOfADatabaseItOpened
     // the journal's name of a database it opened
     EXPECT_EQ(vfs->xDelete(vfs, QFile::encodeName(journal).constData(), 0), SQLITE_OK);
     EXPECT_FALSE(QFile::exists(journal));
+}
+
+// Databases opened and written in several threads at once: each write's
+// journal, made and removed for it, is removed while other threads add their
+// databases to those the layer knows (a look that takes no lock).
+TEST(Journals, ThreadsOpeningDatabasesAtOnceEachRemoveTheirJournals)
+{
+    db::installFileLayer();
+    QTemporaryDir dir;
+    constexpr int kThreads = 6, kDatabases = 10, kRows = 20;
+    std::vector<std::string> problems(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int d = 0; d < kDatabases && problems[t].empty(); ++d) {
+                const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("T%1_%2.mdb").arg(t).arg(d)));
+                sqlite3* h = nullptr;
+                if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                    SQLITE_OK)
+                    for (int i = 0; i <= kRows && problems[t].empty(); ++i) {
+                        const std::string sql = i == 0 ? "CREATE TABLE t(x)" : "INSERT INTO t VALUES(1)";
+                        if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                            problems[t] = path.toStdString() + ": " + sqlite3_errmsg(h);
+                    }
+                else
+                    problems[t] = path.toStdString() + ": " + sqlite3_errmsg(h);
+                sqlite3_close(h);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::string& problem : problems)
+        EXPECT_EQ(problem, "");
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::System | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files).size(), kThreads * kDatabases);
 }
 
 // A database in WAL mode that the user may only read, with another user's

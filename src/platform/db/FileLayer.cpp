@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
-#include <set>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,38 +31,87 @@ struct Refusal {
 };
 thread_local Refusal lastRefusal;
 
-bool isJournalSuffix(const char* name)
+// SQLite calls the layer for every file it touches, many times a write:
+// names are looked at where they stand, nothing is copied or locked for it.
+constexpr std::string_view kJournal = "-journal", kWal = "-wal", kShm = "-shm";
+static_assert(std::size(kJournalSuffixes) == 3 && kJournal == kJournalSuffixes[0] && kWal == kJournalSuffixes[1] &&
+              kShm == kJournalSuffixes[2]);
+
+// The journal suffix path ends with ("-journal", "-wal", "-shm"), or empty.
+// Its last byte first: most names SQLite looks at are no journal's.
+std::string_view journalSuffix(std::string_view path)
 {
-    for (const char* suffix : kJournalSuffixes)
-        if (std::strcmp(name, suffix) == 0)
-            return true;
-    return false;
+    const auto endsWith = [path](std::string_view suffix) {
+        return path.size() > suffix.size() && path.back() == suffix.back() &&
+               std::memcmp(path.data() + path.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+    };
+    if (endsWith(kJournal))
+        return kJournal;
+    if (endsWith(kWal))
+        return kWal;
+    if (endsWith(kShm))
+        return kShm;
+    return {};
 }
 
-bool endsWith(const char* path, const char* suffix)
-{
-    const size_t length = std::strlen(path), n = std::strlen(suffix);
-    return length > n && std::strcmp(path + length - n, suffix) == 0;
-}
+bool isJournalName(std::string_view path) { return !journalSuffix(path).empty(); }
 
-bool isJournalName(const char* path)
-{
-    for (const char* suffix : kJournalSuffixes)
-        if (endsWith(path, suffix))
-            return true;
-    return false;
-}
+bool isJournalSuffix(std::string_view name) { return name == kJournal || name == kWal || name == kShm; }
+
+// A name made of head and tail, kept on the stack: SQLite's names are far
+// shorter than the longest path the system takes. One that does not fit
+// is null, as the system would refuse it.
+class JoinedName {
+public:
+    JoinedName(std::string_view head, std::string_view tail)
+    {
+        if (head.size() + tail.size() >= sizeof text_)
+            return;
+        std::memcpy(text_, head.data(), head.size());
+        std::memcpy(text_ + head.size(), tail.data(), tail.size());
+        text_[head.size() + tail.size()] = '\0';
+        fits_ = true;
+    }
+    const char* get() const { return fits_ ? text_ : nullptr; }
+
+private:
+    char text_[PATH_MAX];
+    bool fits_ = false;
+};
 
 // The databases SQLite opened in this process, by the names it gave them
-// (their journals' names are made from these), and the files it made anew
-// in this thread (its temporary files, which it removes as soon as made).
-std::mutex openedLock;
-std::set<QByteArray>& openedDatabases()
+// (their journals' names are made from these). Looked at by every removal
+// SQLite makes, in any thread: a list that only grows, each entry whole
+// before it is published, so that a look takes no lock. An entry is never
+// freed (one per database a run opens), as a look may be reading it.
+struct Opened {
+    std::string name;
+    const Opened* next;
+};
+std::atomic<const Opened*> openedDatabases{nullptr};
+std::mutex openedLock; // one addition at a time: no name twice
+
+bool wasOpened(std::string_view database)
 {
-    static std::set<QByteArray> names;
-    return names;
+    for (const Opened* o = openedDatabases.load(std::memory_order_acquire); o; o = o->next)
+        if (o->name == database)
+            return true;
+    return false;
 }
-thread_local std::vector<QByteArray> madeFiles;
+
+void noteOpened(const char* database)
+{
+    if (wasOpened(database))
+        return;
+    const std::lock_guard<std::mutex> lock(openedLock);
+    if (!wasOpened(database))
+        openedDatabases.store(new Opened{database, openedDatabases.load(std::memory_order_relaxed)},
+                              std::memory_order_release);
+}
+
+// The files SQLite made anew in this thread (its temporary files, which it
+// removes as soon as made).
+thread_local std::vector<std::string> madeFiles;
 
 void madeHere(const char* path)
 {
@@ -71,19 +123,14 @@ void madeHere(const char* path)
 
 // What SQLite may delete: a journal name of a database it opened, or a file
 // it made itself; nothing a journal names.
-bool mayDelete(const char* path)
+bool mayDelete(std::string_view path)
 {
-    if (const auto made = std::find(madeFiles.begin(), madeFiles.end(), QByteArray(path)); made != madeFiles.end()) {
+    if (const auto made = std::find(madeFiles.begin(), madeFiles.end(), path); made != madeFiles.end()) {
         madeFiles.erase(made);
         return true;
     }
-    for (const char* suffix : kJournalSuffixes)
-        if (endsWith(path, suffix)) {
-            const QByteArray database(path, qsizetype(std::strlen(path) - std::strlen(suffix)));
-            const std::lock_guard<std::mutex> lock(openedLock);
-            return openedDatabases().count(database) != 0;
-        }
-    return false;
+    const std::string_view suffix = journalSuffix(path);
+    return !suffix.empty() && wasOpened(path.substr(0, path.size() - suffix.size()));
 }
 
 // What SQLite found at a journal name it opened, by the name it opened:
@@ -127,8 +174,16 @@ void noteJournal(const char* path, sys::NotRegular what, int err, int flags)
 // the lock page's number, the super-journal's name, the name's length and
 // checksum (4 bytes each, big-endian), and these bytes again.
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-// Longer than any name SQLite reads there (its longest path).
-constexpr quint32 kLongestSuperJournalName = 65536;
+// The longest name SQLite reads there, its longest path: a longer one it
+// takes for no super-journal record at all.
+quint32 longestSuperJournalName()
+{
+    static const quint32 longest = [] {
+        const sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        return quint32(vfs ? vfs->mxPathname : 512);
+    }();
+    return longest;
+}
 
 bool readAt(int fd, void* buffer, size_t size, off_t at)
 {
@@ -151,25 +206,22 @@ quint32 bigEndian(const unsigned char* p)
 
 // A journal of a transaction over several databases at path, open as fd:
 // refused before SQLite reads it, and said with whose it is.
-bool refuseSuperJournal(const char* path, int fd)
+bool refuseSuperJournal(std::string_view path, std::string_view suffix, int fd)
 {
-    if (!endsWith(path, "-journal") || !namesSuperJournal(fd))
+    if (suffix != kJournal || !namesSuperJournal(fd))
         return false;
-    keepRefusal({QByteArray(path), sys::NotRegular::None, JournalDenied::SuperJournal});
+    keepRefusal({QByteArray(path.data(), qsizetype(path.size())), sys::NotRegular::None, JournalDenied::SuperJournal});
     return true;
 }
 
-// The database a -wal or -shm name belongs to, where path is one.
-std::optional<QByteArray> walDatabase(const char* path)
+// The database a -wal or -shm name (path, ending in suffix) belongs to;
+// empty where path is neither.
+std::string_view walDatabase(std::string_view path, std::string_view suffix)
 {
-    const size_t length = std::strlen(path);
-    for (const char* suffix : {"-wal", "-shm"})
-        if (const size_t n = std::strlen(suffix); length > n && std::strcmp(path + length - n, suffix) == 0)
-            return QByteArray(path, qsizetype(length - n));
-    return std::nullopt;
+    return suffix == kWal || suffix == kShm ? path.substr(0, path.size() - suffix.size()) : std::string_view();
 }
 
-bool mayWrite(const char* database) { return sys::accessChecked(database, W_OK) == 0; }
+bool mayWrite(const char* database) { return database && sys::accessChecked(database, W_OK) == 0; }
 
 // A journal of a transaction over several databases still at path.
 bool standsAsSuperJournal(const char* path)
@@ -183,20 +235,19 @@ bool standsAsSuperJournal(const char* path)
     return stands;
 }
 
-// The -shm beside a -wal path, where a regular file stands there that this
-// user may not write.
-std::optional<QByteArray> blockedIndex(const char* path)
+// The -shm beside a -wal path.
+JoinedName indexBeside(std::string_view wal) { return {wal.substr(0, wal.size() - kWal.size()), kShm}; }
+
+// Whether path is a -wal (suffix) whose -shm beside it is a regular file
+// that this user may not write.
+bool blockedIndex(std::string_view path, std::string_view suffix)
 {
-    const size_t length = std::strlen(path);
-    constexpr size_t n = sizeof "-wal" - 1;
-    if (length <= n || std::strcmp(path + length - n, "-wal") != 0)
-        return std::nullopt;
-    QByteArray shm = QByteArray(path, qsizetype(length - n)) + "-shm";
+    if (suffix != kWal)
+        return false;
+    const JoinedName shm = indexBeside(path);
     struct stat st {};
-    if (sys::statChecked(shm.constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
-        sys::accessChecked(shm.constData(), W_OK) == 0)
-        return std::nullopt;
-    return shm;
+    return shm.get() && sys::statChecked(shm.get(), &st, false) == 0 && S_ISREG(st.st_mode) &&
+           sys::accessChecked(shm.get(), W_OK) != 0;
 }
 
 // Looked at on every open: without a hook that is all it costs.
@@ -219,24 +270,26 @@ int programOpen(const char* path, int flags, int mode)
         if (hook)
             hook(QFile::decodeName(path));
     }
+    const std::string_view name(path), suffix = journalSuffix(name);
     // SQLite opens its databases and journals with O_NOFOLLOW, the folder it
     // syncs without. Its source of random numbers, and the null device it
     // puts on descriptors 0 to 2 when it is handed one of them, are the
     // devices it opens.
     const bool folderToo = !(flags & O_NOFOLLOW) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT);
-    if (std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
+    if (name == "/dev/urandom" || name == "/dev/null")
         return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
     // SQLite makes a WAL and its index, the user's own, even beside a file
     // in WAL mode that it may only read: they would keep the other users
     // out. There it only opens what stands.
     if (flags & O_CREAT)
-        if (const std::optional<QByteArray> database = walDatabase(path); database && !mayWrite(database->constData()))
+        if (const std::string_view database = walDatabase(name, suffix);
+            !database.empty() && !mayWrite(JoinedName(database, {}).get()))
             flags &= ~O_CREAT;
     // Nor is a WAL made where the index beside it is another's that this
     // user may not write: SQLite would make the WAL first and then fail at
     // the index, and leave the WAL. The index is what is said.
-    const std::optional<QByteArray> shm = blockedIndex(path);
-    if (shm)
+    const bool shmBlocked = blockedIndex(name, suffix);
+    if (shmBlocked)
         flags &= ~O_CREAT;
     sys::NotRegular what;
     // The descriptor stays non-blocking: that changes nothing for a regular
@@ -245,19 +298,19 @@ int programOpen(const char* path, int flags, int mode)
     if (fd < 0) {
         const int err = errno;
         lastRefusal = {QByteArray(path), what};
-        if (shm && err == ENOENT)
-            noteJournal(shm->constData(), sys::NotRegular::None, EACCES, O_RDWR);
-        else if (isJournalName(path))
+        if (shmBlocked && err == ENOENT)
+            noteJournal(indexBeside(name).get(), sys::NotRegular::None, EACCES, O_RDWR);
+        else if (!suffix.empty())
             noteJournal(path, what, err, flags);
         errno = err;
         return -1;
     }
-    if (refuseSuperJournal(path, fd)) {
+    if (refuseSuperJournal(name, suffix, fd)) {
         ::close(fd);
         errno = EACCES;
         return -1;
     }
-    if (lastRefusal.path == path)
+    if (!lastRefusal.path.isEmpty() && lastRefusal.path == path)
         lastRefusal = {};
     if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL))
         madeHere(path);
@@ -279,12 +332,13 @@ int programAccess(const char* path, int mode) { return sys::accessChecked(path, 
 // other name (a super-journal a journal names) it does not remove.
 int programUnlink(const char* path)
 {
-    if (!mayDelete(path)) {
+    const std::string_view name(path);
+    if (!mayDelete(name)) {
         errno = EACCES;
         return -1;
     }
     struct stat st {};
-    if (isJournalName(path) && sys::statChecked(path, &st, false) == 0 && !S_ISREG(st.st_mode)) {
+    if (isJournalName(name) && sys::statChecked(path, &st, false) == 0 && !S_ISREG(st.st_mode)) {
         noteJournal(path, sys::notRegular(st.st_mode), EPERM, O_RDWR);
         errno = EPERM;
         return -1;
@@ -306,10 +360,8 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
     }
-    if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
-        const std::lock_guard<std::mutex> lock(openedLock);
-        openedDatabases().emplace(name);
-    }
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name)
+        noteOpened(name);
     return unixLayer->xOpen(unixLayer, name, file, flags, outFlags);
 }
 
@@ -338,31 +390,32 @@ void installFileLayer()
 
 bool namesSuperJournal(int fd, QByteArray* named)
 {
-    struct stat st {};
-    unsigned char first = 0;
     // A journal whose first byte is zero is no hot journal: SQLite never
-    // reads its end.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 16 || !readAt(fd, &first, 1, 0) ||
-        first == 0)
+    // reads its end. (So is an empty one, the most common: one look.)
+    unsigned char first = 0;
+    if (!readAt(fd, &first, 1, 0) || first == 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 16)
         return false;
     unsigned char end[16];
     if (!readAt(fd, end, sizeof end, off_t(st.st_size - 16)) ||
         std::memcmp(end + 8, kJournalMagic, sizeof kJournalMagic) != 0)
         return false;
     const quint32 length = bigEndian(end);
-    if (length == 0 || length > kLongestSuperJournalName || qint64(length) > qint64(st.st_size) - 16)
+    if (length == 0 || length > longestSuperJournalName() || qint64(length) > qint64(st.st_size) - 16)
         return false;
-    std::vector<char> name(length);
-    if (!readAt(fd, name.data(), length, off_t(st.st_size - 16 - length)))
+    char name[4096];
+    if (length > sizeof name || !readAt(fd, name, length, off_t(st.st_size - 16 - length)))
         return false;
     // As SQLite sums it: the name's bytes as the platform's char. A name
     // whose sum is wrong, or that begins with a zero byte, SQLite ignores.
     quint32 sum = bigEndian(end + 4);
-    for (const char c : name)
-        sum -= quint32(c);
+    for (quint32 i = 0; i < length; ++i)
+        sum -= quint32(name[i]);
     const bool names = sum == 0 && name[0] != '\0';
     if (names && named)
-        *named = QByteArray(name.data(), qsizetype(::strnlen(name.data(), name.size())));
+        *named = QByteArray(name, qsizetype(::strnlen(name, length)));
     return names;
 }
 

@@ -77,10 +77,13 @@ std::optional<RefusedJournal> foreignJournal(const QString& database, const char
 
 // Whether the file open at fd is a hot rollback journal (its first byte is
 // not zero: SQLite would play it back) that ends with a super-journal record
-// naming a file, as SQLite reads one: the name, its length and checksum, the
-// journal's magic. Read from the descriptor alone; SQLite never reads such a
-// journal through this layer, nor opens or deletes what it names. Where
-// named is given, the name is put there (up to a zero byte, as SQLite reads it).
+// naming a file, as SQLite reads one: the name (not beginning with a zero
+// byte, no longer than SQLite's longest path), its length and checksum, the
+// journal's magic. Where any of these is wrong SQLite ignores the record and
+// plays the journal back; so does the layer. Read from the descriptor alone;
+// SQLite never reads such a journal through this layer, nor opens or deletes
+// what it names. Where named is given, the name is put there (up to a zero
+// byte, as SQLite reads it).
 bool namesSuperJournal(int fd, QByteArray* named = nullptr);
 
 // Tests only: runs in SQLite's open, with the path, just before the file is
