@@ -391,6 +391,7 @@ void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, co
 
 bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, const Keys& k)
 {
+    fehler_ = {};
     // Every written row carries the owner key; without one the surplus-row
     // step would delete across all owners.
     if (ESPID_.isEmpty())
@@ -439,15 +440,18 @@ bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, co
         rs.close();
         batch.commit();
         return true;
-    } catch (const vb::RuntimeError&) {
+    } catch (const vb::RuntimeError& e) {
+        fehler_ = {e.number(), e.description()};
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fehler_ = {vb::errInvalidCall, QString::fromUtf8(e.what())};
         return false;
     }
 }
 
 bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Keys& k)
 {
+    fehler_ = {};
     try {
         detail::Spalte rs;
         openColumn(rs, SPV, k);
@@ -464,9 +468,11 @@ bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Key
         }
         rs.close();
         return true;
-    } catch (const vb::RuntimeError&) {
+    } catch (const vb::RuntimeError& e) {
+        fehler_ = {e.number(), e.description()};
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fehler_ = {vb::errInvalidCall, QString::fromUtf8(e.what())};
         return false;
     }
 }

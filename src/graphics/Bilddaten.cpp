@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 #include "platform/vb/Variant.h"
 
 #include <memory>
@@ -107,8 +108,16 @@ bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QV
 {
     const QString IDO = QStringLiteral("IDOBJEKT");
     const int16_t ido = l.IDOBJEKT;
+    // The transfer's own box named the value; this one says why.
     auto abbruch = [&] {
-        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(prefix, 0, QString()));
+        const clsDATEN::Fehler& f = d.letzterFehler();
+        vb::showErrorBox(QStringLiteral("Skalen"),
+                         f.nummer != 0
+                             ? vb::errorBoxText(prefix, f.nummer, f.beschreibung)
+                             : vb::text(QStringLiteral("Die Bildeinstellungen können nicht gelesen oder gespeichert "
+                                                       "werden; es wird nichts gezeichnet."),
+                                        QStringLiteral("The picture settings cannot be read or stored; nothing is "
+                                                       "drawn.")));
         return false;
     };
     bool ok = true;
@@ -187,7 +196,8 @@ bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QV
     g([&] {
         if (b.MX == 0 || b.MY == 0) {
             MASSSTAB(b.XMIN, b.XMAX, b.YMIN, b.YMAX, l.ELX, l.ELY, b.RL, b.RR, b.RU, b.RO, b.MYMX, b.MX, b.MY);
-            verweigert = !(d.DVTS(QStringLiteral("MX"), b.MX, IDO, ido) && d.DVTS(QStringLiteral("MY"), b.MY, IDO, ido));
+            verweigert =
+                !(d.DVTS(QStringLiteral("MX"), b.MX, IDO, ido) && d.DVTS(QStringLiteral("MY"), b.MY, IDO, ido));
         }
     });
     if (verweigert)

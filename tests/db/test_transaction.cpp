@@ -1,5 +1,6 @@
 #include "DbTestUtil.h"
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/Transaction.h"
 #include "shell/AdminShell.h"
@@ -169,6 +170,146 @@ TEST_F(TransactionTest, AWriteThatCouldNotBeMadeEndsTheOperationWhateverTheAnswe
     vb::setErrorBoxHook({});
 }
 
+// A write within a read (a drawing reads the project's database in one
+// transaction, and writes back the scales it works out) waits for another
+// program's write as every write does, shown through the program's hook: a
+// stopped wait ends the operation with the lock named and nothing written,
+// and the read goes on; the other's commit within the wait lets the write
+// through, and it lands with the read's commit, the other's change kept.
+TEST_F(TransactionTest, AWriteWithinAReadWaitsForAnotherProgramsWriteAsEveryWriteDoes)
+{
+    addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    const auto zeile = [](db::Connection& c, db::Recordset& rs, const char* ken) {
+        rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E4] WHERE [KEN]='%1'").arg(QLatin1String(ken)), c);
+    };
+    struct Fall {
+        const char* was;
+        std::function<void(db::Connection&)> schreiben;
+        const char* danach; // the labels and comments once it went through
+    };
+    const Fall faelle[] = {
+        {"a row's Update",
+         [&](db::Connection& c) {
+             db::Recordset rs;
+             zeile(c, rs, "A");
+             rs.setField(QStringLiteral("KOM"), vb::Variant(QStringLiteral("neu")));
+             rs.Update();
+         },
+         "A:neu,B:"},
+        {"a new row's Update",
+         [](db::Connection& c) {
+             db::Recordset rs;
+             rs.open(QStringLiteral("SELECT [ID],[KEN] FROM [E4]"), c);
+             rs.AddNew();
+             rs.setField(QStringLiteral("ID"), vb::Variant(int32_t(3)));
+             rs.setField(QStringLiteral("KEN"), vb::Variant(QStringLiteral("C")));
+             rs.Update();
+         },
+         "A:,B:,C:"},
+        {"a row's Delete",
+         [&](db::Connection& c) {
+             db::Recordset rs;
+             zeile(c, rs, "A");
+             rs.Delete();
+         },
+         "B:"},
+        {"a statement", [](db::Connection& c) { c.execute(QStringLiteral("UPDATE [E4] SET [KOM]='neu'")); },
+         "A:neu,B:neu"},
+        {"a transaction of its own",
+         [](db::Connection& c) {
+             db::Transaction t(c);
+             c.execute(QStringLiteral("DELETE FROM [E4] WHERE [KEN]='B'"));
+             t.commit();
+         },
+         "A:"},
+    };
+    int pausen = 0, gezeigt = 0;
+    std::function<bool()> pause;
+    db::setBusyWaitShown([&](const QString& database) -> std::function<bool()> {
+        EXPECT_EQ(database, path);
+        ++gezeigt;
+        return [&] {
+            ++pausen;
+            return pause();
+        };
+    });
+    int boxen = 0;
+    QString box;
+    vb::setErrorBoxHook([&](const QString&, const QString& text) {
+        ++boxen;
+        box = text;
+        return true; // OK
+    });
+    const auto stand = [&] {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT [KEN],[KOM] FROM [E4] ORDER BY [ID]"), c);
+        QStringList out;
+        for (; !rs.isEOF(); rs.MoveNext())
+            out << rs.field(0).toString() + ':' + (rs.field(1).isNull() ? QString() : rs.field(1).toString());
+        return out.join(',');
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        AdminShell shell(path);
+        // another program's write transaction, its change not committed
+        ASSERT_TRUE(shell.run("BEGIN IMMEDIATE; CREATE TABLE [SHELL] (x);"));
+
+        // the wait stopped: the lock named, nothing written, the read goes on
+        {
+            db::Transaction lesen(cnn, db::Transaction::Kind::Read);
+            EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
+                      QStringLiteral("A,B"));
+            gezeigt = pausen = boxen = 0;
+            pause = [&] { return pausen < 3; };
+            bool weiter = false;
+            vb::Guard g(QStringLiteral("Test"), vb::errorPrefix());
+            g([&] { f.schreiben(cnn); });
+            g([&] { weiter = true; });
+            EXPECT_EQ(gezeigt, 1);
+            EXPECT_EQ(pausen, 3);
+            EXPECT_EQ(boxen, 1);
+            EXPECT_TRUE(box.contains(QStringLiteral("ist von einem anderen Benutzer gesperrt."))) << box.toStdString();
+            EXPECT_FALSE(weiter);
+            EXPECT_FALSE(sqlite3_get_autocommit(cnn.handle())) << "the read ended";
+            EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
+                      QStringLiteral("A,B"));
+            lesen.commit();
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
+        EXPECT_EQ(stand(), QStringLiteral("A:,B:"));
+
+        // the other commits within the wait: the write lands with the read
+        {
+            db::Transaction lesen(cnn, db::Transaction::Kind::Read);
+            EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
+                      QStringLiteral("A,B"));
+            gezeigt = pausen = boxen = 0;
+            bool losgelassen = false;
+            pause = [&] { return pausen < 3 || losgelassen || (losgelassen = shell.run("COMMIT;")); };
+            f.schreiben(cnn);
+            EXPECT_TRUE(losgelassen);
+            EXPECT_EQ(gezeigt, 1);
+            EXPECT_EQ(boxen, 0);
+            EXPECT_EQ(stand(), QStringLiteral("A:,B:")) << "written before the read's end";
+            lesen.commit();
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
+        EXPECT_EQ(stand(), QString::fromLatin1(f.danach));
+        EXPECT_EQ(
+            column(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE [name]='SHELL'"), QStringLiteral("n")),
+            QStringList({"1"}))
+            << "the other's change lost";
+        EXPECT_TRUE(shell.quit());
+        cnn.execute(QStringLiteral("DROP TABLE [SHELL]"));
+        cnn.execute(QStringLiteral("DELETE FROM [E4]"));
+        addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+    }
+    vb::setErrorBoxHook({});
+    db::setBusyWaitShown({});
+}
+
 namespace {
 
 // What the connection makes of a table: its declared columns and the fields
@@ -294,8 +435,9 @@ TEST_F(TransactionTest, AfterASchemaChangeOrItsRollbackTheLayerSeesTheTablesAsTh
              db::Transaction t(cnn);
              cnn.execute(addColumn);
              use(QStringLiteral("E4"));
-             EXPECT_EQ(dbtest::failureOf([&] { cnn.execute(QStringLiteral("INSERT OR ROLLBACK INTO [E4] ([ID]) VALUES (1)")); })
-                           .number,
+             EXPECT_EQ(dbtest::failureOf([&] {
+                           cnn.execute(QStringLiteral("INSERT OR ROLLBACK INTO [E4] ([ID]) VALUES (1)"));
+                       }).number,
                        db::errDbDuplicate);
              ASSERT_TRUE(sqlite3_get_autocommit(cnn.handle()));
          }},

@@ -348,6 +348,45 @@ TEST_F(Schreibbeginn, ACommandWhoseTransactionCannotBeginWritesNothingWhateverTh
     }
 }
 
+// Berechnen's picture set-up writes the scales it works out as every write
+// does: under an administrator's sqlite3 holding the working copy (BEGIN
+// IMMEDIATE, a change of its own), the wait's window comes; the shell's
+// commit lets the write through, the plan is drawn with the scales stored,
+// no box comes, and the shell's change is kept.
+TEST_F(Schreibbeginn, BerechnensScalesWaitForAnotherProgramsWriteAndLandAfterIt)
+{
+    main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
+    AdminShell admin(L.workingCopy);
+    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE; CREATE TABLE [SHELL] (x); INSERT INTO [SHELL] VALUES (1);"));
+    bool committed = false;
+    {
+        RealBoxes keine({});
+        AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
+        chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
+        QApplication::processEvents();
+        EXPECT_TRUE(notice.ran()) << "no wait shown";
+        QStringList text;
+        for (const RealBoxes::Seen& b : keine.seen())
+            text << b.title + ": " + b.text;
+        EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
+    }
+    EXPECT_TRUE(committed);
+    EXPECT_FALSE(AtWaitNotice::anyShown());
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
+    ASSERT_NE(seite, nullptr);
+    EXPECT_FALSE(seite->picBILD11->primitives().empty());
+    EXPECT_TRUE(admin.quit());
+    db::Connection c;
+    c.open(L.workingCopy, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open("SELECT [MX] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11", c);
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_NE(rs.field(0).toDouble(), 0.0) << "the scale not stored";
+    rs.open("SELECT count(*) FROM [SHELL]", c);
+    EXPECT_EQ(rs.field(0).toLong(), 1) << "the shell's change lost";
+}
+
 // Record OK asks whether to overwrite before it takes SQLite's write lock:
 // another program's write goes through while the question is open, and the
 // record is saved after it.
@@ -426,8 +465,8 @@ struct Schreiben {
     std::vector<std::pair<QString, QString>> boxen = {};
     // The command marks the run changed whatever it wrote (a page opened).
     bool oeffnetSeite = false;
-    // The waits shown: none where the write is refused at once (a drawing's,
-    // within the read transaction it draws in: SQLite does not wait there).
+    // The waits shown, each stopped by Escape (one for each picture whose
+    // set-up writes); a wait after them is let through.
     int warten = 1;
 };
 
@@ -561,12 +600,13 @@ TEST_F(Schreibbeginn, AWriteOutsideATransactionThatCannotBeMadeEndsItsCommand)
          },
          "Skalen",
          // the plan's, then the section's that the command loads with it: each
-         // picture says so once, and no second write of it is tried
+         // picture waits as every write does, and says once that it could
+         // not write and why; no second write of it is tried
          {{"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"},
+          {"Skalen", "Laufzeitfehler:3218\nDie Datenbank '"},
           {"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"}},
-         true, 0},
+          {"Skalen", "ist von einem anderen Benutzer gesperrt."}},
+         true, 2},
         {"the hand-back of the user's row at Beenden", [](Schreibbeginn& t) { return t.L.archivDb; },
          [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN"); },
          [](Schreibbeginn&) { return std::deque<RealBoxes::Action>{RealBoxes::key(Qt::Key_Return)}; },
@@ -591,11 +631,12 @@ TEST_F(Schreibbeginn, AWriteOutsideATransactionThatCannotBeMadeEndsItsCommand)
         bool losgelassen = false;
         QList<RealBoxes::Seen> gesehen;
         {
-            // the first wait stopped by Escape; a second one (a write after
-            // the refused one) let through, so that it lands and shows
+            // the first wait (each picture's) stopped by Escape; one after
+            // them (a write after the refused one) let through, so that it
+            // lands and shows
             AtWaitNotice notice(
                 [&](QDialog& d) {
-                    if (++wartet == 1)
+                    if (++wartet <= std::max(f.warten, 1))
                         QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
                     else if (!losgelassen)
                         losgelassen = admin->run("ROLLBACK;");

@@ -135,8 +135,8 @@ struct Connection::Caches {
     {
         if (effect == SchemaEffect::Changes || (effect == SchemaEffect::Undoes && schemaChangedInTransaction))
             dropSchemaBound();
-        schemaChangedInTransaction = !sqlite3_get_autocommit(db) &&
-                                     (schemaChangedInTransaction || effect == SchemaEffect::Changes);
+        schemaChangedInTransaction =
+            !sqlite3_get_autocommit(db) && (schemaChangedInTransaction || effect == SchemaEffect::Changes);
     }
 };
 
@@ -323,6 +323,8 @@ void Connection::close()
         return;
     const Calling calling(*this);
     clearCaches();
+    readSavepoint_.clear();
+    readWrites_ = false;
     if (scratch_) {
         // removes the kept journal file, so that nothing is left beside the file
         sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -385,11 +387,71 @@ vb::RuntimeError Connection::sqliteError(int rc, const QString& sql) const
 
 void Connection::raiseSqlite(int rc, const QString& sql) const { throw sqliteError(rc, sql); }
 
-void Connection::raiseWriteRefused(vb::RuntimeError e) const
+void Connection::raiseWriteFailed(vb::RuntimeError e) const
 {
     if (!db_ || sqlite3_get_autocommit(db_))
         e.endingTheOperation();
     throw e;
+}
+
+void Connection::beginRead(const QString& savepoint)
+{
+    execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    readSavepoint_ = savepoint;
+    readWrites_ = false;
+}
+
+void Connection::beforeWrite()
+{
+    if (readSavepoint_.isEmpty() || readWrites_ || !db_ || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)
+        return;
+    // SQLite ended it itself (an error that rolls the transaction back).
+    if (sqlite3_get_autocommit(db_)) {
+        readSavepoint_.clear();
+        return;
+    }
+    // Marked first: the begin below is a write of its own.
+    readWrites_ = true;
+    try {
+        // Nothing written yet: ending the read loses nothing.
+        execute(QStringLiteral("RELEASE ") + readSavepoint_);
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (vb::RuntimeError& e) {
+        readWrites_ = false;
+        // The read goes on; nothing of the write was made, and no later
+        // step may act on it.
+        const QByteArray again = (QStringLiteral("SAVEPOINT ") + readSavepoint_).toUtf8();
+        if (!db_ || !sqlite3_get_autocommit(db_) ||
+            sqlite3_exec(db_, again.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            readSavepoint_.clear();
+        e.endingTheOperation();
+        throw;
+    }
+    execute(QStringLiteral("SAVEPOINT ") + readSavepoint_);
+}
+
+void Connection::endRead(bool keep)
+{
+    if (readSavepoint_.isEmpty())
+        return;
+    readSavepoint_.clear();
+    readWrites_ = false;
+    // SQLite may have ended it itself (a failed write that rolls back).
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return;
+    if (!keep) {
+        execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (const vb::RuntimeError&) {
+        // A commit that waited in vain leaves the transaction open.
+        if (db_ && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        caches_->catchUp(db_);
+        throw;
+    }
 }
 
 void raiseClosed()
@@ -519,7 +581,7 @@ SchemaEffect schemaEffect(sqlite3_stmt* stmt, const char* word, bool readOnly)
     // for the two that rewrite the schema or have it read again.
     if (isWord(word, "PRAGMA"))
         return strcasestr(word, "writable_schema") || strcasestr(word, "schema_version") ? SchemaEffect::Changes
-                                                                                          : SchemaEffect::None;
+                                                                                         : SchemaEffect::None;
     return readOnly ? SchemaEffect::None : SchemaEffect::Changes;
 }
 
@@ -531,13 +593,15 @@ struct Ran {
 // Steps a statement to its end.
 Ran runToEnd(Connection& cnn, sqlite3* db, sqlite3_stmt* stmt, const QString& jetSql)
 {
+    if (!sqlite3_stmt_readonly(stmt))
+        cnn.beforeWrite();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         const bool write = !sqlite3_stmt_readonly(stmt);
         sqlite3_reset(stmt);
         if (write)
-            cnn.raiseWriteRefused(cnn.sqliteError(rc, jetSql));
+            cnn.raiseWriteFailed(cnn.sqliteError(rc, jetSql));
         cnn.raiseSqlite(rc, jetSql);
     }
     const char* word = firstWord(sqlite3_sql(stmt));

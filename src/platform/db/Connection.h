@@ -127,12 +127,31 @@ public:
     uint64_t nativeGeneration() const;
     [[noreturn]] void raiseSqlite(int rc, const QString& sql) const;
     vb::RuntimeError sqliteError(int rc, const QString& sql) const;
-    // A write that could not be made (its wait stopped or run out, any
-    // error). Where the connection holds no transaction after it (a write in
-    // autocommit, or one whose failure ended the transaction), its error
-    // ends the operation whatever the box's answer: a later step would write
-    // outside any transaction, or act on what this write was to set.
-    [[noreturn]] void raiseWriteRefused(vb::RuntimeError e) const;
+    // A write that could not be made (its wait stopped or run out, a
+    // constraint, a row gone, any error). Where the connection holds no
+    // transaction after it (a write in autocommit, or one whose failure
+    // ended the transaction), its error ends the operation whatever the
+    // box's answer: a later step would write outside any transaction, or act
+    // on what this write was to set.
+    [[noreturn]] void raiseWriteFailed(vb::RuntimeError e) const;
+
+    // Internal to the layer: the read of a Transaction::Kind::Read begun
+    // outside any transaction, under its savepoint. SQLite answers a write
+    // begun within a read with its busy answer at once, without the wait
+    // (its rule against two readers waiting on each other), so the first
+    // write within it (beforeWrite, by every write of the layer) ends the
+    // read and takes the write lock as a write transaction does, waiting
+    // for another program's write as every write waits; the read goes on
+    // under that lock, and what was written is committed at its end
+    // (endRead). Where the lock cannot be had, the read goes on as before
+    // and the write's error ends the operation.
+    void beginRead(const QString& savepoint);
+    void beforeWrite();
+    // keep: commit what was written within it; else roll it back. Throws
+    // where the commit fails (then rolled back).
+    void endRead(bool keep);
+    // The savepoint of the read begun by beginRead; empty when none is open.
+    const QString& readSavepoint() const { return readSavepoint_; }
     // Held around a call into SQLite on the connection: a wait for another
     // process's lock shown within the call ends with it.
     class Calling {
@@ -157,7 +176,9 @@ private:
     int busyTimeoutMs_ = 30000;
     std::unique_ptr<ConnectionWait> wait_;
     bool scratch_ = false;
-    struct Caches; // prepared statements and table info
+    QString readSavepoint_;
+    bool readWrites_ = false; // the read took the write lock (BEGIN IMMEDIATE under its savepoint)
+    struct Caches;            // prepared statements and table info
     std::unique_ptr<Caches> caches_;
 };
 

@@ -788,7 +788,7 @@ WriteStatement& Recordset::writeStatement(int kind, const std::vector<int>& colu
 
 void Recordset::raiseRowGone() const
 {
-    cnn_->raiseWriteRefused(vb::RuntimeError(
+    cnn_->raiseWriteFailed(vb::RuntimeError(
         errDbRecordDeleted,
         vb::text(
             QStringLiteral("Der Datensatz ist gelöscht: die Zeile der Tabelle %1 ist nicht mehr in der Datenbank."),
@@ -838,6 +838,7 @@ void Recordset::Update()
             return;
         }
         requireCurrent();
+        cnn_->beforeWrite();
         WriteStatement& w = writeStatement(WriteStatement::Update, dirty);
         sqlite3_stmt* st = w.write.get(*cnn_);
         for (size_t k = 0; k < dirty.size(); ++k) {
@@ -850,11 +851,12 @@ void Recordset::Update()
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
-            cnn_->raiseWriteRefused(cnn_->sqliteError(rc, w.write.sql));
+            cnn_->raiseWriteFailed(cnn_->sqliteError(rc, w.write.sql));
         if (sqlite3_changes(db) == 0)
             raiseRowGone();
         storeRow(row, pending_, true);
     } else {
+        cnn_->beforeWrite();
         WriteStatement& w = writeStatement(WriteStatement::Insert, dirty);
         sqlite3_stmt* st = w.write.get(*cnn_);
         for (size_t k = 0; k < dirty.size(); ++k) {
@@ -865,7 +867,7 @@ void Recordset::Update()
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
-            cnn_->raiseWriteRefused(cnn_->sqliteError(rc, w.write.sql));
+            cnn_->raiseWriteFailed(cnn_->sqliteError(rc, w.write.sql));
         const int64_t rowid = sqlite3_last_insert_rowid(db);
 
         const int row = int(rowids_.size());
@@ -926,6 +928,7 @@ void Recordset::Delete()
     if (edit_ != Edit::None)
         CancelUpdate();
     requireCurrent();
+    cnn_->beforeWrite();
     dirty_.clear();
     WriteStatement& w = writeStatement(WriteStatement::Delete, dirty_);
     sqlite3_stmt* st = w.write.get(*cnn_);
@@ -934,7 +937,7 @@ void Recordset::Delete()
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE)
-        cnn_->raiseWriteRefused(cnn_->sqliteError(rc, w.write.sql));
+        cnn_->raiseWriteFailed(cnn_->sqliteError(rc, w.write.sql));
     if (sqlite3_changes(cnn_->handle()) == 0)
         raiseRowGone();
     order_.erase(order_.begin() + pos_);

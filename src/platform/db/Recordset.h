@@ -20,7 +20,7 @@ struct WriteStatement;
 // a row from AddNew), without a transaction. Writes need a selection from one
 // table (the layer selects the rowid along, hidden from the fields). A write
 // that fails outside a transaction ends the operation (Connection::
-// raiseWriteRefused).
+// raiseWriteFailed).
 //
 // Position as the system's recordsets have it: BOF before the first row, EOF
 // after the last. AddNew + Update appends the row after all others and makes

@@ -15,11 +15,21 @@ std::atomic<int> g_counter{0};
 Transaction::Transaction(Connection& cnn, Kind kind) : cnn_(cnn)
 {
     try {
-        if (kind == Kind::Write && cnn_.isOpen() && sqlite3_get_autocommit(cnn_.handle())) {
+        // Within a read of the layer's, the write lock first (as every write
+        // takes it there).
+        if (kind == Kind::Write)
+            cnn_.beforeWrite();
+        const bool outermost = cnn_.isOpen() && sqlite3_get_autocommit(cnn_.handle());
+        if (kind == Kind::Write && outermost) {
             cnn_.execute(QStringLiteral("BEGIN IMMEDIATE"));
         } else {
             name_ = QStringLiteral("tx%1").arg(++g_counter);
-            cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+            if (outermost) {
+                cnn_.beginRead(name_);
+                read_ = true;
+            } else {
+                cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+            }
         }
     } catch (vb::RuntimeError& e) {
         // What was to run inside it must not run outside it (autocommit).
@@ -31,12 +41,17 @@ Transaction::Transaction(Connection& cnn, Kind kind) : cnn_(cnn)
 
 Transaction::~Transaction() { rollback(); }
 
+bool Transaction::ownRead() const { return read_ && cnn_.isOpen() && cnn_.readSavepoint() == name_; }
+
 void Transaction::commit()
 {
     if (!active_)
         return;
     try {
-        cnn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
+        if (ownRead())
+            cnn_.endRead(true);
+        else if (!read_)
+            cnn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     } catch (vb::RuntimeError& e) {
         // Nothing of it landed: no later step may take it for written.
         e.endingTheOperation();
@@ -52,9 +67,14 @@ void Transaction::rollback()
     active_ = false;
     // The engine may have ended the transaction itself (a failed write that
     // rolls back on its own): then there is nothing left to undo.
-    if (!cnn_.isOpen() || sqlite3_get_autocommit(cnn_.handle()))
-        return;
     try {
+        if (read_) {
+            if (ownRead())
+                cnn_.endRead(false);
+            return;
+        }
+        if (!cnn_.isOpen() || sqlite3_get_autocommit(cnn_.handle()))
+            return;
         if (name_.isEmpty()) {
             cnn_.execute(QStringLiteral("ROLLBACK"));
             return;

@@ -15,10 +15,12 @@ class Connection;
 // IMMEDIATE), waiting for another process's write as every statement does: a
 // transaction that read first gets SQLite's busy answer at its first write
 // without that wait (SQLite's rule against two readers waiting on each
-// other). One for reading takes only the shared lock, at its first read.
+// other). One for reading takes only the shared lock, at its first read; a
+// write within it takes the write lock first, waiting as every write does
+// (Connection::beforeWrite), and what it wrote lands with its commit.
 // One that cannot begin or commit throws an error that ends the operation of
 // the vb::Guard step it runs in, whatever the box's answer, as a write that
-// fails outside a transaction does (Connection::raiseWriteRefused).
+// fails outside a transaction does (Connection::raiseWriteFailed).
 class Transaction {
 public:
     enum class Kind { Write, Read };
@@ -32,9 +34,13 @@ public:
     bool active() const { return active_; }
 
 private:
+    // Still the connection's read (Connection::beginRead).
+    bool ownRead() const;
+
     Connection& cnn_;
     QString name_; // empty for the outermost write transaction
     bool active_ = false;
+    bool read_ = false; // begun outside any transaction for reading: the connection's read
 };
 
 } // namespace db
