@@ -152,7 +152,7 @@ void writeAll(int fd, const std::string& text)
 
 void setDropCallsForTests(const DropCalls* c) { calls = c ? c : &systemCalls; }
 
-Rights memberRights(gid_t gid)
+Rights nobodyWithGroup(gid_t gid)
 {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody)

@@ -26,7 +26,9 @@ struct Rights {
 
 // The user nobody with the group gid alone (the group of nobody where gid
 // is 0): no more than any member of the group may do.
-Rights memberRights(gid_t gid);
+Rights nobodyWithGroup(gid_t gid);
+// nobodyWithGroup, by the name backup.cpp uses.
+inline Rights memberRights(gid_t gid) { return nobodyWithGroup(gid); }
 // The user login with the user's own groups.
 Rights userRights(const std::string& login);
 
