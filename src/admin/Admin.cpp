@@ -28,6 +28,7 @@ namespace admin {
 namespace {
 
 std::string command = "vbadmin";
+bool parentSays = false;
 
 // Printable as it is, or \xNN: a member's name may hold a line break, and
 // need not be UTF-8.
@@ -76,9 +77,12 @@ void done(const std::string& text)
 
 void fail(const std::string& text, int status)
 {
-    say(text);
-    throw Stop{status};
+    if (!parentSays)
+        say(text);
+    throw Stop{status, text};
 }
+
+void leaveSayingToTheParent() { parentSays = true; }
 
 int openFlags() { return O_RDONLY | O_NOCTTY | sys::openCheckedFlags(); }
 

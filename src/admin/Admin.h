@@ -28,11 +28,15 @@ void setCommand(const std::string& name);
 void say(const std::string& text);
 // One line on stdout, after the command's name.
 void done(const std::string& text);
-// The command ends with status, once what it said is said.
+// The command ends with status, once what it said (said) is said.
 struct Stop {
     int status;
+    std::string said;
 };
 [[noreturn]] void fail(const std::string& text, int status = 1);
+// In a child (Rights.h) fail() says nothing itself: the parent says it, in
+// its own words around the child's.
+void leaveSayingToTheParent();
 
 // The platform's descriptor, by the name install.cpp and backup.cpp use.
 using Fd = sys::Descriptor;

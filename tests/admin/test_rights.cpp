@@ -99,6 +99,21 @@ TEST_F(RightsTest, WhatTheWorkThrowsIsTheChildsFailure)
     }
 }
 
+// A command's fail() in the child comes back as what it said, said once, by
+// the parent: not as the child's exit status, nor by the child on stderr.
+TEST_F(RightsTest, AFailInTheChildIsWhatTheChildSaid)
+{
+    testing::internal::CaptureStderr();
+    std::string what = "no failure";
+    try {
+        admin::asChild(admin::nobodyWithGroup(4242), {}, []() -> std::string { admin::fail("the child's words"); });
+    } catch (const admin::ChildFailed& e) {
+        what = e.what();
+    }
+    EXPECT_EQ(what, "the child's words");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Each step of giving root up is checked in the child: a step that did not
 // take (a descriptor of root's left open, a supplementary group kept, a
 // saved group or user id of root's, no new privileges not set) stops the
