@@ -128,11 +128,11 @@ std::string kindOf(sys::NotRegular what)
     case sys::NotRegular::Link: return "a link";
     case sys::NotRegular::Folder: return "a folder";
     case sys::NotRegular::Fifo: return "a FIFO";
-    case sys::NotRegular::Socket:
+    case sys::NotRegular::Socket: return "a socket";
     case sys::NotRegular::Device:
     case sys::NotRegular::Other: break;
     }
-    return "a device or socket";
+    return "a device";
 }
 
 std::string kindOf(const struct stat& st)
@@ -173,7 +173,7 @@ std::string whatIs(int err)
     case ENOTDIR:
         return "not a folder";
     case ENXIO:
-        return "a socket";
+        return kindOf(sys::NotRegular::Socket);
     default:
         return std::strerror(err);
     }

@@ -100,7 +100,9 @@ int runCommand(const std::vector<std::string>& argv, int keep = -1);
 // The first journal name of the database name in the open folder at which
 // anything but a regular file of one name stands (a hard link would have
 // SQLite write another file), said: "its journal PATH-wal is a FIFO of
-// maier's"; empty where there is none. Looked at, never opened.
+// maier's"; empty where there is none. Looked at, never opened. Not
+// db::foreignJournal: that judges for the user who runs (a file not the
+// user's own), where root judges what a member's SQLite may meet.
 std::string oddJournal(int folder, const std::string& name, const std::string& path);
 
 // The processes that hold a lock on the file of that stat: flock's or
