@@ -1,5 +1,8 @@
 #include "admin/Admin.h"
 
+#include "platform/db/FileOps.h"
+#include "platform/sys/Sys.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <sys/sysmacros.h>
@@ -26,6 +28,7 @@ namespace admin {
 namespace {
 
 std::string command = "vbadmin";
+bool parentSays = false;
 
 // Printable as it is, or \xNN: a member's name may hold a line break, and
 // need not be UTF-8.
@@ -74,32 +77,12 @@ void done(const std::string& text)
 
 void fail(const std::string& text, int status)
 {
-    say(text);
-    throw Stop{status};
+    if (!parentSays)
+        say(text);
+    throw Stop{status, text};
 }
 
-Fd::~Fd()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-Fd& Fd::operator=(Fd&& o) noexcept
-{
-    if (this != &o) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = o.release();
-    }
-    return *this;
-}
-
-int Fd::release()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
+void leaveSayingToTheParent() { parentSays = true; }
 
 void checkNames(const std::vector<std::string>& values)
 {
@@ -113,7 +96,7 @@ void checkNames(const std::vector<std::string>& values)
     }
 }
 
-int openFlags() { return O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC; }
+int openFlags() { return O_RDONLY | O_NOCTTY | sys::openCheckedFlags(); }
 
 std::vector<std::string> namesOf(const std::string& path)
 {
@@ -150,30 +133,33 @@ std::string whole(const std::string& path)
     return join(names, names.size());
 }
 
+std::string kindOf(sys::NotRegular what)
+{
+    switch (what) {
+    case sys::NotRegular::None: return "a file";
+    case sys::NotRegular::Link: return "a link";
+    case sys::NotRegular::Folder: return "a folder";
+    case sys::NotRegular::Fifo: return "a FIFO";
+    case sys::NotRegular::Socket: return "a socket";
+    case sys::NotRegular::Device:
+    case sys::NotRegular::Other: break;
+    }
+    return "a device";
+}
+
 std::string kindOf(const struct stat& st)
 {
-    if (S_ISLNK(st.st_mode))
-        return "a link";
-    if (S_ISDIR(st.st_mode))
-        return "a folder";
-    if (S_ISREG(st.st_mode))
-        return st.st_nlink != 1 ? "a file with " + std::to_string(st.st_nlink) + " names (hard links)" : "a file";
-    if (S_ISFIFO(st.st_mode))
-        return "a FIFO";
-    return "a device or socket";
+    if (S_ISREG(st.st_mode) && st.st_nlink != 1)
+        return "a file with " + std::to_string(st.st_nlink) + " names (hard links)";
+    return kindOf(sys::notRegular(st.st_mode));
 }
 
-std::string ownerName(uid_t uid)
+std::string ownerName(uid_t uid) { return sys::ownerLogin(uid).toStdString(); }
+
+std::string userNameOf(const std::string& login)
 {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found)
-        return found->pw_name;
-    return std::to_string(uid);
+    return sys::userNameOf(QString::fromLocal8Bit(login)).toLocal8Bit().toStdString();
 }
-
-bool same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 struct stat statOf(int fd)
 {
@@ -197,19 +183,37 @@ std::string whatIs(int err)
 {
     switch (err) {
     case ELOOP:
-        return "a link";
+        return kindOf(sys::NotRegular::Link);
     case ENOTDIR:
         return "not a folder";
     case ENXIO:
-        return "a socket";
+        return kindOf(sys::NotRegular::Socket);
     default:
         return std::strerror(err);
     }
 }
 
+namespace {
+
+// sys::openCheckedAt, and what stood there where it gave no descriptor.
+int openIn(int folder, const std::string& name, int flags, bool folderToo, std::string* what)
+{
+    sys::NotRegular kind = sys::NotRegular::None;
+    const int fd = sys::openCheckedAt(folder, name.c_str(), flags | O_NOCTTY, 0, &kind, folderToo);
+    if (fd < 0) {
+        const int err = errno;
+        *what = kind != sys::NotRegular::None ? kindOf(kind) : err == ENOENT ? "missing" : whatIs(err);
+        errno = err;
+    }
+    return fd;
+}
+
+} // namespace
+
 int openFolderIn(int folder, const std::string& name, const std::string& path)
 {
-    const int fd = ::openat(folder, name.c_str(), openFlags() | O_DIRECTORY);
+    std::string what;
+    const int fd = openIn(folder, name, O_RDONLY | O_DIRECTORY, true, &what);
     if (fd < 0 && errno != ENOENT)
         fail(path + " is " + whose(folder, name) + ": look at who put it there, remove it and run again");
     return fd;
@@ -260,18 +264,7 @@ int holdRootPath(const std::string& path, bool make)
 
 int fileIn(int folder, const std::string& name, int flags, std::string* what)
 {
-    const int fd = ::openat(folder, name.c_str(), (openFlags() & ~O_ACCMODE) | flags);
-    if (fd < 0) {
-        *what = errno == ENOENT ? "missing" : whatIs(errno);
-        return -1;
-    }
-    const struct stat st = statOf(fd);
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *what = kindOf(st);
-        return -1;
-    }
-    return fd;
+    return openIn(folder, name, flags, false, what);
 }
 
 std::vector<std::string> entriesOf(int folder)
@@ -315,11 +308,9 @@ int runCommand(const std::vector<std::string>& argv, int keep)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-const char* const kJournals[3] = {"-journal", "-wal", "-shm"};
-
 std::string oddJournal(int folder, const std::string& name, const std::string& path)
 {
-    for (const char* suffix : kJournals) {
+    for (const char* suffix : db::kJournalSuffixes) {
         struct stat st {};
         if (::fstatat(folder, (name + suffix).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

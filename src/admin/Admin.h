@@ -10,6 +10,8 @@
 // each folder is opened once, without following a link, and every later
 // step is taken through its descriptor.
 
+#include "platform/sys/Files.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -26,31 +28,22 @@ void setCommand(const std::string& name);
 void say(const std::string& text);
 // One line on stdout, after the command's name.
 void done(const std::string& text);
-// The command ends with status, once what it said is said.
+// The command ends with status, once what it said (said) is said.
 struct Stop {
     int status;
+    std::string said;
 };
 [[noreturn]] void fail(const std::string& text, int status = 1);
+// In a child (Rights.h) fail() says nothing itself: the parent says it, in
+// its own words around the child's.
+void leaveSayingToTheParent();
 
-// A descriptor closed with the object.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& o) noexcept : fd_(o.release()) {}
-    Fd& operator=(Fd&& o) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release();
-    explicit operator bool() const { return fd_ >= 0; }
+// The platform's descriptor, by the name install.cpp and backup.cpp use.
+using Fd = sys::Descriptor;
 
-private:
-    int fd_;
-};
-
-// How every name is opened: without following a link at it, without waiting
-// on a FIFO or a device, closed in any program started.
+// How install.cpp and backup.cpp open a name: read-only, as
+// sys::openChecked opens it (no link followed, no wait on a FIFO or a
+// device, closed in any program started), taking no terminal.
 int openFlags();
 
 // Names given to a command: one with a line break or a control character
@@ -69,9 +62,15 @@ std::string join(const std::vector<std::string>& names, size_t count);
 // What a file of that stat is, as a message names it: "a link", "a FIFO",
 // "a file with 2 names (hard links)", ...
 std::string kindOf(const struct stat& st);
-// The login of uid, or its number where it has none.
+// What stands where a regular file was looked for, as a message names it.
+std::string kindOf(sys::NotRegular what);
+// The login of uid, or its number where it has none (sys::ownerLogin).
 std::string ownerName(uid_t uid);
-bool same(const struct stat& a, const struct stat& b);
+// The name the program gives the user login (sys::userNameOf): its folder
+// in BENUTZER, its ADMIN row.
+std::string userNameOf(const std::string& login);
+// sys::sameFile, by the name install.cpp and backup.cpp use.
+inline bool same(const struct stat& a, const struct stat& b) { return sys::sameFile(a, b); }
 struct stat statOf(int fd);
 // What stands at name in the open folder, and whose it is ("a link of
 // maier's"), or "gone".
@@ -81,9 +80,9 @@ std::string whose(const struct stat& st);
 // What an open that failed with err met: "a link", "not a folder", ...
 std::string whatIs(int err);
 
-// The folder name in the open folder, opened without following a link;
-// -1 with errno ENOENT where nothing is there. Anything else there stops the
-// command, naming path.
+// The folder name in the open folder, opened as sys::openCheckedAt opens
+// it; -1 with errno ENOENT where nothing is there. Anything else there stops
+// the command, naming path.
 int openFolderIn(int folder, const std::string& name, const std::string& path);
 // The folder path holds, opened from / down without following a link on
 // the way, and path's last name; -1 with errno ENOENT where a folder on the
@@ -94,8 +93,8 @@ int parentOf(const std::string& path, std::string* last);
 // will do); where make, a missing last folder is made, mode 0700. Anything
 // else stops the command, naming the folder.
 int holdRootPath(const std::string& path, bool make = false);
-// A regular file in the open folder, opened without following a link or
-// waiting; -1 and what stands there ("missing", "a link", ...) otherwise.
+// A regular file in the open folder, opened as sys::openCheckedAt opens
+// it; -1 and what stands there ("missing", "a link", ...) otherwise.
 int fileIn(int folder, const std::string& name, int flags, std::string* what);
 
 // The names in the open folder (not "." or ".."), in byte order; none where
@@ -106,12 +105,12 @@ std::vector<std::string> entriesOf(int folder);
 // exit status (127 where it could not start).
 int runCommand(const std::vector<std::string>& argv, int keep = -1);
 
-// A database's journal names, as SQLite makes them.
-extern const char* const kJournals[3];
 // The first journal name of the database name in the open folder at which
 // anything but a regular file of one name stands (a hard link would have
 // SQLite write another file), said: "its journal PATH-wal is a FIFO of
-// maier's"; empty where there is none. Looked at, never opened.
+// maier's"; empty where there is none. Looked at, never opened. Not
+// db::foreignJournal: that judges for the user who runs (a file not the
+// user's own), where root judges what a member's SQLite may meet.
 std::string oddJournal(int folder, const std::string& name, const std::string& path);
 
 // The processes that hold a lock on the file of that stat: flock's or

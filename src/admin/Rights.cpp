@@ -152,7 +152,7 @@ void writeAll(int fd, const std::string& text)
 
 void setDropCallsForTests(const DropCalls* c) { calls = c ? c : &systemCalls; }
 
-Rights memberRights(gid_t gid)
+Rights nobodyWithGroup(gid_t gid)
 {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody)
@@ -189,6 +189,7 @@ std::string asChild(const Rights& rights, const std::vector<int>& keep, const st
         fail(std::string("no child process: ") + std::strerror(errno));
     if (child == 0) {
         std::string said = "E";
+        leaveSayingToTheParent();
         try {
             std::vector<int> kept = keep;
             kept.push_back(pipeFds[1]);
@@ -197,8 +198,8 @@ std::string asChild(const Rights& rights, const std::vector<int>& keep, const st
             said += work();
         } catch (const std::exception& e) {
             said = std::string("E") + (*e.what() ? e.what() : "failed");
-        } catch (const Stop&) {
-            said = "E";
+        } catch (const Stop& s) {
+            said = "E" + (s.said.empty() ? std::string("failed") : s.said);
         } catch (...) {
             said = "Efailed";
         }

@@ -26,7 +26,9 @@ struct Rights {
 
 // The user nobody with the group gid alone (the group of nobody where gid
 // is 0): no more than any member of the group may do.
-Rights memberRights(gid_t gid);
+Rights nobodyWithGroup(gid_t gid);
+// nobodyWithGroup, by the name backup.cpp uses.
+inline Rights memberRights(gid_t gid) { return nobodyWithGroup(gid); }
 // The user login with the user's own groups.
 Rights userRights(const std::string& login);
 
@@ -43,8 +45,9 @@ struct ChildFailed : std::runtime_error {
 // (the bounding set too) and any new privileges through an exec, and checks
 // each: no descriptor beyond those kept, the ids and groups exactly those
 // given, no capability permitted, effective, ambient or to be had back, no
-// new privileges. Where any of it did not hold, or work threw, ChildFailed
-// with what it said; work never runs with more than rights.
+// new privileges. Where any of it did not hold, or work threw (or failed:
+// fail()), ChildFailed with what it said; work never runs with more than
+// rights.
 std::string asChild(const Rights& rights, const std::vector<int>& keep, const std::function<std::string()>& work);
 
 // Tests: the system calls the child gives its rights up with, to see each

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
+#include "platform/db/FileOps.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Sys.h"
@@ -67,7 +68,7 @@ std::string onArchivAs(int frame, const std::string& framePath, const std::strin
             // any file.
             const struct stat st = statOf(frame);
             const bool rootsAlone = st.st_uid == 0 && !(st.st_mode & 022);
-            said = asChild(rootsAlone ? Rights{0, 0, {}} : memberRights(st.st_gid), {frame}, run);
+            said = asChild(rootsAlone ? Rights{0, 0, {}} : nobodyWithGroup(st.st_gid), {frame}, run);
         }
     } catch (const ChildFailed& e) {
         fail(framePath + "/ARCHIV.mdb cannot be read: " + e.what());
@@ -94,22 +95,22 @@ std::string onArchivAs(int frame, const std::string& framePath, const std::strin
 int holdFrame(const std::string& path)
 {
     std::string last;
-    const Fd above(parentOf(path, &last));
+    const sys::Descriptor above(parentOf(path, &last));
     if (!above)
         return -1;
-    Fd top(openFolderIn(above.get(), last, path));
+    sys::Descriptor top(openFolderIn(above.get(), last, path));
     if (!top)
         return -1;
     for (const char* db : kFrameDatabases) {
         const std::string where = path + "/" + db;
-        const int fd = ::openat(top.get(), db, openFlags());
-        if (fd < 0 && errno == ENOENT)
+        std::string what;
+        const sys::Descriptor it(fileIn(top.get(), db, O_RDONLY, &what));
+        if (!it && what == "missing")
             fail(where + " is missing: the installation is laid out only in part");
-        if (fd < 0)
+        if (!it)
             fail(where + " is " + whose(top.get(), db) + ": look at who put it there, remove it and run again");
-        const Fd it(fd);
-        const struct stat st = statOf(fd);
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        const struct stat st = statOf(it.get());
+        if (st.st_nlink != 1)
             fail(where + " is " + whose(st) + ": look at who put it there, remove it and run again");
         if (const std::string odd = oddJournal(top.get(), db, where); !odd.empty())
             fail(where + ": " + odd + ": SQLite would use it as the journal; look at who put it there, remove it "
@@ -120,7 +121,7 @@ int holdFrame(const std::string& path)
 
 std::string journalThere(int frame, const std::string& framePath)
 {
-    for (const char* suffix : kJournals) {
+    for (const char* suffix : db::kJournalSuffixes) {
         struct stat st {};
         if (::fstatat(frame, (std::string("ARCHIV.mdb") + suffix).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

@@ -40,22 +40,20 @@ const std::string kKey = "Extras\\Datenbankpfad=";
 
 std::optional<std::string> readUsersFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), openFlags());
+    sys::NotRegular kind = sys::NotRegular::None;
+    const sys::Descriptor held(sys::openChecked(path.c_str(), O_RDONLY | O_NOCTTY, 0, &kind));
+    const int fd = held.get();
     if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
         const int err = errno;
+        if (kind == sys::NotRegular::None && err == ENOENT)
+            return std::nullopt;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw std::runtime_error(path + " is " + kindOf(st) + " of " + ownerName(st.st_uid) +
                                      "'s, not a file: look at who put it there, remove it and run again");
-        throw std::runtime_error(path + " is " + whatIs(err) + ": look at who put it there, remove it and run again");
+        throw std::runtime_error(path + " is " + (kind != sys::NotRegular::None ? kindOf(kind) : whatIs(err)) +
+                                 ": look at who put it there, remove it and run again");
     }
-    const Fd held(fd);
-    const struct stat st = statOf(fd);
-    if (!S_ISREG(st.st_mode))
-        throw std::runtime_error(path + " is " + kindOf(st) + " of " + ownerName(st.st_uid) +
-                                 "'s, not a file: look at who put it there, remove it and run again");
     std::string text;
     char buf[65536];
     for (;;) {
@@ -166,7 +164,7 @@ void writeSettings(const std::string& path, const std::string& frameFolder)
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error(tmp + " cannot be made: " + std::strerror(errno));
-    const Fd out(fd);
+    const sys::Descriptor out(fd);
     bool written = true;
     for (size_t at = 0; written && at < text.size();) {
         const ssize_t n = ::write(fd, text.data() + at, text.size() - at);

@@ -89,7 +89,7 @@ int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid, Q
     *digest = digestOf(copy.get());
     std::string problem;
     try {
-        problem = asChild(memberRights(gid), {copy.get()}, [&]() -> std::string {
+        problem = asChild(nobodyWithGroup(gid), {copy.get()}, [&]() -> std::string {
             // The start's own check, read from the descriptor, never by a name.
             const std::string no = shown + " is no " + kind.name;
             try {
@@ -196,13 +196,13 @@ int restore(const std::vector<std::string>& args)
 
     // Every look before the first change: the installation's folders from /
     // down, root's; the installation laid out by install.sh.
-    const Fd top(holdRootPath(root));
-    const Fd frame(present(top.get(), "KELSTOR", inst + "/KELSTOR"));
-    const Fd program(present(frame.get(), "VELDRANO", inst + "/KELSTOR/VELDRANO"));
+    const sys::Descriptor top(holdRootPath(root));
+    const sys::Descriptor frame(present(top.get(), "KELSTOR", inst + "/KELSTOR"));
+    const sys::Descriptor program(present(frame.get(), "VELDRANO", inst + "/KELSTOR/VELDRANO"));
     // The program folder holds root's collation for SQLite's tools: one a
     // member could have put there says the installation is not as laid out.
     std::string what;
-    const Fd vbtext(fileIn(program.get(), "vbtext.so", O_RDONLY, &what));
+    const sys::Descriptor vbtext(fileIn(program.get(), "vbtext.so", O_RDONLY, &what));
     for (const auto& [fd, path] : {std::pair{frame.get(), "KELSTOR"}, std::pair{program.get(), "KELSTOR/VELDRANO"},
                                    std::pair{vbtext.get(), "KELSTOR/VELDRANO/vbtext.so"}}) {
         if (fd < 0)
@@ -214,14 +214,15 @@ int restore(const std::vector<std::string>& args)
     }
     const gid_t group = statOf(frame.get()).st_gid; // the installation's group
     const std::string folderPath = database.substr(0, database.rfind('/'));
-    Fd projects(inProject ? present(top.get(), "PROJEKTE", inst + "/PROJEKTE") : -1);
-    const Fd folder(inProject ? present(projects.get(), names[names.size() - 2], folderPath) : ::dup(frame.get()));
+    sys::Descriptor projects(inProject ? present(top.get(), "PROJEKTE", inst + "/PROJEKTE") : -1);
+    const sys::Descriptor folder(inProject ? present(projects.get(), names[names.size() - 2], folderPath)
+                                           : ::dup(frame.get()));
     // The backup, reached without following a link on its way.
     std::string backupName;
-    const Fd backupFolder(parentOf(backupPath, &backupName));
+    const sys::Descriptor backupFolder(parentOf(backupPath, &backupName));
     if (!backupFolder)
         fail(backupPath + " is missing");
-    const Fd backup(fileIn(backupFolder.get(), backupName, O_RDONLY, &what));
+    const sys::Descriptor backup(fileIn(backupFolder.get(), backupName, O_RDONLY, &what));
     if (!backup)
         fail(backupPath + " is " + what + ": nothing restored");
     // What stands at the database's name and its journals', and at its lock's.
@@ -235,7 +236,7 @@ int restore(const std::vector<std::string>& args)
     }
     // The backup as the program checks a database of its kind.
     QByteArray checkedDigest;
-    const Fd checked(checkedCopy(backup.get(), *kind, backupPath, group, &checkedDigest));
+    const sys::Descriptor checked(checkedCopy(backup.get(), *kind, backupPath, group, &checkedDigest));
 
     // The changes, every name reached through the database's folder as it
     // was looked at (its descriptor), never by its path again. The
@@ -250,10 +251,10 @@ int restore(const std::vector<std::string>& args)
     // going with that file, never played into the backup.
     for (;;) {
         const struct stat there = standing(folder.get(), name, database);
-        Fd old;
+        sys::Descriptor old;
         if (S_ISREG(there.st_mode)) {
-            old = Fd(::openat(folder.get(), name.c_str(), openFlags()));
-            if (!old || !same(statOf(old.get()), there)) {
+            old = sys::Descriptor(fileIn(folder.get(), name, O_RDONLY, &what));
+            if (!old || !sys::sameFile(statOf(old.get()), there)) {
                 // replaced since the look: looked at again, within the bound
                 if (bound.over())
                     fail("another file was put at " + database + " again and again for " + bound.said() +
@@ -287,7 +288,7 @@ int restore(const std::vector<std::string>& args)
         else
             landing.displaceOnly(sys::NothingMayStand{});
         QByteArrayList along;
-        for (const char* suffix : kJournals)
+        for (const char* suffix : db::kJournalSuffixes)
             along << suffix;
         landing.takeAlong(along);
         const bool landed = landing.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |

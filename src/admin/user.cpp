@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cctype>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -46,14 +45,31 @@ std::string ownSettingsPath()
     return folder + "/KELSTOR/KELSTOR.ini";
 }
 
-// What work does as the user login; what it threw ends the command.
-std::string asUser(const std::string& login, const std::function<std::string()>& work)
+// work with the user login's rights: here where the user runs the command,
+// in a child with the user's rights where root does it for the user. What it
+// threw ends the command.
+void withUsersRights(const std::string& login, const std::function<void()>& work)
 {
+    const Rights users = userRights(login);
     try {
-        return asChild(userRights(login), {}, work);
-    } catch (const ChildFailed& e) {
+        if (::geteuid() == users.uid) {
+            work();
+            return;
+        }
+        asChild(users, {}, [&] {
+            work();
+            return std::string();
+        });
+    } catch (const std::runtime_error& e) {
         fail(e.what());
     }
+}
+
+// A folder in the open folder, or -1 (anything else there, or nothing).
+int folderIn(int folder, const char* name)
+{
+    sys::NotRegular what;
+    return sys::openCheckedAt(folder, name, O_RDONLY | O_DIRECTORY, 0, &what, true);
 }
 
 // The lock a run of the user holds on its working copy in the user's folder
@@ -62,8 +78,8 @@ std::string asUser(const std::string& login, const std::function<std::string()>&
 // command, named.
 int heldRunLock(int frame, const std::string& user, const std::string& folder)
 {
-    const sys::Descriptor benutzer(::openat(frame, "BENUTZER", openFlags() | O_DIRECTORY));
-    const sys::Descriptor own(::openat(benutzer.get(), user.c_str(), openFlags() | O_DIRECTORY));
+    const sys::Descriptor benutzer(folderIn(frame, "BENUTZER"));
+    const sys::Descriptor own(folderIn(benutzer.get(), user.c_str()));
     std::string what;
     sys::Descriptor lock(fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what));
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
@@ -95,16 +111,14 @@ int removeUser(const std::vector<std::string>& args)
     // ARCHIV.mdb. A journal there is not this command's: a run writing now,
     // one cut off, or a member's, whose super-journal name would have SQLite
     // delete that file. Only a start of the program plays one back.
-    const Fd frame(holdFrame(framePath));
+    const sys::Descriptor frame(holdFrame(framePath));
     if (!frame)
         fail(framePath + " is missing");
     if (const std::string journal = journalThere(frame.get(), framePath); !journal.empty())
         fail(journal + ": nothing removed. Run again when no run is open; where it stays, look at who put it there "
                        "and what it names");
     const gid_t gid = statOf(frame.get()).st_gid;
-    std::string shown;
-    for (char c : login)
-        shown += char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string shown = userNameOf(login);
     const std::string folder = framePath + "/BENUTZER/" + shown;
     // Held until the end: no run starts on the working copy meanwhile.
     const sys::Descriptor runLock(heldRunLock(frame.get(), shown, folder));
@@ -170,35 +184,20 @@ int user(const std::vector<std::string>& args)
 
     // The looks: the frame folder (as root: its databases and their journal
     // names), and the user's settings file, read as the user.
-    Fd frame;
+    sys::Descriptor frame;
     if (::geteuid() == 0) {
-        frame = Fd(holdFrame(framePath));
+        frame = sys::Descriptor(holdFrame(framePath));
         if (!frame)
             fail(framePath + " is missing");
     } else {
         std::string last;
-        const Fd above(parentOf(framePath, &last));
-        frame = Fd(above ? openFolderIn(above.get(), last, framePath) : -1);
+        const sys::Descriptor above(parentOf(framePath, &last));
+        frame = sys::Descriptor(above ? openFolderIn(above.get(), last, framePath) : -1);
         if (!frame)
             fail(framePath + " is missing");
     }
     const std::string settings = myself ? ownSettingsPath() : home + "/.config/KELSTOR/KELSTOR.ini";
-    // the user's own files as the user: run by root, in a child with the user's rights
-    const auto asTheUser = [&](const std::function<void()>& work) {
-        const auto run = [&] {
-            work();
-            return std::string();
-        };
-        try {
-            if (myself)
-                run();
-            else
-                asUser(login, run);
-        } catch (const std::runtime_error& e) {
-            fail(e.what());
-        }
-    };
-    asTheUser([&] {
+    withUsersRights(login, [&] {
         readUsersFile(settings);
         settingsWritable(settings);
     });
@@ -208,7 +207,7 @@ int user(const std::vector<std::string>& args)
     std::printf("ADMIN row of %s in %s/ARCHIV.mdb: project %s/%s\n", name.c_str(), framePath.c_str(),
                 row.projectsFolder.c_str(), row.project.c_str());
     std::fflush(stdout);
-    asTheUser([&] { writeSettings(settings, framePath); });
+    withUsersRights(login, [&] { writeSettings(settings, framePath); });
     std::printf("Datenbankpfad=%s in %s\n", framePath.c_str(), settings.c_str());
     return 0;
 }

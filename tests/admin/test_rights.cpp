@@ -65,7 +65,7 @@ TEST_F(RightsTest, TheChildHasTheMembersIdsAndOnlyTheDescriptorsHandedToIt)
     const int rootsOwn = ::open(tmp.filePath("roots").toLocal8Bit().constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(handed, 0);
     ASSERT_GE(rootsOwn, 0);
-    const admin::Rights member = admin::memberRights(4242);
+    const admin::Rights member = admin::nobodyWithGroup(4242);
     const std::string said = admin::asChild(member, {handed}, childState);
     const std::string n = std::to_string(nobody->pw_uid);
     EXPECT_EQ(said.substr(0, said.find(" fds=")),
@@ -92,11 +92,26 @@ TEST_F(RightsTest, AUsersRightsAreTheUsersWithTheUsersGroups)
 TEST_F(RightsTest, WhatTheWorkThrowsIsTheChildsFailure)
 {
     try {
-        admin::asChild(admin::memberRights(4242), {}, []() -> std::string { throw std::runtime_error("kaputt"); });
+        admin::asChild(admin::nobodyWithGroup(4242), {}, []() -> std::string { throw std::runtime_error("kaputt"); });
         FAIL() << "no failure";
     } catch (const admin::ChildFailed& e) {
         EXPECT_STREQ(e.what(), "kaputt");
     }
+}
+
+// A command's fail() in the child comes back as what it said, said once, by
+// the parent: not as the child's exit status, nor by the child on stderr.
+TEST_F(RightsTest, AFailInTheChildIsWhatTheChildSaid)
+{
+    testing::internal::CaptureStderr();
+    std::string what = "no failure";
+    try {
+        admin::asChild(admin::nobodyWithGroup(4242), {}, []() -> std::string { admin::fail("the child's words"); });
+    } catch (const admin::ChildFailed& e) {
+        what = e.what();
+    }
+    EXPECT_EQ(what, "the child's words");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Each step of giving root up is checked in the child: a step that did not
@@ -154,7 +169,7 @@ TEST_F(RightsTest, AStepThatDidNotTakeStopsTheChildBeforeTheWork)
         SCOPED_TRACE(c.name);
         admin::setDropCallsForTests(&c.calls);
         try {
-            admin::asChild(admin::memberRights(4242), {}, [] { return std::string("ran"); });
+            admin::asChild(admin::nobodyWithGroup(4242), {}, [] { return std::string("ran"); });
             ADD_FAILURE() << "the work ran";
         } catch (const admin::ChildFailed& e) {
             EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
@@ -163,7 +178,7 @@ TEST_F(RightsTest, AStepThatDidNotTakeStopsTheChildBeforeTheWork)
     ::close(rootsOwn);
     // with every step taken, the work runs
     admin::setDropCallsForTests(&real);
-    EXPECT_EQ(admin::asChild(admin::memberRights(4242), {}, [] { return std::string("ran"); }), "ran");
+    EXPECT_EQ(admin::asChild(admin::nobodyWithGroup(4242), {}, [] { return std::string("ran"); }), "ran");
 }
 
 // The securebits root runs the command with are its parent's to set: with
@@ -211,14 +226,14 @@ TEST_F(RightsTest, TheChildHasNoCapabilityWhereTheSecurebitsKeepThemThroughTheId
     ASSERT_TRUE(keep.set()) << "the securebits cannot be set here";
     const std::string none = "CapPrm:\t0000000000000000;CapEff:\t0000000000000000;"
                              "CapBnd:\t0000000000000000;CapAmb:\t0000000000000000;";
-    for (const admin::Rights& rights : {admin::memberRights(4242), admin::userRights("nobody")})
+    for (const admin::Rights& rights : {admin::nobodyWithGroup(4242), admin::userRights("nobody")})
         EXPECT_EQ(admin::asChild(rights, {}, capabilities), none);
 
     const admin::DropCalls kept{fake::closeAll, fake::setGroups,       fake::setGid,
                                 fake::setUid,   fake::noNewPrivileges, fake::keepCapabilities};
     admin::setDropCallsForTests(&kept);
     try {
-        const std::string said = admin::asChild(admin::memberRights(4242), {}, capabilities);
+        const std::string said = admin::asChild(admin::nobodyWithGroup(4242), {}, capabilities);
         ADD_FAILURE() << "the work ran with " << said;
     } catch (const admin::ChildFailed& e) {
         EXPECT_STREQ(e.what(), "the capabilities were not given up");

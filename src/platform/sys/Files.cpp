@@ -1277,15 +1277,17 @@ QString notRegularText(NotRegular what)
     return vb::text(QStringLiteral("ist keine gewöhnliche Datei"), QStringLiteral("is not a regular file"));
 }
 
-QString ownerName(unsigned uid)
+QByteArray ownerLogin(unsigned uid)
 {
     struct passwd pw {};
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(uid_t(uid), &pw, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
+        return QByteArray(found->pw_name);
+    return QByteArray::number(uid);
 }
+
+QString ownerName(unsigned uid) { return QString::fromLocal8Bit(ownerLogin(uid)); }
 
 QString belongsToText(unsigned uid)
 {

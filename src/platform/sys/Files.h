@@ -34,6 +34,8 @@ QString osErrorText(int err);
 QString notRegularText(NotRegular what);
 // The login name of the user uid (the number where it has none).
 QString ownerName(unsigned uid);
+// The same as the system holds it, byte for byte.
+QByteArray ownerLogin(unsigned uid);
 // Whose it is, as the end of a sentence naming it, in the run's language:
 // "gehört dem Benutzer maier".
 QString belongsToText(unsigned uid);
@@ -53,7 +55,15 @@ public:
     ~Descriptor();
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& o) noexcept : fd_(o.release()) {}
+    Descriptor& operator=(Descriptor&& o) noexcept
+    {
+        if (this != &o)
+            reset(o.release());
+        return *this;
+    }
     int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
     // Closes the one held and holds fd.
     void reset(int fd = -1);
     // Gives it up without closing it.

@@ -207,11 +207,18 @@ At::~At() = default;
 
 int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
+int openCheckedFlags() { return O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; }
+
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo)
 {
-    *what = NotRegular::None;
     const At at(path);
-    const int fd = ::openat(at.folder(), at.name(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    return openCheckedAt(at.folder(), at.name(), flags, mode, what, folderToo);
+}
+
+int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo)
+{
+    *what = NotRegular::None;
+    const int fd = ::openat(folder, name, flags | openCheckedFlags(), mode);
     struct stat st {};
     if (fd >= 0) {
         // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
@@ -228,7 +235,7 @@ int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool
         // as EISDIR, a socket as ENXIO. What the look finds is only told:
         // nothing is opened through it.
         const bool told = (err == ELOOP || err == EISDIR || err == ENXIO) &&
-                          ::fstatat(at.folder(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+                          ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
         if (!told) {
             errno = err;
             return -1;

@@ -51,6 +51,10 @@ private:
 // when the open failed as such (errno says why). The descriptor is left
 // non-blocking.
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+// The same for name in the open folder folder (openat(2)'s arguments).
+int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+// What openChecked adds to the flags it is given.
+int openCheckedFlags();
 
 // openChecked for a path in the program's text, with a mode for a file it
 // makes: a descriptor only for a regular file (checked on the descriptor),

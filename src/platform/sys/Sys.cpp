@@ -59,9 +59,10 @@ QString loginName()
 
 QString userName()
 {
-    const QString name = state().userOverride.isEmpty() ? loginName() : state().userOverride;
-    return name.isEmpty() ? QStringLiteral("UNBEK.") : name.toUpper();
+    return userNameOf(state().userOverride.isEmpty() ? loginName() : state().userOverride);
 }
+
+QString userNameOf(const QString& login) { return login.isEmpty() ? QStringLiteral("UNBEK.") : login.toUpper(); }
 
 void setUserNameOverride(const QString& name) { state().userOverride = name; }
 

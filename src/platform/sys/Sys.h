@@ -13,6 +13,8 @@ namespace sys {
 
 // Login name of the process in upper case; "UNBEK." when it cannot be read.
 QString userName();
+// The name the program gives the user login: userName() of a run of login's.
+QString userNameOf(const QString& login);
 // Tests: use this name instead of the login name (empty = the real one).
 void setUserNameOverride(const QString& name);
 
