@@ -391,7 +391,6 @@ void clsDATEN::DT(db::Recordset& rs, const QString& SPV, const QString& SPI1, co
 
 bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, const Keys& k)
 {
-    fehler_ = {};
     // Every written row carries the owner key; without one the surplus-row
     // step would delete across all owners.
     if (ESPID_.isEmpty())
@@ -440,18 +439,15 @@ bool clsDATEN::SPALTESPEICHERN(const QString& SPV, const VariantList& values, co
         rs.close();
         batch.commit();
         return true;
-    } catch (const vb::RuntimeError& e) {
-        fehler_ = {e.number(), e.description()};
+    } catch (const vb::RuntimeError&) {
         return false;
-    } catch (const std::exception& e) {
-        fehler_ = {vb::errInvalidCall, QString::fromUtf8(e.what())};
+    } catch (const std::exception&) {
         return false;
     }
 }
 
 bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Keys& k)
 {
-    fehler_ = {};
     try {
         detail::Spalte rs;
         openColumn(rs, SPV, k);
@@ -468,11 +464,9 @@ bool clsDATEN::SPALTEEINLESEN(const QString& SPV, VariantList& values, const Key
         }
         rs.close();
         return true;
-    } catch (const vb::RuntimeError& e) {
-        fehler_ = {e.number(), e.description()};
+    } catch (const vb::RuntimeError&) {
         return false;
-    } catch (const std::exception& e) {
-        fehler_ = {vb::errInvalidCall, QString::fromUtf8(e.what())};
+    } catch (const std::exception&) {
         return false;
     }
 }

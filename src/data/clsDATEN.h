@@ -231,15 +231,6 @@ public:
     // Deletes every row of the selection (SPI4/SPI4W take no part).
     bool LOESCHEN(DATEN_KEYS);
 
-    // The error behind the last single or list transfer that reported
-    // failure (number 0 where none was met): its box names the value, a
-    // caller that says more can say why.
-    struct Fehler {
-        int nummer = 0;
-        QString beschreibung;
-    };
-    const Fehler& letzterFehler() const { return fehler_; }
-
 private:
     // Where the columns of a DT selection stand: SPV first, then the owner
     // key, the key columns and the text keys that are named (-1: not there).
@@ -281,7 +272,6 @@ private:
     int32_t ESPIDW_ = 0;
     QString ESPK1_, ESPK1W_, ESPK2_, ESPK2W_, ESPK3_, ESPK3W_;
     QString ETABELLE_;
-    Fehler fehler_;
 };
 
 namespace data {

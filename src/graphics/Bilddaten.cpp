@@ -108,16 +108,10 @@ bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QV
 {
     const QString IDO = QStringLiteral("IDOBJEKT");
     const int16_t ido = l.IDOBJEKT;
-    // The transfer's own box named the value; this one says why.
+    // The transfer's own box named the value (and a wait before it the lock);
+    // the set-up's box carries no error of its own.
     auto abbruch = [&] {
-        const clsDATEN::Fehler& f = d.letzterFehler();
-        vb::showErrorBox(QStringLiteral("Skalen"),
-                         f.nummer != 0
-                             ? vb::errorBoxText(prefix, f.nummer, f.beschreibung)
-                             : vb::text(QStringLiteral("Die Bildeinstellungen können nicht gelesen oder gespeichert "
-                                                       "werden; es wird nichts gezeichnet."),
-                                        QStringLiteral("The picture settings cannot be read or stored; nothing is "
-                                                       "drawn.")));
+        vb::showErrorBox(QStringLiteral("Skalen"), vb::errorBoxText(prefix, 0, QString()));
         return false;
     };
     bool ok = true;

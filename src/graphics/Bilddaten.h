@@ -49,9 +49,8 @@ Bildlage bildlage(const clsBILD& bild, int16_t NR);
 // the table and the owner record), divides and couples the axes, writes the
 // automatic bounds back; unless NR is 1 or 2 it also takes the logarithms and
 // fixes and writes back the scales. Each step is guarded by g. False when
-// SKALEN ends here: mode 1 or 2, Cancel, or a failed read or write (then,
-// after the transfer's box, one titled "Skalen" with the prefix given and the
-// error the transfer met). A write that could
+// SKALEN ends here: mode 1 or 2, Cancel, or a failed read or write (then a
+// box titled "Skalen" with number 0 and the prefix given). A write that could
 // not be made ends it as a failed read does, before any later write, and sets
 // verweigert: the surface then draws nothing with values that are not stored.
 bool bildsatzLesen(vb::Guard& g, clsDATEN& d, const Bildlage& l, Bildsatz& b, QVector<float>& xd, QVector<float>& yd,

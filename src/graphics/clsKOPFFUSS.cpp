@@ -4,7 +4,6 @@
 #include "platform/ui/DrawTarget.h"
 #include "platform/ui/FontObject.h"
 #include "platform/vb/Errors.h"
-#include "platform/vb/Language.h"
 
 #include <algorithm>
 
@@ -322,15 +321,9 @@ void clsKOPFFUSS::TEXT(float X, float Y, const vb::Variant& TEXT, int16_t AH, in
             const int k = int(t.indexOf(QLatin1Char('}'), q - 1)) + 1;
             const int c = int(t.indexOf(QLatin1Char(','), q - 1)) + 1;
             if (c == 0) {
-                // A brace without a comma: no run-time error is pending, so
-                // the box says what is wrong; the rest of the text is dropped.
-                vb::showErrorBox(
-                    kTitelText,
-                    vb::text(QStringLiteral("Im Text „%1“ folgt auf „{“ kein Komma; der Rest des Textes wird nicht "
-                                            "geschrieben."),
-                             QStringLiteral("In the text “%1” no comma follows “{”; the rest of the text is not "
-                                            "written."))
-                        .arg(t));
+                // A brace without a comma: no run-time error is pending, so the
+                // box carries number 0; the rest of the text is dropped.
+                vb::showErrorBox(kTitelText, vb::errorBoxText(kPrefix, 0, QString()));
                 return;
             }
             code = t.mid(q, c - q - 1);

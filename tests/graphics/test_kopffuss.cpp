@@ -580,11 +580,8 @@ TEST_F(KopfFuss, MarkupErrors)
     kf.AUSGABEOBJEKT(&box, &box);
     const auto eintritt = box.Font();
 
-    // A brace without a comma: what came before stays, one box that says
-    // what is wrong (no error number: none is pending).
-    Responder::get().errorBox("Sub TEXT, Klassenmodul clsGRAFIK",
-                              "Im Text „ab{x“ folgt auf „{“ kein Komma; der Rest des Textes wird nicht geschrieben.",
-                              true);
+    // A brace without a comma: what came before stays, one box with number 0.
+    Responder::get().errorBox("Sub TEXT, Klassenmodul clsGRAFIK", "Laufzeitfehler: 0\n", true);
     KopfFussZugang::text(kf, 0, 0, "ab{x", 0, 0);
     auto t = texte(box);
     ASSERT_EQ(t.size(), 1u);
