@@ -188,20 +188,27 @@ std::string asChild(const Rights& rights, const std::vector<int>& keep, const st
     if (child < 0)
         fail(std::string("no child process: ") + std::strerror(errno));
     if (child == 0) {
-        std::string said = "E";
         leaveSayingToTheParent();
+        // 'S' and what the work gave, or 'E' and why not. Each built by
+        // appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a string
+        // assigned again or prefixed in place.
+        const auto says = [](char how, const std::string& what) {
+            std::string r(1, how);
+            r.append(what);
+            return r;
+        };
+        std::string said;
         try {
             std::vector<int> kept = keep;
             kept.push_back(pipeFds[1]);
             giveUpRoot(rights, kept);
-            said = "S";
-            said += work();
+            said = says('S', work());
         } catch (const std::exception& e) {
-            said = std::string("E") + (*e.what() ? e.what() : "failed");
+            said = says('E', *e.what() ? e.what() : "failed");
         } catch (const Stop& s) {
-            said = "E" + (s.said.empty() ? std::string("failed") : s.said);
+            said = says('E', s.said.empty() ? std::string("failed") : s.said);
         } catch (...) {
-            said = "Efailed";
+            said = says('E', "failed");
         }
         std::fflush(nullptr);
         writeAll(pipeFds[1], said);
