@@ -234,7 +234,8 @@ exit 3
             EXPECT_EQ(boxen(), boxenVorher + 1);
             continue;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(geoeffnet); }, 10000));
+        // the viewer's shell makes the file before it writes the line
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(geoeffnet).size() > 0; }, 10000));
         QFile gelesen(geoeffnet);
         ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly));
         EXPECT_EQ(gelesen.readAll(), QFile::encodeName(datei(name)) + "\n");
