@@ -207,12 +207,47 @@ At::~At() = default;
 
 int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo)
+namespace {
+
+template <class Call>
+[[gnu::noinline]] auto atHeld(const char* path, Call call)
+{
+    const At at(path);
+    return call(at.folder(), at.name());
+}
+
+// call(folder, name) for the *at(2) call on path, as At gives them. Every
+// call SQLite makes comes here: with no folder held, that is one look.
+template <class Call>
+auto atPath(const char* path, Call call)
+{
+    if (!published.load(std::memory_order_acquire)) [[likely]]
+        return call(AT_FDCWD, path);
+    return atHeld(path, call);
+}
+
+} // namespace
+
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
 {
     *what = NotRegular::None;
-    const At at(path);
-    const int fd = ::openat(at.folder(), at.name(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-    struct stat st {};
+    struct stat own; // filled by the look that finds something
+    struct stat& st = seen ? *seen : own;
+    const int fd = atPath(path, [&](int folder, const char* name) {
+        const int opened = ::openat(folder, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+        if (opened >= 0)
+            return opened;
+        const int err = errno;
+        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
+        // as EISDIR, a socket as ENXIO. What the look finds is only told:
+        // nothing is opened through it.
+        const bool told = (err == ELOOP || err == EISDIR || err == ENXIO) &&
+                          ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+        errno = err;
+        return told ? -2 : -1;
+    });
+    if (fd == -1)
+        return -1;
     if (fd >= 0) {
         // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
         if (::fstat(fd, &st) != 0) {
@@ -222,17 +257,6 @@ int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool
         if (S_ISREG(st.st_mode) || (folderToo && S_ISDIR(st.st_mode)))
             return fd;
         ::close(fd);
-    } else {
-        const int err = errno;
-        // O_NOFOLLOW reports a link as ELOOP; a folder opened for writing
-        // as EISDIR, a socket as ENXIO. What the look finds is only told:
-        // nothing is opened through it.
-        const bool told = (err == ELOOP || err == EISDIR || err == ENXIO) &&
-                          ::fstatat(at.folder(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
-        if (!told) {
-            errno = err;
-            return -1;
-        }
     }
     *what = notRegular(st.st_mode);
     errno = EINVAL;
@@ -246,14 +270,14 @@ int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned m
 
 int statChecked(const char* path, struct stat* st, bool followLink)
 {
-    const At at(path);
-    return ::fstatat(at.folder(), at.name(), st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    return atPath(path, [&](int folder, const char* name) {
+        return ::fstatat(folder, name, st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    });
 }
 
 int accessChecked(const char* path, int mode)
 {
-    const At at(path);
-    return ::faccessat(at.folder(), at.name(), mode, 0);
+    return atPath(path, [&](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
 }
 
 bool nothingAt(const QString& path)
@@ -293,8 +317,7 @@ bool leadToOneFile(const QString& a, const QString& b)
 
 int unlinkChecked(const char* path)
 {
-    const At at(path);
-    return ::unlinkat(at.folder(), at.name(), 0);
+    return atPath(path, [](int folder, const char* name) { return ::unlinkat(folder, name, 0); });
 }
 
 int renameNoReplaceChecked(const char* from, const char* to)

@@ -49,8 +49,10 @@ private:
 // descriptor when a regular file stands there, or a folder where folderToo;
 // otherwise -1 with *what saying what stands there (errno EINVAL), or None
 // when the open failed as such (errno says why). The descriptor is left
-// non-blocking.
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+// non-blocking. seen, where given, gets what fstat saw of the descriptor
+// given (anything, where none is).
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false,
+                struct stat* seen = nullptr);
 
 // openChecked for a path in the program's text, with a mode for a file it
 // makes: a descriptor only for a regular file (checked on the descriptor),
