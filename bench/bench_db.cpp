@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sql.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Variant.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -168,6 +170,15 @@ void updateRows(benchmark::State& state)
 }
 
 void Layer_UpdateRows(benchmark::State& state) { updateRows(state); }
+
+// The same with the working copy's folder held, as the user's own folder is
+// in a run: every call SQLite makes there goes through its descriptor.
+void Layer_HeldUpdateRows(benchmark::State& state)
+{
+    const QString folder = bench().dir.path();
+    const sys::HeldFolder held(folder, ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    updateRows(state);
+}
 
 // SQLite's unix layer with its own system calls while it lives: what the
 // program's file layer under them costs.
@@ -435,6 +446,7 @@ BENCHMARK(Direct_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_UpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_UpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_UpdateRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(Layer_HeldUpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_AddNewRows)->Unit(benchmark::kMillisecond);

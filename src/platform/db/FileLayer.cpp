@@ -38,19 +38,20 @@ static_assert(std::size(kJournalSuffixes) == 3 && kJournal == kJournalSuffixes[0
               kShm == kJournalSuffixes[2]);
 
 // The journal suffix path ends with ("-journal", "-wal", "-shm"), or empty.
-// Its last byte first: most names SQLite looks at are no journal's.
+// Its last four bytes first: most names SQLite looks at are no journal's.
 std::string_view journalSuffix(std::string_view path)
 {
-    const auto endsWith = [path](std::string_view suffix) {
-        return path.size() > suffix.size() && path.back() == suffix.back() &&
-               std::memcmp(path.data() + path.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-    };
-    if (endsWith(kJournal))
-        return kJournal;
-    if (endsWith(kWal))
+    constexpr size_t kTail = 4;
+    if (path.size() <= kTail)
+        return {};
+    const std::string_view tail = path.substr(path.size() - kTail);
+    if (tail == kWal)
         return kWal;
-    if (endsWith(kShm))
+    if (tail == kShm)
         return kShm;
+    if (tail == kJournal.substr(kJournal.size() - kTail) && path.size() > kJournal.size() &&
+        path.substr(path.size() - kJournal.size()) == kJournal)
+        return kJournal;
     return {};
 }
 
@@ -174,6 +175,7 @@ void noteJournal(const char* path, sys::NotRegular what, int err, int flags)
 // the lock page's number, the super-journal's name, the name's length and
 // checksum (4 bytes each, big-endian), and these bytes again.
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t kSuperJournalTail = 16; // the record without the name
 // The longest name SQLite reads there, its longest path: a longer one it
 // takes for no super-journal record at all.
 quint32 longestSuperJournalName()
@@ -204,11 +206,13 @@ quint32 bigEndian(const unsigned char* p)
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
-// A journal of a transaction over several databases at path, open as fd:
-// refused before SQLite reads it, and said with whose it is.
-bool refuseSuperJournal(std::string_view path, std::string_view suffix, int fd)
+// A journal of a transaction over several databases at path, open as fd
+// (opened is what fstat saw of it then): refused before SQLite reads it, and
+// said with whose it is. One too short for the record at its end (a journal
+// made anew, the most common) is not read.
+bool refuseSuperJournal(std::string_view path, std::string_view suffix, int fd, const struct stat& opened)
 {
-    if (suffix != kJournal || !namesSuperJournal(fd))
+    if (suffix != kJournal || opened.st_size < kSuperJournalTail || !namesSuperJournal(fd))
         return false;
     keepRefusal({QByteArray(path.data(), qsizetype(path.size())), sys::NotRegular::None, JournalDenied::SuperJournal});
     return true;
@@ -292,9 +296,10 @@ int programOpen(const char* path, int flags, int mode)
     if (shmBlocked)
         flags &= ~O_CREAT;
     sys::NotRegular what;
+    struct stat opened; // filled where fd is given
     // The descriptor stays non-blocking: that changes nothing for a regular
     // file or a folder, the only things handed on.
-    const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo);
+    const int fd = sys::openChecked(path, flags, mode_t(mode), &what, folderToo, &opened);
     if (fd < 0) {
         const int err = errno;
         lastRefusal = {QByteArray(path), what};
@@ -305,7 +310,7 @@ int programOpen(const char* path, int flags, int mode)
         errno = err;
         return -1;
     }
-    if (refuseSuperJournal(name, suffix, fd)) {
+    if (refuseSuperJournal(name, suffix, fd, opened)) {
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -388,25 +393,36 @@ void installFileLayer()
     });
 }
 
-bool namesSuperJournal(int fd, QByteArray* named)
+namespace {
+
+// A journal whose first byte is zero is no hot journal: SQLite never reads
+// its end. (So is an empty one, the most common: one look.)
+bool mayBeHot(int fd)
 {
-    // A journal whose first byte is zero is no hot journal: SQLite never
-    // reads its end. (So is an empty one, the most common: one look.)
     unsigned char first = 0;
-    if (!readAt(fd, &first, 1, 0) || first == 0)
-        return false;
+    ssize_t n = 0;
+    do
+        n = ::pread(fd, &first, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n == 1 && first != 0;
+}
+
+// Whether the journal open as fd ends with a super-journal record, as
+// SQLite reads it.
+[[gnu::noinline]] bool endNamesSuperJournal(int fd, QByteArray* named)
+{
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 16)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kSuperJournalTail)
         return false;
-    unsigned char end[16];
-    if (!readAt(fd, end, sizeof end, off_t(st.st_size - 16)) ||
+    unsigned char end[kSuperJournalTail];
+    if (!readAt(fd, end, sizeof end, off_t(st.st_size - kSuperJournalTail)) ||
         std::memcmp(end + 8, kJournalMagic, sizeof kJournalMagic) != 0)
         return false;
     const quint32 length = bigEndian(end);
-    if (length == 0 || length > longestSuperJournalName() || qint64(length) > qint64(st.st_size) - 16)
+    if (length == 0 || length > longestSuperJournalName() || qint64(length) > qint64(st.st_size) - kSuperJournalTail)
         return false;
     char name[4096];
-    if (length > sizeof name || !readAt(fd, name, length, off_t(st.st_size - 16 - length)))
+    if (length > sizeof name || !readAt(fd, name, length, off_t(st.st_size - kSuperJournalTail - length)))
         return false;
     // As SQLite sums it: the name's bytes as the platform's char. A name
     // whose sum is wrong, or that begins with a zero byte, SQLite ignores.
@@ -418,6 +434,10 @@ bool namesSuperJournal(int fd, QByteArray* named)
         *named = QByteArray(name, qsizetype(::strnlen(name, length)));
     return names;
 }
+
+} // namespace
+
+bool namesSuperJournal(int fd, QByteArray* named) { return mayBeHot(fd) && endNamesSuperJournal(fd, named); }
 
 bool readOnlyWal(sqlite3* db)
 {

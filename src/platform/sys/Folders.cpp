@@ -207,19 +207,43 @@ At::~At() = default;
 
 int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
-int openCheckedFlags() { return O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; }
+namespace {
 
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo)
+template <class Call>
+[[gnu::noinline]] auto atHeld(const char* path, Call call)
 {
     const At at(path);
-    return openCheckedAt(at.folder(), at.name(), flags, mode, what, folderToo);
+    return call(at.folder(), at.name());
 }
 
-int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo)
+// call(folder, name) for the *at(2) call on path, as At gives them. Every
+// call SQLite makes comes here: with no folder held, that is one look.
+template <class Call>
+auto atPath(const char* path, Call call)
+{
+    if (!published.load(std::memory_order_acquire)) [[likely]]
+        return call(AT_FDCWD, path);
+    return atHeld(path, call);
+}
+
+} // namespace
+
+int openCheckedFlags() { return O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; }
+
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
+{
+    return atPath(path, [&](int folder, const char* name) {
+        return openCheckedAt(folder, name, flags, mode, what, folderToo, seen);
+    });
+}
+
+int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo,
+                  struct stat* seen)
 {
     *what = NotRegular::None;
+    struct stat own; // filled by the look that finds something
+    struct stat& st = seen ? *seen : own;
     const int fd = ::openat(folder, name, flags | openCheckedFlags(), mode);
-    struct stat st {};
     if (fd >= 0) {
         // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
         if (::fstat(fd, &st) != 0) {
@@ -253,14 +277,14 @@ int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned m
 
 int statChecked(const char* path, struct stat* st, bool followLink)
 {
-    const At at(path);
-    return ::fstatat(at.folder(), at.name(), st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    return atPath(path, [&](int folder, const char* name) {
+        return ::fstatat(folder, name, st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    });
 }
 
 int accessChecked(const char* path, int mode)
 {
-    const At at(path);
-    return ::faccessat(at.folder(), at.name(), mode, 0);
+    return atPath(path, [&](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
 }
 
 bool nothingAt(const QString& path)
@@ -300,8 +324,7 @@ bool leadToOneFile(const QString& a, const QString& b)
 
 int unlinkChecked(const char* path)
 {
-    const At at(path);
-    return ::unlinkat(at.folder(), at.name(), 0);
+    return atPath(path, [](int folder, const char* name) { return ::unlinkat(folder, name, 0); });
 }
 
 int renameNoReplaceChecked(const char* from, const char* to)

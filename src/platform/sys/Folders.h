@@ -49,10 +49,13 @@ private:
 // descriptor when a regular file stands there, or a folder where folderToo;
 // otherwise -1 with *what saying what stands there (errno EINVAL), or None
 // when the open failed as such (errno says why). The descriptor is left
-// non-blocking.
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+// non-blocking. seen, where given, gets what fstat saw of the descriptor
+// given (anything, where none is).
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo = false,
+                struct stat* seen = nullptr);
 // The same for name in the open folder folder (openat(2)'s arguments).
-int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo = false);
+int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo = false,
+                  struct stat* seen = nullptr);
 // What openChecked adds to the flags it is given.
 int openCheckedFlags();
 
