@@ -96,8 +96,6 @@ void checkNames(const std::vector<std::string>& values)
     }
 }
 
-int openFlags() { return O_RDONLY | O_NOCTTY | sys::openCheckedFlags(); }
-
 std::vector<std::string> namesOf(const std::string& path)
 {
     std::vector<std::string> names;
@@ -210,10 +208,15 @@ int openIn(int folder, const std::string& name, int flags, bool folderToo, std::
 
 } // namespace
 
-int openFolderIn(int folder, const std::string& name, const std::string& path)
+int folderAt(int folder, const std::string& name)
 {
     std::string what;
-    const int fd = openIn(folder, name, O_RDONLY | O_DIRECTORY, true, &what);
+    return openIn(folder, name, O_RDONLY | O_DIRECTORY, true, &what);
+}
+
+int openFolderIn(int folder, const std::string& name, const std::string& path)
+{
+    const int fd = folderAt(folder, name);
     if (fd < 0 && errno != ENOENT)
         fail(path + " is " + whose(folder, name) + ": look at who put it there, remove it and run again");
     return fd;
@@ -224,11 +227,11 @@ int parentOf(const std::string& path, std::string* last)
     const std::vector<std::string> names = namesOf(path);
     if (names.empty())
         fail(path + " names no file");
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
+    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
     std::string here;
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         here += "/" + names[i];
-        Fd next(openFolderIn(fd.get(), names[i], here));
+        sys::Descriptor next(openFolderIn(fd.get(), names[i], here));
         if (!next)
             return -1;
         fd = std::move(next);
@@ -240,7 +243,7 @@ int parentOf(const std::string& path, std::string* last)
 int holdRootPath(const std::string& path, bool make)
 {
     const std::vector<std::string> names = namesOf(path);
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
+    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
     std::string here;
     for (size_t i = 0; i < names.size(); ++i) {
         const struct stat st = statOf(fd.get());
@@ -248,7 +251,7 @@ int holdRootPath(const std::string& path, bool make)
         here += "/" + names[i];
         if (make && i + 1 == names.size() && st.st_uid == 0 && !(st.st_mode & 022))
             (void)::mkdirat(fd.get(), names[i].c_str(), 0700);
-        Fd child(openFolderIn(fd.get(), names[i], here));
+        sys::Descriptor child(openFolderIn(fd.get(), names[i], here));
         if (!child)
             fail(here + " is missing");
         const bool stickyOverRoot = (st.st_mode & S_ISVTX) && statOf(child.get()).st_uid == 0;

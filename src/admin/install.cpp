@@ -16,6 +16,7 @@
 
 #include "data/Schema.h"
 #include "platform/db/FileLayer.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Errors.h"
 
 #include <QString>
@@ -78,8 +79,8 @@ void mountOnItself(int top, int it, const std::string& name, const std::string& 
     const std::string where = "/proc/self/fd/" + std::to_string(it);
     if (runCommand({"mount", "--bind", "--no-canonicalize", where, where}, it) != 0)
         fail(path + " could not be mounted onto itself");
-    const Fd now(::openat(top, name.c_str(), openFlags() | O_DIRECTORY));
-    if (!now || !same(statOf(now.get()), statOf(it)) || mountId(now.get()) == mountId(top))
+    const sys::Descriptor now(folderAt(top, name));
+    if (!now || !sys::sameFile(statOf(now.get()), statOf(it)) || mountId(now.get()) == mountId(top))
         fail(path + " was renamed while it was mounted onto itself: the mount is on the folder under its new "
                     "name (findmnt names it); look at who did it, unmount it and run again");
     done(path + " mounted onto itself");
@@ -92,7 +93,7 @@ void mountOnItself(int top, int it, const std::string& name, const std::string& 
 void above(const std::string& path, bool look)
 {
     const std::vector<std::string> names = namesOf(path);
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
+    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
     std::string here = "/";
     for (size_t i = 0; i <= names.size(); ++i) {
         const bool last = i == names.size();
@@ -100,15 +101,15 @@ void above(const std::string& path, bool look)
         const std::string below = last ? std::string() : (here == "/" ? "" : here) + "/" + names[i];
         const bool writable = st.st_uid != 0 || (st.st_mode & 022);
         const bool sticky = st.st_uid == 0 && (st.st_mode & S_ISVTX);
-        Fd child;
+        sys::Descriptor child;
         if (!last) {
-            child = Fd(openFolderIn(fd.get(), names[i], below));
+            child = sys::Descriptor(openFolderIn(fd.get(), names[i], below));
             if (!child) {
                 if (look && (!writable || sticky))
                     return;
                 if (!writable || sticky) {
                     (void)::mkdirat(fd.get(), names[i].c_str(), 0755);
-                    child = Fd(openFolderIn(fd.get(), names[i], below));
+                    child = sys::Descriptor(openFolderIn(fd.get(), names[i], below));
                 }
             }
         }
@@ -156,12 +157,13 @@ bool sameContent(int a, int b)
 // keeps the file it started with. One that is right stays untouched.
 void put(int folder, const std::string& path, const std::string& name, const std::string& source, mode_t mode)
 {
-    const Fd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const sys::Descriptor src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!src)
         fail(source + " cannot be opened: " + std::strerror(errno));
     const off_t size = statOf(src.get()).st_size;
     {
-        const Fd old(::openat(folder, name.c_str(), openFlags()));
+        std::string what;
+        const sys::Descriptor old(fileIn(folder, name, O_RDONLY, &what));
         if (old) {
             const struct stat st = statOf(old.get());
             if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == size && sameContent(old.get(), src.get())) {
@@ -174,7 +176,7 @@ void put(int folder, const std::string& path, const std::string& name, const std
     std::snprintf(hex, sizeof hex, "%012llx", static_cast<unsigned long long>(std::random_device{}()) << 16 ^
                                                   std::random_device{}());
     const std::string tmp = "." + name + "." + hex;
-    const Fd out(::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const sys::Descriptor out(::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out)
         fail(path + " cannot be written: " + std::strerror(errno));
     for (off_t at = 0; at < size;) {
@@ -194,13 +196,13 @@ void put(int folder, const std::string& path, const std::string& name, const std
 void program(const std::string& path, const std::string& bin, bool look)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    Fd it(top ? openFolderIn(top.get(), name, path) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    sys::Descriptor it(top ? openFolderIn(top.get(), name, path) : -1);
     if (!it) {
         if (look)
             return;
         (void)::mkdirat(top.get(), name.c_str(), 0700);
-        it = Fd(openFolderIn(top.get(), name, path));
+        it = sys::Descriptor(openFolderIn(top.get(), name, path));
     }
     // from here on this folder, whatever is put at its name
     const struct stat st = statOf(it.get());
@@ -230,22 +232,11 @@ std::string notTheUsers(int folder, const std::string& entry, const std::string&
     struct stat st {};
     if (::fstatat(folder, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    std::string owner = ownerName(st.st_uid);
-    std::string upper = owner;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (S_ISDIR(st.st_mode) && upper == entry)
+    const std::string owner = ownerName(st.st_uid);
+    if (S_ISDIR(st.st_mode) && userNameOf(owner) == entry)
         return {};
     return path + "/" + entry + " is " + kindOf(st) + " of the user " + owner +
            ", not a folder of the user it names: that user's start cannot use it; remove it and run again";
-}
-
-std::string upperOf(const std::string& login)
-{
-    std::string upper = login;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
 }
 
 // BENUTZER: each entry the folder of the user it names; where not look,
@@ -254,8 +245,8 @@ std::string upperOf(const std::string& login)
 void benutzer(const std::string& path, const std::string& group, bool look, const std::vector<std::string>& users)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    Fd it(top ? openFolderIn(top.get(), name, path) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    sys::Descriptor it(top ? openFolderIn(top.get(), name, path) : -1);
     if (it) {
         std::vector<std::string> wrong;
         for (const std::string& e : entriesOf(it.get()))
@@ -271,18 +262,18 @@ void benutzer(const std::string& path, const std::string& group, bool look, cons
         return;
     if (!it) {
         (void)::mkdirat(top.get(), name.c_str(), 0700);
-        it = Fd(openFolderIn(top.get(), name, path));
+        it = sys::Descriptor(openFolderIn(top.get(), name, path));
     }
     // the only folder given to root: a first start may have made it
     change(it.get(), 0, groupId(group), 03775);
     mountOnItself(top.get(), it.get(), name, path);
     for (const std::string& user : users) {
         const struct passwd* pw = ::getpwnam(user.c_str());
-        const std::string own = upperOf(user);
+        const std::string own = userNameOf(user);
         const std::string where = path + "/" + own;
         // as the program makes it: 0700, BENUTZER's group and set-group-id bit
         if (::mkdirat(it.get(), own.c_str(), 0700) == 0) {
-            const Fd d(openFolderIn(it.get(), own, where));
+            const sys::Descriptor d(openFolderIn(it.get(), own, where));
             if (d && statOf(d.get()).st_uid == 0 && pw) {
                 if (::fchown(d.get(), pw->pw_uid, gid_t(-1)) != 0)
                     fail(where + " cannot be given to " + user + ": " + std::strerror(errno));
@@ -329,8 +320,9 @@ bool installations(int fd, const struct stat& st, bool programsName, gid_t gid, 
 void own(const std::string& path, bool folder, gid_t gid, mode_t mode)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    const Fd it(top ? ::openat(top.get(), name.c_str(), openFlags() | (folder ? O_DIRECTORY : 0)) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    std::string what;
+    const sys::Descriptor it(!top ? -1 : folder ? openFolderIn(top.get(), name, path) : fileIn(top.get(), name, O_RDONLY, &what));
     if (!it) {
         if (errno == ENOENT)
             fail(path + " is missing");
@@ -354,10 +346,10 @@ void projects(const std::string& path, gid_t gid)
                            data::DbKind::Milvane})
         names.push_back(data::fileName(k).toStdString());
     std::string name;
-    const Fd above(parentOf(path, &name));
-    const Fd top(openFolderIn(above.get(), name, path));
+    const sys::Descriptor above(parentOf(path, &name));
+    const sys::Descriptor top(openFolderIn(above.get(), name, path));
     for (const std::string& project : entriesOf(top.get())) {
-        const Fd d(::openat(top.get(), project.c_str(), openFlags() | O_DIRECTORY));
+        const sys::Descriptor d(folderAt(top.get(), project));
         if (!d)
             continue; // not a folder (a link, a file) or gone: no project
         const struct stat dst = statOf(d.get());
@@ -369,19 +361,20 @@ void projects(const std::string& path, gid_t gid)
             if (f.size() < 4 || f.compare(f.size() - 4, 4, ".mdb") != 0)
                 continue;
             const std::string where = path + "/" + project + "/" + f;
-            const int fd = ::openat(d.get(), f.c_str(), openFlags());
+            std::string what;
+            const int fd = fileIn(d.get(), f, O_RDONLY, &what);
             if (fd < 0) {
-                if (errno != ENOENT)
-                    say(where + " is " + whatIs(errno) + ": left as it is");
+                if (errno != ENOENT && what != kindOf(sys::NotRegular::Folder))
+                    say(where + " is " + what + ": left as it is");
                 continue;
             }
-            const Fd it(fd);
+            const sys::Descriptor it(fd);
             const struct stat st = statOf(fd);
             const bool programs = std::find(names.begin(), names.end(), f) != names.end();
             if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
                 if (installations(fd, st, programs, gid, where))
                     change(fd, uid_t(-1), gid, (st.st_mode & 07777) | 060);
-            } else if (!S_ISDIR(st.st_mode)) {
+            } else {
                 say(where + " is " + kindOf(st) + ": left as it is");
             }
         }
@@ -395,15 +388,15 @@ void project(const std::string& path, const std::string& name, const std::string
 {
     const gid_t gid = groupId(group);
     std::string last;
-    const Fd above(parentOf(path, &last));
-    const Fd top(openFolderIn(above.get(), last, path));
+    const sys::Descriptor above(parentOf(path, &last));
+    const sys::Descriptor top(openFolderIn(above.get(), last, path));
     const std::string where = path + "/" + name;
     if (::mkdirat(top.get(), name.c_str(), 0700) != 0) {
         struct stat st {};
         ::fstatat(top.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
         fail(where + " was made by " + ownerName(st.st_uid) + " meanwhile: look at it, remove it and run again");
     }
-    const Fd d(openFolderIn(top.get(), name, where));
+    const sys::Descriptor d(openFolderIn(top.get(), name, where));
     struct stat st {};
     if (d)
         st = statOf(d.get());
@@ -412,12 +405,12 @@ void project(const std::string& path, const std::string& name, const std::string
         fail(where + " was replaced while it was made (by " + ownerName(st.st_uid) +
              "): look at who did it, remove it and run again");
     std::string tname;
-    const Fd tfolder(parentOf(templ, &tname));
+    const sys::Descriptor tfolder(parentOf(templ, &tname));
     std::string what;
-    const Fd src(tfolder ? fileIn(tfolder.get(), tname, O_RDONLY, &what) : -1);
+    const sys::Descriptor src(tfolder ? fileIn(tfolder.get(), tname, O_RDONLY, &what) : -1);
     if (!src)
         fail(templ + " is not a file");
-    const Fd out(::openat(d.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const sys::Descriptor out(::openat(d.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     const off_t size = statOf(src.get()).st_size;
     for (off_t at = 0; out && at < size;)
         if (::sendfile(out.get(), src.get(), &at, size_t(size - at)) <= 0)
@@ -425,8 +418,8 @@ void project(const std::string& path, const std::string& name, const std::string
     if (!out || ::fchown(out.get(), 0, gid) != 0 || ::fchmod(out.get(), 0664) != 0 || ::fsync(out.get()) != 0)
         fail(where + "/VELDRANO.mdb cannot be written: " + std::strerror(errno));
     change(d.get(), 0, gid, 02775);
-    const Fd now(::openat(top.get(), name.c_str(), openFlags() | O_DIRECTORY));
-    if (!now || !same(statOf(now.get()), statOf(d.get())))
+    const sys::Descriptor now(folderAt(top.get(), name));
+    if (!now || !sys::sameFile(statOf(now.get()), statOf(d.get())))
         fail(where + " was renamed away while it was made and something else put at its name: look at who did it "
                      "and run again");
     done("project " + where + " made from the template");
@@ -474,12 +467,18 @@ void fstabLine(const std::string& path)
     done("line for " + path + " written into /etc/fstab");
 }
 
+// The user's settings file, in the user's home.
+std::string settingsOf(const std::string& login)
+{
+    const struct passwd* pw = ::getpwnam(login.c_str());
+    return std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
+}
+
 // The frame folder of another installation the user's settings name, said;
 // empty where they name none or this one.
 std::string otherFrame(const std::string& frame, const std::string& login)
 {
-    const struct passwd* pw = ::getpwnam(login.c_str());
-    const std::string settings = std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
+    const std::string settings = settingsOf(login);
     std::string said;
     try {
         said = asChild(userRights(login), {}, [&] {
@@ -487,7 +486,7 @@ std::string otherFrame(const std::string& frame, const std::string& login)
             if (value.empty())
                 return std::string();
             struct stat a {}, b{};
-            const bool one = ::stat(value.c_str(), &a) == 0 && ::stat(frame.c_str(), &b) == 0 && same(a, b);
+            const bool one = ::stat(value.c_str(), &a) == 0 && ::stat(frame.c_str(), &b) == 0 && sys::sameFile(a, b);
             return value + "\n" + (one ? "1" : "0");
         });
     } catch (const ChildFailed& e) {
@@ -562,7 +561,7 @@ int install(const std::vector<std::string>& args)
     // The frame databases and their journal names, never waited on; the
     // program folder root's with only root's files; each folder in BENUTZER
     // the user's its name says.
-    Fd top(holdFrame(F));
+    sys::Descriptor top(holdFrame(F));
     program(V, bin, true);
     benutzer(B, group, true, {});
     // The project new users open: a new one where PROJECT names one that is
@@ -588,6 +587,9 @@ int install(const std::vector<std::string>& args)
     if (!fresh_users.empty() && !newProject && !fresh && !projectThere)
         fail("no project folder " + P + "/" + name + " for " + fresh_users.front() +
              " (PROJECT names the project of new users)");
+    // Each new user's settings, written last, in a folder the user may write.
+    for (const std::string& u : fresh_users)
+        withUsersRights(u, [&] { settingsWritable(settingsOf(u)); });
 
     // From here on things change.
     above(R, false);
@@ -627,7 +629,7 @@ int install(const std::vector<std::string>& args)
         } catch (const ChildFailed& e) {
             fail(R + " cannot be laid out: " + e.what());
         }
-        top = Fd(holdFrame(F));
+        top = sys::Descriptor(holdFrame(F));
     }
     // The program folder, then BENUTZER, each held from its owner's test on
     // and a mount point of its own before anything is written into it. All
@@ -641,13 +643,13 @@ int install(const std::vector<std::string>& args)
     if (fresh) {
         // the sample project's database: a copy of the template, as every new project's
         std::string last;
-        const Fd projectsFolder(parentOf(P + "/MUSTERSTADT", &last));
-        const Fd m(openFolderIn(projectsFolder.get(), last, P + "/MUSTERSTADT"));
+        const sys::Descriptor projectsFolder(parentOf(P + "/MUSTERSTADT", &last));
+        const sys::Descriptor m(openFolderIn(projectsFolder.get(), last, P + "/MUSTERSTADT"));
         std::string what;
         std::string tname;
-        const Fd tfolder(parentOf(V + "/VELDRANO.mdb", &tname));
-        const Fd src(fileIn(tfolder.get(), tname, O_RDONLY, &what));
-        const Fd out(::openat(m.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        const sys::Descriptor tfolder(parentOf(V + "/VELDRANO.mdb", &tname));
+        const sys::Descriptor src(fileIn(tfolder.get(), tname, O_RDONLY, &what));
+        const sys::Descriptor out(::openat(m.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         const off_t size = src ? statOf(src.get()).st_size : 0;
         for (off_t at = 0; out && at < size;)
             if (::sendfile(out.get(), src.get(), &at, size_t(size - at)) <= 0)
@@ -674,16 +676,7 @@ int install(const std::vector<std::string>& args)
     // written as a member, the settings as the user.
     for (const std::string& u : fresh_users) {
         writeRow(top.get(), F, u, Row{P, name, std::nullopt}, bound);
-        const struct passwd* pw = ::getpwnam(u.c_str());
-        const std::string settings = std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
-        try {
-            asChild(userRights(u), {}, [&] {
-                writeSettings(settings, F);
-                return std::string();
-            });
-        } catch (const ChildFailed& e) {
-            fail(e.what());
-        }
+        withUsersRights(u, [&] { writeSettings(settingsOf(u), F); });
         done(u + " prepared: project " + name + ", Datenbankpfad " + F);
     }
     done("done: each user starts " + V + "/VELDRANO (logged in afresh where the group is new to them)");
