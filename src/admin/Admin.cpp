@@ -240,7 +240,7 @@ int parentOf(const std::string& path, std::string* last)
     return fd.release();
 }
 
-int holdRootPath(const std::string& path, bool make)
+int holdRootPath(const std::string& path, Missing missing, const std::string& renames)
 {
     const std::vector<std::string> names = namesOf(path);
     sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
@@ -249,19 +249,30 @@ int holdRootPath(const std::string& path, bool make)
         const struct stat st = statOf(fd.get());
         const std::string above = here.empty() ? "/" : here;
         here += "/" + names[i];
-        if (make && i + 1 == names.size() && st.st_uid == 0 && !(st.st_mode & 022))
-            (void)::mkdirat(fd.get(), names[i].c_str(), 0700);
         sys::Descriptor child(openFolderIn(fd.get(), names[i], here));
+        // nobody else may make a folder at its name, or rename one made there
+        const bool nobodyElse = st.st_uid == 0 && (!(st.st_mode & 022) || (st.st_mode & S_ISVTX));
+        if (!child && nobodyElse) {
+            if (missing == Missing::Looked)
+                return -1;
+            const bool last = i + 1 == names.size();
+            if (missing == Missing::AllMade || (missing == Missing::LastMade && last)) {
+                (void)::mkdirat(fd.get(), names[i].c_str(), missing == Missing::AllMade ? 0755 : 0700);
+                child = sys::Descriptor(openFolderIn(fd.get(), names[i], here));
+            }
+        }
+        const bool stickyOverRoot = (st.st_mode & S_ISVTX) && child && statOf(child.get()).st_uid == 0;
+        if (st.st_uid != 0 || ((st.st_mode & 022) && !stickyOverRoot))
+            fail(above + " must be root's and writable by nobody else, or have the sticky bit over a folder of "
+                         "root's (as /tmp): whoever may write it can rename " + here);
         if (!child)
             fail(here + " is missing");
-        const bool stickyOverRoot = (st.st_mode & S_ISVTX) && statOf(child.get()).st_uid == 0;
-        if (st.st_uid != 0 || ((st.st_mode & 022) && !stickyOverRoot))
-            fail(above + " must be root's and writable by nobody else: whoever may write it can rename " + here);
         fd = std::move(child);
     }
     const struct stat st = statOf(fd.get());
     if (st.st_uid != 0 || (st.st_mode & 022))
-        fail(join(names, names.size()) + " must be root's and writable by nobody else");
+        fail(join(names, names.size()) + " must be root's and writable by nobody else" +
+             (renames.empty() ? "" : ": whoever may write it can rename " + renames));
     return fd.release();
 }
 

@@ -266,7 +266,7 @@ public:
         // The looks: the installation's folders, root's from / down, and
         // the destination, made where it is missing.
         top_ = sys::Descriptor(holdRootPath(folder));
-        out_ = sys::Descriptor(holdRootPath(dest, true));
+        out_ = sys::Descriptor(holdRootPath(dest, Missing::LastMade));
         frame_ = sys::Descriptor(folderOrLeftOut(top_.get(), "KELSTOR", framePath_));
         projects_ = sys::Descriptor(folderOrLeftOut(top_.get(), "PROJEKTE", projectsPath_));
         if (!frame_ || !projects_)

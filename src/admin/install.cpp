@@ -86,50 +86,6 @@ void mountOnItself(int top, int it, const std::string& name, const std::string& 
     done(path + " mounted onto itself");
 }
 
-// The folders from / down to path (and path) root's and writable by nobody
-// else, or, above path, with the sticky bit over a folder of root's; look:
-// only looked at (a folder missing where nobody else may make it is made
-// by the run that changes things), else such a folder is made.
-void above(const std::string& path, bool look)
-{
-    const std::vector<std::string> names = namesOf(path);
-    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
-    std::string here = "/";
-    for (size_t i = 0; i <= names.size(); ++i) {
-        const bool last = i == names.size();
-        const struct stat st = statOf(fd.get());
-        const std::string below = last ? std::string() : (here == "/" ? "" : here) + "/" + names[i];
-        const bool writable = st.st_uid != 0 || (st.st_mode & 022);
-        const bool sticky = st.st_uid == 0 && (st.st_mode & S_ISVTX);
-        sys::Descriptor child;
-        if (!last) {
-            child = sys::Descriptor(openFolderIn(fd.get(), names[i], below));
-            if (!child) {
-                if (look && (!writable || sticky))
-                    return;
-                if (!writable || sticky) {
-                    (void)::mkdirat(fd.get(), names[i].c_str(), 0755);
-                    child = sys::Descriptor(openFolderIn(fd.get(), names[i], below));
-                }
-            }
-        }
-        if (writable && !(sticky && child && statOf(child.get()).st_uid == 0)) {
-            if (last)
-                fail(here + " must be root's and writable by nobody else: whoever may write it can rename the "
-                            "frame folder");
-            fail(here + " must be root's and writable by nobody else, or have the sticky bit over a folder of "
-                        "root's (as /tmp): whoever may write it can rename " +
-                 below);
-        }
-        if (last)
-            return;
-        if (!child)
-            fail(below + " is missing");
-        fd = std::move(child);
-        here = below;
-    }
-}
-
 // What stands at path (not followed); false where nothing does.
 bool lexists(const std::string& path)
 {
@@ -545,7 +501,7 @@ int install(const std::vector<std::string>& args)
 
     // The looks: a refusal leaves all as it was. The frame folder stays
     // where it is only where nobody else may write the folders it is in.
-    above(R, true);
+    sys::Descriptor(holdRootPath(R, Missing::Looked, "the frame folder"));
     // Either nothing is there yet, or the frame folder and the projects are.
     const bool frameThere = lexists(F), projectsThere = lexists(P);
     const bool fresh = !frameThere && !projectsThere;
@@ -592,7 +548,7 @@ int install(const std::vector<std::string>& args)
         withUsersRights(u, [&] { settingsWritable(settingsOf(u)); });
 
     // From here on things change.
-    above(R, false);
+    sys::Descriptor(holdRootPath(R, Missing::AllMade, "the frame folder"));
     // The group and its users (a user is in the group from the next login on).
     if (!::getgrnam(group.c_str())) {
         if (runCommand({"groupadd", group}) != 0)
