@@ -96,8 +96,6 @@ void checkNames(const std::vector<std::string>& values)
     }
 }
 
-int openFlags() { return O_RDONLY | O_NOCTTY | sys::openCheckedFlags(); }
-
 std::vector<std::string> namesOf(const std::string& path)
 {
     std::vector<std::string> names;
@@ -210,10 +208,15 @@ int openIn(int folder, const std::string& name, int flags, bool folderToo, std::
 
 } // namespace
 
-int openFolderIn(int folder, const std::string& name, const std::string& path)
+int folderAt(int folder, const std::string& name)
 {
     std::string what;
-    const int fd = openIn(folder, name, O_RDONLY | O_DIRECTORY, true, &what);
+    return openIn(folder, name, O_RDONLY | O_DIRECTORY, true, &what);
+}
+
+int openFolderIn(int folder, const std::string& name, const std::string& path)
+{
+    const int fd = folderAt(folder, name);
     if (fd < 0 && errno != ENOENT)
         fail(path + " is " + whose(folder, name) + ": look at who put it there, remove it and run again");
     return fd;
@@ -224,11 +227,11 @@ int parentOf(const std::string& path, std::string* last)
     const std::vector<std::string> names = namesOf(path);
     if (names.empty())
         fail(path + " names no file");
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
+    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
     std::string here;
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         here += "/" + names[i];
-        Fd next(openFolderIn(fd.get(), names[i], here));
+        sys::Descriptor next(openFolderIn(fd.get(), names[i], here));
         if (!next)
             return -1;
         fd = std::move(next);
@@ -237,28 +240,39 @@ int parentOf(const std::string& path, std::string* last)
     return fd.release();
 }
 
-int holdRootPath(const std::string& path, bool make)
+int holdRootPath(const std::string& path, Missing missing, const std::string& renames)
 {
     const std::vector<std::string> names = namesOf(path);
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
+    sys::Descriptor fd(folderAt(AT_FDCWD, "/"));
     std::string here;
     for (size_t i = 0; i < names.size(); ++i) {
         const struct stat st = statOf(fd.get());
         const std::string above = here.empty() ? "/" : here;
         here += "/" + names[i];
-        if (make && i + 1 == names.size() && st.st_uid == 0 && !(st.st_mode & 022))
-            (void)::mkdirat(fd.get(), names[i].c_str(), 0700);
-        Fd child(openFolderIn(fd.get(), names[i], here));
+        sys::Descriptor child(openFolderIn(fd.get(), names[i], here));
+        // nobody else may make a folder at its name, or rename one made there
+        const bool nobodyElse = st.st_uid == 0 && (!(st.st_mode & 022) || (st.st_mode & S_ISVTX));
+        if (!child && nobodyElse) {
+            if (missing == Missing::Looked)
+                return -1;
+            const bool last = i + 1 == names.size();
+            if (missing == Missing::AllMade || (missing == Missing::LastMade && last)) {
+                (void)::mkdirat(fd.get(), names[i].c_str(), missing == Missing::AllMade ? 0755 : 0700);
+                child = sys::Descriptor(openFolderIn(fd.get(), names[i], here));
+            }
+        }
+        const bool stickyOverRoot = (st.st_mode & S_ISVTX) && child && statOf(child.get()).st_uid == 0;
+        if (st.st_uid != 0 || ((st.st_mode & 022) && !stickyOverRoot))
+            fail(above + " must be root's and writable by nobody else, or have the sticky bit over a folder of "
+                         "root's (as /tmp): whoever may write it can rename " + here);
         if (!child)
             fail(here + " is missing");
-        const bool stickyOverRoot = (st.st_mode & S_ISVTX) && statOf(child.get()).st_uid == 0;
-        if (st.st_uid != 0 || ((st.st_mode & 022) && !stickyOverRoot))
-            fail(above + " must be root's and writable by nobody else: whoever may write it can rename " + here);
         fd = std::move(child);
     }
     const struct stat st = statOf(fd.get());
     if (st.st_uid != 0 || (st.st_mode & 022))
-        fail(join(names, names.size()) + " must be root's and writable by nobody else");
+        fail(join(names, names.size()) + " must be root's and writable by nobody else" +
+             (renames.empty() ? "" : ": whoever may write it can rename " + renames));
     return fd.release();
 }
 

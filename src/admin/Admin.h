@@ -38,14 +38,6 @@ struct Stop {
 // its own words around the child's.
 void leaveSayingToTheParent();
 
-// The platform's descriptor, by the name install.cpp and backup.cpp use.
-using Fd = sys::Descriptor;
-
-// How install.cpp and backup.cpp open a name: read-only, as
-// sys::openChecked opens it (no link followed, no wait on a FIFO or a
-// device, closed in any program started), taking no terminal.
-int openFlags();
-
 // Names given to a command: one with a line break or a control character
 // (a message, a settings line or an fstab line would say something else), or
 // one that does not come back from the program's text unchanged (it reads
@@ -69,8 +61,6 @@ std::string ownerName(uid_t uid);
 // The name the program gives the user login (sys::userNameOf): its folder
 // in BENUTZER, its ADMIN row.
 std::string userNameOf(const std::string& login);
-// sys::sameFile, by the name install.cpp and backup.cpp use.
-inline bool same(const struct stat& a, const struct stat& b) { return sys::sameFile(a, b); }
 struct stat statOf(int fd);
 // What stands at name in the open folder, and whose it is ("a link of
 // maier's"), or "gone".
@@ -80,19 +70,26 @@ std::string whose(const struct stat& st);
 // What an open that failed with err met: "a link", "not a folder", ...
 std::string whatIs(int err);
 
-// The folder name in the open folder, opened as sys::openCheckedAt opens
-// it; -1 with errno ENOENT where nothing is there. Anything else there stops
-// the command, naming path.
+// The folder name in the open folder (or "/" with AT_FDCWD), opened as
+// sys::openCheckedAt opens it; -1 where nothing (errno ENOENT) or anything
+// else stands there.
+int folderAt(int folder, const std::string& name);
+// The same, but anything else there stops the command, naming path.
 int openFolderIn(int folder, const std::string& name, const std::string& path);
 // The folder path holds, opened from / down without following a link on
 // the way, and path's last name; -1 with errno ENOENT where a folder on the
 // way is missing.
 int parentOf(const std::string& path, std::string* last);
+// What holdRootPath does with a folder on the way that is missing where
+// nobody else may make one: stops the command (Stops); gives -1 (Looked);
+// makes the last one, mode 0700 (LastMade), or each, mode 0755 (AllMade).
+enum class Missing { Stops, Looked, LastMade, AllMade };
 // The folder path, opened from / down, it and every folder above root's and
 // writable by nobody else (above it, the sticky bit over a folder of root's
-// will do); where make, a missing last folder is made, mode 0700. Anything
-// else stops the command, naming the folder.
-int holdRootPath(const std::string& path, bool make = false);
+// will do), looked at before a folder missing below it is named. Anything
+// else stops the command, naming the folder and, for path itself, what
+// whoever may write it can rename (renames, where given).
+int holdRootPath(const std::string& path, Missing missing = Missing::Stops, const std::string& renames = {});
 // A regular file in the open folder, opened as sys::openCheckedAt opens
 // it; -1 and what stands there ("missing", "a link", ...) otherwise.
 int fileIn(int folder, const std::string& name, int flags, std::string* what);

@@ -237,4 +237,21 @@ std::string asChild(const Rights& rights, const std::vector<int>& keep, const st
     return said.substr(1);
 }
 
+void withUsersRights(const std::string& login, const std::function<void()>& work)
+{
+    const Rights users = userRights(login);
+    try {
+        if (::geteuid() == users.uid) {
+            work();
+            return;
+        }
+        asChild(users, {}, [&] {
+            work();
+            return std::string();
+        });
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
+}
+
 } // namespace admin

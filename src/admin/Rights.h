@@ -27,8 +27,6 @@ struct Rights {
 // The user nobody with the group gid alone (the group of nobody where gid
 // is 0): no more than any member of the group may do.
 Rights nobodyWithGroup(gid_t gid);
-// nobodyWithGroup, by the name backup.cpp uses.
-inline Rights memberRights(gid_t gid) { return nobodyWithGroup(gid); }
 // The user login with the user's own groups.
 Rights userRights(const std::string& login);
 
@@ -49,6 +47,11 @@ struct ChildFailed : std::runtime_error {
 // fail()), ChildFailed with what it said; work never runs with more than
 // rights.
 std::string asChild(const Rights& rights, const std::vector<int>& keep, const std::function<std::string()>& work);
+
+// work with the user login's rights: here where the user runs the command,
+// in a child with the user's rights where root does it for the user. What it
+// threw ends the command.
+void withUsersRights(const std::string& login, const std::function<void()>& work);
 
 // Tests: the system calls the child gives its rights up with, to see each
 // check refuse a step that did not take. Null: the system's own.

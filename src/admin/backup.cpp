@@ -56,7 +56,7 @@ bool endsWith(const std::string& s, const std::string& end)
 // A folder in the open folder, held; -1 (named) where anything else stands there.
 int folderOrLeftOut(int folder, const std::string& name, const std::string& path)
 {
-    const int fd = ::openat(folder, name.c_str(), openFlags() | O_DIRECTORY);
+    const int fd = folderAt(folder, name);
     if (fd < 0 && errno != ENOENT)
         say(path + " is " + whose(folder, name) + ": left out");
     return fd;
@@ -102,7 +102,7 @@ std::string notOneFile(int folder, const std::string& name, const struct stat& s
 std::string superJournalOf(int folder, const std::string& name)
 {
     std::string what;
-    const Fd journal(fileIn(folder, name + "-journal", O_RDONLY, &what));
+    const sys::Descriptor journal(fileIn(folder, name + "-journal", O_RDONLY, &what));
     QByteArray named;
     if (!journal || !db::namesSuperJournal(journal.get(), &named))
         return {};
@@ -161,7 +161,7 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
                          int waitMs)
 {
     std::string what;
-    const Fd it(fileIn(folder, name, O_RDONLY, &what));
+    const sys::Descriptor it(fileIn(folder, name, O_RDONLY, &what));
     if (!it)
         return path + " is " + (what == "missing" ? what : whose(folder, name)) +
                (what == std::strerror(EACCES) ? " the group may not read" : "");
@@ -210,7 +210,7 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     if (problem.empty()) {
         // the file the backup read is the one opened and looked at
         struct stat now {};
-        if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same(now, statOf(it.get())))
+        if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sys::sameFile(now, statOf(it.get())))
             problem = path + " was replaced while it was copied";
     }
     return problem;
@@ -219,9 +219,9 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
 // A file without a name in the open folder, root's alone, for a copy; where
 // the file system makes none, one by a name of its own (temporary), which
 // the folder, root's alone, keeps from everybody else.
-Fd newCopyFile(int folder, const std::string& path, std::string* temporary)
+sys::Descriptor newCopyFile(int folder, const std::string& path, std::string* temporary)
 {
-    Fd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    sys::Descriptor fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     for (int attempt = 0; !fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) && attempt < 100;
          ++attempt) {
         unsigned char random[6];
@@ -230,7 +230,7 @@ Fd newCopyFile(int folder, const std::string& path, std::string* temporary)
         *temporary = ".backup-";
         for (const unsigned char c : random)
             *temporary += "abcdefghijklmnopqrstuvwxyz0123456789"[c % 36];
-        fd = Fd(::openat(folder, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        fd = sys::Descriptor(::openat(folder, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
     if (!fd)
         fail(path + ": no file for a copy can be made there: " + std::strerror(errno));
@@ -265,10 +265,10 @@ public:
     {
         // The looks: the installation's folders, root's from / down, and
         // the destination, made where it is missing.
-        top_ = Fd(holdRootPath(folder));
-        out_ = Fd(holdRootPath(dest, true));
-        frame_ = Fd(folderOrLeftOut(top_.get(), "KELSTOR", framePath_));
-        projects_ = Fd(folderOrLeftOut(top_.get(), "PROJEKTE", projectsPath_));
+        top_ = sys::Descriptor(holdRootPath(folder));
+        out_ = sys::Descriptor(holdRootPath(dest, Missing::LastMade));
+        frame_ = sys::Descriptor(folderOrLeftOut(top_.get(), "KELSTOR", framePath_));
+        projects_ = sys::Descriptor(folderOrLeftOut(top_.get(), "PROJEKTE", projectsPath_));
         if (!frame_ || !projects_)
             fail(folder + " holds no installation (KELSTOR and PROJEKTE)");
         group_ = statOf(frame_.get()).st_gid; // the installation's group
@@ -279,7 +279,7 @@ public:
     {
         std::vector<Job> jobs{{{}, "ARCHIV.mdb"}, {{}, "VORGABE.mdb"}};
         for (const std::string& project : entriesOf(projects_.get())) {
-            const Fd d(folderOrLeftOut(projects_.get(), project, projectsPath_ + "/" + project));
+            const sys::Descriptor d(folderOrLeftOut(projects_.get(), project, projectsPath_ + "/" + project));
             if (!d) {
                 ++leftOut;
                 continue;
@@ -291,15 +291,15 @@ public:
         return jobs;
     }
 
-    void start() { into_ = Fd(newBackupFolder(out_.get(), dest_, &intoPath_)); }
+    void start() { into_ = sys::Descriptor(newBackupFolder(out_.get(), dest_, &intoPath_)); }
 
     // One database copied: empty, kBusy, or what is wrong with it.
     std::string attempt(const Job& job, int waitMs)
     {
         const bool inFrame = job.project.empty();
         const std::string where = inFrame ? framePath_ : projectsPath_ + "/" + job.project;
-        Fd folderFd(inFrame ? ::dup(frame_.get())
-                            : ::openat(projects_.get(), job.project.c_str(), openFlags() | O_DIRECTORY));
+        sys::Descriptor folderFd(inFrame ? ::dup(frame_.get())
+                            : folderAt(projects_.get(), job.project));
         if (!folderFd) // changed since it was listed
             return where + " is " + (errno == ENOENT ? "gone" : whatIs(errno));
         const std::string path = where + "/" + job.name;
@@ -314,10 +314,10 @@ public:
         const auto [to, toPath] = target(inFrame ? std::vector<std::string>{"KELSTOR"}
                                                  : std::vector<std::string>{"PROJEKTE", job.project});
         std::string temporary;
-        const Fd copy(newCopyFile(to, toPath, &temporary));
+        const sys::Descriptor copy(newCopyFile(to, toPath, &temporary));
         std::string problem;
         try {
-            problem = asChild(memberRights(group_), {folderFd.get(), copy.get()}, [&] {
+            problem = asChild(nobodyWithGroup(group_), {folderFd.get(), copy.get()}, [&] {
                 return copyBySqlite(folderFd.get(), job.name, !inFrame, copy.get(), path, waitMs);
             });
         } catch (const ChildFailed& e) {
@@ -386,16 +386,16 @@ private:
             const std::string path = parentPath + "/" + names.back();
             if (::mkdirat(parent, names.back().c_str(), 0700) != 0)
                 fail(path + " is there already");
-            Fd fd(openFolderIn(parent, names.back(), path));
+            sys::Descriptor fd(openFolderIn(parent, names.back(), path));
             it = made_.emplace(names, std::make_pair(std::move(fd), path)).first;
         }
         return {it->second.first.get(), it->second.second};
     }
 
     std::string dest_, framePath_, projectsPath_, intoPath_;
-    Fd top_, out_, frame_, projects_, into_;
+    sys::Descriptor top_, out_, frame_, projects_, into_;
     gid_t group_ = 0;
-    std::map<std::vector<std::string>, std::pair<Fd, std::string>> made_;
+    std::map<std::vector<std::string>, std::pair<sys::Descriptor, std::string>> made_;
 };
 
 } // namespace

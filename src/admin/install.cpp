@@ -16,6 +16,7 @@
 
 #include "data/Schema.h"
 #include "platform/db/FileLayer.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Errors.h"
 
 #include <QString>
@@ -78,55 +79,11 @@ void mountOnItself(int top, int it, const std::string& name, const std::string& 
     const std::string where = "/proc/self/fd/" + std::to_string(it);
     if (runCommand({"mount", "--bind", "--no-canonicalize", where, where}, it) != 0)
         fail(path + " could not be mounted onto itself");
-    const Fd now(::openat(top, name.c_str(), openFlags() | O_DIRECTORY));
-    if (!now || !same(statOf(now.get()), statOf(it)) || mountId(now.get()) == mountId(top))
+    const sys::Descriptor now(folderAt(top, name));
+    if (!now || !sys::sameFile(statOf(now.get()), statOf(it)) || mountId(now.get()) == mountId(top))
         fail(path + " was renamed while it was mounted onto itself: the mount is on the folder under its new "
                     "name (findmnt names it); look at who did it, unmount it and run again");
     done(path + " mounted onto itself");
-}
-
-// The folders from / down to path (and path) root's and writable by nobody
-// else, or, above path, with the sticky bit over a folder of root's; look:
-// only looked at (a folder missing where nobody else may make it is made
-// by the run that changes things), else such a folder is made.
-void above(const std::string& path, bool look)
-{
-    const std::vector<std::string> names = namesOf(path);
-    Fd fd(::open("/", openFlags() | O_DIRECTORY));
-    std::string here = "/";
-    for (size_t i = 0; i <= names.size(); ++i) {
-        const bool last = i == names.size();
-        const struct stat st = statOf(fd.get());
-        const std::string below = last ? std::string() : (here == "/" ? "" : here) + "/" + names[i];
-        const bool writable = st.st_uid != 0 || (st.st_mode & 022);
-        const bool sticky = st.st_uid == 0 && (st.st_mode & S_ISVTX);
-        Fd child;
-        if (!last) {
-            child = Fd(openFolderIn(fd.get(), names[i], below));
-            if (!child) {
-                if (look && (!writable || sticky))
-                    return;
-                if (!writable || sticky) {
-                    (void)::mkdirat(fd.get(), names[i].c_str(), 0755);
-                    child = Fd(openFolderIn(fd.get(), names[i], below));
-                }
-            }
-        }
-        if (writable && !(sticky && child && statOf(child.get()).st_uid == 0)) {
-            if (last)
-                fail(here + " must be root's and writable by nobody else: whoever may write it can rename the "
-                            "frame folder");
-            fail(here + " must be root's and writable by nobody else, or have the sticky bit over a folder of "
-                        "root's (as /tmp): whoever may write it can rename " +
-                 below);
-        }
-        if (last)
-            return;
-        if (!child)
-            fail(below + " is missing");
-        fd = std::move(child);
-        here = below;
-    }
 }
 
 // What stands at path (not followed); false where nothing does.
@@ -156,12 +113,13 @@ bool sameContent(int a, int b)
 // keeps the file it started with. One that is right stays untouched.
 void put(int folder, const std::string& path, const std::string& name, const std::string& source, mode_t mode)
 {
-    const Fd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const sys::Descriptor src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!src)
         fail(source + " cannot be opened: " + std::strerror(errno));
     const off_t size = statOf(src.get()).st_size;
     {
-        const Fd old(::openat(folder, name.c_str(), openFlags()));
+        std::string what;
+        const sys::Descriptor old(fileIn(folder, name, O_RDONLY, &what));
         if (old) {
             const struct stat st = statOf(old.get());
             if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == size && sameContent(old.get(), src.get())) {
@@ -174,7 +132,7 @@ void put(int folder, const std::string& path, const std::string& name, const std
     std::snprintf(hex, sizeof hex, "%012llx", static_cast<unsigned long long>(std::random_device{}()) << 16 ^
                                                   std::random_device{}());
     const std::string tmp = "." + name + "." + hex;
-    const Fd out(::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const sys::Descriptor out(::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out)
         fail(path + " cannot be written: " + std::strerror(errno));
     for (off_t at = 0; at < size;) {
@@ -194,13 +152,13 @@ void put(int folder, const std::string& path, const std::string& name, const std
 void program(const std::string& path, const std::string& bin, bool look)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    Fd it(top ? openFolderIn(top.get(), name, path) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    sys::Descriptor it(top ? openFolderIn(top.get(), name, path) : -1);
     if (!it) {
         if (look)
             return;
         (void)::mkdirat(top.get(), name.c_str(), 0700);
-        it = Fd(openFolderIn(top.get(), name, path));
+        it = sys::Descriptor(openFolderIn(top.get(), name, path));
     }
     // from here on this folder, whatever is put at its name
     const struct stat st = statOf(it.get());
@@ -230,22 +188,11 @@ std::string notTheUsers(int folder, const std::string& entry, const std::string&
     struct stat st {};
     if (::fstatat(folder, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    std::string owner = ownerName(st.st_uid);
-    std::string upper = owner;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (S_ISDIR(st.st_mode) && upper == entry)
+    const std::string owner = ownerName(st.st_uid);
+    if (S_ISDIR(st.st_mode) && userNameOf(owner) == entry)
         return {};
     return path + "/" + entry + " is " + kindOf(st) + " of the user " + owner +
            ", not a folder of the user it names: that user's start cannot use it; remove it and run again";
-}
-
-std::string upperOf(const std::string& login)
-{
-    std::string upper = login;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
 }
 
 // BENUTZER: each entry the folder of the user it names; where not look,
@@ -254,8 +201,8 @@ std::string upperOf(const std::string& login)
 void benutzer(const std::string& path, const std::string& group, bool look, const std::vector<std::string>& users)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    Fd it(top ? openFolderIn(top.get(), name, path) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    sys::Descriptor it(top ? openFolderIn(top.get(), name, path) : -1);
     if (it) {
         std::vector<std::string> wrong;
         for (const std::string& e : entriesOf(it.get()))
@@ -271,18 +218,18 @@ void benutzer(const std::string& path, const std::string& group, bool look, cons
         return;
     if (!it) {
         (void)::mkdirat(top.get(), name.c_str(), 0700);
-        it = Fd(openFolderIn(top.get(), name, path));
+        it = sys::Descriptor(openFolderIn(top.get(), name, path));
     }
     // the only folder given to root: a first start may have made it
     change(it.get(), 0, groupId(group), 03775);
     mountOnItself(top.get(), it.get(), name, path);
     for (const std::string& user : users) {
         const struct passwd* pw = ::getpwnam(user.c_str());
-        const std::string own = upperOf(user);
+        const std::string own = userNameOf(user);
         const std::string where = path + "/" + own;
         // as the program makes it: 0700, BENUTZER's group and set-group-id bit
         if (::mkdirat(it.get(), own.c_str(), 0700) == 0) {
-            const Fd d(openFolderIn(it.get(), own, where));
+            const sys::Descriptor d(openFolderIn(it.get(), own, where));
             if (d && statOf(d.get()).st_uid == 0 && pw) {
                 if (::fchown(d.get(), pw->pw_uid, gid_t(-1)) != 0)
                     fail(where + " cannot be given to " + user + ": " + std::strerror(errno));
@@ -329,8 +276,9 @@ bool installations(int fd, const struct stat& st, bool programsName, gid_t gid, 
 void own(const std::string& path, bool folder, gid_t gid, mode_t mode)
 {
     std::string name;
-    const Fd top(parentOf(path, &name));
-    const Fd it(top ? ::openat(top.get(), name.c_str(), openFlags() | (folder ? O_DIRECTORY : 0)) : -1);
+    const sys::Descriptor top(parentOf(path, &name));
+    std::string what;
+    const sys::Descriptor it(!top ? -1 : folder ? openFolderIn(top.get(), name, path) : fileIn(top.get(), name, O_RDONLY, &what));
     if (!it) {
         if (errno == ENOENT)
             fail(path + " is missing");
@@ -354,10 +302,10 @@ void projects(const std::string& path, gid_t gid)
                            data::DbKind::Milvane})
         names.push_back(data::fileName(k).toStdString());
     std::string name;
-    const Fd above(parentOf(path, &name));
-    const Fd top(openFolderIn(above.get(), name, path));
+    const sys::Descriptor above(parentOf(path, &name));
+    const sys::Descriptor top(openFolderIn(above.get(), name, path));
     for (const std::string& project : entriesOf(top.get())) {
-        const Fd d(::openat(top.get(), project.c_str(), openFlags() | O_DIRECTORY));
+        const sys::Descriptor d(folderAt(top.get(), project));
         if (!d)
             continue; // not a folder (a link, a file) or gone: no project
         const struct stat dst = statOf(d.get());
@@ -369,19 +317,20 @@ void projects(const std::string& path, gid_t gid)
             if (f.size() < 4 || f.compare(f.size() - 4, 4, ".mdb") != 0)
                 continue;
             const std::string where = path + "/" + project + "/" + f;
-            const int fd = ::openat(d.get(), f.c_str(), openFlags());
+            std::string what;
+            const int fd = fileIn(d.get(), f, O_RDONLY, &what);
             if (fd < 0) {
-                if (errno != ENOENT)
-                    say(where + " is " + whatIs(errno) + ": left as it is");
+                if (errno != ENOENT && what != kindOf(sys::NotRegular::Folder))
+                    say(where + " is " + what + ": left as it is");
                 continue;
             }
-            const Fd it(fd);
+            const sys::Descriptor it(fd);
             const struct stat st = statOf(fd);
             const bool programs = std::find(names.begin(), names.end(), f) != names.end();
             if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
                 if (installations(fd, st, programs, gid, where))
                     change(fd, uid_t(-1), gid, (st.st_mode & 07777) | 060);
-            } else if (!S_ISDIR(st.st_mode)) {
+            } else {
                 say(where + " is " + kindOf(st) + ": left as it is");
             }
         }
@@ -395,15 +344,15 @@ void project(const std::string& path, const std::string& name, const std::string
 {
     const gid_t gid = groupId(group);
     std::string last;
-    const Fd above(parentOf(path, &last));
-    const Fd top(openFolderIn(above.get(), last, path));
+    const sys::Descriptor above(parentOf(path, &last));
+    const sys::Descriptor top(openFolderIn(above.get(), last, path));
     const std::string where = path + "/" + name;
     if (::mkdirat(top.get(), name.c_str(), 0700) != 0) {
         struct stat st {};
         ::fstatat(top.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
         fail(where + " was made by " + ownerName(st.st_uid) + " meanwhile: look at it, remove it and run again");
     }
-    const Fd d(openFolderIn(top.get(), name, where));
+    const sys::Descriptor d(openFolderIn(top.get(), name, where));
     struct stat st {};
     if (d)
         st = statOf(d.get());
@@ -412,12 +361,12 @@ void project(const std::string& path, const std::string& name, const std::string
         fail(where + " was replaced while it was made (by " + ownerName(st.st_uid) +
              "): look at who did it, remove it and run again");
     std::string tname;
-    const Fd tfolder(parentOf(templ, &tname));
+    const sys::Descriptor tfolder(parentOf(templ, &tname));
     std::string what;
-    const Fd src(tfolder ? fileIn(tfolder.get(), tname, O_RDONLY, &what) : -1);
+    const sys::Descriptor src(tfolder ? fileIn(tfolder.get(), tname, O_RDONLY, &what) : -1);
     if (!src)
         fail(templ + " is not a file");
-    const Fd out(::openat(d.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const sys::Descriptor out(::openat(d.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     const off_t size = statOf(src.get()).st_size;
     for (off_t at = 0; out && at < size;)
         if (::sendfile(out.get(), src.get(), &at, size_t(size - at)) <= 0)
@@ -425,8 +374,8 @@ void project(const std::string& path, const std::string& name, const std::string
     if (!out || ::fchown(out.get(), 0, gid) != 0 || ::fchmod(out.get(), 0664) != 0 || ::fsync(out.get()) != 0)
         fail(where + "/VELDRANO.mdb cannot be written: " + std::strerror(errno));
     change(d.get(), 0, gid, 02775);
-    const Fd now(::openat(top.get(), name.c_str(), openFlags() | O_DIRECTORY));
-    if (!now || !same(statOf(now.get()), statOf(d.get())))
+    const sys::Descriptor now(folderAt(top.get(), name));
+    if (!now || !sys::sameFile(statOf(now.get()), statOf(d.get())))
         fail(where + " was renamed away while it was made and something else put at its name: look at who did it "
                      "and run again");
     done("project " + where + " made from the template");
@@ -474,12 +423,18 @@ void fstabLine(const std::string& path)
     done("line for " + path + " written into /etc/fstab");
 }
 
+// The user's settings file, in the user's home.
+std::string settingsOf(const std::string& login)
+{
+    const struct passwd* pw = ::getpwnam(login.c_str());
+    return std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
+}
+
 // The frame folder of another installation the user's settings name, said;
 // empty where they name none or this one.
 std::string otherFrame(const std::string& frame, const std::string& login)
 {
-    const struct passwd* pw = ::getpwnam(login.c_str());
-    const std::string settings = std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
+    const std::string settings = settingsOf(login);
     std::string said;
     try {
         said = asChild(userRights(login), {}, [&] {
@@ -487,7 +442,7 @@ std::string otherFrame(const std::string& frame, const std::string& login)
             if (value.empty())
                 return std::string();
             struct stat a {}, b{};
-            const bool one = ::stat(value.c_str(), &a) == 0 && ::stat(frame.c_str(), &b) == 0 && same(a, b);
+            const bool one = ::stat(value.c_str(), &a) == 0 && ::stat(frame.c_str(), &b) == 0 && sys::sameFile(a, b);
             return value + "\n" + (one ? "1" : "0");
         });
     } catch (const ChildFailed& e) {
@@ -509,184 +464,227 @@ std::string otherFrame(const std::string& frame, const std::string& login)
     return value;
 }
 
-} // namespace
+// What the command was given, checked, and the installation's folders.
+struct Given {
+    std::string bin, group, name; // name: the project new users open
+    bool named = false;           // by PROJECT
+    std::vector<std::string> users;
+    std::string R, F, P, V, B; // the folder, frame, projects, program, BENUTZER
+};
 
-int install(const std::vector<std::string>& args)
+Given given(const std::vector<std::string>& args)
 {
-    setCommand("install.sh");
     if (args.size() < 4)
         fail("usage: install.sh FOLDER GROUP USER...");
-    const std::string bin = args[0] + "/bin";
+    Given g;
+    g.bin = args[0] + "/bin";
     const std::string root = args[1];
-    const std::string group = args[2];
-    const std::vector<std::string> users(args.begin() + 3, args.end());
-    const char* given = std::getenv("PROJECT");
-    const std::string name = given && *given ? given : "MUSTERSTADT";
-    const bool named = given && *given;
+    g.group = args[2];
+    g.users.assign(args.begin() + 3, args.end());
+    const char* project = std::getenv("PROJECT");
+    g.named = project && *project;
+    g.name = g.named ? project : "MUSTERSTADT";
     if (root.empty() || root[0] != '/')
         fail("the folder is named in full (from /)");
-    std::vector<std::string> all{root, group, name};
-    all.insert(all.end(), users.begin(), users.end());
+    std::vector<std::string> all{root, g.group, g.name};
+    all.insert(all.end(), g.users.begin(), g.users.end());
     checkNames(all);
-    for (const std::string& u : users)
+    for (const std::string& u : g.users)
         if (!::getpwnam(u.c_str()))
             fail("no user '" + u + "'");
-    const std::string R = whole(root);
-    const std::string base = R == "/" ? "" : R;
-    if (name == "." || name == ".." || name.find('/') != std::string::npos)
-        fail("PROJECT names a project folder in " + base + "/PROJEKTE, not '" + name + "'");
+    g.R = whole(root);
+    const std::string base = g.R == "/" ? "" : g.R;
+    if (g.name == "." || g.name == ".." || g.name.find('/') != std::string::npos)
+        fail("PROJECT names a project folder in " + base + "/PROJEKTE, not '" + g.name + "'");
     for (const char* f : {"VELDRANO", "VELDRANO.mdb", "vbtext.so"}) {
         struct stat st {};
-        if (::stat((bin + "/" + f).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            fail(bin + "/" + f + " is not built (cmake --build build --target VELDRANO vbtext vbadmin)");
+        if (::stat((g.bin + "/" + f).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            fail(g.bin + "/" + f + " is not built (cmake --build build --target VELDRANO vbtext vbadmin)");
     }
-    const std::string F = base + "/KELSTOR", P = base + "/PROJEKTE";
-    const std::string V = F + "/VELDRANO", B = F + "/BENUTZER";
-    const Bound bound;
+    g.F = base + "/KELSTOR";
+    g.P = base + "/PROJEKTE";
+    g.V = g.F + "/VELDRANO";
+    g.B = g.F + "/BENUTZER";
+    return g;
+}
 
-    // The looks: a refusal leaves all as it was. The frame folder stays
-    // where it is only where nobody else may write the folders it is in.
-    above(R, true);
+// What the looks found.
+struct Found {
+    bool fresh = false; // nothing laid out yet
+    bool projectThere = false, newProject = false;
+    sys::Descriptor frame;
+    std::vector<std::string> newUsers; // to be given a row and settings
+    std::vector<std::string> left;     // whose settings name another installation
+};
+
+// Every look before the first change: a refusal leaves all as it was.
+Found looks(const Given& g, const Bound& bound)
+{
+    Found found;
+    // The frame folder stays where it is only where nobody else may write
+    // the folders it is in.
+    sys::Descriptor(holdRootPath(g.R, Missing::Looked, "the frame folder"));
     // Either nothing is there yet, or the frame folder and the projects are.
-    const bool frameThere = lexists(F), projectsThere = lexists(P);
-    const bool fresh = !frameThere && !projectsThere;
-    if (!fresh && !(frameThere && projectsThere))
-        fail((frameThere ? P : F) + " is missing: the installation in " + R + " is laid out only in part");
+    const bool frameThere = lexists(g.F), projectsThere = lexists(g.P);
+    found.fresh = !frameThere && !projectsThere;
+    if (!found.fresh && !(frameThere && projectsThere))
+        fail((frameThere ? g.P : g.F) + " is missing: the installation in " + g.R + " is laid out only in part");
     // Both root's folders: the group is given no folder of another's.
-    for (const std::string& d : {F, P}) {
+    for (const std::string& d : {g.F, g.P}) {
         struct stat st {};
-        if (!fresh && ::lstat(d.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != 0))
+        if (!found.fresh && ::lstat(d.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != 0))
             fail(d + " is " + whose(st) + ", not a folder of root's: look at who put it there and what is in it; "
                                           "where it is the installation's, give it to root and run again");
     }
     // The frame databases and their journal names, never waited on; the
     // program folder root's with only root's files; each folder in BENUTZER
     // the user's its name says.
-    Fd top(holdFrame(F));
-    program(V, bin, true);
-    benutzer(B, group, true, {});
+    found.frame = sys::Descriptor(holdFrame(g.F));
+    program(g.V, g.bin, true);
+    benutzer(g.B, g.group, true, {});
     // The project new users open: a new one where PROJECT names one that is
     // not there, else a folder of root's (one a member made is not taken).
     struct stat pst {};
-    const bool projectThere = ::lstat((P + "/" + name).c_str(), &pst) == 0;
-    bool newProject = false;
-    if (!projectThere)
-        newProject = named && !(fresh && name == "MUSTERSTADT");
+    found.projectThere = ::lstat((g.P + "/" + g.name).c_str(), &pst) == 0;
+    if (!found.projectThere)
+        found.newProject = g.named && !(found.fresh && g.name == "MUSTERSTADT");
     else if (!S_ISDIR(pst.st_mode) || pst.st_uid != 0)
-        fail(P + "/" + name + " is " + kindOf(pst) + " of " + ownerName(pst.st_uid) +
+        fail(g.P + "/" + g.name + " is " + kindOf(pst) + " of " + ownerName(pst.st_uid) +
              "'s, not a project folder this command made: look at who put it there and what is in it, remove it "
              "and run again");
     // The users without an ADMIN row, read as a member; of them, one whose
     // settings name another installation's frame folder is left as the user is.
-    std::vector<bool> have(users.size(), false);
-    if (!fresh)
-        have = haveRows(top.get(), F, users, bound);
-    std::vector<std::string> fresh_users, left;
-    for (size_t i = 0; i < users.size(); ++i)
+    std::vector<bool> have(g.users.size(), false);
+    if (!found.fresh)
+        have = haveRows(found.frame.get(), g.F, g.users, bound);
+    for (size_t i = 0; i < g.users.size(); ++i)
         if (!have[i])
-            (otherFrame(F, users[i]).empty() ? fresh_users : left).push_back(users[i]);
-    if (!fresh_users.empty() && !newProject && !fresh && !projectThere)
-        fail("no project folder " + P + "/" + name + " for " + fresh_users.front() +
+            (otherFrame(g.F, g.users[i]).empty() ? found.newUsers : found.left).push_back(g.users[i]);
+    if (!found.newUsers.empty() && !found.newProject && !found.fresh && !found.projectThere)
+        fail("no project folder " + g.P + "/" + g.name + " for " + found.newUsers.front() +
              " (PROJECT names the project of new users)");
+    // Each new user's settings, written last, in a folder the user may write.
+    for (const std::string& u : found.newUsers)
+        withUsersRights(u, [&] { settingsWritable(settingsOf(u)); });
+    return found;
+}
 
-    // From here on things change.
-    above(R, false);
-    // The group and its users (a user is in the group from the next login on).
-    if (!::getgrnam(group.c_str())) {
-        if (runCommand({"groupadd", group}) != 0)
-            fail("the group " + group + " cannot be made");
-        done("group " + group + " made");
+// The group and its users (a user is in the group from the next login on).
+gid_t groupWithUsers(const Given& g)
+{
+    if (!::getgrnam(g.group.c_str())) {
+        if (runCommand({"groupadd", g.group}) != 0)
+            fail("the group " + g.group + " cannot be made");
+        done("group " + g.group + " made");
     }
-    const gid_t gid = groupId(group);
-    for (const std::string& u : users) {
+    const gid_t gid = groupId(g.group);
+    for (const std::string& u : g.users) {
         const std::vector<gid_t> groups = userRights(u).groups;
         if (std::find(groups.begin(), groups.end(), gid) == groups.end()) {
-            if (runCommand({"usermod", "-aG", group, u}) != 0)
-                fail(u + " cannot be added to " + group);
-            done(u + " added to " + group);
+            if (runCommand({"usermod", "-aG", g.group, u}) != 0)
+                fail(u + " cannot be added to " + g.group);
+            done(u + " added to " + g.group);
         }
     }
-    // A first frame folder and project where nothing is there yet: the
-    // program's own empty databases, the project from the template. Nobody
-    // but root may write there yet.
-    if (fresh) {
-        try {
-            asChild(Rights{0, 0, {}}, {}, [&] {
-                db::installFileLayer();
-                ::umask(022);
-                for (const std::string& d : {F, P, P + "/MUSTERSTADT"})
-                    if (::mkdir(d.c_str(), 0755) != 0)
-                        throw std::runtime_error(d + " cannot be made: " + std::strerror(errno));
-                data::createDatabase(QString::fromStdString(F + "/ARCHIV.mdb"), data::DbKind::Archiv);
-                data::createDatabase(QString::fromStdString(F + "/VORGABE.mdb"), data::DbKind::Vorgabe);
-                for (data::DbKind k : {data::DbKind::Teskaro, data::DbKind::Vuno, data::DbKind::Zep,
-                                       data::DbKind::Milvane})
-                    data::createDatabase(QString::fromStdString(P + "/MUSTERSTADT/") + data::fileName(k), k);
-                return std::string();
-            });
-        } catch (const ChildFailed& e) {
-            fail(R + " cannot be laid out: " + e.what());
-        }
-        top = Fd(holdFrame(F));
+    return gid;
+}
+
+// A first frame folder and project where nothing is there yet: the
+// program's own empty databases. Nobody but root may write there yet.
+void firstLayout(const Given& g)
+{
+    try {
+        asChild(Rights{0, 0, {}}, {}, [&] {
+            db::installFileLayer();
+            ::umask(022);
+            for (const std::string& d : {g.F, g.P, g.P + "/MUSTERSTADT"})
+                if (::mkdir(d.c_str(), 0755) != 0)
+                    throw std::runtime_error(d + " cannot be made: " + std::strerror(errno));
+            data::createDatabase(QString::fromStdString(g.F + "/ARCHIV.mdb"), data::DbKind::Archiv);
+            data::createDatabase(QString::fromStdString(g.F + "/VORGABE.mdb"), data::DbKind::Vorgabe);
+            for (data::DbKind k : {data::DbKind::Teskaro, data::DbKind::Vuno, data::DbKind::Zep, data::DbKind::Milvane})
+                data::createDatabase(QString::fromStdString(g.P + "/MUSTERSTADT/") + data::fileName(k), k);
+            return std::string();
+        });
+    } catch (const ChildFailed& e) {
+        fail(g.R + " cannot be laid out: " + e.what());
+    }
+}
+
+// The sample project's database: a copy of the template, as every new project's.
+void sampleDatabase(const Given& g)
+{
+    std::string last;
+    const sys::Descriptor projectsFolder(parentOf(g.P + "/MUSTERSTADT", &last));
+    const sys::Descriptor m(openFolderIn(projectsFolder.get(), last, g.P + "/MUSTERSTADT"));
+    std::string what;
+    std::string tname;
+    const sys::Descriptor tfolder(parentOf(g.V + "/VELDRANO.mdb", &tname));
+    const sys::Descriptor src(fileIn(tfolder.get(), tname, O_RDONLY, &what));
+    const sys::Descriptor out(::openat(m.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const off_t size = src ? statOf(src.get()).st_size : 0;
+    for (off_t at = 0; out && at < size;)
+        if (::sendfile(out.get(), src.get(), &at, size_t(size - at)) <= 0)
+            break;
+    if (!src || !out || ::fsync(out.get()) != 0)
+        fail(g.P + "/MUSTERSTADT/VELDRANO.mdb cannot be written");
+    done("frame folder " + g.F + " and project " + g.P + "/MUSTERSTADT laid out");
+}
+
+// The frame databases, the projects' folder, each project folder and its
+// databases writable by the group (only what is not so yet changes), a new
+// project made; last the frame folder, without the sticky bit: only now,
+// with BENUTZER and both mounts in place.
+void givenToTheGroup(const Given& g, const Found& found, gid_t gid)
+{
+    own(g.F + "/ARCHIV.mdb", false, gid, 0664);
+    own(g.F + "/VORGABE.mdb", false, gid, 0664);
+    own(g.P, true, gid, 02775);
+    projects(g.P, gid);
+    if (found.newProject)
+        project(g.P, g.name, g.V + "/VELDRANO.mdb", g.group);
+    own(g.F, true, gid, 02775);
+}
+
+} // namespace
+
+int install(const std::vector<std::string>& args)
+{
+    setCommand("install.sh");
+    const Given g = given(args);
+    const Bound bound;
+    Found found = looks(g, bound);
+
+    // From here on things change.
+    sys::Descriptor(holdRootPath(g.R, Missing::AllMade, "the frame folder"));
+    const gid_t gid = groupWithUsers(g);
+    if (found.fresh) {
+        firstLayout(g);
+        found.frame = sys::Descriptor(holdFrame(g.F));
     }
     // The program folder, then BENUTZER, each held from its owner's test on
     // and a mount point of its own before anything is written into it. All
     // before the group may write the frame folder.
-    program(V, bin, false);
+    program(g.V, g.bin, false);
     std::vector<std::string> made;
-    for (const std::string& u : users)
-        if (std::find(left.begin(), left.end(), u) == left.end())
+    for (const std::string& u : g.users)
+        if (std::find(found.left.begin(), found.left.end(), u) == found.left.end())
             made.push_back(u);
-    benutzer(B, group, false, made);
-    if (fresh) {
-        // the sample project's database: a copy of the template, as every new project's
-        std::string last;
-        const Fd projectsFolder(parentOf(P + "/MUSTERSTADT", &last));
-        const Fd m(openFolderIn(projectsFolder.get(), last, P + "/MUSTERSTADT"));
-        std::string what;
-        std::string tname;
-        const Fd tfolder(parentOf(V + "/VELDRANO.mdb", &tname));
-        const Fd src(fileIn(tfolder.get(), tname, O_RDONLY, &what));
-        const Fd out(::openat(m.get(), "VELDRANO.mdb", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        const off_t size = src ? statOf(src.get()).st_size : 0;
-        for (off_t at = 0; out && at < size;)
-            if (::sendfile(out.get(), src.get(), &at, size_t(size - at)) <= 0)
-                break;
-        if (!src || !out || ::fsync(out.get()) != 0)
-            fail(P + "/MUSTERSTADT/VELDRANO.mdb cannot be written");
-        done("frame folder " + F + " and project " + P + "/MUSTERSTADT laid out");
-    }
+    benutzer(g.B, g.group, false, made);
+    if (found.fresh)
+        sampleDatabase(g);
     // The mounts kept across restarts by a line each in /etc/fstab.
-    fstabLine(V);
-    fstabLine(B);
-    // The frame databases, the projects' folder, each project folder and its
-    // databases writable by the group; only what is not so yet changes.
-    own(F + "/ARCHIV.mdb", false, gid, 0664);
-    own(F + "/VORGABE.mdb", false, gid, 0664);
-    own(P, true, gid, 02775);
-    projects(P, gid);
-    if (newProject)
-        project(P, name, V + "/VELDRANO.mdb", group);
-    // The frame folder writable by the group, without the sticky bit: only
-    // now, with BENUTZER and both mounts in place.
-    own(F, true, gid, 02775);
+    fstabLine(g.V);
+    fstabLine(g.B);
+    givenToTheGroup(g, found, gid);
     // Last, each new user's start as the frame program prepares it: the row
     // written as a member, the settings as the user.
-    for (const std::string& u : fresh_users) {
-        writeRow(top.get(), F, u, Row{P, name, std::nullopt}, bound);
-        const struct passwd* pw = ::getpwnam(u.c_str());
-        const std::string settings = std::string(pw->pw_dir) + "/.config/KELSTOR/KELSTOR.ini";
-        try {
-            asChild(userRights(u), {}, [&] {
-                writeSettings(settings, F);
-                return std::string();
-            });
-        } catch (const ChildFailed& e) {
-            fail(e.what());
-        }
-        done(u + " prepared: project " + name + ", Datenbankpfad " + F);
+    for (const std::string& u : found.newUsers) {
+        writeRow(found.frame.get(), g.F, u, Row{g.P, g.name, std::nullopt}, bound);
+        withUsersRights(u, [&] { writeSettings(settingsOf(u), g.F); });
+        done(u + " prepared: project " + g.name + ", Datenbankpfad " + g.F);
     }
-    done("done: each user starts " + V + "/VELDRANO (logged in afresh where the group is new to them)");
+    done("done: each user starts " + g.V + "/VELDRANO (logged in afresh where the group is new to them)");
     return 0;
 }
 

@@ -45,41 +45,14 @@ std::string ownSettingsPath()
     return folder + "/KELSTOR/KELSTOR.ini";
 }
 
-// work with the user login's rights: here where the user runs the command,
-// in a child with the user's rights where root does it for the user. What it
-// threw ends the command.
-void withUsersRights(const std::string& login, const std::function<void()>& work)
-{
-    const Rights users = userRights(login);
-    try {
-        if (::geteuid() == users.uid) {
-            work();
-            return;
-        }
-        asChild(users, {}, [&] {
-            work();
-            return std::string();
-        });
-    } catch (const std::runtime_error& e) {
-        fail(e.what());
-    }
-}
-
-// A folder in the open folder, or -1 (anything else there, or nothing).
-int folderIn(int folder, const char* name)
-{
-    sys::NotRegular what;
-    return sys::openCheckedAt(folder, name, O_RDONLY | O_DIRECTORY, 0, &what, true);
-}
-
 // The lock a run of the user holds on its working copy in the user's folder
 // of BENUTZER (shown as folder), taken as a start takes it, so that none
 // starts; -1 where there is no lock file. A run that holds it stops the
 // command, named.
 int heldRunLock(int frame, const std::string& user, const std::string& folder)
 {
-    const sys::Descriptor benutzer(folderIn(frame, "BENUTZER"));
-    const sys::Descriptor own(folderIn(benutzer.get(), user.c_str()));
+    const sys::Descriptor benutzer(folderAt(frame, "BENUTZER"));
+    const sys::Descriptor own(folderAt(benutzer.get(), user.c_str()));
     std::string what;
     sys::Descriptor lock(fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what));
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)

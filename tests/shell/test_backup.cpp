@@ -58,6 +58,9 @@ status=0
 said=$(timeout 60 bash "$SRC/scripts/backup.sh" "$R" /srv/offen 2>&1) || status=$?
 echo "open destination=$status $said"
 echo "in open destination=$(ls -A /srv/offen | wc -l)"
+status=0
+said=$(timeout 60 bash "$SRC/scripts/backup.sh" "$R" /srv/offen/neu 2>&1) || status=$?
+echo "missing in open destination=$status $said"
 
 # a member's loop puts a FIFO and a file by turns at a journal's name: what
 # the backup looked at is not what SQLite meets when it opens the name
@@ -620,7 +623,8 @@ protected:
 // a journal's name, at a project folder's and at a sibling database's name
 // (to another user's file). Nothing in the installation
 // changes, and the status says something was left out. A destination the
-// group may write is refused before anything is made in it.
+// group may write, or one missing in such a folder, is refused before
+// anything is made in it.
 TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWay)
 {
     if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
@@ -649,6 +653,10 @@ TEST_F(BackupTest, TheBackupCopiesEveryDatabaseAndLeavesOutWhatAMemberPutInItsWa
     EXPECT_EQ(said["KELSTOR/ARCHIV.mdb"], "as in the installation");
     EXPECT_EQ(said["PROJEKTE/MUSTERSTADT/VELDRANO.mdb"], "as in the installation");
     EXPECT_EQ(said["open destination"], "1 backup.sh: /srv/offen must be root's and writable by nobody else");
+    // named for whoever may write above it, not as missing
+    EXPECT_EQ(said["missing in open destination"],
+              "1 backup.sh: /srv/offen must be root's and writable by nobody else, or have the sticky bit over a "
+              "folder of root's (as /tmp): whoever may write it can rename /srv/offen/neu");
     EXPECT_EQ(said["in open destination"], "0");
     // never waits on the FIFO (124: the time ran out)
     EXPECT_EQ(said["statuses while swapped"], "1 ");

@@ -341,8 +341,9 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
 }
 
 // What a member puts at the names of the frame databases and at a user's
-// settings file: a link, a file that is none, a FIFO. Each is named, and a
-// FIFO swapped in never holds the command up.
+// settings file: a link, a file that is none, a FIFO, a link to a folder the
+// user may not write. Each is named before anything changes, and a FIFO
+// swapped in never holds the command up.
 TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettings)
 {
     if (const std::string why = noNamespace(); !why.empty())
@@ -373,6 +374,14 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettin
          "    rename2(-100, b\\\"f\\\", -100, b\\\"KELSTOR.ini\\\", 2)\n"
          "'\" & } && sleep 1",
          true, "", true, "touch /srv/halt && wait", "", "KELSTOR.ini is a FIFO of maier's"},
+        {"a member without a row whose settings folder is a link to another user's", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
+         "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config && rm -r KELSTOR && "
+         "ln -s /srv/home/huber/.config/KELSTOR KELSTOR\" && chmod 0755 /srv/home/huber/.config/KELSTOR",
+         false,
+         "install.sh: /srv/home/maier/.config/KELSTOR/KELSTOR.ini cannot be written: /srv/home/maier/.config/KELSTOR "
+         "is a link of maier's to a folder of huber's, which maier may not write: look at who put it there, remove "
+         "it and run again"},
     });
 }
 
