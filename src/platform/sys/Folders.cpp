@@ -230,14 +230,10 @@ auto atPath(const char* path, Call call)
 
 int openCheckedFlags() { return O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; }
 
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
-{
-    return atPath(path, [&](int folder, const char* name) {
-        return openCheckedAt(folder, name, flags, mode, what, folderToo, seen);
-    });
-}
+namespace {
 
-int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo,
+// Inlined into both: every open SQLite makes comes through openChecked.
+[[gnu::always_inline]] inline int openIn(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo,
                   struct stat* seen)
 {
     *what = NotRegular::None;
@@ -268,6 +264,21 @@ int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegul
     *what = notRegular(st.st_mode);
     errno = EINVAL;
     return -1;
+}
+
+} // namespace
+
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
+{
+    return atPath(path, [&](int folder, const char* name) {
+        return openIn(folder, name, flags, mode, what, folderToo, seen);
+    });
+}
+
+int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo,
+                  struct stat* seen)
+{
+    return openIn(folder, name, flags, mode, what, folderToo, seen);
 }
 
 int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned mode)
