@@ -321,7 +321,7 @@ void projects(const std::string& path, gid_t gid)
             const int fd = fileIn(d.get(), f, O_RDONLY, &what);
             if (fd < 0) {
                 if (errno != ENOENT && what != kindOf(sys::NotRegular::Folder))
-                    say(where + " is " + what + ": left as it is");
+                    say(where + " is " + whose(d.get(), f) + ": left as it is");
                 continue;
             }
             const sys::Descriptor it(fd);
@@ -331,7 +331,7 @@ void projects(const std::string& path, gid_t gid)
                 if (installations(fd, st, programs, gid, where))
                     change(fd, uid_t(-1), gid, (st.st_mode & 07777) | 060);
             } else {
-                say(where + " is " + kindOf(st) + ": left as it is");
+                say(where + " is " + whose(st) + ": left as it is");
             }
         }
     }

@@ -334,7 +334,7 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberCouldSubvert)
         {"a member's private folder in a project, a link beside its database", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"mkdir -m 0700 '$P/MUSTERSTADT/privat' && "
          "ln -s /srv/geheim '$P/MUSTERSTADT/ALT.mdb'\"",
-         true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link: left as it is"},
+         true, "/srv/inst/PROJEKTE/MUSTERSTADT/ALT.mdb is a link of maier's: left as it is"},
         {"a folder above with the sticky bit over one of root's", "/srv/tmp/inst", "mkdir -m 1777 /srv/tmp", true,
          "done:", true},
     });
@@ -396,7 +396,7 @@ TEST_F(ShellTest, TheInstallCommandLeavesAHardLinkedDatabaseAsItIs)
     runInstallCases(tmp, {
         {"a member's hard link to a file of root's at x.mdb in a project folder", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"ln /srv/fremd '$P/MUSTERSTADT/x.mdb'\"", true,
-         "/srv/inst/PROJEKTE/MUSTERSTADT/x.mdb is a file with 2 names (hard links): left as it is", false,
+         "/srv/inst/PROJEKTE/MUSTERSTADT/x.mdb is a file with 2 names (hard links) of root's: left as it is", false,
          "stat -c '%U:%G %a' /srv/fremd", "root:root 666;"},
     });
 }
