@@ -41,18 +41,18 @@ const std::string kKey = "Extras\\Datenbankpfad=";
 std::optional<std::string> readUsersFile(const std::string& path)
 {
     sys::NotRegular kind = sys::NotRegular::None;
-    const sys::Descriptor held(sys::openChecked(path.c_str(), O_RDONLY | O_NOCTTY, 0, &kind));
+    struct stat st {}; // what the open met, where it was no file
+    const sys::Descriptor held(sys::openChecked(path.c_str(), O_RDONLY | O_NOCTTY, 0, &kind, false, &st));
     const int fd = held.get();
     if (fd < 0) {
         const int err = errno;
         if (kind == sys::NotRegular::None && err == ENOENT)
             return std::nullopt;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw std::runtime_error(path + " is " + kindOf(st) + " of " + ownerName(st.st_uid) +
+        // named as the open met it: a member may have put a file back since
+        if (kind != sys::NotRegular::None)
+            throw std::runtime_error(path + " is " + kindOf(kind) + " of " + ownerName(st.st_uid) +
                                      "'s, not a file: look at who put it there, remove it and run again");
-        throw std::runtime_error(path + " is " + (kind != sys::NotRegular::None ? kindOf(kind) : whatIs(err)) +
-                                 ": look at who put it there, remove it and run again");
+        throw std::runtime_error(path + " is " + whatIs(err) + ": look at who put it there, remove it and run again");
     }
     std::string text;
     char buf[65536];
