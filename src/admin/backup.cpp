@@ -342,7 +342,7 @@ public:
                " s the backup waited" + holders;
     }
 
-    // A folder whose databases were all left out is not kept. Each folder
+    // A folder whose databases were all left out is not kept. Each one kept
     // is synced, so that what it names is on disk: one the disk did not take
     // is named, and the command ends with status 1.
     void finish()
@@ -357,9 +357,10 @@ public:
             const auto& [fd, path] = made_.at(names);
             const int parent =
                 names.size() > 1 ? made_.at({names.begin(), names.end() - 1}).first.get() : into_.get();
-            synced(fd.get(), path);
             if (entriesOf(fd.get()).empty())
                 ::unlinkat(parent, names.back().c_str(), AT_REMOVEDIR);
+            else
+                synced(fd.get(), path);
         }
         if (entriesOf(into_.get()).empty()) {
             ::unlinkat(out_.get(), intoPath_.substr(intoPath_.rfind('/') + 1).c_str(), AT_REMOVEDIR);
@@ -373,6 +374,7 @@ public:
     int leftOut = 0;
 
 private:
+    // The folder open as folder, at path, synced; else named and counted.
     void synced(int folder, const std::string& path)
     {
         if (::fsync(folder) == 0)
