@@ -253,7 +253,7 @@ int holdRootPath(const std::string& path, Missing missing, const std::string& re
         // nobody else may make a folder at its name, or rename one made there
         const bool nobodyElse = st.st_uid == 0 && (!(st.st_mode & 022) || (st.st_mode & S_ISVTX));
         if (!child && nobodyElse) {
-            if (missing == Missing::Looked)
+            if (missing == Missing::GivesNone)
                 return -1;
             const bool last = i + 1 == names.size();
             if (missing == Missing::AllMade || (missing == Missing::LastMade && last)) {
@@ -274,6 +274,11 @@ int holdRootPath(const std::string& path, Missing missing, const std::string& re
         fail(join(names, names.size()) + " must be root's and writable by nobody else" +
              (renames.empty() ? "" : ": whoever may write it can rename " + renames));
     return fd.release();
+}
+
+void checkRootPath(const std::string& path, Missing missing, const std::string& renames)
+{
+    const sys::Descriptor looked(holdRootPath(path, missing, renames));
 }
 
 int fileIn(int folder, const std::string& name, int flags, std::string* what)

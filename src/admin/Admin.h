@@ -81,15 +81,19 @@ int openFolderIn(int folder, const std::string& name, const std::string& path);
 // way is missing.
 int parentOf(const std::string& path, std::string* last);
 // What holdRootPath does with a folder on the way that is missing where
-// nobody else may make one: stops the command (Stops); gives -1 (Looked);
-// makes the last one, mode 0700 (LastMade), or each, mode 0755 (AllMade).
-enum class Missing { Stops, Looked, LastMade, AllMade };
+// nobody else may make one: stops the command (Stops); gives -1, the folders
+// above looked at (GivesNone); makes the last one, mode 0700 (LastMade), or
+// each, mode 0755 (AllMade).
+enum class Missing { Stops, GivesNone, LastMade, AllMade };
 // The folder path, opened from / down, it and every folder above root's and
 // writable by nobody else (above it, the sticky bit over a folder of root's
 // will do), looked at before a folder missing below it is named. Anything
 // else stops the command, naming the folder and, for path itself, what
 // whoever may write it can rename (renames, where given).
 int holdRootPath(const std::string& path, Missing missing = Missing::Stops, const std::string& renames = {});
+// holdRootPath's looks (and folders made) where nothing is to be held: the
+// descriptor is closed at once.
+void checkRootPath(const std::string& path, Missing missing, const std::string& renames = {});
 // A regular file in the open folder, opened as sys::openCheckedAt opens
 // it; -1 and what stands there ("missing", "a link", ...) otherwise.
 int fileIn(int folder, const std::string& name, int flags, std::string* what);

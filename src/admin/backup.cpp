@@ -34,7 +34,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +43,13 @@ namespace {
 
 // What the child says of a database another program held until then.
 const std::string kBusy = "busy";
-// Pages SQLite copies at a step: what the copy holds in memory at most,
-// beside SQLite's page caches.
-constexpr int kPagesPerStep = 128;
+// What SQLite's online backup copies at a step: all pages, in one. Steps
+// would bound neither its memory (SQLite's page caches do: the copy's
+// cache writes its pages out to the file as it fills) nor what state of the
+// source is copied (the source's read transaction, holdToRead, keeps one
+// state across steps); they serve a copy whose source others may write
+// between the steps, which this one's never is.
+constexpr int kAllPages = -1;
 
 bool endsWith(const std::string& s, const std::string& end)
 {
@@ -127,15 +130,13 @@ int holdToRead(sqlite3* source, int waitMs)
     return rc;
 }
 
-// SQLite's online backup of source into target, kPagesPerStep at a time.
+// SQLite's online backup of source into target.
 int copyPages(sqlite3* source, sqlite3* target)
 {
     sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
     if (!b)
         return sqlite3_extended_errcode(target);
-    int rc;
-    while ((rc = sqlite3_backup_step(b, kPagesPerStep)) == SQLITE_OK) {
-    }
+    const int rc = sqlite3_backup_step(b, kAllPages);
     sqlite3_backup_finish(b);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -173,6 +174,9 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     const std::string heldAt = "/.held/" + std::to_string(folder);
     sys::HeldFolder held(QString::fromLatin1(heldAt.c_str()), ::dup(folder));
     const std::string sqliteName = heldAt + "/" + name;
+    // SQLite reads the file opened and looked at above, whatever a member
+    // put at its name since.
+    const db::OpenAs opened(QByteArray::fromStdString(sqliteName), it.get());
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(sqliteName.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
@@ -219,21 +223,13 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
 // A file without a name in the open folder, root's alone, for a copy; where
 // the file system makes none, one by a name of its own (temporary), which
 // the folder, root's alone, keeps from everybody else.
-sys::Descriptor newCopyFile(int folder, const std::string& path, std::string* temporary)
+sys::Descriptor newCopyFile(int folder, const std::string& name, const std::string& path, std::string* temporary)
 {
-    sys::Descriptor fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    for (int attempt = 0; !fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) && attempt < 100;
-         ++attempt) {
-        unsigned char random[6];
-        if (::getrandom(random, sizeof random, 0) != sizeof random)
-            break;
-        *temporary = ".backup-";
-        for (const unsigned char c : random)
-            *temporary += "abcdefghijklmnopqrstuvwxyz0123456789"[c % 36];
-        fd = sys::Descriptor(::openat(folder, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    }
+    QByteArray named;
+    sys::Descriptor fd(sys::newFileIn(folder, QByteArray::fromStdString(name), &named));
     if (!fd)
         fail(path + ": no file for a copy can be made there: " + std::strerror(errno));
+    *temporary = named.toStdString();
     return fd;
 }
 
@@ -314,7 +310,7 @@ public:
         const auto [to, toPath] = target(inFrame ? std::vector<std::string>{"KELSTOR"}
                                                  : std::vector<std::string>{"PROJEKTE", job.project});
         std::string temporary;
-        const sys::Descriptor copy(newCopyFile(to, toPath, &temporary));
+        const sys::Descriptor copy(newCopyFile(to, job.name, toPath, &temporary));
         std::string problem;
         try {
             problem = asChild(nobodyWithGroup(group_), {folderFd.get(), copy.get()}, [&] {
@@ -346,7 +342,9 @@ public:
                " s the backup waited" + holders;
     }
 
-    // A folder whose databases were all left out is not kept.
+    // A folder whose databases were all left out is not kept. Each one kept
+    // is synced, so that what it names is on disk: one the disk did not take
+    // is named, and the command ends with status 1.
     void finish()
     {
         std::vector<std::vector<std::string>> folders;
@@ -356,25 +354,35 @@ public:
             return a.size() > b.size() || (a.size() == b.size() && a < b);
         });
         for (const auto& names : folders) {
-            const int fd = made_.at(names).first.get();
+            const auto& [fd, path] = made_.at(names);
             const int parent =
                 names.size() > 1 ? made_.at({names.begin(), names.end() - 1}).first.get() : into_.get();
-            ::fsync(fd);
-            if (entriesOf(fd).empty())
+            if (entriesOf(fd.get()).empty())
                 ::unlinkat(parent, names.back().c_str(), AT_REMOVEDIR);
+            else
+                synced(fd.get(), path);
         }
         if (entriesOf(into_.get()).empty()) {
             ::unlinkat(out_.get(), intoPath_.substr(intoPath_.rfind('/') + 1).c_str(), AT_REMOVEDIR);
             say("nothing backed up: " + intoPath_ + " is not kept");
         } else {
-            ::fsync(into_.get());
+            synced(into_.get(), intoPath_);
         }
-        ::fsync(out_.get());
+        synced(out_.get(), dest_);
     }
 
     int leftOut = 0;
 
 private:
+    // The folder open as folder, at path, synced; else named and counted.
+    void synced(int folder, const std::string& path)
+    {
+        if (::fsync(folder) == 0)
+            return;
+        say(path + " cannot be written to disk: " + std::strerror(errno) + ": the backup in it may not be whole");
+        ++leftOut;
+    }
+
     // The backup's folder names below the new folder, made where missing.
     std::pair<int, std::string> target(const std::vector<std::string>& names)
     {

@@ -523,7 +523,7 @@ Found looks(const Given& g, const Bound& bound)
     Found found;
     // The frame folder stays where it is only where nobody else may write
     // the folders it is in.
-    sys::Descriptor(holdRootPath(g.R, Missing::Looked, "the frame folder"));
+    checkRootPath(g.R, Missing::GivesNone, "the frame folder");
     // Either nothing is there yet, or the frame folder and the projects are.
     const bool frameThere = lexists(g.F), projectsThere = lexists(g.P);
     found.fresh = !frameThere && !projectsThere;
@@ -656,7 +656,7 @@ int install(const std::vector<std::string>& args)
     Found found = looks(g, bound);
 
     // From here on things change.
-    sys::Descriptor(holdRootPath(g.R, Missing::AllMade, "the frame folder"));
+    checkRootPath(g.R, Missing::AllMade, "the frame folder");
     const gid_t gid = groupWithUsers(g);
     if (found.fresh) {
         firstLayout(g);

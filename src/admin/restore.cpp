@@ -26,7 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,38 +63,127 @@ QByteArray digestOf(int fd)
     return d;
 }
 
-// The backup open as it copied into a file of root's alone that has no name
-// (what is checked is what lands, whoever may write the backup), sealed
-// before it is checked there as a member of the group gid (what lands is
-// what was checked, whatever the check's child did): its descriptor, and
-// the digest of what it holds.
-int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid, QByteArray* digest)
+// The database named: its kind and where it lies.
+struct Target {
+    std::string database; // as given, in full
+    std::string name;     // its name in its folder
+    const Kind* kind = nullptr;
+    bool inProject = false;
+    std::string inst;    // the installation's folder ("" for /)
+    std::string project; // the project's folder name, in a project
+};
+
+Target targetOf(const std::string& given)
 {
-    sys::Descriptor copy(::memfd_create("restore", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (copy.get() < 0)
-        fail(std::string("no file for the check: ") + std::strerror(errno));
+    Target t;
+    t.database = whole(given);
+    const std::vector<std::string> names = namesOf(t.database);
+    for (const Kind& k : kKinds)
+        if (!names.empty() && names.back() == k.name)
+            t.kind = &k;
+    t.inProject = t.kind && std::strcmp(t.kind->place, "PROJEKTE") == 0;
+    const size_t placeAt = names.size() - (t.inProject ? 3 : 2);
+    if (!t.kind || names.size() < (t.inProject ? 3u : 2u) || names[placeAt] != t.kind->place)
+        fail(t.database + " is no database of an installation: FOLDER/KELSTOR/ARCHIV.mdb or VORGABE.mdb, or "
+                          "FOLDER/PROJEKTE/<project>/VELDRANO.mdb, TESKARO.mdb, VUNO.mdb, ZEP.mdb or MILVANE.mdb");
+    t.name = t.kind->name;
+    const std::string root = join(names, placeAt);
+    t.inst = root == "/" ? "" : root;
+    if (t.inProject)
+        t.project = names[names.size() - 2];
+    return t;
+}
+
+// The installation as install.sh laid it out, its folders held from / down
+// (root's), and the group it is for.
+struct Installation {
+    sys::Descriptor top, frame, program, folder; // folder: the database's
+    gid_t group = 0;
+};
+
+Installation holdInstallation(const Target& t)
+{
+    Installation i;
+    const std::string& inst = t.inst;
+    i.top = sys::Descriptor(holdRootPath(inst.empty() ? "/" : inst));
+    i.frame = sys::Descriptor(present(i.top.get(), "KELSTOR", inst + "/KELSTOR"));
+    i.program = sys::Descriptor(present(i.frame.get(), "VELDRANO", inst + "/KELSTOR/VELDRANO"));
+    // The program folder holds root's collation for SQLite's tools: one a
+    // member could have put there says the installation is not as laid out.
+    std::string what;
+    const sys::Descriptor vbtext(fileIn(i.program.get(), "vbtext.so", O_RDONLY, &what));
+    for (const auto& [fd, path] : {std::pair{i.frame.get(), "KELSTOR"}, std::pair{i.program.get(), "KELSTOR/VELDRANO"},
+                                   std::pair{vbtext.get(), "KELSTOR/VELDRANO/vbtext.so"}}) {
+        if (fd < 0)
+            fail(inst + "/" + path + " is " + what + ": run install.sh first");
+        const struct stat st = statOf(fd);
+        if (st.st_uid != 0 || (fd != i.frame.get() && (st.st_mode & 022)))
+            fail(inst + "/" + path + " is " + (st.st_uid ? "not root's" : "writable by others") +
+                 ": run install.sh first");
+    }
+    i.group = statOf(i.frame.get()).st_gid;
+    if (t.inProject) {
+        const sys::Descriptor projects(present(i.top.get(), "PROJEKTE", inst + "/PROJEKTE"));
+        i.folder = sys::Descriptor(present(projects.get(), t.project, t.database.substr(0, t.database.rfind('/'))));
+    } else {
+        i.folder = sys::Descriptor(::dup(i.frame.get()));
+    }
+    return i;
+}
+
+// The backup, reached without following a link on its way.
+sys::Descriptor openBackup(const std::string& path)
+{
+    std::string name, what;
+    const sys::Descriptor folder(parentOf(path, &name));
+    if (!folder)
+        fail(path + " is missing");
+    sys::Descriptor backup(fileIn(folder.get(), name, O_RDONLY, &what));
+    if (!backup)
+        fail(path + " is " + what + ": nothing restored");
+    return backup;
+}
+
+// The backup copied into the file that is to take the database's place,
+// still without a name, root's alone: a few pages at a time, whatever its
+// size. The digest of what was written.
+QByteArray copyInto(int backup, sys::ReplacementFile& landing, const std::string& shown, const std::string& database)
+{
+    sys::Digest digest;
     char block[1 << 16];
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(it, block, sizeof block, at);
+        const ssize_t n = ::pread(backup, block, sizeof block, at);
         if (n < 0)
             fail(shown + " cannot be read: " + std::strerror(errno) + "; nothing restored");
         if (n == 0)
             break;
-        if (::pwrite(copy.get(), block, size_t(n), at) != n)
-            fail(std::string("no room for the check: ") + std::strerror(errno));
+        if (landing.file().write(block, n) != n)
+            fail(database + ": the file for it cannot be written: nothing restored");
+        digest.add(block, n);
         at += n;
     }
-    if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0)
-        fail(std::string("the file for the check cannot be sealed: ") + std::strerror(errno));
-    *digest = digestOf(copy.get());
+    if (!landing.file().flush())
+        fail(database + ": the file for it cannot be written: nothing restored");
+    return digest.result();
+}
+
+// The file written checked as the program checks a database of its kind,
+// as a member of the group gid: the check's child is handed a descriptor
+// that only reads it, so what lands is what was checked, whatever the child
+// did.
+void checkAsMember(const sys::ReplacementFile& landing, const Kind& kind, const std::string& shown, gid_t gid)
+{
+    const sys::Descriptor reading(landing.readOnly());
+    if (!reading)
+        fail(std::string("no file for the check: ") + std::strerror(errno));
     std::string problem;
     try {
-        problem = asChild(nobodyWithGroup(gid), {copy.get()}, [&]() -> std::string {
+        problem = asChild(nobodyWithGroup(gid), {reading.get()}, [&]() -> std::string {
             // The start's own check, read from the descriptor, never by a name.
             const std::string no = shown + " is no " + kind.name;
             try {
                 db::Connection cnn;
-                cnn.openDescriptor(copy.get(), QString::fromStdString(shown));
+                cnn.openDescriptor(reading.get(), QString::fromStdString(shown));
                 cnn.checkIntegrity(db::Connection::Check::Full);
                 const std::optional<data::Fehlendes> missing = data::schemaLuecke(cnn, kind.kind);
                 if (!missing)
@@ -114,7 +203,6 @@ int checkedCopy(int it, const Kind& kind, const std::string& shown, gid_t gid, Q
     }
     if (!problem.empty())
         fail(problem);
-    return copy.release();
 }
 
 // What stands at the database's name (st_mode 0: nothing); a folder there, or
@@ -170,6 +258,119 @@ void takeProjectLock(sys::FileLock& lock, int folder, const std::string& heldPat
     fail("the project's lock " + database + ".lock was held for " + bound.said() + " s: nothing restored, try again");
 }
 
+// The file written, from the descriptor of one that did not land, into a
+// new file beside the database.
+std::unique_ptr<sys::ReplacementFile> writtenAgain(int checked, const std::string& at, const Target& t)
+{
+    auto landing = std::make_unique<sys::ReplacementFile>(QString::fromStdString(at + t.name));
+    if (!landing->open())
+        fail(t.database + ": no file can be written beside it (" + std::strerror(errno) + "): nothing restored");
+    char block[1 << 16];
+    for (off_t from = 0;;) {
+        const ssize_t n = ::pread(checked, block, sizeof block, from);
+        if (n < 0 || (n > 0 && landing->file().write(block, n) != n))
+            fail(t.database + ": the file for it cannot be written: nothing restored");
+        if (n == 0)
+            break;
+        from += n;
+    }
+    return landing;
+}
+
+// The file that stands at the database's name as looked at (there), opened
+// and held with SQLite's lock: no other program writes it, nor plays a
+// journal into it, from here on. Nothing where no regular file stands
+// there; false where another file was put there since the look.
+bool holdStanding(int folder, const Target& t, const struct stat& there, const Bound& bound, sys::Descriptor* old)
+{
+    if (!S_ISREG(there.st_mode))
+        return true;
+    std::string what;
+    *old = sys::Descriptor(fileIn(folder, t.name, O_RDONLY, &what));
+    if (!*old || !sys::sameFile(statOf(old->get()), there)) {
+        if (bound.over())
+            fail("another file was put at " + t.database + " again and again for " + bound.said() +
+                 " s, each time between the restore's look at it and its opening: nothing restored; "
+                 "look at who does it");
+        return false;
+    }
+    while (!db::holdReservedByte(old->get())) {
+        if (bound.over())
+            fail("another program has held SQLite's lock on " + t.database + " for " + bound.said() + " s" +
+                 sqliteHolders(there) + ": nothing restored, try again");
+        pause();
+    }
+    return true;
+}
+
+// Why the file did not land, said, where the command cannot go on: all but
+// another file put at the name after the command held SQLite's lock on the
+// one there, within the bound.
+void whyNotLanded(const sys::ReplacementFile& landing, const Target& t, int folder, const Bound& bound)
+{
+    // a name beside the database, as the administrator names it, and whose it is
+    const auto beside = [&](const QString& path) {
+        const std::string name = path.toStdString().substr(path.toStdString().rfind('/') + 1);
+        return std::pair{t.database.substr(0, t.database.rfind('/') + 1) + name, whose(folder, name)};
+    };
+    if (!landing.staysBeside().isEmpty())
+        fail(beside(landing.staysBeside()).first + " cannot go with the file it belongs to: nothing restored; "
+                                                   "look at who put it there and remove it");
+    if (!landing.setAside().isEmpty()) {
+        const auto [aside, whoseItIs] = beside(landing.setAside());
+        fail("the file that stood at " + t.database + " lies at " + aside + ", " + whoseItIs +
+             (landing.otherThere() ? ", and another file at its name: nothing restored;"
+                                   : ", and the backup at its name:") +
+             " look at who moved files there");
+    }
+    if (!landing.otherThere())
+        fail(t.database + ": the backup could not be put in its place (" + std::strerror(errno) +
+             "): nothing restored");
+    if (bound.over())
+        fail("another file was put at " + t.database + " again and again for " + bound.said() +
+             " s, each time after the restore held SQLite's lock on the one there: nothing restored; "
+             "look at who does it");
+}
+
+// The backup lands as a save lands: in place of the file whose SQLite lock
+// this command holds (a file put at the name meanwhile stays, and the lock
+// is taken on it in the next round), the journals at the name going with
+// that file, never played into the backup. Every name is reached through
+// the database's folder as it was looked at (at: its descriptor).
+void land(std::unique_ptr<sys::ReplacementFile> landing, const QByteArray& checkedDigest, const std::string& at,
+          const Target& t, const Installation& inst, const Bound& bound)
+{
+    QByteArrayList along;
+    for (const char* suffix : db::kJournalSuffixes)
+        along << suffix;
+    sys::Descriptor checked; // the file checked, once it did not land
+    for (;;) {
+        const struct stat there = standing(inst.folder.get(), t.name, t.database);
+        sys::Descriptor old;
+        if (!holdStanding(inst.folder.get(), t, there, bound, &old))
+            continue; // replaced since the look: looked at again
+        if (!landing)
+            landing = writtenAgain(checked.get(), at, t);
+        landing->giveRights({unsigned(inst.group), 0664});
+        if (there.st_mode)
+            landing->displaceOnly(sys::ThisFile{{quint64(there.st_dev), quint64(there.st_ino)}});
+        else
+            landing->displaceOnly(sys::NothingMayStand{});
+        landing->takeAlong(along);
+        if (landing->commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::WriteGroup | QFileDevice::ReadOther,
+                            {}, [&](int fd) {
+                                if (digestOf(fd) != checkedDigest)
+                                    throw std::runtime_error("not the backup checked");
+                            }))
+            return;
+        whyNotLanded(*landing, t, inst.folder.get(), bound);
+        // the next round writes what was checked into a file of its own
+        checked = sys::Descriptor(landing->takeDescriptor());
+        landing.reset();
+    }
+}
+
 } // namespace
 
 int restore(const std::vector<std::string>& args)
@@ -179,141 +380,41 @@ int restore(const std::vector<std::string>& args)
         fail("usage: restore.sh BACKUP DATABASE");
     const Bound bound;
     const std::string backupPath = args[0];
-    const std::string database = whole(args[1]);
-    const std::vector<std::string> names = namesOf(database);
-    const Kind* kind = nullptr;
-    for (const Kind& k : kKinds)
-        if (!names.empty() && names.back() == k.name)
-            kind = &k;
-    const bool inProject = kind && std::strcmp(kind->place, "PROJEKTE") == 0;
-    const size_t placeAt = names.size() - (inProject ? 3 : 2);
-    if (!kind || names.size() < (inProject ? 3u : 2u) || names[placeAt] != kind->place)
-        fail(database + " is no database of an installation: FOLDER/KELSTOR/ARCHIV.mdb or VORGABE.mdb, or "
-                        "FOLDER/PROJEKTE/<project>/VELDRANO.mdb, TESKARO.mdb, VUNO.mdb, ZEP.mdb or MILVANE.mdb");
-    const std::string name = kind->name;
-    const std::string root = join(names, placeAt);
-    const std::string inst = root == "/" ? "" : root;
+    const Target t = targetOf(args[1]);
 
     // Every look before the first change: the installation's folders from /
-    // down, root's; the installation laid out by install.sh.
-    const sys::Descriptor top(holdRootPath(root));
-    const sys::Descriptor frame(present(top.get(), "KELSTOR", inst + "/KELSTOR"));
-    const sys::Descriptor program(present(frame.get(), "VELDRANO", inst + "/KELSTOR/VELDRANO"));
-    // The program folder holds root's collation for SQLite's tools: one a
-    // member could have put there says the installation is not as laid out.
-    std::string what;
-    const sys::Descriptor vbtext(fileIn(program.get(), "vbtext.so", O_RDONLY, &what));
-    for (const auto& [fd, path] : {std::pair{frame.get(), "KELSTOR"}, std::pair{program.get(), "KELSTOR/VELDRANO"},
-                                   std::pair{vbtext.get(), "KELSTOR/VELDRANO/vbtext.so"}}) {
-        if (fd < 0)
-            fail(inst + "/" + path + " is " + what + ": run install.sh first");
-        const struct stat st = statOf(fd);
-        if (st.st_uid != 0 || (fd != frame.get() && (st.st_mode & 022)))
-            fail(inst + "/" + path + " is " + (st.st_uid ? "not root's" : "writable by others") +
-                 ": run install.sh first");
-    }
-    const gid_t group = statOf(frame.get()).st_gid; // the installation's group
-    const std::string folderPath = database.substr(0, database.rfind('/'));
-    sys::Descriptor projects(inProject ? present(top.get(), "PROJEKTE", inst + "/PROJEKTE") : -1);
-    const sys::Descriptor folder(inProject ? present(projects.get(), names[names.size() - 2], folderPath)
-                                           : ::dup(frame.get()));
-    // The backup, reached without following a link on its way.
-    std::string backupName;
-    const sys::Descriptor backupFolder(parentOf(backupPath, &backupName));
-    if (!backupFolder)
-        fail(backupPath + " is missing");
-    const sys::Descriptor backup(fileIn(backupFolder.get(), backupName, O_RDONLY, &what));
-    if (!backup)
-        fail(backupPath + " is " + what + ": nothing restored");
-    // What stands at the database's name and its journals', and at its lock's.
-    standing(folder.get(), name, database);
-    const std::string lockName = name + ".lock";
-    if (kind->kind == data::DbKind::Project) {
+    // down, root's; the installation laid out by install.sh; the backup;
+    // what stands at the database's name and its journals', and at its
+    // lock's.
+    const Installation inst = holdInstallation(t);
+    const sys::Descriptor backup = openBackup(backupPath);
+    standing(inst.folder.get(), t.name, t.database);
+    const std::string lockName = t.name + ".lock";
+    if (t.kind->kind == data::DbKind::Project) {
         struct stat st {};
-        if (::fstatat(folder.get(), lockName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-            fail(database + ".lock is " + kindOf(st) + " of " + ownerName(st.st_uid) +
+        if (::fstatat(inst.folder.get(), lockName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            fail(t.database + ".lock is " + kindOf(st) + " of " + ownerName(st.st_uid) +
                  "'s: look at who put it there, remove it and run again");
     }
-    // The backup as the program checks a database of its kind.
-    QByteArray checkedDigest;
-    const sys::Descriptor checked(checkedCopy(backup.get(), *kind, backupPath, group, &checkedDigest));
 
-    // The changes, every name reached through the database's folder as it
-    // was looked at (its descriptor), never by its path again. The
-    // project's lock first, as a save takes it.
-    const std::string at = "/proc/self/fd/" + std::to_string(folder.get()) + "/";
+    // The backup copied beside the database into a file without a name,
+    // root's alone (what is checked is what lands, whoever may write the
+    // backup), and checked there as the program checks a database of its
+    // kind.
+    const std::string at = "/proc/self/fd/" + std::to_string(inst.folder.get()) + "/";
+    auto landing = std::make_unique<sys::ReplacementFile>(QString::fromStdString(at + t.name));
+    if (!landing->open())
+        fail(t.database + ": no file can be written beside it (" + std::strerror(errno) + "): nothing restored");
+    const QByteArray checkedDigest = copyInto(backup.get(), *landing, backupPath, t.database);
+    checkAsMember(*landing, *t.kind, backupPath, inst.group);
+
+    // The changes: the project's lock first, as a save takes it; then the
+    // backup in the database's place.
     sys::FileLock projectLock;
-    if (kind->kind == data::DbKind::Project)
-        takeProjectLock(projectLock, folder.get(), at + lockName, database, bound);
-    // The backup lands as a save lands: in place of the file whose SQLite
-    // lock this command holds (a file put at the name meanwhile stays, and
-    // the lock is taken on it in the next round), the journals at the name
-    // going with that file, never played into the backup.
-    for (;;) {
-        const struct stat there = standing(folder.get(), name, database);
-        sys::Descriptor old;
-        if (S_ISREG(there.st_mode)) {
-            old = sys::Descriptor(fileIn(folder.get(), name, O_RDONLY, &what));
-            if (!old || !sys::sameFile(statOf(old.get()), there)) {
-                // replaced since the look: looked at again, within the bound
-                if (bound.over())
-                    fail("another file was put at " + database + " again and again for " + bound.said() +
-                         " s, each time between the restore's look at it and its opening: nothing restored; "
-                         "look at who does it");
-                continue;
-            }
-            // no other program writes it, nor plays a journal into it, from here on
-            while (!db::holdReservedByte(old.get())) {
-                if (bound.over())
-                    fail("another program has held SQLite's lock on " + database + " for " + bound.said() + " s" +
-                         sqliteHolders(there) + ": nothing restored, try again");
-                pause();
-            }
-        }
-        sys::ReplacementFile landing(QString::fromStdString(at + name));
-        if (!landing.open())
-            fail(database + ": no file can be written beside it (" + std::strerror(errno) + "): nothing restored");
-        char block[1 << 16];
-        for (off_t from = 0;;) {
-            const ssize_t n = ::pread(checked.get(), block, sizeof block, from);
-            if (n < 0 || (n > 0 && landing.file().write(block, n) != n))
-                fail(database + ": the file for it cannot be written: nothing restored");
-            if (n == 0)
-                break;
-            from += n;
-        }
-        landing.giveRights({unsigned(group), 0664});
-        if (there.st_mode)
-            landing.displaceOnly(sys::ThisFile{{quint64(there.st_dev), quint64(there.st_ino)}});
-        else
-            landing.displaceOnly(sys::NothingMayStand{});
-        QByteArrayList along;
-        for (const char* suffix : db::kJournalSuffixes)
-            along << suffix;
-        landing.takeAlong(along);
-        const bool landed = landing.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::WriteGroup | QFileDevice::ReadOther,
-                                           {}, [&](int fd) {
-                                               if (digestOf(fd) != checkedDigest)
-                                                   throw std::runtime_error("not the backup checked");
-                                           });
-        if (landed)
-            break;
-        if (!landing.staysBeside().isEmpty())
-            fail(landing.staysBeside().toStdString() + " cannot go with the file it belongs to: nothing restored; "
-                                                       "look at who put it there and remove it");
-        if (!landing.setAside().isEmpty())
-            fail("the file that stood at " + database + " lies at " + landing.setAside().toStdString() +
-                 ", and the backup at its name: look at who moved files there");
-        if (!landing.otherThere())
-            fail(database + ": the backup could not be put in its place (" + std::strerror(errno) +
-                 "): nothing restored");
-        if (bound.over())
-            fail("another file was put at " + database + " again and again for " + bound.said() +
-                 " s, each time after the restore held SQLite's lock on the one there: nothing restored; "
-                 "look at who does it");
-    }
-    done(database + " restored from " + backupPath);
+    if (t.kind->kind == data::DbKind::Project)
+        takeProjectLock(projectLock, inst.folder.get(), at + lockName, t.database, bound);
+    land(std::move(landing), checkedDigest, at, t, inst, bound);
+    done(t.database + " restored from " + backupPath);
     return 0;
 }
 

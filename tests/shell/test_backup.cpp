@@ -560,6 +560,214 @@ moved "moved in" SLOW_UNLINK=VELDRANO.mdb-journal \
 echo "member's journal=$(cat "$M/VELDRANO.mdb-journal" 2>/dev/null || echo gone)"
 )SH";
 
+// A restore of a project database of 100 MB: the peak of resident memory of
+// the command and its children, and of what they hold in memory files
+// (memfd, /dev/shm), each file counted once however many hold it.
+const char* const kRestoreOfABigProject = R"SH(
+cp "$M/VELDRANO.mdb" /srv/sicherung/gross.mdb
+python3 -c 'import os, sqlite3, sys
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("CREATE TABLE GROSS (ID INTEGER PRIMARY KEY, B BLOB)")
+c.execute("BEGIN")
+blob = os.urandom(1 << 20)
+for i in range(100):
+    c.execute("INSERT INTO GROSS (B) VALUES (?)", (blob[i:] + blob[:i],))
+c.execute("COMMIT")' /srv/sicherung/gross.mdb
+echo "size=$(($(stat -c %s /srv/sicherung/gross.mdb) >> 20))"
+cat >/srv/spitze.py <<'EOF'
+import os, resource, subprocess, sys, time
+run = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def tree(pid):
+    found = [pid]
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        tasks = []
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                for child in f.read().split():
+                    found += tree(int(child))
+        except OSError:
+            pass
+    return found
+files = 0
+while run.poll() is None:
+    held = {}
+    for pid in tree(run.pid):
+        try:
+            fds = os.listdir("/proc/%d/fd" % pid)
+        except OSError:
+            continue
+        for fd in fds:
+            at = "/proc/%d/fd/%s" % (pid, fd)
+            try:
+                to = os.readlink(at)
+                if to.startswith("/memfd:") or to.startswith("/dev/shm/"):
+                    st = os.stat(at)
+                    held[(st.st_dev, st.st_ino)] = st.st_blocks * 512
+            except OSError:
+                pass
+    files = max(files, sum(held.values()))
+    time.sleep(0.01)
+print("status=%d" % run.returncode)
+print("peak=%d" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss >> 10))
+print("memory files=%d" % (files >> 20))
+EOF
+python3 /srv/spitze.py timeout 300 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" /srv/sicherung/gross.mdb \
+  "$M/VELDRANO.mdb"
+cmp -s "$M/VELDRANO.mdb" /srv/sicherung/gross.mdb && echo "landed=the backup" || echo "landed=other"
+)SH";
+
+// The backup as root while the disk does not take a folder of the backup's
+// (a library given to the command has fsync fail with EIO on that folder),
+// and while a member swaps another database of the group's in at the name
+// of one the backup's child opened and looked at, just before SQLite opens
+// it, and back once SQLite has it open (a library given to the command
+// waits there for the member's moves).
+const char* const kBackupNotDone = R"SH(
+cat >/srv/platte.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+int fsync(int fd)
+{
+    const char* failing = getenv("FAILING_FOLDER");
+    char at[64], to[4096] = "";
+    snprintf(at, sizeof at, "/proc/self/fd/%d", fd);
+    struct stat st;
+    if (failing && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && readlink(at, to, sizeof to - 1) > 0 &&
+        strncmp(to, "/srv/sicherung/", 15) == 0 && strlen(to) > strlen(failing) &&
+        strcmp(to + strlen(to) - strlen(failing), failing) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ((int (*)(int))dlsym(RTLD_NEXT, "fsync"))(fd);
+}
+C
+cc -shared -fPIC -o /srv/platte.so /srv/platte.c -ldl
+status=0
+said=$(FAILING_FOLDER=/PROJEKTE/MUSTERSTADT LD_PRELOAD=/srv/platte.so timeout 120 bash "$SRC/scripts/backup.sh" "$R" \
+  /srv/sicherung 2>&1 >/dev/null) || status=$?
+B=$(ls -d /srv/sicherung/*/ | head -1)
+echo "not synced=$status $(echo "$said" | sed "s#${B%/}#BACKUP#g" | tr '\n' ' ')"
+rm -rf /srv/sicherung/*
+
+member sqlite3 "$M/TAUSCH.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES ('looked at')"
+member sqlite3 "$M/.fremd" "CREATE TABLE T (X); INSERT INTO T VALUES ('swapped in')"
+member chmod 0664 "$M/TAUSCH.mdb" "$M/.fremd"
+cat >/srv/tausch.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int armed;
+static void turn(const char* mark, const char* answer)
+{
+    struct stat st;
+    close(creat(mark, 0644));
+    for (int i = 0; i < 1000 && stat(answer, &st) != 0; ++i)
+        usleep(10000);
+}
+/* the member's child, about to have SQLite open the database it looked at */
+int sqlite3_open_v2(const char* name, void** db, int flags, const char* vfs)
+{
+    const size_t n = strlen(name);
+    if (geteuid() != 0 && n > 11 && strcmp(name + n - 11, "/TAUSCH.mdb") == 0) {
+        armed = 1;
+        turn("/srv/zeichen/oeffnet", "/srv/zeichen/getauscht");
+    }
+    return ((int (*)(const char*, void**, int, const char*))dlsym(RTLD_NEXT, "sqlite3_open_v2"))(name, db, flags, vfs);
+}
+/* SQLite has it open: the copy begins */
+void* sqlite3_backup_init(void* to, const char* toName, void* from, const char* fromName)
+{
+    if (armed) {
+        armed = 0;
+        turn("/srv/zeichen/kopiert", "/srv/zeichen/zurueck");
+    }
+    return ((void* (*)(void*, const char*, void*, const char*))dlsym(RTLD_NEXT, "sqlite3_backup_init"))(
+        to, toName, from, fromName);
+}
+C
+cc -shared -fPIC -o /srv/tausch.so /srv/tausch.c -ldl
+member bash -c "cd '$M'
+  for i in \$(seq 3000); do [[ -e /srv/zeichen/oeffnet ]] && break; sleep 0.01; done
+  mv TAUSCH.mdb .echt && mv .fremd TAUSCH.mdb && touch /srv/zeichen/getauscht
+  for i in \$(seq 3000); do [[ -e /srv/zeichen/kopiert ]] && break; sleep 0.01; done
+  mv TAUSCH.mdb .fremd && mv .echt TAUSCH.mdb && touch /srv/zeichen/zurueck" &
+swapper=$!
+status=0
+LD_PRELOAD=/srv/tausch.so timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung >/dev/null 2>&1 || status=$?
+wait "$swapper"
+B=$(ls -d /srv/sicherung/*/ | head -1)
+echo "swapped=$status $(sqlite3 "$B/PROJEKTE/MUSTERSTADT/TAUSCH.mdb" 'SELECT X FROM T' 2>&1)"
+echo "turns=$(ls /srv/zeichen | tr '\n' ' ')"
+)SH";
+
+// A restore while a member puts a file and then a link at the database's
+// name, each at the instant the restore's exchange of its file with the one
+// there would meet it (a library given to the restore waits before and
+// after that exchange for the member's moves): what the restore took from
+// the name it cannot put back is named with its owner, and nothing is left
+// under a name of the restore's own.
+const char* const kRestoreSwappedAtTheExchange = R"SH(
+B=/srv/sicherung
+cp "$M/VELDRANO.mdb" "$B/sicherung.mdb"
+cat >/srv/tauschen.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int done;
+static void turn(const char* mark, const char* answer)
+{
+    struct stat st;
+    close(creat(mark, 0644));
+    for (int i = 0; i < 1000 && stat(answer, &st) != 0; ++i)
+        usleep(10000);
+}
+int renameat2(int from, const char* a, int to, const char* b, unsigned flags)
+{
+    const int first = !done && (flags & RENAME_EXCHANGE) && strcmp(b, "VELDRANO.mdb") == 0;
+    if (first) {
+        done = 1;
+        turn("/srv/zeichen/vorher", "/srv/zeichen/datei");
+    }
+    const int rc = ((int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2"))(
+        from, a, to, b, flags);
+    if (first)
+        turn("/srv/zeichen/nachher", "/srv/zeichen/link");
+    return rc;
+}
+C
+cc -shared -fPIC -o /srv/tauschen.so /srv/tauschen.c -ldl
+member bash -c "cd '$M'
+  for i in \$(seq 3000); do [[ -e /srv/zeichen/vorher ]] && break; sleep 0.01; done
+  cp VELDRANO.mdb .f && mv .f VELDRANO.mdb && touch /srv/zeichen/datei
+  for i in \$(seq 3000); do [[ -e /srv/zeichen/nachher ]] && break; sleep 0.01; done
+  ln -s /srv/geheim.mdb .l && mv -T .l VELDRANO.mdb && touch /srv/zeichen/link" &
+swapper=$!
+status=0
+said=$(LD_PRELOAD=/srv/tauschen.so timeout 120 env BUILD_DIR="$BUILD" bash "$SRC/scripts/restore.sh" \
+  "$B/sicherung.mdb" "$M/VELDRANO.mdb" 2>&1) || status=$?
+wait "$swapper"
+echo "swapped=$status $(echo "$said" | sed 's/-[A-Za-z0-9]\{6\}\b/-X/g' | tr '\n' ' ')"
+echo "turns=$(ls /srv/zeichen | tr '\n' ' ')"
+echo "left=$(find "$M" -maxdepth 1 \( -name '*.tmp-*' -o -name '*.verdraengt-*' \) -printf '%f %u %y\n' |
+  sed 's/-[A-Za-z0-9]\{6\} /-X /' | tr '\n' ';')"
+)SH";
+
 // The lines of a name=value that begin differently from every one of
 // expected (lines end with ';').
 std::string linesBeyond(const std::string& lines, std::initializer_list<std::string> expected)
@@ -977,6 +1185,7 @@ cat >/srv/pruefer.c <<'C'
 #include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 static void note(const char* text)
 {
@@ -995,12 +1204,11 @@ int sqlite3_open_v2(const char* name, void** db, int flags, const char* vfs)
 }
 void _exit(int status)
 {
-    for (int fd = 3; geteuid() != 0 && fd < 256; ++fd) {
-        char at[64], to[64] = "";
-        snprintf(at, sizeof at, "/proc/self/fd/%d", fd);
-        if (readlink(at, to, sizeof to - 1) > 0 && strncmp(to, "/memfd:restore", 14) == 0)
+    /* the child's one file: the one it was handed to check */
+    struct stat st;
+    for (int fd = 3; geteuid() != 0 && fd < 256; ++fd)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
             note(pwrite(fd, "verdorben", 9, 0) == 9 ? "write:written " : "write:refused ");
-    }
     ((void (*)(int))dlsym(RTLD_NEXT, "_exit"))(status);
 }
 C
@@ -1119,4 +1327,52 @@ TEST_F(BackupTest, TheRestoreEndsWithinItsBoundWhileAMemberPutsFilesAtTheName)
     EXPECT_GT(std::stoi(said["turns"]), 1) << said["turns"];
     EXPECT_EQ(said["kept"], "NACHHER");
     EXPECT_EQ(said["left"], "0");
+}
+
+// The restore's memory does not grow with the project: the backup is copied
+// a few pages at a time into the file that lands, where a copy held in a
+// memory file took the whole project's size.
+TEST_F(BackupTest, TheRestoresMemoryDoesNotGrowWithTheProject)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kRestoreOfABigProject, kLayout);
+    ASSERT_EQ(said["size"], "100");
+    EXPECT_EQ(said["status"], "0");
+    EXPECT_EQ(said["landed"], "the backup");
+    ASSERT_FALSE(said["peak"].empty());
+    EXPECT_LT(std::stoi(said["peak"]) + std::stoi(said["memory files"]), 50)
+        << said["peak"] << " MB resident and " << said["memory files"] << " MB in memory files at the peak";
+}
+
+// No failure of the backup is told as done: a folder of the backup the disk
+// did not take is named, with status 1; and the backup holds the database
+// its child opened and looked at, not the one a member put at the name
+// before SQLite opened it and took away again once SQLite had it.
+TEST_F(BackupTest, TheBackupNamesAFolderNotOnDiskAndCopiesWhatItLookedAt)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupNotDone, kLayout);
+    EXPECT_EQ(said["not synced"], "1 backup.sh: BACKUP/PROJEKTE/MUSTERSTADT cannot be written to disk: Input/output "
+                                  "error: the backup in it may not be whole ");
+    EXPECT_EQ(said["swapped"], "0 looked at");
+    EXPECT_EQ(said["turns"], "getauscht kopiert oeffnet zurueck ");
+}
+
+// A file and a member's link put at the database's name around the
+// restore's exchange: the link the restore took back from the name is not
+// left under the restore's temporary name but set aside and named with its
+// owner, and nothing is restored.
+TEST_F(BackupTest, TheRestoreNamesWhatItCannotPutBackAndLeavesNoNameOfItsOwn)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kRestoreSwappedAtTheExchange, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT/";
+    ASSERT_EQ(said["turns"], "datei link nachher vorher ");
+    EXPECT_EQ(said["swapped"], "1 restore.sh: the file that stood at " + m + "VELDRANO.mdb lies at " + m +
+                                   "VELDRANO.mdb.verdraengt-X, a link of maier's, and another file at its name: "
+                                   "nothing restored; look at who moved files there ");
+    EXPECT_EQ(said["left"], "VELDRANO.mdb.verdraengt-X maier l;");
 }

@@ -263,6 +263,28 @@ std::function<void(const QString&)>& beforeOpen()
     return hook;
 }
 
+// The file SQLite's open of a name gets in place of what stands there (OpenAs).
+struct GivenFile {
+    std::string path;
+    int fd;
+};
+std::atomic<const GivenFile*> givenFile{nullptr};
+
+// A descriptor of its own of the file given for path; -1 (errno EACCES)
+// where SQLite wants to write a file given to be read.
+int openGiven(const GivenFile& given, int flags)
+{
+    const int access = ::fcntl(given.fd, F_GETFL);
+    if (access < 0)
+        return -1;
+    if ((flags & O_ACCMODE) != O_RDONLY && (access & O_ACCMODE) == O_RDONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    // SQLite keeps its descriptors above the standard three
+    return ::fcntl(given.fd, F_DUPFD_CLOEXEC, 3);
+}
+
 int programOpen(const char* path, int flags, int mode)
 {
     if (hookSet.load(std::memory_order_acquire)) {
@@ -275,6 +297,8 @@ int programOpen(const char* path, int flags, int mode)
             hook(QFile::decodeName(path));
     }
     const std::string_view name(path), suffix = journalSuffix(name);
+    if (const GivenFile* given = givenFile.load(std::memory_order_acquire); given && name == given->path)
+        return openGiven(*given, flags);
     // SQLite opens its databases and journals with O_NOFOLLOW, the folder it
     // syncs without. Its source of random numbers, and the null device it
     // puts on descriptors 0 to 2 when it is handed one of them, are the
@@ -371,6 +395,13 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
 }
 
 } // namespace
+
+OpenAs::OpenAs(const QByteArray& path, int fd)
+{
+    givenFile.store(new GivenFile{path.toStdString(), fd}, std::memory_order_release);
+}
+
+OpenAs::~OpenAs() { delete givenFile.exchange(nullptr, std::memory_order_acq_rel); }
 
 void installFileLayer()
 {

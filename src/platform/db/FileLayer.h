@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,19 @@ namespace db {
 // once, before the first database is opened; every opening in this layer
 // calls it.
 void installFileLayer();
+
+// While it lives, SQLite's opens of the database path (the name SQLite is
+// given, as sqliteName gives it) get the file open as fd, whatever stands at
+// the name by then: SQLite reads the very file the caller opened and looked
+// at. Its journals are opened by their names beside it. One at a time, in
+// one thread; fd stays open while it lives.
+class OpenAs {
+public:
+    OpenAs(const QByteArray& path, int fd);
+    ~OpenAs();
+    OpenAs(const OpenAs&) = delete;
+    OpenAs& operator=(const OpenAs&) = delete;
+};
 
 // Whether db's main database is in WAL mode by its header, read from
 // SQLite's own descriptor of it, and this user may only read it. SQLite's

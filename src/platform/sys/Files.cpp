@@ -261,6 +261,28 @@ void setAfterRenameHook(std::function<void(int folder, const QByteArray& tempora
     afterRenameHook() = std::move(hook);
 }
 
+int newFileIn(int folder, const QByteArray& name, QByteArray* temporary)
+{
+    // Without a name where the file system allows: nothing is left of it
+    // when the process dies.
+    Descriptor fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return -1;
+    // It gets its name through /proc: without it (a container, a chroot)
+    // the file is made by a name of its own instead.
+    if (fd && !leadsTo(QString::fromLatin1(procName(fd.get())), fd.get(), Links::Followed))
+        fd.reset();
+    for (int attempt = 0; !fd && attempt < 100; ++attempt) {
+        const QByteArray named = copyName(name);
+        fd.reset(::openat(folder, named.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd)
+            *temporary = named;
+        else if (errno != EEXIST)
+            return -1;
+    }
+    return fd.release();
+}
+
 struct ReplacementFile::Impl {
     explicit Impl(const QString& d) : destination(d) {}
     ~Impl()
@@ -326,24 +348,7 @@ struct ReplacementFile::Impl {
 // A new file in the folder, readable and writable by the user alone.
 bool ReplacementFile::Impl::makeTemporary()
 {
-    const int in = folder->fd();
-    // Without a name where the file system allows: nothing is left of it
-    // when the process dies.
-    fd.reset(::openat(in, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return false;
-    // It gets its name through /proc: without it (a container, a chroot)
-    // the file is made by a name of its own instead.
-    if (fd.get() >= 0 && !leadsTo(QString::fromLatin1(procName(fd.get())), fd.get(), Links::Followed))
-        fd.reset();
-    for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
-        const QByteArray name = copyName(folder->name());
-        fd.reset(::openat(in, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.get() >= 0)
-            temporary = name;
-        else if (errno != EEXIST)
-            return false;
-    }
+    fd.reset(newFileIn(folder->fd(), folder->name(), &temporary));
     return fd.get() >= 0;
 }
 
@@ -448,12 +453,23 @@ void ReplacementFile::Impl::afterRename() const
 
 // What an exchange took to the temporary name goes back to destination's.
 // Where even that fails, it is set aside under a name of its own: the
-// temporary name is a copy's, which the next start removes.
+// temporary name is a copy's, which the next start removes. What the
+// exchange back took from destination's name is this file, unless another
+// file came there meanwhile: that one cannot go back to the name the file
+// taken first stands at again, nor stay at the copy's name; it is set aside
+// too (setAside()).
 bool ReplacementFile::Impl::exchangeBack()
 {
     const int in = folder->fd();
-    if (::renameat2(in, temporary.constData(), in, folder->name().constData(), RENAME_EXCHANGE) == 0)
+    if (::renameat2(in, temporary.constData(), in, folder->name().constData(), RENAME_EXCHANGE) == 0) {
+        struct stat mine {
+        }, there{};
+        if (::fstat(fd.get(), &mine) == 0 &&
+            ::fstatat(in, temporary.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !sameFile(mine, there) &&
+            moveAside())
+            temporary.clear();
         return true;
+    }
     const int err = errno;
     if (moveAside())
         moveAlong();
@@ -927,6 +943,28 @@ bool ReplacementFile::otherThere() const { return d_->otherThere; }
 std::optional<FileState> ReplacementFile::state() const
 {
     return d_->fd.get() >= 0 ? descriptorState(d_->fd.get()) : std::nullopt;
+}
+
+int ReplacementFile::readOnly() const
+{
+    if (d_->fd.get() < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    Descriptor reading(::open(procName(d_->fd.get()).constData(), O_RDONLY | O_CLOEXEC));
+    if (!reading && !d_->temporary.isEmpty())
+        reading.reset(::openat(d_->folder->fd(), d_->temporary.constData(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat mine {
+    }, opened{};
+    if (!reading)
+        return -1;
+    // whoever may write the folder can rename another file to the name
+    if (::fstat(d_->fd.get(), &mine) != 0 || ::fstat(reading.get(), &opened) != 0 || !sameFile(mine, opened)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return reading.release();
 }
 
 bool ReplacementFile::adopt(int fd, const QString& path)

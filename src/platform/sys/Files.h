@@ -194,6 +194,13 @@ QStringList filesWhere(const QString& folder, const std::function<bool(const QSt
 // Deletes the files filesWhere gives; what cannot be deleted stays without a
 // message.
 void removeFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& matches);
+// A new file in the open folder, readable and writable by the user alone:
+// without a name where the file system allows it and /proc leads to it
+// (nothing is left of it when the process dies); otherwise made exclusively
+// under name, the mark copyFile gives its copies and six random letters or
+// digits, which *temporary is set to. -1 where neither can be made (errno
+// says why).
+int newFileIn(int folder, const QByteArray& name, QByteArray* temporary);
 // A file written in place of destination: what is written goes to a
 // temporary file in destination's folder, named as copyFile names its copies
 // (where the file system allows and /proc is mounted, it has no name before
@@ -281,6 +288,11 @@ public:
     QStringList keptBeside() const;
     // The file written, as its descriptor gives it now (none before open).
     std::optional<FileState> state() const;
+    // A descriptor of its own of the file written that can only read it
+    // (opened anew through /proc, or by its temporary name where it has
+    // one): what is handed on cannot write the file. -1 where neither
+    // leads to it (errno says why).
+    int readOnly() const;
     // In place of open(): the file already written at path (a name in
     // destination's folder), open as fd, is the one to rename over
     // destination. fd is taken over. False (errno EXDEV) when path lies
