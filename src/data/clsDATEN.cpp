@@ -898,9 +898,13 @@ sqlite3_file* hauptdatei(db::Connection& cnn)
 }
 
 // The header of the WAL index as the connection's own mapping of the -shm
-// holds it, read as SQLite reads it: the first copy, then the second, which
-// a writer writes first; a copy half written leaves the two unequal. None
-// when they differ or the mapping is not there.
+// holds it: its first copy, which a writer writes last. None when the
+// mapping is not there or the index not built. A look caught between a
+// writer's two copies, or within one, needs no second copy to tell it: the
+// state counts as a read's only where the look before the read began and
+// the look under it agree, SQLite's read between them takes its header
+// from two equal copies, and no header comes back once another followed
+// it, so two looks that agree show the header that read took.
 std::optional<WalKopf> walIndexKopf(sqlite3_file* datei)
 {
     const sqlite3_io_methods* m = datei->pMethods;
@@ -908,16 +912,13 @@ std::optional<WalKopf> walIndexKopf(sqlite3_file* datei)
     if (m->iVersion < 2 || !m->xShmMap || m->xShmMap(datei, 0, 32768, 0, &region) != SQLITE_OK || !region)
         return std::nullopt;
     const volatile unsigned char* b = static_cast<const volatile unsigned char*>(region);
-    WalKopf erste{}, zweite{};
-    for (std::size_t i = 0; i < erste.size(); ++i)
-        erste[i] = b[i];
-    m->xShmBarrier(datei);
-    for (std::size_t i = 0; i < zweite.size(); ++i)
-        zweite[i] = b[erste.size() + i];
+    WalKopf kopf{};
+    for (std::size_t i = 0; i < kopf.size(); ++i)
+        kopf[i] = b[i];
     // byte 12: set once the index is built
-    if (erste != zweite || erste[12] == 0)
+    if (kopf[12] == 0)
         return std::nullopt;
-    return erste;
+    return kopf;
 }
 
 // The file's WAL state: zeros on a rollback journal (byte 19, the read

@@ -263,7 +263,10 @@ void frmMAIN::mnuOEFFNEN_Click()
     g([&] { shown = showInputWindow(); });
     if (!shown)
         return;
-    g([&] { sys::doEvents(); });
+    // The window paints, but what the user clicked or typed meanwhile waits
+    // until it is filled: a focus leaving the label before then would judge
+    // a label not yet read, and the fill would overwrite what was typed.
+    g([&] { sys::doPaintEvents(); });
     g([&] { DATENSATZANZEIGE(); });
     g([&] { input_->OEFFNEN(aktId); });
     g([&] { sys::doEvents(); });

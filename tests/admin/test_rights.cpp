@@ -1,5 +1,7 @@
 #include "admin/Admin.h"
 #include "admin/Rights.h"
+#include "common/InChild.h"
+#include "common/WithoutProc.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <fstream>
 #include <linux/capability.h>
@@ -238,4 +241,31 @@ TEST_F(RightsTest, TheChildHasNoCapabilityWhereTheSecurebitsKeepThemThroughTheId
     } catch (const admin::ChildFailed& e) {
         EXPECT_STREQ(e.what(), "the capabilities were not given up");
     }
+}
+
+// Where the kernel's account of the child's capabilities cannot be read
+// (/proc/self/status not there, while its descriptors can still be listed),
+// the child cannot show that it holds none: it stops before the work, though
+// every step of giving root up took.
+TEST_F(RightsTest, AChildThatCannotReadItsCapabilitiesStopsBeforeTheWork)
+{
+    const ChildOutcome outcome = inChild(
+        [] {
+            if (const QByteArray why = hideProc(); !why.isEmpty())
+                return "not hidden: " + why;
+            // an empty folder where the descriptors are listed
+            if (::mkdir("/proc/self", 0755) != 0 || ::mkdir("/proc/self/fd", 0755) != 0)
+                return QByteArray("no folder for the descriptors");
+            try {
+                return QByteArray::fromStdString(
+                    "the work ran: " + admin::asChild(admin::nobodyWithGroup(4242), {}, [] { return std::string("ran"); }));
+            } catch (const admin::ChildFailed& e) {
+                return QByteArray(e.what());
+            }
+        },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(outcome.done);
+    if (outcome.written.startsWith("not hidden: "))
+        GTEST_SKIP() << "/proc " << outcome.written.constData();
+    EXPECT_EQ(outcome.written.toStdString(), "the capabilities were not given up");
 }

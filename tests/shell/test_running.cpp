@@ -11,6 +11,7 @@
 #include "common/HeldByAnotherProgram.h"
 #include "common/InChild.h"
 #include "common/SendSignal.h"
+#include "common/TableRows.h"
 #include "common/XDesktop.h"
 #include "platform/db/DbErrors.h"
 #include "platform/vb/Language.h"
@@ -59,6 +60,54 @@ bool waitFor(F&& condition, int ms = 20000)
         QThread::msleep(20);
     }
     return true;
+}
+
+// The desktop's keys and windows, through xdotool.
+struct Xdotool {
+    const XDesktop& desktop;
+    // what it printed
+    QString operator()(const QStringList& arguments) const
+    {
+        return QString::fromLocal8Bit(desktop.run(QStringLiteral("xdotool"), arguments)).trimmed();
+    }
+    void key(const QString& k) const { (*this)({QStringLiteral("key"), k}); }
+    // the window the manager names active (_NET_ACTIVE_WINDOW) and its title
+    QString active() const { return (*this)({QStringLiteral("getactivewindow")}); }
+    QString title(const QString& id) const { return (*this)({QStringLiteral("getwindowname"), id}); }
+    // The active window once it is one titled name (and not besides); empty
+    // when none came.
+    QString activeTitled(const QString& name, const QString& besides = {}) const
+    {
+        QString id;
+        const bool came = waitFor([&] {
+            id = active();
+            return !id.isEmpty() && id != besides && title(id) == name;
+        });
+        return came ? id : QString();
+    }
+};
+
+// gdb attached to the program, to stop it where breakpoint is reached and
+// then run the commands; what it said until the breakpoint was set ("Breakpoint
+// 1 at"), which the test's input waits for.
+QByteArray debuggerAt(QProcess& debugger, const XDesktop& desktop, qint64 pid, const QString& breakpoint,
+                      const QStringList& commands)
+{
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid),
+                          QStringLiteral("-ex"), QStringLiteral("break ") + breakpoint,
+                          QStringLiteral("-ex"), QStringLiteral("continue")};
+    for (const QString& c : commands)
+        arguments << QStringLiteral("-ex") << c;
+    debugger.setProcessEnvironment(desktop.environment());
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    debugger.start(QStringLiteral("gdb"), arguments);
+    QByteArray said;
+    waitFor([&] {
+        debugger.waitForReadyRead(100);
+        said += debugger.readAll();
+        return said.contains("Breakpoint 1 at") || debugger.state() == QProcess::NotRunning;
+    }, 120000);
+    return said;
 }
 
 // Folders given other modes for a test, each given back the mode it had
@@ -949,35 +998,21 @@ TEST_F(RunningTest, ARowOfCadExportsByKeysGivesTheMainWindowTheKeysAfterEachBox)
     display = desktop.display();
     ASSERT_NO_FATAL_FAILURE(startProcess());
 
-    const auto xdotool = [&](const QStringList& arguments) {
-        return QString::fromLocal8Bit(desktop.run(QStringLiteral("xdotool"), arguments)).trimmed();
-    };
-    const auto key = [&](const QString& k) { xdotool({QStringLiteral("key"), k}); };
-    // the window the manager names active (_NET_ACTIVE_WINDOW) and its title
-    const auto active = [&] { return xdotool({QStringLiteral("getactivewindow")}); };
-    const auto title = [&](const QString& id) { return xdotool({QStringLiteral("getwindowname"), id}); };
-    const auto activeTitled = [&](const QString& name, const QString& besides = {}) {
-        QString id;
-        const bool came = waitFor([&] {
-            id = active();
-            return !id.isEmpty() && id != besides && title(id) == name;
-        });
-        return came ? id : QString();
-    };
+    const Xdotool xdotool{desktop};
     const auto boxes = [&] { return boxesShown().count(QLatin1Char('\n')); };
 
-    const QString main = activeTitled(QStringLiteral("Kestrova"));
+    const QString main = xdotool.activeTitled(QStringLiteral("Kestrova"));
     ASSERT_FALSE(main.isEmpty()) << proc.readAllStandardError().toStdString();
     // Auswerten/Berechnen: the pages of the record, the site plan in front
-    key(QStringLiteral("alt+a"));
-    key(QStringLiteral("b"));
+    xdotool.key(QStringLiteral("alt+a"));
+    xdotool.key(QStringLiteral("b"));
     QString dialog;
     ASSERT_TRUE(waitFor(
         [&] {
             // a second Ctrl+A only once the first had time to open it, even at
             // a high load: another one would reach the dialog as it opens
-            key(QStringLiteral("ctrl+a"));
-            return waitFor([&] { return title(active()) == QLatin1String("AutoCAD Export"); }, 15000);
+            xdotool.key(QStringLiteral("ctrl+a"));
+            return waitFor([&] { return xdotool.title(xdotool.active()) == QLatin1String("AutoCAD Export"); }, 15000);
         },
         90000))
         << "no CAD export dialog";
@@ -989,11 +1024,11 @@ TEST_F(RunningTest, ARowOfCadExportsByKeysGivesTheMainWindowTheKeysAfterEachBox)
     for (int runde = 1; runde <= kRunden; ++runde) {
         SCOPED_TRACE(runde);
         if (runde > 1)
-            key(QStringLiteral("ctrl+a"));
-        dialog = activeTitled(QStringLiteral("AutoCAD Export"));
+            xdotool.key(QStringLiteral("ctrl+a"));
+        dialog = xdotool.activeTitled(QStringLiteral("AutoCAD Export"));
         ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+A on the page opened no dialog";
-        key(QStringLiteral("j"));
-        const QString save = activeTitled(QStringLiteral("AutoCAD-Export"), dialog);
+        xdotool.key(QStringLiteral("j"));
+        const QString save = xdotool.activeTitled(QStringLiteral("AutoCAD-Export"), dialog);
         ASSERT_FALSE(save.isEmpty()) << "no save dialog";
         if (runde == 1) {
             // The save dialog aside: the export dialog underneath shows its
@@ -1016,31 +1051,21 @@ TEST_F(RunningTest, ARowOfCadExportsByKeysGivesTheMainWindowTheKeysAfterEachBox)
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), save});
         }
         const QString name = QStringLiteral("runde%1").arg(runde);
-        key(QStringLiteral("ctrl+a"));
+        xdotool.key(QStringLiteral("ctrl+a"));
         xdotool({QStringLiteral("type"), name});
         // In the second row the program is held where it starts writing the
         // file, and the export dialog is taken from the screen then.
         const QString beimSchreiben = tmp.filePath(QStringLiteral("writing.png"));
         QProcess debugger;
         if (runde == 2) {
-            debugger.setProcessEnvironment(desktop.environment());
-            debugger.setProcessChannelMode(QProcess::MergedChannels);
-            debugger.start(QStringLiteral("gdb"), {QStringLiteral("-q"), QStringLiteral("-batch"), QStringLiteral("-p"),
-                                 QString::number(proc.processId()), QStringLiteral("-ex"),
-                                 QStringLiteral("break cad::Document::SaveAs"), QStringLiteral("-ex"),
-                                 QStringLiteral("continue"), QStringLiteral("-ex"),
-                                 QStringLiteral("shell import -window ") + dialog + QLatin1Char(' ') + beimSchreiben,
-                                 QStringLiteral("-ex"), QStringLiteral("detach")});
-            QByteArray said;
-            ASSERT_TRUE(waitFor([&] {
-                debugger.waitForReadyRead(100);
-                said += debugger.readAll();
-                return said.contains("Breakpoint 1 at") || debugger.state() == QProcess::NotRunning;
-            }, 120000));
+            const QByteArray said = debuggerAt(
+                debugger, desktop, proc.processId(), QStringLiteral("cad::Document::SaveAs"),
+                {QStringLiteral("shell import -window ") + dialog + QLatin1Char(' ') + beimSchreiben,
+                 QStringLiteral("detach")});
             // set; the keys wait for the program to go on
             ASSERT_TRUE(said.contains("Breakpoint 1 at")) << said.toStdString();
         }
-        key(QStringLiteral("Return"));
+        xdotool.key(QStringLiteral("Return"));
         if (debugger.state() != QProcess::NotRunning) {
             ASSERT_TRUE(debugger.waitForFinished(60000));
             const QImage bild(beimSchreiben);
@@ -1051,25 +1076,104 @@ TEST_F(RunningTest, ARowOfCadExportsByKeysGivesTheMainWindowTheKeysAfterEachBox)
         EXPECT_TRUE(boxesShown().section(QLatin1Char('\n'), runde - 1, runde - 1)
                         .startsWith(QStringLiteral("Kein Programm hat die Zeichnung geöffnet.")))
             << boxesShown().toStdString();
-        ASSERT_FALSE(activeTitled(QStringLiteral("AutoCAD-Export"), save).isEmpty()) << "the box is not active";
-        key(QStringLiteral("Return"));
+        ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("AutoCAD-Export"), save).isEmpty()) << "the box is not active";
+        xdotool.key(QStringLiteral("Return"));
 
         const QString datei = L.projectDir + QLatin1Char('/') + name + QStringLiteral(".dxf");
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(datei); })) << datei.toStdString();
         EXPECT_FALSE(dxfLesen(datei).isEmpty());
 
-        if (!waitFor([&] { return active() == main; }, 5000)) {
+        if (!waitFor([&] { return xdotool.active() == main; }, 5000)) {
             // Where the keys now go nowhere, a click on the main window
             // lets the row go on.
             ++ohneFenster;
             xdotool({QStringLiteral("mousemove"), QStringLiteral("800"), QStringLiteral("990"), QStringLiteral("click"),
                      QStringLiteral("1")});
-            ASSERT_TRUE(waitFor([&] { return active() == main; })) << "active: " << active().toStdString();
+            ASSERT_TRUE(waitFor([&] { return xdotool.active() == main; })) << "active: " << xdotool.active().toStdString();
         }
     }
     EXPECT_EQ(ohneFenster, 0) << "the main window was not active after " << ohneFenster << " of " << kRunden
                               << " boxes";
     // and the last Ctrl+A reaches the page as well
-    key(QStringLiteral("ctrl+a"));
-    EXPECT_FALSE(activeTitled(QStringLiteral("AutoCAD Export")).isEmpty());
+    xdotool.key(QStringLiteral("ctrl+a"));
+    EXPECT_FALSE(xdotool.activeTitled(QStringLiteral("AutoCAD Export")).isEmpty());
+}
+
+// File/Öffnen while the program is held (by a debugger) as it loads the
+// record window: the Tab, the comment and the Ctrl+S the user sends
+// meanwhile reach the window once it is filled. The label check does not
+// judge a label not yet read, the comment typed is saved with the record
+// as the window showed it, and the program is back where it was after the
+// save.
+TEST_F(RunningTest, InputSentWhileTheRecordWindowOpensReachesItOnceItIsFilled)
+{
+    if (!XDesktop::available({QStringLiteral("xdotool"), QStringLiteral("gdb")}))
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop, xdotool and gdb";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.why().toStdString();
+    buildForProcess();
+    display = desktop.display();
+    ASSERT_NO_FATAL_FAILURE(startProcess());
+    const Xdotool xdotool{desktop};
+    const auto rows = [&] {
+        db::Connection c;
+        c.open(L.workingCopy, db::OpenMode::ReadOnly);
+        return tablerows::everyRow(c);
+    };
+    const QStringList before = rows();
+    ASSERT_TRUE(before.join(u'\n').contains(QStringLiteral("GESAMT|Übersichtslageplan mit Schnitten A-A und B-B")));
+
+    const QString main = xdotool.activeTitled(QStringLiteral("Kestrova"));
+    ASSERT_FALSE(main.isEmpty()) << proc.readAllStandardError().toStdString();
+    xdotool.key(QStringLiteral("alt+d"));
+    xdotool.key(QStringLiteral("odiaeresis"));
+    ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("Datei/Öffnen")).isEmpty()) << "no record dialog";
+
+    // held where the record window is loaded, until the input is sent
+    const QString gehalten = tmp.filePath(QStringLiteral("held")), weiter = tmp.filePath(QStringLiteral("go-on"));
+    QProcess debugger;
+    const QByteArray said = debuggerAt(
+        debugger, desktop, proc.processId(), QStringLiteral("mdiEINGABE::Form_Load"),
+        {QStringLiteral("shell touch %1; for i in $(seq 600); do [ -e %2 ] && break; sleep 0.1; done")
+             .arg(gehalten, weiter),
+         QStringLiteral("detach")});
+    ASSERT_TRUE(said.contains("Breakpoint 1 at")) << said.toStdString();
+    xdotool.key(QStringLiteral("Return"));
+    const bool held = waitFor([&] { return QFileInfo::exists(gehalten); }, 60000);
+    // the dialog gone, the keys go to the main window
+    const bool focused = held && waitFor([&] {
+        return xdotool.active() == main && xdotool({QStringLiteral("getwindowfocus")}) == main;
+    });
+    if (focused) {
+        xdotool.key(QStringLiteral("Tab"));
+        xdotool({QStringLiteral("type"), QStringLiteral("Kommentar neu")});
+        xdotool.key(QStringLiteral("ctrl+s"));
+    }
+    QFile go(weiter);
+    const bool goesOn = go.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(goesOn);
+    ASSERT_TRUE(debugger.waitForFinished(60000));
+    ASSERT_TRUE(held) << debugger.readAll().toStdString();
+    ASSERT_TRUE(focused) << "active: " << xdotool.title(xdotool.active()).toStdString();
+
+    // the save's question is the first box
+    ASSERT_TRUE(waitFor([&] { return !boxesShown().isEmpty(); })) << "no box";
+    ASSERT_EQ(boxesShown().toStdString(), "Soll der vorhandene Datensatz GESAMT überschrieben werden?\n");
+    ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("OK")).isEmpty()) << "the question is not active";
+    xdotool.key(QStringLiteral("j"));
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral("GESAMT|Übersichtslageplan mit Schnitten A-A und B-B"),
+                              QStringLiteral("GESAMT|Kommentar neu"));
+    QStringList after;
+    EXPECT_TRUE(waitFor([&] {
+        after = rows();
+        return after == expected;
+    })) << after.join(u'\n').toStdString();
+
+    // saved and closed: File/Öffnen is there again
+    ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("Kestrova")).isEmpty());
+    xdotool.key(QStringLiteral("alt+d"));
+    xdotool.key(QStringLiteral("odiaeresis"));
+    EXPECT_FALSE(xdotool.activeTitled(QStringLiteral("Datei/Öffnen")).isEmpty()) << "File/Öffnen is not there";
+    EXPECT_EQ(boxesShown().count(u'\n'), 1) << boxesShown().toStdString();
 }

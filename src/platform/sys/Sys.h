@@ -41,8 +41,10 @@ void doEvents();
 // every step. True when they ran.
 bool doEventsIfDue(int intervalMs = 50);
 // Lets pending window messages run except user input, so that a click
-// cannot re-enter an operation that is writing data. Everything else runs:
-// paint, timers, queued calls and notifiers.
+// cannot re-enter an operation that is writing data, nor reach a window
+// before it is filled. Everything else runs: paint, timers, queued calls
+// and notifiers. The input is kept, in its order, for the next pump that
+// takes input.
 void doPaintEvents();
 // True while one of the three above lets messages run: what a message
 // starts then runs in the middle of an operation, which goes on with what
