@@ -35,14 +35,6 @@ bool frei(std::initializer_list<QString> names)
 
 bool istLandung(const QByteArray& zeile) { return zeile.startsWith("landet "); }
 
-// A note written in place of what stands at its name.
-bool notizErsetzen(const QString& path, const QByteArray& text)
-{
-    sys::ReplacementFile out(path);
-    return out.open() && out.file().write(text) == text.size() &&
-           out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 // A note written as a new file: never over another.
 bool neueNotiz(const QString& path, const QByteArray& text)
 {
@@ -77,23 +69,35 @@ QString AbgelegteKopien::standZu(const QString& kopie)
 
 QByteArray AbgelegteKopien::standText(const QString& stand)
 {
-    QByteArray text;
-    const sys::ReadOutcome gelesen = sys::readRegularFile(stand, kStandGrenze, &text);
-    const int err = errno;
-    switch (gelesen) {
-    case sys::ReadOutcome::Read: return text;
-    case sys::ReadOutcome::Missing:
-        if (sys::nothingAt(stand))
+    // Through the user's held folder, as every file of the run there.
+    sys::NotRegular was = sys::NotRegular::None;
+    const sys::Descriptor fd{sys::openRegularFile(stand, O_RDONLY, &was)};
+    if (fd.get() < 0 && was != sys::NotRegular::None)
+        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand, sys::notRegularText(was));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
             return {};
-        sys::raiseOsError(err, stand);
-    case sys::ReadOutcome::NotRegular:
-        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
-                            vb::text(QStringLiteral("ist keine gewöhnliche Datei"), QStringLiteral("is no plain file")));
-    case sys::ReadOutcome::TooLarge: break;
+        sys::raiseOsError(errno, stand);
     }
-    sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
-                        vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
-                            .arg(kStandGrenze));
+    // one byte past the bound is enough to know
+    QByteArray text(kStandGrenze + 1, Qt::Uninitialized);
+    qsizetype have = 0;
+    while (have < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + have, size_t(text.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            sys::raiseOsError(errno, stand);
+        if (n == 0)
+            break;
+        have += n;
+    }
+    if (have > kStandGrenze)
+        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
+                            vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
+                                .arg(kStandGrenze));
+    text.truncate(have);
+    return text;
 }
 
 QList<QByteArray> AbgelegteKopien::standZeilen(const QString& stand)
@@ -128,9 +132,21 @@ QByteArray AbgelegteKopien::mitLandungen(const QByteArray& text, const QList<QBy
     for (const QByteArray& z : text.split('\n'))
         if (!z.isEmpty() && !istLandung(z))
             out += z + '\n';
+    const QByteArray eigene = ' ' + text.left(text.indexOf('\n'));
     for (const QByteArray& l : landungen)
-        out += l + '\n';
+        out += (l.endsWith(eigene) ? l.chopped(eigene.size()) : l) + '\n';
     return out;
+}
+
+bool AbgelegteKopien::standErsetzen(const QString& stand, const QByteArray& text)
+{
+    if (text.size() > kStandGrenze) {
+        errno = EFBIG;
+        return false;
+    }
+    sys::ReplacementFile out(stand);
+    return out.open() && out.file().write(text) == text.size() &&
+           out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString AbgelegteKopien::standProjekt(const QString& stand)
@@ -203,7 +219,7 @@ QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
         if (landungen.isEmpty())
             sys::unlinkChecked(local(arbeitsstand).constData());
         else
-            notizErsetzen(arbeitsstand, mitLandungen(text.left(text.indexOf('\n') + 1), landungen));
+            standErsetzen(arbeitsstand, mitLandungen(text.left(text.indexOf('\n') + 1), landungen));
         return abgelegt;
     }
     // 58: every name taken
@@ -245,11 +261,7 @@ void AbgelegteKopien::zuruecknehmen(const QString& abgelegt) const
             landungen << l;
     if (!landungen.isEmpty())
         notiz = mitLandungen(notiz, landungen);
-    if (notiz.size() > kStandGrenze) {
-        errno = EFBIG;
-        sys::raiseOsError(errno, arbeitsstand);
-    }
-    if (!notizErsetzen(arbeitsstand, notiz))
+    if (!standErsetzen(arbeitsstand, notiz))
         sys::raiseOsError(errno, arbeitsstand);
     db::removeJournals(arbeitskopie_);
     if (sys::renameNoReplaceChecked(local(abgelegt).constData(), local(arbeitskopie_).constData()) != 0)

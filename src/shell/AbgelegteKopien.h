@@ -31,8 +31,13 @@ public:
     // project ("landet <written> <displaced or -> <project>"): a landing
     // the note keeps without one is that of the project its first line names.
     static QList<QByteArray> landungen(const QList<QByteArray>& zeilen);
-    // text's lines but its landings, then landungen (as landungen gives them).
+    // text's lines but its landings, then landungen (as landungen gives
+    // them): those of the project its first line names without it, as
+    // earlier notes keep them.
     static QByteArray mitLandungen(const QByteArray& text, const QList<QByteArray>& landungen);
+    // text as the note at stand; false (errno) where it is not written: one
+    // past the bound never is.
+    static bool standErsetzen(const QString& stand, const QByteArray& text);
     static QString standProjekt(const QString& stand);          // the project database a note names, empty where none
     bool diesesProjekt(const QString& datenbank) const;         // a note's project database is the run's
 

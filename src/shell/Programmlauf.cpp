@@ -817,7 +817,18 @@ void Programmlauf::projektKopieren()
     db::copyHeldDatabase(
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
-        &genommen, [&] { standLoeschen(); });
+        &genommen, [&] {
+            // A note left naming another project would give this copy for that one's work.
+            if (standLoeschen())
+                return;
+            if (errno != EFBIG)
+                sys::raiseOsError(errno, standDatei());
+            vb::raise(vb::errPathFileAccess,
+                      vb::text(QStringLiteral("Die Datei %1 kann nicht umgeschrieben werden. "),
+                               QStringLiteral("The file %1 cannot be rewritten. "))
+                              .arg(QDir::toNativeSeparators(standDatei())) +
+                          standVollText());
+        });
     projektdatei_ = sys::descriptorState(gehalten.fd());
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
@@ -838,13 +849,7 @@ shell::AbgelegteKopien Programmlauf::abgelegteKopien() const { return {XMDBPFAD(
 // known a line with its file and rights: "datei <device> <inode> <group> <mode>".
 bool Programmlauf::standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen)
 {
-    const QByteArray text = standText(digests, landungen);
-    // Never one that no reader takes, with the landings it would keep.
-    if (text.size() > shell::AbgelegteKopien::kStandGrenze) {
-        errno = EFBIG;
-        return false;
-    }
-    return standErsetzen(text);
+    return standErsetzen(standText(digests, landungen));
 }
 
 QByteArray Programmlauf::standText(const QList<QByteArray>& digests, const QList<Landung>& landungen) const
@@ -852,19 +857,20 @@ QByteArray Programmlauf::standText(const QList<QByteArray>& digests, const QList
     QByteArray text = projektKennung() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
-    // what the next start may remove of what a save leaves at a copy's name
-    for (const Landung& l : landungen)
-        text += landungsZeile(l);
     if (const std::optional<sys::FileState>& d = projektdatei_)
         text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
                 QByteArray::number(d->group) + ' ' + QByteArray::number(d->mode & 0777, 8) + '\n';
-    return text;
+    // what the next start may remove of what a save leaves at a copy's name
+    return shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(landungen));
 }
 
-QByteArray Programmlauf::landungsZeile(const Landung& l)
+QList<QByteArray> Programmlauf::landungsZeilen(const QList<Landung>& landungen)
 {
-    return "landet " + l.geschrieben.toHex() + ' ' + (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) +
-           ' ' + l.projekt + '\n';
+    QList<QByteArray> zeilen;
+    for (const Landung& l : landungen)
+        zeilen << "landet " + l.geschrieben.toHex() + ' ' +
+                      (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) + ' ' + l.projekt;
+    return zeilen;
 }
 
 QByteArray Programmlauf::projektKennung() const { return projectDatabase().toUtf8().toPercentEncoding(); }
@@ -876,9 +882,7 @@ bool Programmlauf::diesesProjekts(const Landung& l) const
 
 bool Programmlauf::standErsetzen(const QByteArray& text)
 {
-    sys::ReplacementFile out(standDatei());
-    return out.open() && out.file().write(text) == text.size() &&
-           out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return shell::AbgelegteKopien::standErsetzen(standDatei(), text);
 }
 
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
@@ -966,32 +970,26 @@ void Programmlauf::landungenGeklaert(const QList<Landung>& geklaert)
 {
     try {
         const QByteArray text = shell::AbgelegteKopien::standText(standDatei());
-        QList<QByteArray> bleiben;
-        for (const Landung& l : landungenAus(text))
-            if (!geklaert.contains(l))
-                bleiben << landungsZeile(l).chopped(1);
-        standErsetzen(shell::AbgelegteKopien::mitLandungen(text, bleiben));
+        QList<Landung> bleiben = landungenAus(text);
+        bleiben.removeIf([&](const Landung& l) { return geklaert.contains(l); });
+        standErsetzen(shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(bleiben)));
     } catch (const vb::RuntimeError&) {
         // not read: it keeps them all
     }
 }
 
-void Programmlauf::standLoeschen()
+bool Programmlauf::standLoeschen()
 {
     QList<Landung> landungen;
     try {
         landungen = landungenLesen();
     } catch (const vb::RuntimeError&) {
-        return; // the landings a note that cannot be read keeps are not known: it stays
+        // Its landings are not known: it stays, and names no project to any reader.
+        return true;
     }
-    if (landungen.isEmpty()) {
-        sys::unlinkChecked(QFile::encodeName(standDatei()).constData());
-        return;
-    }
-    QByteArray text = projektKennung() + '\n';
-    for (const Landung& l : landungen)
-        text += landungsZeile(l);
-    standErsetzen(text);
+    if (landungen.isEmpty())
+        return sys::unlinkChecked(QFile::encodeName(standDatei()).constData()) == 0 || errno == ENOENT;
+    return standErsetzen(shell::AbgelegteKopien::mitLandungen(projektKennung() + '\n', landungsZeilen(landungen)));
 }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)

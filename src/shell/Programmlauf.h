@@ -160,7 +160,7 @@ private:
     QList<Landung> landungenOhne(const Landung& beendet) const;
     // The note without those landings: a start has seen to what they left.
     void landungenGeklaert(const QList<Landung>& geklaert);
-    static QByteArray landungsZeile(const Landung& l);
+    static QList<QByteArray> landungsZeilen(const QList<Landung>& landungen);
     bool standErsetzen(const QByteArray& text);
     // Whether the note can take the landing of a save of this run; where
     // not, the save does not begin and its box says why.
@@ -184,8 +184,9 @@ private:
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     static QString nichtGespeichertText(); // a save that did not land keeps the work
-    // The note goes, but for the landings it keeps.
-    void standLoeschen();
+    // The note goes, but for the landings it keeps; false (errno) where it
+    // still names what it named.
+    bool standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
     // place; what it finds is said naming datei, followed by folge.
