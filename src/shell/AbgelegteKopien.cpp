@@ -93,9 +93,10 @@ QByteArray AbgelegteKopien::standText(const QString& stand)
         have += n;
     }
     if (have > kStandGrenze)
-        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
-                            vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
-                                .arg(kStandGrenze));
+        sys::raiseWrongPath(
+            QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
+            vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
+                .arg(kStandGrenze));
     text.truncate(have);
     return text;
 }

@@ -26,7 +26,8 @@ public:
     // vb::RuntimeError naming it where something is there that cannot be
     // read so.
     static QByteArray standText(const QString& stand);
-    static QList<QByteArray> standZeilen(const QString& stand); // a note's lines, empty where there is none or it cannot be read
+    // A note's lines, empty where there is none or it cannot be read.
+    static QList<QByteArray> standZeilen(const QString& stand);
     // A note's landings, each as a line without its end that names its
     // project ("landet <written> <displaced or -> <project>"): a landing
     // the note keeps without one is that of the project its first line names.

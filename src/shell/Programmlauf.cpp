@@ -548,9 +548,9 @@ QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& jou
     struct stat st {};
     if (::lstat(QFile::encodeName(abgelegt).constData(), &st) != 0)
         return {};
-    QString text = QLatin1Char('\n') + vb::text(QStringLiteral("Sie gehört dem Benutzer %1."),
-                                                QStringLiteral("It belongs to the user %1."))
-                                           .arg(sys::ownerName(st.st_uid));
+    QString text = QLatin1Char('\n') +
+                   vb::text(QStringLiteral("Sie gehört dem Benutzer %1."), QStringLiteral("It belongs to the user %1."))
+                       .arg(sys::ownerName(st.st_uid));
     for (const QString& j : journale) {
         struct stat js {};
         if (::lstat(QFile::encodeName(j).constData(), &js) == 0 && js.st_uid != st.st_uid)
@@ -568,18 +568,18 @@ QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& jou
     for (const QString& name : sys::filesWhere(ordner, [&](const QString& n) { return n != eigener; })) {
         const QString pfad = joinPath(ordner, name);
         struct stat at {};
-        if (::lstat(QFile::encodeName(pfad).constData(), &at) == 0 && at.st_dev == st.st_dev &&
-            at.st_ino == st.st_ino)
+        if (::lstat(QFile::encodeName(pfad).constData(), &at) == 0 && at.st_dev == st.st_dev && at.st_ino == st.st_ino)
             andere << QDir::toNativeSeparators(pfad);
     }
     const QString namen = QString::number(st.st_nlink);
     return text + QLatin1Char('\n') +
            (andere.isEmpty()
-                ? vb::text(QStringLiteral("Sie ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
-                                          "in diesem Ordner liegen: beiseitegelegt wurde nur dieser Name, die Datei "
-                                          "selbst ist unverändert."),
-                           QStringLiteral("It is a further name of a file with %1 names whose other names are not in "
-                                          "this folder: only this name was set aside; the file itself is unchanged."))
+                ? vb::text(
+                      QStringLiteral("Sie ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
+                                     "in diesem Ordner liegen: beiseitegelegt wurde nur dieser Name, die Datei "
+                                     "selbst ist unverändert."),
+                      QStringLiteral("It is a further name of a file with %1 names whose other names are not in "
+                                     "this folder: only this name was set aside; the file itself is unchanged."))
                       .arg(namen)
                 : vb::text(QStringLiteral("Sie ist ein weiterer Name der Datei %1, einer Datei mit %2 Namen: "
                                           "beiseitegelegt wurde nur dieser Name, die Datei selbst ist unverändert."),
@@ -817,17 +817,17 @@ void Programmlauf::projektKopieren()
     db::copyHeldDatabase(
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
-        &genommen, [&] {
+        &genommen,
+        [&] {
             // A note left naming another project would give this copy for that one's work.
             if (standLoeschen())
                 return;
             if (errno != EFBIG)
                 sys::raiseOsError(errno, standDatei());
-            vb::raise(vb::errPathFileAccess,
-                      vb::text(QStringLiteral("Die Datei %1 kann nicht umgeschrieben werden. "),
-                               QStringLiteral("The file %1 cannot be rewritten. "))
-                              .arg(QDir::toNativeSeparators(standDatei())) +
-                          standVollText());
+            vb::raise(vb::errPathFileAccess, vb::text(QStringLiteral("Die Datei %1 kann nicht umgeschrieben werden. "),
+                                                      QStringLiteral("The file %1 cannot be rewritten. "))
+                                                     .arg(QDir::toNativeSeparators(standDatei())) +
+                                                 standVollText());
         });
     projektdatei_ = sys::descriptorState(gehalten.fd());
     gehalten.release();

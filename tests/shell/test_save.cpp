@@ -28,9 +28,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
