@@ -64,7 +64,7 @@ QString standVollText()
     return vb::text(QStringLiteral("Sie ist voll mit dem, was abgebrochene Speichervorgänge neben Projektdatenbanken "
                                    "gelassen haben: das entfernt erst der nächste Programmstart für das jeweilige "
                                    "Projekt, während kein anderer Benutzer es geöffnet hat."),
-                    QStringLiteral("It is full with what interrupted saves left beside project databases: that is "
+                    QStringLiteral("It is full of what interrupted saves left beside project databases: that is "
                                    "removed only by the next start on each such project while no other user has it "
                                    "open."));
 }
@@ -540,17 +540,18 @@ QString Programmlauf::fremdesJournalText(const QString& pfad, const QString& abg
                QStringLiteral("Beside the database of project %1 there was a journal at %2 that is not its own. "
                               "It was set aside so that it is not played into it:\n%3"))
                .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt)) +
-           wessenText(abgelegt);
+           wessenText(abgelegt, {}, QStringLiteral("Es"));
 }
 
-QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& journale)
+QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& journale, const QString& sie)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(abgelegt).constData(), &st) != 0)
         return {};
+    const QString es = vb::text(sie, QStringLiteral("It"));
     QString text = QLatin1Char('\n') +
-                   vb::text(QStringLiteral("Sie gehört dem Benutzer %1."), QStringLiteral("It belongs to the user %1."))
-                       .arg(sys::ownerName(st.st_uid));
+                   es + vb::text(QStringLiteral(" gehört dem Benutzer %1."), QStringLiteral(" belongs to the user %1."))
+                            .arg(sys::ownerName(st.st_uid));
     for (const QString& j : journale) {
         struct stat js {};
         if (::lstat(QFile::encodeName(j).constData(), &js) == 0 && js.st_uid != st.st_uid)
@@ -572,18 +573,18 @@ QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& jou
             andere << QDir::toNativeSeparators(pfad);
     }
     const QString namen = QString::number(st.st_nlink);
-    return text + QLatin1Char('\n') +
+    return text + QLatin1Char('\n') + es +
            (andere.isEmpty()
                 ? vb::text(
-                      QStringLiteral("Sie ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
+                      QStringLiteral(" ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
                                      "in diesem Ordner liegen: beiseitegelegt wurde nur dieser Name, die Datei "
                                      "selbst ist unverändert."),
-                      QStringLiteral("It is a further name of a file with %1 names whose other names are not in "
+                      QStringLiteral(" is a further name of a file with %1 names whose other names are not in "
                                      "this folder: only this name was set aside; the file itself is unchanged."))
                       .arg(namen)
-                : vb::text(QStringLiteral("Sie ist ein weiterer Name der Datei %1, einer Datei mit %2 Namen: "
+                : vb::text(QStringLiteral(" ist ein weiterer Name der Datei %1, einer Datei mit %2 Namen: "
                                           "beiseitegelegt wurde nur dieser Name, die Datei selbst ist unverändert."),
-                           QStringLiteral("It is a further name of the file %1, a file with %2 names: only this "
+                           QStringLiteral(" is a further name of the file %1, a file with %2 names: only this "
                                           "name was set aside; the file itself is unchanged."))
                       .arg(andere.join(QStringLiteral(", ")), namen));
 }
@@ -1223,7 +1224,7 @@ QString Programmlauf::landungNichtNotiertText(const QString& warum) const
     const QString stand = QDir::toNativeSeparators(standDatei());
     return vb::text(QStringLiteral("Das Speichern wurde nicht begonnen: die Datei %1 kann nicht festhalten, was es "
                                    "neben der Datenbank von Projekt %2 ablegt.\n%3"),
-                    QStringLiteral("The save was not begun: the file %1 cannot record what it puts beside the "
+                    QStringLiteral("The save did not begin: the file %1 cannot record what it puts beside the "
                                    "database of project %2.\n%3"))
                .arg(stand, projekt_, warum) +
            QLatin1Char('\n') + nichtGespeichertText();

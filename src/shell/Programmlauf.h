@@ -179,8 +179,11 @@ private:
     // a file at a copy's name beside the project that was set aside, and the journals that went with it
     QString fremdeResteText(const QString& pfad, const QString& abgelegt, const QStringList& journale) const;
     QString fremdesJournalText(const QString& pfad, const QString& abgelegt) const;
-    // whose the file set aside at abgelegt is, and the other names it has beside it
-    static QString wessenText(const QString& abgelegt, const QStringList& journale = {});
+    // whose the file set aside at abgelegt is (and the journals that went
+    // with it), and the other names it has beside it; sie: the German
+    // pronoun of what is named ("Sie" a file, "Es" a journal)
+    static QString wessenText(const QString& abgelegt, const QStringList& journale = {},
+                              const QString& sie = QStringLiteral("Sie"));
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     static QString nichtGespeichertText(); // a save that did not land keeps the work
