@@ -6,6 +6,7 @@
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
 #include "platform/vb/Errors.h"
+#include "platform/vb/Language.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ bool frei(std::initializer_list<QString> names)
 {
     return std::all_of(names.begin(), names.end(), [](const QString& n) { return sys::nothingAt(n); });
 }
+
+bool istLandung(const QByteArray& zeile) { return zeile.startsWith("landet "); }
 
 // A note written as a new file: never over another.
 bool neueNotiz(const QString& path, const QByteArray& text)
@@ -64,13 +67,87 @@ QString AbgelegteKopien::standZu(const QString& kopie)
     return kopie.left(kopie.size() - 4) + QStringLiteral(".stand");
 }
 
+QByteArray AbgelegteKopien::standText(const QString& stand)
+{
+    // Through the user's held folder, as every file of the run there.
+    sys::NotRegular was = sys::NotRegular::None;
+    const sys::Descriptor fd{sys::openRegularFile(stand, O_RDONLY, &was)};
+    if (fd.get() < 0 && was != sys::NotRegular::None)
+        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand, sys::notRegularText(was));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return {};
+        sys::raiseOsError(errno, stand);
+    }
+    // one byte past the bound is enough to know
+    QByteArray text(kStandGrenze + 1, Qt::Uninitialized);
+    qsizetype have = 0;
+    while (have < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + have, size_t(text.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            sys::raiseOsError(errno, stand);
+        if (n == 0)
+            break;
+        have += n;
+    }
+    if (have > kStandGrenze)
+        sys::raiseWrongPath(
+            QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
+            vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
+                .arg(kStandGrenze));
+    text.truncate(have);
+    return text;
+}
+
 QList<QByteArray> AbgelegteKopien::standZeilen(const QString& stand)
 {
-    QByteArray text;
-    // room for the landings a note keeps while no start may clear them
-    if (sys::readRegularFile(stand, 65536, &text) != sys::ReadOutcome::Read)
+    try {
+        const QByteArray text = standText(stand);
+        return text.isEmpty() ? QList<QByteArray>() : text.split('\n');
+    } catch (const vb::RuntimeError&) {
         return {};
-    return text.split('\n');
+    }
+}
+
+QList<QByteArray> AbgelegteKopien::landungen(const QList<QByteArray>& zeilen)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& z : zeilen) {
+        if (!istLandung(z))
+            continue;
+        const QList<QByteArray> w = z.split(' ');
+        if ((w.size() != 3 && w.size() != 4) || w[1].size() != 64 || (w.size() == 4 && w[3].isEmpty()))
+            continue;
+        const QByteArray l = w.size() == 4 ? z : z + ' ' + zeilen[0];
+        if (!out.contains(l))
+            out << l;
+    }
+    return out;
+}
+
+QByteArray AbgelegteKopien::mitLandungen(const QByteArray& text, const QList<QByteArray>& landungen)
+{
+    QByteArray out;
+    for (const QByteArray& z : text.split('\n'))
+        if (!z.isEmpty() && !istLandung(z))
+            out += z + '\n';
+    const QByteArray eigene = ' ' + text.left(text.indexOf('\n'));
+    for (const QByteArray& l : landungen)
+        out += (l.endsWith(eigene) ? l.chopped(eigene.size()) : l) + '\n';
+    return out;
+}
+
+bool AbgelegteKopien::standErsetzen(const QString& stand, const QByteArray& text)
+{
+    if (text.size() > kStandGrenze) {
+        errno = EFBIG;
+        return false;
+    }
+    sys::ReplacementFile out(stand);
+    return out.open() && out.file().write(text) == text.size() &&
+           out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString AbgelegteKopien::standProjekt(const QString& stand)
@@ -102,9 +179,11 @@ QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
     if (projekt.isEmpty() || projekt == QLatin1String(".."))
         projekt = QStringLiteral("PROJEKT");
     const QString ordner = sys::parentFolder(arbeitskopie_), arbeitsstand = standZu(arbeitskopie_);
-    QByteArray notiz;
-    if (sys::readRegularFile(arbeitsstand, 4096, &notiz) != sys::ReadOutcome::Read)
+    const QByteArray text = standText(arbeitsstand);
+    if (text.isEmpty())
         sys::raiseFileError(vb::errFileNotFound, arbeitsstand);
+    const QList<QByteArray> landungen = AbgelegteKopien::landungen(text.split('\n'));
+    const QByteArray notiz = landungen.isEmpty() ? text : mitLandungen(text, {});
     const QString journal = arbeitskopie_ + QStringLiteral("-journal");
     // The note is copied first and the working copy's removed last, so that
     // the copy is never without it (a copy without its note is taken for any
@@ -137,7 +216,11 @@ QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
                 sys::unlinkChecked(local(stand).constData());
             sys::raiseOsError(err, abgelegt + QStringLiteral("-journal"));
         }
-        sys::unlinkChecked(local(arbeitsstand).constData());
+        // The landings stay: where they cannot be left alone, the whole note stays.
+        if (landungen.isEmpty())
+            sys::unlinkChecked(local(arbeitsstand).constData());
+        else
+            standErsetzen(arbeitsstand, mitLandungen(text.left(text.indexOf('\n') + 1), landungen));
         return abgelegt;
     }
     // 58: every name taken
@@ -168,13 +251,18 @@ void AbgelegteKopien::zuruecknehmen(const QString& abgelegt) const
 {
     // The note first, as when it was put aside; whatever journal stands at
     // the working copy's name belongs to no copy there.
-    QByteArray notiz;
-    if (sys::readRegularFile(standZu(abgelegt), 4096, &notiz) != sys::ReadOutcome::Read)
+    QByteArray notiz = standText(standZu(abgelegt));
+    if (notiz.isEmpty())
         sys::raiseFileError(vb::errFileNotFound, standZu(abgelegt));
+    // with the landings the user's note keeps, whatever their project
     const QString arbeitsstand = standZu(arbeitskopie_);
-    sys::ReplacementFile out(arbeitsstand);
-    if (!out.open() || out.file().write(notiz) != notiz.size() ||
-        !out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    QList<QByteArray> landungen = AbgelegteKopien::landungen(notiz.split('\n'));
+    for (const QByteArray& l : AbgelegteKopien::landungen(standText(arbeitsstand).split('\n')))
+        if (!landungen.contains(l))
+            landungen << l;
+    if (!landungen.isEmpty())
+        notiz = mitLandungen(notiz, landungen);
+    if (!standErsetzen(arbeitsstand, notiz))
         sys::raiseOsError(errno, arbeitsstand);
     db::removeJournals(arbeitskopie_);
     if (sys::renameNoReplaceChecked(local(abgelegt).constData(), local(arbeitskopie_).constData()) != 0)

@@ -58,6 +58,17 @@ struct Befund {
     bool operator==(const Befund&) const = default;
 };
 
+// Why the note beside the working copy takes no more landings.
+QString standVollText()
+{
+    return vb::text(QStringLiteral("Sie ist voll mit dem, was abgebrochene Speichervorgänge neben Projektdatenbanken "
+                                   "gelassen haben: das entfernt erst der nächste Programmstart für das jeweilige "
+                                   "Projekt, während kein anderer Benutzer es geöffnet hat."),
+                    QStringLiteral("It is full of what interrupted saves left beside project databases: that is "
+                                   "removed only by the next start on each such project while no other user has it "
+                                   "open."));
+}
+
 // The session's end stopped the start's wait for the project database.
 struct WartenGestoppt {};
 
@@ -389,9 +400,21 @@ void Programmlauf::projektResteAufraeumen()
         journale += sys::filesWhere(ordner, [&](const QString& name) {
             return sys::isCopyLeftover(name, datenbank + QLatin1String(suffix));
         });
+    // The landings of this project's saves the note keeps; where it cannot
+    // be read, what they left is not known: nothing is removed or set aside.
+    const auto dieseLandungen = [&](QList<Landung>& landungen) {
+        try {
+            landungen = landungenLesen();
+        } catch (const vb::RuntimeError&) {
+            return false;
+        }
+        landungen.removeIf([&](const Landung& l) { return !diesesProjekts(l); });
+        return true;
+    };
+    QList<Landung> landungen;
     // A save killed once its copy was taken away again may leave nothing at
     // its own names but a journal at the project's: the note still knows.
-    if (kopien.isEmpty() && journale.isEmpty() && landungenLesen().isEmpty())
+    if (!dieseLandungen(landungen) || (kopien.isEmpty() && journale.isEmpty() && landungen.isEmpty()))
         return;
     QStringList gemeldet;
     {
@@ -403,7 +426,8 @@ void Programmlauf::projektResteAufraeumen()
         } catch (const vb::RuntimeError&) {
             return;
         }
-        const QList<Landung> landungen = landungenLesen();
+        if (!dieseLandungen(landungen))
+            return;
         QByteArrayList geschrieben;
         for (const Landung& l : landungen)
             geschrieben << l.geschrieben;
@@ -483,7 +507,7 @@ void Programmlauf::projektResteAufraeumen()
         // What the landings left is seen to: the next save's note starts
         // afresh. One that could not be removed keeps them.
         if (geklaert && !landungen.isEmpty())
-            landungenGeklaert();
+            landungenGeklaert(landungen);
     }
     // the lock let go before the box; none at a session's end
     if (!gemeldet.isEmpty() && !sitzungEndet())
@@ -498,7 +522,8 @@ QString Programmlauf::fremdeResteText(const QString& pfad, const QString& abgele
                                 "beiseitegelegt:\n%3"),
                  QStringLiteral("Beside the database of project %1 there was a file at %2 that may not be deleted as "
                                 "a leftover of this user's save. It was set aside:\n%3"))
-            .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt));
+            .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt)) +
+        wessenText(abgelegt, journale);
     for (const QString& j : journale)
         text += QLatin1Char('\n') +
                 vb::text(QStringLiteral("Das Journal, das neben der Datenbank lag, liegt bei ihr: %1"),
@@ -514,7 +539,54 @@ QString Programmlauf::fremdesJournalText(const QString& pfad, const QString& abg
                               "ihr gehört. Es wurde beiseitegelegt, damit es nicht in sie eingespielt wird:\n%3"),
                QStringLiteral("Beside the database of project %1 there was a journal at %2 that is not its own. "
                               "It was set aside so that it is not played into it:\n%3"))
-        .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt));
+               .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt)) +
+           wessenText(abgelegt, {}, QStringLiteral("Es"));
+}
+
+QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& journale, const QString& sie)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(abgelegt).constData(), &st) != 0)
+        return {};
+    const QString es = vb::text(sie, QStringLiteral("It"));
+    QString text = QLatin1Char('\n') +
+                   es + vb::text(QStringLiteral(" gehört dem Benutzer %1."), QStringLiteral(" belongs to the user %1."))
+                            .arg(sys::ownerName(st.st_uid));
+    for (const QString& j : journale) {
+        struct stat js {};
+        if (::lstat(QFile::encodeName(j).constData(), &js) == 0 && js.st_uid != st.st_uid)
+            text += QLatin1Char('\n') + vb::text(QStringLiteral("Das Journal %1 gehört dem Benutzer %2."),
+                                                 QStringLiteral("The journal %1 belongs to the user %2."))
+                                            .arg(QDir::toNativeSeparators(j), sys::ownerName(js.st_uid));
+    }
+    // A further name of a file (a member's hard link): only the name was
+    // set aside; the file is the same under its other names.
+    if (!S_ISREG(st.st_mode) || st.st_nlink < 2)
+        return text;
+    const QString ordner = sys::parentFolder(abgelegt);
+    QStringList andere;
+    const QString eigener = sys::fileName(abgelegt);
+    for (const QString& name : sys::filesWhere(ordner, [&](const QString& n) { return n != eigener; })) {
+        const QString pfad = joinPath(ordner, name);
+        struct stat at {};
+        if (::lstat(QFile::encodeName(pfad).constData(), &at) == 0 && at.st_dev == st.st_dev && at.st_ino == st.st_ino)
+            andere << QDir::toNativeSeparators(pfad);
+    }
+    const QString namen = QString::number(st.st_nlink);
+    return text + QLatin1Char('\n') + es +
+           (andere.isEmpty()
+                ? vb::text(
+                      QStringLiteral(" ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
+                                     "in diesem Ordner liegen: beiseitegelegt wurde nur dieser Name, die Datei "
+                                     "selbst ist unverändert."),
+                      QStringLiteral(" is a further name of a file with %1 names whose other names are not in "
+                                     "this folder: only this name was set aside; the file itself is unchanged."))
+                      .arg(namen)
+                : vb::text(QStringLiteral(" ist ein weiterer Name der Datei %1, einer Datei mit %2 Namen: "
+                                          "beiseitegelegt wurde nur dieser Name, die Datei selbst ist unverändert."),
+                           QStringLiteral(" is a further name of the file %1, a file with %2 names: only this "
+                                          "name was set aside; the file itself is unchanged."))
+                      .arg(andere.join(QStringLiteral(", ")), namen));
 }
 
 void Programmlauf::kopieWaehlen(Kopierstand& k)
@@ -746,12 +818,27 @@ void Programmlauf::projektKopieren()
     db::copyHeldDatabase(
         gehalten.fd(), projectDatabase(), XMDBPFAD(),
         [&](int fd, int quelle) { data::geschriebenPruefen(fd, quelle, data::DbKind::Project, projectDatabase()); },
-        &genommen, [&] { standLoeschen(); });
+        &genommen,
+        [&] {
+            // A note left naming another project would give this copy for that one's work.
+            if (standLoeschen())
+                return;
+            if (errno != EFBIG)
+                sys::raiseOsError(errno, standDatei());
+            vb::raise(vb::errPathFileAccess, vb::text(QStringLiteral("Die Datei %1 kann nicht umgeschrieben werden. "),
+                                                      QStringLiteral("The file %1 cannot be rewritten. "))
+                                                     .arg(QDir::toNativeSeparators(standDatei())) +
+                                                 standVollText());
+        });
     projektdatei_ = sys::descriptorState(gehalten.fd());
     gehalten.release();
     // Noted once it is in place: a run cut off before knows nothing of it.
     projectSeen_ = {genommen};
-    standSchreiben(projectSeen_, landungenLesen());
+    // A note that cannot be read stays as it is: its landings are not known.
+    try {
+        standSchreiben(projectSeen_, landungenLesen());
+    } catch (const vb::RuntimeError&) {
+    }
 }
 
 QString Programmlauf::standDatei() const { return shell::AbgelegteKopien::standZu(XMDBPFAD()); }
@@ -761,32 +848,42 @@ shell::AbgelegteKopien Programmlauf::abgelegteKopien() const { return {XMDBPFAD(
 // The project database's name, then one digest a line, in hex, a line for
 // each landing not cleared: "landet <written> <displaced or ->", and where
 // known a line with its file and rights: "datei <device> <inode> <group> <mode>".
-void Programmlauf::standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen)
+bool Programmlauf::standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen)
 {
-    QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
+    return standErsetzen(standText(digests, landungen));
+}
+
+QByteArray Programmlauf::standText(const QList<QByteArray>& digests, const QList<Landung>& landungen) const
+{
+    QByteArray text = projektKennung() + '\n';
     for (const QByteArray& d : digests)
         text += d.toHex() + '\n';
-    // what the next start may remove of what a save leaves at a copy's name
-    for (const Landung& l : landungen)
-        text += landungsZeile(l);
     if (const std::optional<sys::FileState>& d = projektdatei_)
         text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
                 QByteArray::number(d->group) + ' ' + QByteArray::number(d->mode & 0777, 8) + '\n';
-    standErsetzen(text);
+    // what the next start may remove of what a save leaves at a copy's name
+    return shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(landungen));
 }
 
-QByteArray Programmlauf::landungsZeile(const Landung& l)
+QList<QByteArray> Programmlauf::landungsZeilen(const QList<Landung>& landungen)
 {
-    return "landet " + l.geschrieben.toHex() + ' ' + (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) +
-           '\n';
+    QList<QByteArray> zeilen;
+    for (const Landung& l : landungen)
+        zeilen << "landet " + l.geschrieben.toHex() + ' ' +
+                      (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) + ' ' + l.projekt;
+    return zeilen;
 }
 
-void Programmlauf::standErsetzen(const QByteArray& text)
+QByteArray Programmlauf::projektKennung() const { return projectDatabase().toUtf8().toPercentEncoding(); }
+
+bool Programmlauf::diesesProjekts(const Landung& l) const
 {
-    // Without it the next run only asks once more: no reason to stop a save.
-    sys::ReplacementFile out(standDatei());
-    if (out.open() && out.file().write(text) == text.size())
-        out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(l.projekt)));
+}
+
+bool Programmlauf::standErsetzen(const QByteArray& text)
+{
+    return shell::AbgelegteKopien::standErsetzen(standDatei(), text);
 }
 
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
@@ -843,16 +940,15 @@ QList<QByteArray> Programmlauf::standLesen(std::optional<sys::FileState>* datei)
 
 QList<Programmlauf::Landung> Programmlauf::landungenLesen() const
 {
-    const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
-    if (lines.size() < 2 ||
-        !abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
-        return {};
+    return landungenAus(shell::AbgelegteKopien::standText(standDatei()));
+}
+
+QList<Programmlauf::Landung> Programmlauf::landungenAus(const QByteArray& text)
+{
     QList<Landung> landungen;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> w = lines[i].split(' ');
-        if (w.size() != 3 || w[0] != "landet" || w[1].size() != 64)
-            continue;
-        const Landung l{QByteArray::fromHex(w[1]), w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray()};
+    for (const QByteArray& z : shell::AbgelegteKopien::landungen(text.split('\n'))) {
+        const QList<QByteArray> w = z.split(' ');
+        const Landung l{QByteArray::fromHex(w[1]), w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray(), w[3]};
         if (!landungen.contains(l))
             landungen << l;
     }
@@ -866,33 +962,35 @@ QList<Programmlauf::Landung> Programmlauf::landungenOhne(const Landung& beendet)
     // The file it displaced was an earlier save's, whose displaced file
     // may go only once the file standing is known as a save's own.
     for (const Landung& l : landungen)
-        if (!beendet.verdraengt.isEmpty() && l.geschrieben == beendet.verdraengt)
+        if (!beendet.verdraengt.isEmpty() && l.projekt == beendet.projekt && l.geschrieben == beendet.verdraengt)
             return landungen << beendet;
     return landungen;
 }
 
-void Programmlauf::landungenGeklaert()
+void Programmlauf::landungenGeklaert(const QList<Landung>& geklaert)
 {
-    const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        if (!line.startsWith("landet "))
-            text += line + '\n';
-    text.chop(1); // the split's last, after the last line's end
-    standErsetzen(text);
+    try {
+        const QByteArray text = shell::AbgelegteKopien::standText(standDatei());
+        QList<Landung> bleiben = landungenAus(text);
+        bleiben.removeIf([&](const Landung& l) { return geklaert.contains(l); });
+        standErsetzen(shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(bleiben)));
+    } catch (const vb::RuntimeError&) {
+        // not read: it keeps them all
+    }
 }
 
-void Programmlauf::standLoeschen()
+bool Programmlauf::standLoeschen()
 {
-    const QList<Landung> landungen = landungenLesen();
-    if (landungen.isEmpty()) {
-        sys::unlinkChecked(QFile::encodeName(standDatei()).constData());
-        return;
+    QList<Landung> landungen;
+    try {
+        landungen = landungenLesen();
+    } catch (const vb::RuntimeError&) {
+        // Its landings are not known: it stays, and names no project to any reader.
+        return true;
     }
-    QByteArray text = projectDatabase().toUtf8().toPercentEncoding() + '\n';
-    for (const Landung& l : landungen)
-        text += landungsZeile(l);
-    standErsetzen(text);
+    if (landungen.isEmpty())
+        return sys::unlinkChecked(QFile::encodeName(standDatei()).constData()) == 0 || errno == ENOENT;
+    return standErsetzen(shell::AbgelegteKopien::mitLandungen(projektKennung() + '\n', landungsZeilen(landungen)));
 }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
@@ -1082,7 +1180,7 @@ struct Programmlauf::Speicherung {
 void Programmlauf::speichern()
 {
     Speicherung s(fenster_.titel(shell::Menuepunkt::mnuSPEICHERN));
-    if (!speichernVorbereiten(s.g, s.titel))
+    if (!landungNotierbar(s) || !speichernVorbereiten(s.g, s.titel))
         return;
     Ersetzt e = Ersetzt::Verschoben;
     // What moved in at the name while the save copied is compared and asked
@@ -1100,6 +1198,36 @@ void Programmlauf::speichern()
         s.g([&] { bogeaendert_ = false; });
     else
         bogeaendert_ = true;
+}
+
+bool Programmlauf::landungNotierbar(Speicherung& s)
+{
+    // The note as the landing will write it, with one more digest and landing
+    // than may be needed.
+    QString warum;
+    try {
+        const QByteArray d(32, '\0');
+        if (standText(projectSeen_ + QList<QByteArray>{d}, landungenLesen() << Landung{d, d, projektKennung()}).size() >
+            shell::AbgelegteKopien::kStandGrenze)
+            warum = standVollText();
+    } catch (const vb::RuntimeError& e) {
+        warum = e.description();
+    }
+    if (warum.isEmpty())
+        return true;
+    s.g([&] { ui::MsgBox(landungNichtNotiertText(warum), ui::vbOKOnly | ui::vbExclamation, s.titel); });
+    return false;
+}
+
+QString Programmlauf::landungNichtNotiertText(const QString& warum) const
+{
+    const QString stand = QDir::toNativeSeparators(standDatei());
+    return vb::text(QStringLiteral("Das Speichern wurde nicht begonnen: die Datei %1 kann nicht festhalten, was es "
+                                   "neben der Datenbank von Projekt %2 ablegt.\n%3"),
+                    QStringLiteral("The save did not begin: the file %1 cannot record what it puts beside the "
+                                   "database of project %2.\n%3"))
+               .arg(stand, projekt_, warum) +
+           QLatin1Char('\n') + nichtGespeichertText();
 }
 
 bool Programmlauf::speichernVorbereiten(vb::Guard& g, const QString& titel)
@@ -1234,17 +1362,27 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
         // and its next start knows the file as the save's own.
         QByteArray gespeichert;
         Landung landung;
-        const auto beendet = [&] { standSchreiben(projectSeen_, landungenOhne(landung)); };
+        // A note that cannot be read keeps what it has.
+        const auto beendet = [&] {
+            try {
+                standSchreiben(projectSeen_, landungenOhne(landung));
+            } catch (const vb::RuntimeError&) {
+            }
+        };
         try {
             db::replaceFileAtomically(
                 projectDatabase(), XMDBPFAD(), geschriebenPruefung(XMDBPFAD(), projektUnveraendertText()), &gespeichert,
                 [&] {
-                    landung = {gespeichert, s.gefunden == db::DatabaseHold::Outcome::Held ? s.verglichen.digest
-                                                                                          : QByteArray()};
+                    landung = {gespeichert,
+                               s.gefunden == db::DatabaseHold::Outcome::Held ? s.verglichen.digest : QByteArray(),
+                               projektKennung()};
                     QList<Landung> landungen = landungenLesen();
                     if (!landungen.contains(landung))
                         landungen << landung;
-                    standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}, landungen);
+                    // A landing not noted is never made: the file gets no name.
+                    if (!standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}, landungen))
+                        vb::raise(vb::errPathFileAccess,
+                                  landungNichtNotiertText(errno == EFBIG ? standVollText() : sys::osErrorText(errno)));
                 },
                 gerettet_ ? gerettet_->get() : -1, &ersetzen);
         } catch (const sys::OtherFileThere&) {

@@ -136,24 +136,36 @@ private:
     // change (two while a save is landing).
     QString standDatei() const;
     // A save's landing as the note keeps it: the digests of the file it
-    // writes and of the one it displaces (empty where that is not known).
+    // writes and of the one it displaces (empty where that is not known),
+    // and its project's database as the note spells it.
     struct Landung {
-        QByteArray geschrieben, verdraengt;
+        QByteArray geschrieben, verdraengt, projekt;
         bool operator==(const Landung&) const = default;
     };
     // The note says digests and landungen: the landings not cleared, each
     // noted before its save's file gets a name beside the project and kept
-    // until a start has cleared what it left.
-    void standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen);
-    // The landings the note keeps; none where it is another project's.
+    // until a start has cleared what it left, whatever project the user's
+    // runs open meanwhile. False (errno) where it is not written: a note
+    // past its bound never is.
+    bool standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen);
+    QByteArray standText(const QList<QByteArray>& digests, const QList<Landung>& landungen) const;
+    // The landings the note keeps, of every project. Throws where the note
+    // is there but cannot be read: what they are is not known then.
     QList<Landung> landungenLesen() const;
+    static QList<Landung> landungenAus(const QByteArray& text);
+    QByteArray projektKennung() const; // the run's project as a landing names it
+    bool diesesProjekts(const Landung& l) const;
     // The note's landings without that of a save that ended, unless a
     // landing before it is cleared only through it.
     QList<Landung> landungenOhne(const Landung& beendet) const;
-    // The note without its landings: a start has seen to what they left.
-    void landungenGeklaert();
-    static QByteArray landungsZeile(const Landung& l);
-    void standErsetzen(const QByteArray& text);
+    // The note without those landings: a start has seen to what they left.
+    void landungenGeklaert(const QList<Landung>& geklaert);
+    static QList<QByteArray> landungsZeilen(const QList<Landung>& landungen);
+    bool standErsetzen(const QByteArray& text);
+    // Whether the note can take the landing of a save of this run; where
+    // not, the save does not begin and its box says why.
+    bool landungNotierbar(Speicherung& s);
+    QString landungNichtNotiertText(const QString& warum) const;
     // What a save cut off by its process's end left beside the project
     // database: removed where the note shows it to be the save's own, set
     // aside and named otherwise.
@@ -167,11 +179,17 @@ private:
     // a file at a copy's name beside the project that was set aside, and the journals that went with it
     QString fremdeResteText(const QString& pfad, const QString& abgelegt, const QStringList& journale) const;
     QString fremdesJournalText(const QString& pfad, const QString& abgelegt) const;
+    // whose the file set aside at abgelegt is (and the journals that went
+    // with it), and the other names it has beside it; sie: the German
+    // pronoun of what is named ("Sie" a file, "Es" a journal)
+    static QString wessenText(const QString& abgelegt, const QStringList& journale = {},
+                              const QString& sie = QStringLiteral("Sie"));
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     static QString nichtGespeichertText(); // a save that did not land keeps the work
-    // The note goes, but for the landings it keeps.
-    void standLoeschen();
+    // The note goes, but for the landings it keeps; false (errno) where it
+    // still names what it named.
+    bool standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
     // place; what it finds is said naming datei, followed by folge.

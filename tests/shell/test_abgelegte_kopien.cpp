@@ -4,6 +4,7 @@
 
 #include "platform/vb/Errors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -311,6 +312,41 @@ TEST_F(PutAside, TakenBackWithItsNoteAndJournalOrDiscardedWithThem)
     ASSERT_EQ(onProject(zwei).beiseitelegen(muster), abgelegt);
     AbgelegteKopien::verwerfen(abgelegt);
     EXPECT_EQ(userFiles(), QStringList());
+}
+
+// The landings a note keeps are the user's, not the copy's: put aside, the
+// copy's note goes without them and they stay at the working copy's note;
+// taken back, the copy's note has them again with those the user's note got
+// meanwhile. Each names its project where that is not the note's. A note of
+// many landings (40, past 4,096 bytes) is read whole at both steps.
+TEST_F(PutAside, TheLandingsStayWithTheUsersNote)
+{
+    const auto digest = [](const QByteArray& what) {
+        return QCryptographicHash::hash(what, QCryptographicHash::Sha256).toHex();
+    };
+    QByteArray landings, named;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray line = "landet " + digest("geschrieben" + QByteArray::number(i)) + ' ' +
+                                (i % 2 ? digest("verdraengt" + QByteArray::number(i)) : QByteArray("-"));
+        landings += line + '\n';
+        named += line + ' ' + muster.toUtf8().toPercentEncoding() + '\n';
+    }
+    ASSERT_GT(landings.size(), 4096);
+    write(workingCopy(), "Arbeit");
+    write(note(), noteFor(muster) + landings);
+
+    const QString abgelegt = onProject(zwei).beiseitelegen(muster);
+    EXPECT_EQ(read(noteOf(abgelegt)), noteFor(muster));
+    EXPECT_EQ(read(note()), muster.toUtf8().toPercentEncoding() + '\n' + landings);
+    EXPECT_TRUE(nothingAt(workingCopy()));
+
+    // the run on ZWEI named them as MUSTERSTADT's and noted a landing of its own
+    const QByteArray zweite = "landet " + digest("zwei") + " - " + zwei.toUtf8().toPercentEncoding() + '\n';
+    write(note(), noteFor(zwei) + named + zweite);
+    onProject(muster).zuruecknehmen(abgelegt);
+    EXPECT_EQ(read(workingCopy()), "Arbeit");
+    EXPECT_EQ(read(note()), noteFor(muster) + landings + zweite);
+    EXPECT_EQ(userFiles(), QStringList({"VELDRANO.mdb", "VELDRANO.stand"}));
 }
 
 } // namespace

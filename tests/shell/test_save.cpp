@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1823,4 +1825,230 @@ TEST_F(TwoUsers, TheStartTellsNoSavesOwnFileWhileAnotherProgramWritesIt)
     ASSERT_TRUE(writer.waitForFinished(10000));
     EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
     EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+namespace {
+// ALICE's note beside her working copy.
+QString aliceNote(const fixtures::SampleLayout& L) { return sys::parentFolder(L.workingCopy) + "/VELDRANO.stand"; }
+// What stands at the names of a save's files beside the project.
+QStringList saveNames(const fixtures::SampleLayout& L)
+{
+    return QDir(L.projectDir).entryList({"VELDRANO*.tmp-*"}, QDir::Files | QDir::Hidden);
+}
+QString projectNames(const fixtures::SampleLayout& L)
+{
+    return QDir(L.projectDir).entryList({"VELDRANO*"}, QDir::Files | QDir::Hidden).join(' ');
+}
+// ALICE's note with well-formed landings of saves whose files are gone
+// added, as many as keep it at or below bytes.
+void padNote(const fixtures::SampleLayout& L, qint64 bytes)
+{
+    QFile f(aliceNote(L));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
+    for (int i = 0;; ++i) {
+        const auto digest = [&](const char* what) {
+            return QCryptographicHash::hash(what + QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+        };
+        const QByteArray line = "landet " + digest("geschrieben") + ' ' + digest("verdraengt") + '\n';
+        if (f.size() + line.size() > bytes)
+            break;
+        ASSERT_EQ(f.write(line), line.size());
+    }
+}
+// The frame program hands the user's next start the project.
+void handOff(const fixtures::SampleLayout& L, const QString& user, const QString& project)
+{
+    db::Connection archiv;
+    archiv.open(L.archivDb);
+    archiv.execute("UPDATE [ADMIN] SET [PROG]='KELSTOR',[PROJEKT]=" + db::quote(project) +
+                   " WHERE [BENUTZER]=" + db::quote(user));
+}
+} // namespace
+
+// Saves killed right after their exchange while another user's run is open
+// leave their landings in the note beside the working copy, about 140 bytes
+// each (here one, and one with 40 more of saves whose files are gone). The
+// note is read whole wherever it is read: the start on another project puts
+// the working copy aside, and the landings stay with the user through that
+// project's run. The start on the first project once the other run ended
+// removes what the killed save left there and sets nothing aside.
+TEST_F(TwoUsers, TheLandingsGoWithTheUserWhateverProjectTheNextRunOpens)
+{
+    for (const qint64 padded : {0, 6000}) {
+        SCOPED_TRACE(padded);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        SetUp();
+        frmMAIN& bob = run("BOB");
+        ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+        ASSERT_FALSE(saveNames(L).isEmpty());
+        if (padded) {
+            ASSERT_NO_FATAL_FAILURE(padNote(L, padded));
+        }
+        otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1");
+        handOff(L, "ALICE", "ALTSTADT");
+        Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+        frmMAIN& alice = run("ALICE");
+        Responder::get().verify();
+        ASSERT_FALSE(alice.ended());
+        EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
+        alice.mnuBEENDEN_Click();
+        ASSERT_TRUE(alice.ended());
+        as("BOB");
+        bob.mnuBEENDEN_Click();
+        ASSERT_TRUE(bob.ended());
+
+        handOff(L, "ALICE", L.project);
+        Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+        frmMAIN& again = run("ALICE");
+        Responder::get().verify();
+        EXPECT_FALSE(again.ended());
+        EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+        EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+        EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+        for (const char* user : {"ALICE", "BOB"}) {
+            as(user);
+            runs[user].reset();
+        }
+        Responder::get().reset();
+    }
+}
+
+// A note filled up to its bound with landings (those of saves whose files
+// are gone, and that of a save killed right after its exchange while
+// another user's run is open) takes no further one: the next save does not
+// begin, its box says why, and nothing of the note or the project changes.
+// Once the other run ended, the start removes what the killed save left,
+// sets nothing aside and clears the landings: the note has room again, and
+// the save lands.
+TEST_F(TwoUsers, ASaveWhoseLandingTheNoteCannotTakeDoesNotBeginAndSaysWhy)
+{
+    frmMAIN& bob = run("BOB");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    const QStringList killed = saveNames(L);
+    ASSERT_FALSE(killed.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(padNote(L, 65536 - 50));
+    const QByteArray note = fileBytes(aliceNote(L)), project = fileBytes(L.projectDb);
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& alice = run("ALICE");
+    Responder::get().verify();
+    change(alice, 95, "ZWEIT");
+    Responder::get().wholeMessage(
+        "&Speichern",
+        "Das Speichern wurde nicht begonnen: die Datei " + QDir::toNativeSeparators(aliceNote(L)) +
+            " kann nicht festhalten, was es neben der Datenbank von Projekt " + L.project +
+            " ablegt.\nSie ist voll mit dem, was abgebrochene Speichervorgänge neben Projektdatenbanken gelassen "
+            "haben: das entfernt erst der nächste Programmstart für das jeweilige Projekt, während kein anderer "
+            "Benutzer es geöffnet hat.\nDie Änderungen sind nicht gespeichert; sie bleiben in der Arbeitskopie.",
+        ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    alice.mnuSPEICHERN_Click();
+    Responder::get().verify();
+    EXPECT_TRUE(alice.BOGEAENDERT());
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_EQ(saveNames(L), killed);
+    EXPECT_EQ(fileBytes(aliceNote(L)), note);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    alice.mnuBEENDEN_Click();
+    ASSERT_TRUE(alice.ended());
+    as("BOB");
+    bob.mnuBEENDEN_Click();
+    ASSERT_TRUE(bob.ended());
+    Responder::get().verify();
+
+    frmMAIN& again = run("ALICE");
+    Responder::get().verify();
+    EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+    change(again, 96, "DRITT");
+    again.mnuSPEICHERN_Click();
+    Responder::get().verify();
+    EXPECT_FALSE(again.BOGEAENDERT());
+    EXPECT_TRUE(labels(L.projectDb).contains("DRITT"));
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+}
+
+// A start whose removal of what a killed save left fails (the disk refuses
+// the rename that takes it) keeps the note's record of that landing: the
+// next start removes it as the save's own and sets nothing aside.
+TEST_F(TwoUsers, ALandingStaysNotedWhileARemovalOfWhatItLeftFails)
+{
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    const QStringList killed = saveNames(L);
+    ASSERT_EQ(killed.size(), 1);
+    bool refused = false;
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    {
+        const AtTheCall failing([&](const NameCall& call) {
+            if (!call.to || !call.takes(L.projectDir, killed[0]))
+                return 0;
+            refused = true;
+            return EIO;
+        });
+        frmMAIN& alice = run("ALICE");
+        EXPECT_FALSE(alice.ended());
+    }
+    Responder::get().verify();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(saveNames(L), killed);
+    runs["ALICE"]->mnuBEENDEN_Click();
+    ASSERT_TRUE(runs["ALICE"]->ended());
+
+    run("ALICE");
+    Responder::get().verify();
+    EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+// What the start sets aside beside the project is named with its owner, and
+// a further name of another file as such: a member's hard link to
+// TESKARO.mdb put at a save's name while another user's run was open is set
+// aside as a name, TESKARO.mdb staying as it was; a member's own file there
+// is named as theirs. What the killed save left itself goes without a word.
+TEST_F(TwoUsers, WhatIsSetAsideIsNamedWithItsOwnerAndAFurtherNameAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t member = nobody ? nobody->pw_uid : 65534;
+    const QString memberName = nobody ? QString::fromLocal8Bit(nobody->pw_name) : "65534";
+    frmMAIN& bob = run("BOB");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    const QString teskaro = L.projectDir + "/TESKARO.mdb", link = L.projectDb + ".tmp-FREMD1",
+                  own = L.projectDb + ".tmp-FREMD2";
+    const QByteArray teskaroBytes = fileBytes(teskaro);
+    ASSERT_FALSE(teskaroBytes.isEmpty());
+    ASSERT_EQ(::chown(QFile::encodeName(teskaro).constData(), member, member), 0);
+    ASSERT_EQ(::link(QFile::encodeName(teskaro).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("eigen") == 5);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), member, member), 0);
+    as("BOB");
+    bob.mnuBEENDEN_Click();
+    ASSERT_TRUE(bob.ended());
+
+    Responder::get().message("VELDRANO", "Sie gehört dem Benutzer", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    run("ALICE");
+    Responder::get().verify();
+    const QStringList aside = QDir(L.projectDir).entryList({"VELDRANO.mdb.verdraengt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 2) << projectNames(L).toStdString();
+    QString linkAside, ownAside;
+    for (const QString& a : aside)
+        (fileBytes(L.projectDir + "/" + a) == "eigen" ? ownAside : linkAside) = L.projectDir + "/" + a;
+    const auto setAside = [&](const QString& at, const QString& now) {
+        return "Neben der Datenbank von Projekt " + L.project + " lag unter dem Namen " + at +
+               " eine Datei, die nicht als Rest eines Speicherns dieses Benutzers gelöscht werden darf. Sie wurde "
+               "beiseitegelegt:\n" +
+               now + "\nSie gehört dem Benutzer " + memberName + ".";
+    };
+    ASSERT_FALSE(Responder::get().shown().isEmpty());
+    EXPECT_EQ(Responder::get().shown().first().text.toStdString(),
+              (setAside(link, linkAside) + "\nSie ist ein weiterer Name der Datei " + teskaro +
+               ", einer Datei mit 2 Namen: beiseitegelegt wurde nur dieser Name, die Datei selbst ist unverändert.\n" +
+               setAside(own, ownAside))
+                  .toStdString());
+    EXPECT_EQ(fileBytes(teskaro), teskaroBytes);
+    EXPECT_EQ(QFileInfo(teskaro).ownerId(), member);
+    EXPECT_TRUE(saveNames(L).isEmpty()) << projectNames(L).toStdString();
 }
