@@ -14,18 +14,50 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace sys {
 
+// A held folder's descriptor. The record is never freed (a few bytes per
+// hold): a look by name that found it in a list read before the folder was
+// let go may still count itself in. The descriptor is closed once the folder
+// is let go and no look is at work through it.
 struct Held {
     int fd = -1;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() { ::close(fd); }
+    mutable std::atomic<bool> letGo{false};
+    mutable std::atomic<unsigned> looks{0}; // at work through fd
 };
+
+namespace {
+
+// Waits for the looks at work through h's descriptor, then closes it: a look
+// that counted itself in before letGo was set finds it open to its end, one
+// after sees letGo and passes it by.
+void closeHeld(const Held& h)
+{
+    h.letGo.store(true, std::memory_order_seq_cst);
+    while (h.looks.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    ::close(h.fd);
+}
+
+// One look through a held folder's descriptor, counted while it lasts.
+class Look {
+public:
+    explicit Look(const Held& h) : h_(h) { h_.looks.fetch_add(1, std::memory_order_seq_cst); }
+    ~Look() { h_.looks.fetch_sub(1, std::memory_order_release); }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+    // Not yet let go: the descriptor stays open while this lives.
+    bool open() const { return !h_.letGo.load(std::memory_order_seq_cst); }
+
+private:
+    const Held& h_;
+};
+
+} // namespace
 
 NotRegular notRegular(unsigned mode)
 {
@@ -53,6 +85,7 @@ struct HeldName {
     std::string path; // as the program names it
     std::string real; // as the kernel named the descriptor when it was held
     std::weak_ptr<const Held> held;
+    const Held* record; // held's, kept after it is let go
 };
 using HeldNames = std::vector<HeldName>; // the newest first
 
@@ -82,33 +115,53 @@ void changeHeldNames(Change change)
         keptNames().push_back(std::move(next));
 }
 
-// The name path has in folder: its last part, "." for folder itself; null
-// when path is neither.
-const char* nameIn(const char* path, const std::string& folder)
-{
-    if (folder.empty() || std::strncmp(path, folder.c_str(), folder.size()) != 0)
+// A path cut once at its last '/': each held folder's names are then only
+// compared with it by length and bytes.
+class Cut {
+public:
+    explicit Cut(const char* path) : path_(path), length_(std::strlen(path))
+    {
+        const void* slash = ::memrchr(path, '/', length_);
+        folder_ = slash ? size_t(static_cast<const char*>(slash) - path) : kNone;
+    }
+    // The name path has in folder: its last part, "." for folder itself
+    // (also with a '/' after it); null when path is neither.
+    const char* nameIn(const std::string& folder) const
+    {
+        if (folder.empty())
+            return nullptr;
+        if (folder_ == folder.size() && std::memcmp(path_, folder.data(), folder_) == 0)
+            return path_[folder_ + 1] != '\0' ? path_ + folder_ + 1 : ".";
+        if (length_ == folder.size() && std::memcmp(path_, folder.data(), length_) == 0)
+            return ".";
         return nullptr;
-    const char* rest = path + folder.size();
-    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '\0'))
-        return ".";
-    if (*rest != '/' || std::strchr(rest + 1, '/'))
-        return nullptr;
-    return rest + 1;
-}
+    }
+    // The same for either name of a held folder.
+    const char* nameIn(const HeldName& h) const
+    {
+        const char* name = nameIn(h.path);
+        return name ? name : nameIn(h.real);
+    }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+    const char* path_;
+    size_t length_;
+    size_t folder_; // where its last '/' stands
+};
 
 // Finds the held folder path lies in, the newest first (a folder held again
 // after its name was removed), and its name there. The folder's descriptor
 // stays open while the caller keeps the result, even if the folder is let go
-// meanwhile: no descriptor is duplicated or closed for a single call.
+// meanwhile.
 std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
 {
     const HeldNames* names = published.load(std::memory_order_acquire);
     if (!names)
         return {};
+    const Cut cut(path);
     for (const HeldName& h : *names) {
-        const char* name = nameIn(path, h.path);
-        if (!name)
-            name = nameIn(path, h.real);
+        const char* name = cut.nameIn(h);
         if (!name)
             continue;
         // one let go since the list was read is held no more
@@ -209,11 +262,22 @@ int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
 namespace {
 
+// call(folder, name) in the held folder path lies in, among names: through
+// its descriptor, counted in for the call alone (nothing copied, allocated
+// or locked); by the path itself where it lies in none.
 template <class Call>
-[[gnu::noinline]] auto atHeld(const char* path, Call call)
+auto atHeld(const HeldNames& names, const char* path, Call call)
 {
-    const At at(path);
-    return call(at.folder(), at.name());
+    const Cut cut(path);
+    for (const HeldName& h : names) {
+        const char* name = cut.nameIn(h);
+        if (!name)
+            continue;
+        // one let go since the list was read is held no more
+        if (const Look look(*h.record); look.open())
+            return call(h.record->fd, name);
+    }
+    return call(AT_FDCWD, path);
 }
 
 // call(folder, name) for the *at(2) call on path, as At gives them. Every
@@ -221,9 +285,10 @@ template <class Call>
 template <class Call>
 auto atPath(const char* path, Call call)
 {
-    if (!published.load(std::memory_order_acquire)) [[likely]]
+    const HeldNames* names = published.load(std::memory_order_acquire);
+    if (!names) [[likely]]
         return call(AT_FDCWD, path);
-    return atHeld(path, call);
+    return atHeld(*names, path, call);
 }
 
 } // namespace
@@ -368,9 +433,10 @@ int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char
 
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
-    auto h = std::make_shared<Held>();
-    h->fd = fd;
-    HeldName name{QFile::encodeName(path).toStdString(), {}, h};
+    auto* record = new Held; // never freed: see Held
+    record->fd = fd;
+    const std::shared_ptr<const Held> h(record, [](const Held* held) { closeHeld(*held); });
+    HeldName name{QFile::encodeName(path).toStdString(), {}, h, record};
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
@@ -403,9 +469,10 @@ QString heldName(const QString& path)
     if (!names)
         return {};
     // a file in a held folder, found as every call finds it
+    const Cut cut(encoded.constData());
     for (const HeldName& h : *names)
-        if (const char* name = nameIn(encoded.constData(), h.path);
-            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.held.expired())
+        if (const char* name = cut.nameIn(h.path);
+            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.record->letGo.load())
             return QFile::decodeName(QByteArray::fromStdString(h.real) + '/' + name);
     return {};
 }
