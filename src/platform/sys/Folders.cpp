@@ -14,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,31 +22,46 @@ namespace sys {
 // A held folder's descriptor. The record is never freed (a few bytes per
 // hold): a look by name that found it in a list read before the folder was
 // let go may still count itself in. The descriptor is closed once the folder
-// is let go and no look is at work through it.
+// is let go and no look is at work through it, by whichever of them comes
+// last.
 struct Held {
     int fd = -1;
     mutable std::atomic<bool> letGo{false};
     mutable std::atomic<unsigned> looks{0}; // at work through fd
+    mutable std::atomic<bool> closed{false};
 };
 
 namespace {
 
-// Waits for the looks at work through h's descriptor, then closes it: a look
-// that counted itself in before letGo was set finds it open to its end, one
-// after sees letGo and passes it by.
+// Also as a look ends: what its call left in errno stays.
+void closeOnce(const Held& h)
+{
+    if (h.closed.exchange(true))
+        return;
+    const int err = errno;
+    ::close(h.fd);
+    errno = err;
+}
+
+// The folder let go: a look that counted itself in before this finds the
+// descriptor open to its end and closes it as it goes; one after passes it
+// by. Nothing waits.
 void closeHeld(const Held& h)
 {
     h.letGo.store(true, std::memory_order_seq_cst);
-    while (h.looks.load(std::memory_order_seq_cst) != 0)
-        std::this_thread::yield();
-    ::close(h.fd);
+    if (h.looks.load(std::memory_order_seq_cst) == 0)
+        closeOnce(h);
 }
 
 // One look through a held folder's descriptor, counted while it lasts.
 class Look {
 public:
     explicit Look(const Held& h) : h_(h) { h_.looks.fetch_add(1, std::memory_order_seq_cst); }
-    ~Look() { h_.looks.fetch_sub(1, std::memory_order_release); }
+    ~Look()
+    {
+        if (h_.looks.fetch_sub(1, std::memory_order_seq_cst) == 1 && h_.letGo.load(std::memory_order_seq_cst))
+            closeOnce(h_);
+    }
     Look(const Look&) = delete;
     Look& operator=(const Look&) = delete;
     // Not yet let go: the descriptor stays open while this lives.
