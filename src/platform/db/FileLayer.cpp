@@ -89,8 +89,13 @@ public:
     }
     void operator()(const char* name)
     {
-        if (!set_.load(std::memory_order_acquire)) [[likely]]
-            return;
+        if (set_.load(std::memory_order_acquire)) [[unlikely]]
+            run(name);
+    }
+
+private:
+    [[gnu::noinline]] void run(const char* name)
+    {
         std::function<void(const QString&)> hook;
         {
             const std::lock_guard<std::mutex> lock(lock_);
@@ -100,23 +105,12 @@ public:
             hook(QFile::decodeName(name));
     }
 
-private:
     std::atomic<bool> set_{false};
     std::mutex lock_;
     std::function<void(const QString&)> hook_;
 };
 
-TestHook& beforeOpen()
-{
-    static TestHook hook;
-    return hook;
-}
-
-TestHook& beforeNotingOpened()
-{
-    static TestHook hook;
-    return hook;
-}
+TestHook beforeOpen, beforeNotingOpened;
 
 // The databases SQLite opened in this process, by the names it gave them
 // (their journals' names are made from these). Looked at by every removal
@@ -152,7 +146,7 @@ void noteOpened(const char* database)
     if (listed(seen, nullptr, database))
         return;
     auto* entry = new Opened{database, seen};
-    beforeNotingOpened()(database);
+    beforeNotingOpened(database);
     while (!openedDatabases.compare_exchange_weak(entry->next, entry, std::memory_order_release,
                                                   std::memory_order_acquire)) {
         if (listed(entry->next, seen, database)) {
@@ -309,7 +303,7 @@ bool blockedIndex(std::string_view path, std::string_view suffix)
 
 int programOpen(const char* path, int flags, int mode)
 {
-    beforeOpen()(path);
+    beforeOpen(path);
     const std::string_view name(path), suffix = journalSuffix(name);
     // As the system refuses it, also in a held folder (where it would only
     // see the last part): every name the layer makes from it is then as
@@ -371,8 +365,16 @@ int programOpen(const char* path, int flags, int mode)
 // descriptor, as it opens them. A journal's name is looked at as it is
 // opened, a link there not followed: whether a journal is there (SQLite's
 // hot-journal and WAL checks) is then yes for a link, even one leading
-// nowhere, which the open then refuses and the layer says.
-int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, !isJournalName(path)); }
+// nowhere, which the open then refuses and the layer says. Any other name
+// is looked at again, following the link, only where a link stands there:
+// what stands at most names is none, and the look at it is the answer.
+int programStat(const char* path, struct stat* st)
+{
+    const int looked = sys::statChecked(path, st, false);
+    if (looked != 0 || !S_ISLNK(st->st_mode) || isJournalName(path))
+        return looked;
+    return sys::statChecked(path, st, true);
+}
 int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
 int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
 
@@ -566,11 +568,11 @@ std::optional<RefusedJournal> foreignJournal(const QString& database, const char
     return j;
 }
 
-void setBeforeOpenForTests(std::function<void(const QString&)> hook) { beforeOpen().set(std::move(hook)); }
+void setBeforeOpenForTests(std::function<void(const QString&)> hook) { beforeOpen.set(std::move(hook)); }
 
 void setBeforeNotingOpenedForTests(std::function<void(const QString&)> hook)
 {
-    beforeNotingOpened().set(std::move(hook));
+    beforeNotingOpened.set(std::move(hook));
 }
 
 } // namespace db

@@ -100,6 +100,7 @@ struct HeldName {
     std::string real; // as the kernel named the descriptor when it was held
     std::weak_ptr<const Held> held;
     const Held* record; // held's, kept after it is let go
+    bool twoNames;      // real is not path
 };
 using HeldNames = std::vector<HeldName>; // the newest first
 
@@ -129,40 +130,26 @@ void changeHeldNames(Change change)
         keptNames().push_back(std::move(next));
 }
 
-// A path cut once at its last '/': each held folder's names are then only
-// compared with it by length and bytes.
-class Cut {
-public:
-    explicit Cut(const char* path) : path_(path), length_(std::strlen(path))
-    {
-        const void* slash = ::memrchr(path, '/', length_);
-        folder_ = slash ? size_t(static_cast<const char*>(slash) - path) : kNone;
-    }
-    // The name path has in folder: its last part, "." for folder itself
-    // (also with a '/' after it); null when path is neither.
-    const char* nameIn(const std::string& folder) const
-    {
-        if (folder.empty())
-            return nullptr;
-        if (folder_ == folder.size() && std::memcmp(path_, folder.data(), folder_) == 0)
-            return path_[folder_ + 1] != '\0' ? path_ + folder_ + 1 : ".";
-        if (length_ == folder.size() && std::memcmp(path_, folder.data(), length_) == 0)
-            return ".";
+// The name path has in folder: its last part, "." for folder itself; null
+// when path is neither.
+[[gnu::always_inline]] inline const char* nameIn(const char* path, const std::string& folder)
+{
+    if (folder.empty() || std::strncmp(path, folder.c_str(), folder.size()) != 0)
         return nullptr;
-    }
-    // The same for either name of a held folder.
-    const char* nameIn(const HeldName& h) const
-    {
-        const char* name = nameIn(h.path);
-        return name ? name : nameIn(h.real);
-    }
+    const char* rest = path + folder.size();
+    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '\0'))
+        return ".";
+    if (*rest != '/' || std::strchr(rest + 1, '/'))
+        return nullptr;
+    return rest + 1;
+}
 
-private:
-    static constexpr size_t kNone = size_t(-1);
-    const char* path_;
-    size_t length_;
-    size_t folder_; // where its last '/' stands
-};
+// The same for either name of a held folder.
+[[gnu::always_inline]] inline const char* nameIn(const char* path, const HeldName& h)
+{
+    const char* name = nameIn(path, h.path);
+    return name || !h.twoNames ? name : nameIn(path, h.real);
+}
 
 // Finds the held folder path lies in, the newest first (a folder held again
 // after its name was removed), and its name there. The folder's descriptor
@@ -173,9 +160,8 @@ std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
     const HeldNames* names = published.load(std::memory_order_acquire);
     if (!names)
         return {};
-    const Cut cut(path);
     for (const HeldName& h : *names) {
-        const char* name = cut.nameIn(h);
+        const char* name = nameIn(path, h);
         if (!name)
             continue;
         // one let go since the list was read is held no more
@@ -280,11 +266,10 @@ namespace {
 // its descriptor, counted in for the call alone (nothing copied, allocated
 // or locked); by the path itself where it lies in none.
 template <class Call>
-auto atHeld(const HeldNames& names, const char* path, Call call)
+[[gnu::noinline]] auto atHeld(const HeldNames& names, const char* path, Call call)
 {
-    const Cut cut(path);
     for (const HeldName& h : names) {
-        const char* name = cut.nameIn(h);
+        const char* name = nameIn(path, h);
         if (!name)
             continue;
         // one let go since the list was read is held no more
@@ -450,7 +435,7 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
     auto* record = new Held; // never freed: see Held
     record->fd = fd;
     const std::shared_ptr<const Held> h(record, [](const Held* held) { closeHeld(*held); });
-    HeldName name{QFile::encodeName(path).toStdString(), {}, h, record};
+    HeldName name{QFile::encodeName(path).toStdString(), {}, h, record, true};
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
@@ -462,6 +447,7 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
             name.real = resolved;
         std::free(resolved);
     }
+    name.twoNames = name.real != name.path;
     held_ = std::move(h);
     changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
 }
@@ -483,9 +469,8 @@ QString heldName(const QString& path)
     if (!names)
         return {};
     // a file in a held folder, found as every call finds it
-    const Cut cut(encoded.constData());
     for (const HeldName& h : *names)
-        if (const char* name = cut.nameIn(h.path);
+        if (const char* name = nameIn(encoded.constData(), h.path);
             name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.record->letGo.load())
             return QFile::decodeName(QByteArray::fromStdString(h.real) + '/' + name);
     return {};
