@@ -334,7 +334,7 @@ namespace {
 
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
 {
-    return atPath(path, [&](int folder, const char* name) {
+    return atPath(path, [=](int folder, const char* name) {
         return openIn(folder, name, flags, mode, what, folderToo, seen);
     });
 }
@@ -352,14 +352,14 @@ int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned m
 
 int statChecked(const char* path, struct stat* st, bool followLink)
 {
-    return atPath(path, [&](int folder, const char* name) {
-        return ::fstatat(folder, name, st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    return atPath(path, [st, flags = followLink ? 0 : AT_SYMLINK_NOFOLLOW](int folder, const char* name) {
+        return ::fstatat(folder, name, st, flags);
     });
 }
 
 int accessChecked(const char* path, int mode)
 {
-    return atPath(path, [&](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
+    return atPath(path, [mode](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
 }
 
 bool nothingAt(const QString& path)
