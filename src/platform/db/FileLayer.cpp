@@ -305,9 +305,10 @@ int programOpen(const char* path, int flags, int mode)
 {
     beforeOpen(path);
     const std::string_view name(path), suffix = journalSuffix(name);
-    // As the system refuses it, also in a held folder (where it would only
-    // see the last part): every name the layer makes from it is then as
-    // short, and each look at one is made.
+    // A name as long as the longest path is refused as the system refuses
+    // it, also in a held folder (where the system sees only its last part):
+    // the names the layer makes from it (the database's, the index's) are
+    // no longer, so that every look of the layer's below is taken.
     if (name.size() >= PATH_MAX) {
         lastRefusal = {QByteArray(path), sys::NotRegular::None};
         errno = ENAMETOOLONG;
