@@ -8,6 +8,7 @@
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -16,8 +17,12 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -724,6 +729,85 @@ TEST(Journals, ThreadsOpeningDatabasesAtOnceEachRemoveTheirJournals)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::System | QDir::Hidden),
               QStringList());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files).size(), kThreads * kDatabases);
+}
+
+// Two databases opened at once, the first held where it has read the list of
+// the databases the layer knows and not yet put its own in front: the second
+// goes in meanwhile, and both are known after, so that SQLite may remove
+// either's journal.
+TEST(Journals, ADatabaseOpenedWhileAnotherIsBeingNotedIsKnownAsWellAsThatOne)
+{
+    db::installFileLayer();
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("ERSTE.mdb")), second = dir.filePath(QStringLiteral("ZWEITE.mdb"));
+    const auto open = [](const QString& path) {
+        sqlite3* h = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_close(h);
+        return rc;
+    };
+    std::promise<void> firstReadTheList, secondNoted;
+    const QString firstName = db::sqliteName(first);
+    db::setBeforeNotingOpenedForTests([&, waitForSecond = secondNoted.get_future().share()](const QString& name) {
+        if (name != firstName)
+            return;
+        firstReadTheList.set_value();
+        waitForSecond.wait();
+    });
+    int firstRc = -1;
+    std::thread opener([&] { firstRc = open(first); });
+    firstReadTheList.get_future().wait();
+    EXPECT_EQ(open(second), SQLITE_OK);
+    secondNoted.set_value();
+    opener.join();
+    db::setBeforeNotingOpenedForTests({});
+    EXPECT_EQ(firstRc, SQLITE_OK);
+
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    ASSERT_NE(vfs, nullptr);
+    for (const QString& database : {first, second}) {
+        SCOPED_TRACE(database.toStdString());
+        const QString journal = database + QStringLiteral("-journal");
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        f.close();
+        EXPECT_EQ(vfs->xDelete(vfs, QFile::encodeName(journal).constData(), 0), SQLITE_OK);
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+}
+
+// A name as long as the longest path the system takes is refused by the
+// layer's open as the system refuses it, with or without O_CREAT, also in a
+// held folder, where the system would see only its last part: a WAL that
+// stands there is not opened, no journal is made.
+TEST(Journals, ANameAsLongAsTheLongestPathIsRefusedAsTooLongAlsoInAHeldFolder)
+{
+    db::installFileLayer();
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/' + QByteArray(PATH_MAX, 'L');
+    const sys::HeldFolder held(QFile::decodeName(folder),
+                               ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    {
+        QFile wal(dir.filePath(QStringLiteral("D.mdb-wal")));
+        ASSERT_TRUE(wal.open(QIODevice::WriteOnly) && wal.write("x") == 1);
+    }
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    ASSERT_NE(vfs, nullptr);
+    using Open = int (*)(const char*, int, int);
+    const auto openCall = reinterpret_cast<Open>(vfs->xGetSystemCall(vfs, "open"));
+    ASSERT_NE(openCall, nullptr);
+    for (const char* suffix : {"-wal", "-journal"})
+        for (const int flags : {O_RDWR | O_CREAT, O_RDWR}) {
+            SCOPED_TRACE(std::string(suffix) + (flags & O_CREAT ? " O_CREAT" : ""));
+            errno = 0;
+            const int fd = openCall((folder + "/D.mdb" + suffix).constData(), flags | O_NOFOLLOW, 0644);
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, ENAMETOOLONG);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"D.mdb-wal"}));
 }
 
 // A database in WAL mode that the user may only read, with another user's

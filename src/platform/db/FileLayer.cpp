@@ -59,26 +59,58 @@ bool isJournalName(std::string_view path) { return !journalSuffix(path).empty();
 
 bool isJournalSuffix(std::string_view name) { return name == kJournal || name == kWal || name == kShm; }
 
-// A name made of head and tail, kept on the stack: SQLite's names are far
-// shorter than the longest path the system takes. One that does not fit
-// is null, as the system would refuse it.
+// A name made of head and tail, kept on the stack: the layer makes them
+// only from a name SQLite opens, which it refuses where it is as long as the
+// longest path the system takes (programOpen), and never longer than it.
 class JoinedName {
 public:
     JoinedName(std::string_view head, std::string_view tail)
     {
-        if (head.size() + tail.size() >= sizeof text_)
-            return;
+        Q_ASSERT(head.size() + tail.size() < sizeof text_);
         std::memcpy(text_, head.data(), head.size());
         std::memcpy(text_ + head.size(), tail.data(), tail.size());
         text_[head.size() + tail.size()] = '\0';
-        fits_ = true;
     }
-    const char* get() const { return fits_ ? text_ : nullptr; }
+    const char* get() const { return text_; }
 
 private:
     char text_[PATH_MAX];
-    bool fits_ = false;
 };
+
+// A function tests put in the layer's way, with a name; where none is set,
+// one load.
+class TestHook {
+public:
+    void set(std::function<void(const QString&)> hook)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        set_.store(bool(hook), std::memory_order_release);
+        hook_ = std::move(hook);
+    }
+    void operator()(const char* name)
+    {
+        if (set_.load(std::memory_order_acquire)) [[unlikely]]
+            run(name);
+    }
+
+private:
+    [[gnu::noinline]] void run(const char* name)
+    {
+        std::function<void(const QString&)> hook;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            hook = hook_;
+        }
+        if (hook)
+            hook(QFile::decodeName(name));
+    }
+
+    std::atomic<bool> set_{false};
+    std::mutex lock_;
+    std::function<void(const QString&)> hook_;
+};
+
+TestHook beforeOpen, beforeNotingOpened;
 
 // The databases SQLite opened in this process, by the names it gave them
 // (their journals' names are made from these). Looked at by every removal
@@ -90,24 +122,39 @@ struct Opened {
     const Opened* next;
 };
 std::atomic<const Opened*> openedDatabases{nullptr};
-std::mutex openedLock; // one addition at a time: no name twice
 
-bool wasOpened(std::string_view database)
+// Whether database is among the entries from first up to (not including) end.
+bool listed(const Opened* first, const Opened* end, std::string_view database)
 {
-    for (const Opened* o = openedDatabases.load(std::memory_order_acquire); o; o = o->next)
+    for (const Opened* o = first; o != end; o = o->next)
         if (o->name == database)
             return true;
     return false;
 }
 
+bool wasOpened(std::string_view database)
+{
+    return listed(openedDatabases.load(std::memory_order_acquire), nullptr, database);
+}
+
+// Put in front of the list as it was read; where another thread put names
+// there meanwhile, in front of those, unless one of them is this name. No
+// lock: an addition never waits on another.
 void noteOpened(const char* database)
 {
-    if (wasOpened(database))
+    const Opened* seen = openedDatabases.load(std::memory_order_acquire);
+    if (listed(seen, nullptr, database))
         return;
-    const std::lock_guard<std::mutex> lock(openedLock);
-    if (!wasOpened(database))
-        openedDatabases.store(new Opened{database, openedDatabases.load(std::memory_order_relaxed)},
-                              std::memory_order_release);
+    auto* entry = new Opened{database, seen};
+    beforeNotingOpened(database);
+    while (!openedDatabases.compare_exchange_weak(entry->next, entry, std::memory_order_release,
+                                                  std::memory_order_acquire)) {
+        if (listed(entry->next, seen, database)) {
+            delete entry; // never published
+            return;
+        }
+        seen = entry->next;
+    }
 }
 
 // The files SQLite made anew in this thread (its temporary files, which it
@@ -225,7 +272,7 @@ std::string_view walDatabase(std::string_view path, std::string_view suffix)
     return suffix == kWal || suffix == kShm ? path.substr(0, path.size() - suffix.size()) : std::string_view();
 }
 
-bool mayWrite(const char* database) { return database && sys::accessChecked(database, W_OK) == 0; }
+bool mayWrite(const char* database) { return sys::accessChecked(database, W_OK) == 0; }
 
 // A journal of a transaction over several databases still at path.
 bool standsAsSuperJournal(const char* path)
@@ -250,17 +297,8 @@ bool blockedIndex(std::string_view path, std::string_view suffix)
         return false;
     const JoinedName shm = indexBeside(path);
     struct stat st {};
-    return shm.get() && sys::statChecked(shm.get(), &st, false) == 0 && S_ISREG(st.st_mode) &&
+    return sys::statChecked(shm.get(), &st, false) == 0 && S_ISREG(st.st_mode) &&
            sys::accessChecked(shm.get(), W_OK) != 0;
-}
-
-// Looked at on every open: without a hook that is all it costs.
-std::atomic<bool> hookSet{false};
-std::mutex hookLock;
-std::function<void(const QString&)>& beforeOpen()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
 }
 
 // The file SQLite's open of a name gets in place of what stands there (OpenAs).
@@ -287,16 +325,17 @@ int openGiven(const GivenFile& given, int flags)
 
 int programOpen(const char* path, int flags, int mode)
 {
-    if (hookSet.load(std::memory_order_acquire)) {
-        std::function<void(const QString&)> hook;
-        {
-            const std::lock_guard<std::mutex> lock(hookLock);
-            hook = beforeOpen();
-        }
-        if (hook)
-            hook(QFile::decodeName(path));
-    }
+    beforeOpen(path);
     const std::string_view name(path), suffix = journalSuffix(name);
+    // A name as long as the longest path is refused as the system refuses
+    // it, also in a held folder (where the system sees only its last part):
+    // the names the layer makes from it (the database's, the index's) are
+    // no longer, so that every look of the layer's below is taken.
+    if (name.size() >= PATH_MAX) {
+        lastRefusal = {QByteArray(path), sys::NotRegular::None};
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     if (const GivenFile* given = givenFile.load(std::memory_order_acquire); given && name == given->path)
         return openGiven(*given, flags);
     // SQLite opens its databases and journals with O_NOFOLLOW, the folder it
@@ -351,8 +390,16 @@ int programOpen(const char* path, int flags, int mode)
 // descriptor, as it opens them. A journal's name is looked at as it is
 // opened, a link there not followed: whether a journal is there (SQLite's
 // hot-journal and WAL checks) is then yes for a link, even one leading
-// nowhere, which the open then refuses and the layer says.
-int programStat(const char* path, struct stat* st) { return sys::statChecked(path, st, !isJournalName(path)); }
+// nowhere, which the open then refuses and the layer says. Any other name
+// is looked at again, following the link, only where a link stands there:
+// what stands at most names is none, and the look at it is the answer.
+int programStat(const char* path, struct stat* st)
+{
+    const int looked = sys::statChecked(path, st, false);
+    if (looked != 0 || !S_ISLNK(st->st_mode) || isJournalName(path))
+        return looked;
+    return sys::statChecked(path, st, true);
+}
 int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
 int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
 
@@ -553,11 +600,11 @@ std::optional<RefusedJournal> foreignJournal(const QString& database, const char
     return j;
 }
 
-void setBeforeOpenForTests(std::function<void(const QString&)> hook)
+void setBeforeOpenForTests(std::function<void(const QString&)> hook) { beforeOpen.set(std::move(hook)); }
+
+void setBeforeNotingOpenedForTests(std::function<void(const QString&)> hook)
 {
-    const std::lock_guard<std::mutex> lock(hookLock);
-    hookSet.store(bool(hook), std::memory_order_release);
-    beforeOpen() = std::move(hook);
+    beforeNotingOpened.set(std::move(hook));
 }
 
 } // namespace db

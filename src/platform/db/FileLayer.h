@@ -103,5 +103,9 @@ bool namesSuperJournal(int fd, QByteArray* named = nullptr);
 // Tests only: runs in SQLite's open, with the path, just before the file is
 // opened; an empty function removes it.
 void setBeforeOpenForTests(std::function<void(const QString&)> hook);
+// Tests only: runs where SQLite opens a database the layer does not know
+// yet, with SQLite's name for it, after the list of those it knows was read
+// and before the name is put in it; an empty function removes it.
+void setBeforeNotingOpenedForTests(std::function<void(const QString&)> hook);
 
 } // namespace db

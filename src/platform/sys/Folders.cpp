@@ -19,13 +19,59 @@
 
 namespace sys {
 
+// A held folder's descriptor. The record is never freed (a few bytes per
+// hold): a look by name that found it in a list read before the folder was
+// let go may still count itself in. The descriptor is closed once the folder
+// is let go and no look is at work through it, by whichever of them comes
+// last.
 struct Held {
     int fd = -1;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() { ::close(fd); }
+    mutable std::atomic<bool> letGo{false};
+    mutable std::atomic<unsigned> looks{0}; // at work through fd
+    mutable std::atomic<bool> closed{false};
 };
+
+namespace {
+
+// Also as a look ends: what its call left in errno stays.
+void closeOnce(const Held& h)
+{
+    if (h.closed.exchange(true))
+        return;
+    const int err = errno;
+    ::close(h.fd);
+    errno = err;
+}
+
+// The folder let go: a look that counted itself in before this finds the
+// descriptor open to its end and closes it as it goes; one after passes it
+// by. Nothing waits.
+void closeHeld(const Held& h)
+{
+    h.letGo.store(true, std::memory_order_seq_cst);
+    if (h.looks.load(std::memory_order_seq_cst) == 0)
+        closeOnce(h);
+}
+
+// One look through a held folder's descriptor, counted while it lasts.
+class Look {
+public:
+    explicit Look(const Held& h) : h_(h) { h_.looks.fetch_add(1, std::memory_order_seq_cst); }
+    ~Look()
+    {
+        if (h_.looks.fetch_sub(1, std::memory_order_seq_cst) == 1 && h_.letGo.load(std::memory_order_seq_cst))
+            closeOnce(h_);
+    }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+    // Not yet let go: the descriptor stays open while this lives.
+    bool open() const { return !h_.letGo.load(std::memory_order_seq_cst); }
+
+private:
+    const Held& h_;
+};
+
+} // namespace
 
 NotRegular notRegular(unsigned mode)
 {
@@ -53,6 +99,8 @@ struct HeldName {
     std::string path; // as the program names it
     std::string real; // as the kernel named the descriptor when it was held
     std::weak_ptr<const Held> held;
+    const Held* record; // held's, kept after it is let go
+    bool twoNames;      // real is not path
 };
 using HeldNames = std::vector<HeldName>; // the newest first
 
@@ -84,7 +132,7 @@ void changeHeldNames(Change change)
 
 // The name path has in folder: its last part, "." for folder itself; null
 // when path is neither.
-const char* nameIn(const char* path, const std::string& folder)
+[[gnu::always_inline]] inline const char* nameIn(const char* path, const std::string& folder)
 {
     if (folder.empty() || std::strncmp(path, folder.c_str(), folder.size()) != 0)
         return nullptr;
@@ -96,19 +144,24 @@ const char* nameIn(const char* path, const std::string& folder)
     return rest + 1;
 }
 
+// The same for either name of a held folder.
+[[gnu::always_inline]] inline const char* nameIn(const char* path, const HeldName& h)
+{
+    const char* name = nameIn(path, h.path);
+    return name || !h.twoNames ? name : nameIn(path, h.real);
+}
+
 // Finds the held folder path lies in, the newest first (a folder held again
 // after its name was removed), and its name there. The folder's descriptor
 // stays open while the caller keeps the result, even if the folder is let go
-// meanwhile: no descriptor is duplicated or closed for a single call.
+// meanwhile.
 std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
 {
     const HeldNames* names = published.load(std::memory_order_acquire);
     if (!names)
         return {};
     for (const HeldName& h : *names) {
-        const char* name = nameIn(path, h.path);
-        if (!name)
-            name = nameIn(path, h.real);
+        const char* name = nameIn(path, h);
         if (!name)
             continue;
         // one let go since the list was read is held no more
@@ -209,11 +262,21 @@ int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
 namespace {
 
+// call(folder, name) in the held folder path lies in, among names: through
+// its descriptor, counted in for the call alone (nothing copied, allocated
+// or locked); by the path itself where it lies in none.
 template <class Call>
-[[gnu::noinline]] auto atHeld(const char* path, Call call)
+[[gnu::noinline]] auto atHeld(const HeldNames& names, const char* path, Call call)
 {
-    const At at(path);
-    return call(at.folder(), at.name());
+    for (const HeldName& h : names) {
+        const char* name = nameIn(path, h);
+        if (!name)
+            continue;
+        // one let go since the list was read is held no more
+        if (const Look look(*h.record); look.open())
+            return call(h.record->fd, name);
+    }
+    return call(AT_FDCWD, path);
 }
 
 // call(folder, name) for the *at(2) call on path, as At gives them. Every
@@ -221,9 +284,10 @@ template <class Call>
 template <class Call>
 auto atPath(const char* path, Call call)
 {
-    if (!published.load(std::memory_order_acquire)) [[likely]]
+    const HeldNames* names = published.load(std::memory_order_acquire);
+    if (!names) [[likely]]
         return call(AT_FDCWD, path);
-    return atHeld(path, call);
+    return atHeld(*names, path, call);
 }
 
 } // namespace
@@ -270,7 +334,7 @@ namespace {
 
 int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
 {
-    return atPath(path, [&](int folder, const char* name) {
+    return atPath(path, [=](int folder, const char* name) {
         return openIn(folder, name, flags, mode, what, folderToo, seen);
     });
 }
@@ -288,14 +352,14 @@ int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned m
 
 int statChecked(const char* path, struct stat* st, bool followLink)
 {
-    return atPath(path, [&](int folder, const char* name) {
-        return ::fstatat(folder, name, st, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    return atPath(path, [st, flags = followLink ? 0 : AT_SYMLINK_NOFOLLOW](int folder, const char* name) {
+        return ::fstatat(folder, name, st, flags);
     });
 }
 
 int accessChecked(const char* path, int mode)
 {
-    return atPath(path, [&](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
+    return atPath(path, [mode](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
 }
 
 bool nothingAt(const QString& path)
@@ -368,9 +432,10 @@ int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char
 
 HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
-    auto h = std::make_shared<Held>();
-    h->fd = fd;
-    HeldName name{QFile::encodeName(path).toStdString(), {}, h};
+    auto* record = new Held; // never freed: see Held
+    record->fd = fd;
+    const std::shared_ptr<const Held> h(record, [](const Held* held) { closeHeld(*held); });
+    HeldName name{QFile::encodeName(path).toStdString(), {}, h, record, true};
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
@@ -382,6 +447,7 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
             name.real = resolved;
         std::free(resolved);
     }
+    name.twoNames = name.real != name.path;
     held_ = std::move(h);
     changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
 }
@@ -405,7 +471,7 @@ QString heldName(const QString& path)
     // a file in a held folder, found as every call finds it
     for (const HeldName& h : *names)
         if (const char* name = nameIn(encoded.constData(), h.path);
-            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.held.expired())
+            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.record->letGo.load())
             return QFile::decodeName(QByteArray::fromStdString(h.real) + '/' + name);
     return {};
 }
