@@ -84,9 +84,10 @@ echo "BENUTZER=$(ls "$F/BENUTZER" | tr '\n' ' ')"
 // Run by root for a user, the command writes the user's settings as the
 // user: the file made is the user's, and a link of the user's at its folder
 // is followed only as far as the user may go. Where the user may not write
-// the folder it leads to (root's, another user's), or a link stands at the
-// file, the command says so, naming whose it is, before the row is written:
-// nothing changes.
+// the folder it leads to (root's, another user's), may not even open it
+// (another user's private folder), or a link stands at the file, the
+// command says so, naming whose it is, before the row is written: nothing
+// changes.
 TEST_F(UserCommandTest, TheUserCommandWritesTheSettingsAsTheUserAndLooksAtTheirFolderFirst)
 {
     if (const std::string why = noNamespace(); !why.empty())
@@ -98,8 +99,10 @@ maier 'rm KELSTOR/KELSTOR.ini'
 echo "made=$(user_ "$MA" "$F" "$P" NEUSTADT | cut -d' ' -f1)"
 echo "settings file=$(stat -c '%U:%G' /srv/home/maier/.config/KELSTOR/KELSTOR.ini)"
 mkdir -m 0755 /srv/roots
+runuser -u "$HU" -- mkdir -m 0700 /srv/home/huber/privat
 for c in "root's folder|rm -r KELSTOR && ln -s /srv/roots KELSTOR" \
          "huber's folder|rm KELSTOR && ln -s /srv/home/huber/.config/KELSTOR KELSTOR" \
+         "huber's private folder|rm KELSTOR && ln -s /srv/home/huber/privat KELSTOR" \
          "a link at the file|rm KELSTOR && mkdir KELSTOR && ln -s /srv/home/huber/.config/KELSTOR/KELSTOR.ini KELSTOR/KELSTOR.ini"; do
   maier "${c#*|}"
   before=$(state)
@@ -115,9 +118,12 @@ echo "in root's folder=$(ls -A /srv/roots | wc -l)"
     const std::string after = ", which maier may not write: look at who put it there, remove it and run again ";
     EXPECT_EQ(said["root's folder"], ini + folder + "root's" + after);
     EXPECT_EQ(said["huber's folder"], ini + folder + "huber's" + after);
+    EXPECT_EQ(said["huber's private folder"],
+              ini + "cannot be read: /srv/home/maier/.config/KELSTOR is a link of maier's to a folder of huber's, "
+                    "which maier may not open: look at who put it there, remove it and run again ");
     EXPECT_EQ(said["a link at the file"],
               ini + "is a link of maier's, not a file: look at who put it there, remove it and run again ");
-    for (const std::string c : {"root's folder", "huber's folder", "a link at the file"})
+    for (const std::string c : {"root's folder", "huber's folder", "huber's private folder", "a link at the file"})
         EXPECT_EQ(said[c + " changed"], "") << c;
     EXPECT_EQ(said["in root's folder"], "0");
 }
