@@ -176,7 +176,7 @@ int removeUser(const std::vector<std::string>& args)
     // lock of its own there: named, not removed.
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0) {
-        if (!runLock.own || (S_ISDIR(st.st_mode) && !sys::sameFile(st, statOf(runLock.own.get())))) {
+        if (S_ISDIR(st.st_mode) && (!runLock.own || !sys::sameFile(st, statOf(runLock.own.get())))) {
             struct stat lock {};
             const std::string holders =
                 ::lstat((folder + "/" + kRunLock).c_str(), &lock) == 0 ? flockHolders(lock) : std::string();
