@@ -458,7 +458,7 @@ TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefuses)
          "install.sh: /srv/inst/KELSTOR/ARCHIV.mdb is a file of huber's, not a database: the users' ADMIN rows "
          "cannot be read from it; look at who put it there, put the installation's back and run again"},
         {"a member's file at ARCHIV.mdb-journal", "/srv/inst",
-         "install_ $HU $MA >/dev/null && member \"echo x >'$F/ARCHIV.mdb-journal'\"", false,
+         "install_ $HU $MA >/dev/null && member \"umask 022 && echo x >'$F/ARCHIV.mdb-journal'\"", false,
          "belongs to the user maier"},
         {"a member's FIFO at ARCHIV.mdb", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && mkfifo '$F/ARCHIV.mdb'\"", false,
