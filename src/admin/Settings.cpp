@@ -81,8 +81,8 @@ std::optional<std::string> readUsersFile(const std::string& path)
             return std::nullopt;
         // named as the open met it: a member may have put a file back since
         if (kind != sys::NotRegular::None)
-            throw std::runtime_error(path + " is " + kindOf(kind) + " of " + ownerName(st.st_uid) +
-                                     "'s, not a file" + kLookAndRemove);
+            throw std::runtime_error(path + " is " + kindOf(kind) + " of " + ownerName(st.st_uid) + "'s, not a file" +
+                                     kLookAndRemove);
         if (err == EACCES)
             throw std::runtime_error(path + " cannot be read: " + deniedOnTheWay(path) + kLookAndRemove);
         throw std::runtime_error(path + " is " + whatIs(err) + kLookAndRemove);
@@ -175,8 +175,9 @@ void settingsWritable(const std::string& path)
     if (S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
         return;
     // what stands there, and whose it is, a link and where it leads
-    const std::string what = folderSaid(folder, st) +
-                             (S_ISDIR(st.st_mode) ? ", which " + ownerName(::geteuid()) + " may not write" : ", not a folder");
+    const std::string what =
+        folderSaid(folder, st) +
+        (S_ISDIR(st.st_mode) ? ", which " + ownerName(::geteuid()) + " may not write" : ", not a folder");
     throw std::runtime_error(path + " cannot be written: " + folder + " is " + what + kLookAndRemove);
 }
 

@@ -22,9 +22,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -58,7 +58,7 @@ const char* const kRunLock = "VELDRANO.lock";
 // command, named.
 struct RunLock {
     sys::Descriptor own;  // the user's folder as it was looked at; none where there was none
-    sys::Descriptor lock; // the lock file, locked; none where there is no folder
+    sys::Descriptor lock; // the lock file, locked; none where there is no folder or no file
     bool made = false;    // the lock file is the command's own
 };
 
@@ -83,9 +83,9 @@ RunLock holdRunLock(int frame, const std::string& login, const std::string& user
     if (!held.lock && what == "missing") {
         try {
             held.made = asChild(userRights(login), {held.own.get()}, [&] {
-                            const int fd = ::openat(held.own.get(), kRunLock,
-                                                    O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                                    0644);
+                            const int fd =
+                                ::openat(held.own.get(), kRunLock,
+                                         O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
                             if (fd < 0 && errno != EEXIST)
                                 throw std::runtime_error(std::strerror(errno));
                             // readable by all, as a start makes it
@@ -99,10 +99,8 @@ RunLock holdRunLock(int frame, const std::string& login, const std::string& user
         }
         held.lock = sys::Descriptor(fileIn(held.own.get(), kRunLock, O_RDONLY, &what));
     }
-    if (!held.lock)
-        fail(folder + "/" + kRunLock + " is " + whose(held.own.get(), kRunLock) +
-             ": look at who put it there, remove it and run again; nothing removed");
-    if (::flock(held.lock.get(), LOCK_EX | LOCK_NB) == 0)
+    // anything but a file there (the user's own link) no start locks either
+    if (!held.lock || ::flock(held.lock.get(), LOCK_EX | LOCK_NB) == 0)
         return held;
     const std::string holders = flockHolders(statOf(held.lock.get()));
     fail(folder + "/" + kRunLock + " is held by " + (holders.empty() ? "a process not shown here" : holders) +
@@ -124,8 +122,7 @@ void takeBack(const RunLock& held, const std::string& login)
             return std::string();
         });
     } catch (const ChildFailed& e) {
-        say(std::string(kRunLock) + ", made by this command as " + login + ", could not be removed again: " +
-            e.what());
+        say(std::string(kRunLock) + ", made by this command as " + login + ", could not be removed again: " + e.what());
     }
 }
 

@@ -159,8 +159,10 @@ void Programmlauf::benutzerordnerZuruecknehmen()
     (void)::unlinkat(own, lock.constData(), 0);
     const QFileInfo folder(benutzerordner());
     const QByteArray name = QFile::encodeName(folder.fileName());
-    const int benutzer = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat held {}, there{};
+    const int benutzer =
+        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat held {};
+    struct stat there {};
     if (benutzer >= 0 && ::fstat(own, &held) == 0 &&
         ::fstatat(benutzer, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sys::sameFile(held, there))
         (void)::unlinkat(benutzer, name.constData(), AT_REMOVEDIR);
