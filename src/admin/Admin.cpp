@@ -177,6 +177,13 @@ std::string whose(int folder, const std::string& name)
 
 std::string whose(const struct stat& st) { return kindOf(st) + " of " + ownerName(st.st_uid) + "'s"; }
 
+bool isDatabase(int fd)
+{
+    static const char magic[16] = "SQLite format 3"; // and its zero byte
+    char head[sizeof magic];
+    return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, magic, sizeof head) == 0;
+}
+
 std::string whatIs(int err)
 {
     switch (err) {

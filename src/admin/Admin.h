@@ -67,6 +67,8 @@ struct stat statOf(int fd);
 std::string whose(int folder, const std::string& name);
 // The same for a file looked at.
 std::string whose(const struct stat& st);
+// Whether the file open as fd is an SQLite database by its header.
+bool isDatabase(int fd);
 // What an open that failed with err met: "a link", "not a folder", ...
 std::string whatIs(int err);
 

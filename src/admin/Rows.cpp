@@ -84,8 +84,12 @@ std::string onArchivAs(int frame, const std::string& framePath, const std::strin
     }
     if (said[0] == kFailed) {
         const std::string journal = journalThere(frame, framePath);
-        fail("the ADMIN rows in " + framePath + "/ARCHIV.mdb cannot be read or written: " + said.substr(1) +
-             (journal.empty() ? "" : "; " + journal));
+        std::string why = said.substr(1);
+        if (!why.empty() && why.back() == '.')
+            why.pop_back();
+        fail("the ADMIN rows in " + framePath + "/ARCHIV.mdb cannot be read or written: " + why +
+             (journal.empty() ? "" : "; " + journal) + "; " + framePath + "/ARCHIV.mdb is " +
+             whose(frame, "ARCHIV.mdb"));
     }
     return said.substr(1);
 }
@@ -101,6 +105,7 @@ int holdFrame(const std::string& path)
     sys::Descriptor top(openFolderIn(above.get(), last, path));
     if (!top)
         return -1;
+    std::vector<std::string> notDatabases; // each said with whose it is, ARCHIV.mdb's first
     for (const char* db : kFrameDatabases) {
         const std::string where = path + "/" + db;
         std::string what;
@@ -115,6 +120,16 @@ int holdFrame(const std::string& path)
         if (const std::string odd = oddJournal(top.get(), db, where); !odd.empty())
             fail(where + ": " + odd + ": SQLite would use it as the journal; look at who put it there, remove it "
                                       "and run again");
+        if (!isDatabase(it.get()))
+            notDatabases.push_back(where + " is " + whose(st) + ", not a database");
+    }
+    // No start comes up without its ADMIN row: every frame database that is
+    // none is named.
+    if (!notDatabases.empty() && notDatabases.front().rfind(path + "/" + kFrameDatabases[0] + " ", 0) == 0) {
+        for (size_t i = 1; i < notDatabases.size(); ++i)
+            say(notDatabases[i] + ": look at who put it there");
+        fail(notDatabases.front() + ": the users' ADMIN rows cannot be read from it; look at who put it there, put "
+                                    "the installation's back and run again");
     }
     return top.release();
 }

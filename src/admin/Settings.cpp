@@ -36,6 +36,37 @@ std::string trimmed(const std::string& s)
 
 const std::string kKey = "Extras\\Datenbankpfad=";
 
+const std::string kLookAndRemove = ": look at who put it there, remove it and run again";
+
+// What stands at folder (looked at as st, a link followed), and whose: "a
+// link of maier's to a folder of huber's".
+std::string folderSaid(const std::string& folder, const struct stat& st)
+{
+    struct stat at {};
+    (void)::lstat(folder.c_str(), &at);
+    std::string what = whose(at);
+    if (S_ISLNK(at.st_mode))
+        what += " to " + whose(st);
+    return what;
+}
+
+// Why whoever runs this may not read the file at path: the nearest folder on
+// the way that may not be opened, or the file itself, named with whose it is.
+std::string deniedOnTheWay(const std::string& path)
+{
+    const std::string me = ownerName(::geteuid());
+    std::string folder = std::filesystem::path(path).parent_path();
+    struct stat st {};
+    while (::stat(folder.c_str(), &st) != 0 && folder.size() > 1)
+        folder = std::filesystem::path(folder).parent_path();
+    if (S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+        return folder + " is " + folderSaid(folder, st) + ", which " + me + " may not open";
+    struct stat at {};
+    if (::lstat(path.c_str(), &at) == 0)
+        return path + " is " + whose(at) + ", which " + me + " may not read";
+    return std::strerror(EACCES);
+}
+
 } // namespace
 
 std::optional<std::string> readUsersFile(const std::string& path)
@@ -50,9 +81,11 @@ std::optional<std::string> readUsersFile(const std::string& path)
             return std::nullopt;
         // named as the open met it: a member may have put a file back since
         if (kind != sys::NotRegular::None)
-            throw std::runtime_error(path + " is " + kindOf(kind) + " of " + ownerName(st.st_uid) +
-                                     "'s, not a file: look at who put it there, remove it and run again");
-        throw std::runtime_error(path + " is " + whatIs(err) + ": look at who put it there, remove it and run again");
+            throw std::runtime_error(path + " is " + kindOf(kind) + " of " + ownerName(st.st_uid) + "'s, not a file" +
+                                     kLookAndRemove);
+        if (err == EACCES)
+            throw std::runtime_error(path + " cannot be read: " + deniedOnTheWay(path) + kLookAndRemove);
+        throw std::runtime_error(path + " is " + whatIs(err) + kLookAndRemove);
     }
     std::string text;
     char buf[65536];
@@ -142,14 +175,10 @@ void settingsWritable(const std::string& path)
     if (S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
         return;
     // what stands there, and whose it is, a link and where it leads
-    struct stat at {};
-    (void)::lstat(folder.c_str(), &at);
-    std::string what = kindOf(at) + " of " + ownerName(at.st_uid) + "'s";
-    if (S_ISLNK(at.st_mode))
-        what += " to " + kindOf(st) + " of " + ownerName(st.st_uid) + "'s";
-    what += S_ISDIR(st.st_mode) ? ", which " + ownerName(::geteuid()) + " may not write" : ", not a folder";
-    throw std::runtime_error(path + " cannot be written: " + folder + " is " + what +
-                             ": look at who put it there, remove it and run again");
+    const std::string what =
+        folderSaid(folder, st) +
+        (S_ISDIR(st.st_mode) ? ", which " + ownerName(::geteuid()) + " may not write" : ", not a folder");
+    throw std::runtime_error(path + " cannot be written: " + folder + " is " + what + kLookAndRemove);
 }
 
 void writeSettings(const std::string& path, const std::string& frameFolder)

@@ -116,6 +116,26 @@ std::string superJournalOf(int folder, const std::string& name)
                                                      : std::string("which is ") + whatIs(errno));
 }
 
+// In the child: where SQLite could not open a database in WAL mode, why:
+// it reads one only where it may write the -shm beside it, or make one in
+// the folder; said with whose that is. Empty where that is not why.
+std::string walNotWritable(int folder, const std::string& name, int fd, const std::string& path)
+{
+    unsigned char version[2];
+    if (::pread(fd, version, 2, 18) != 2 || version[0] != 2 || version[1] != 2)
+        return {};
+    const std::string wal = path + " is in WAL mode, which SQLite reads only where it may ";
+    const std::string shm = name + "-shm";
+    struct stat st {};
+    if (::fstatat(folder, shm.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return ::faccessat(folder, shm.c_str(), W_OK, AT_EACCESS) == 0
+                   ? std::string()
+                   : wal + "write its -shm, and " + path + "-shm is " + whose(st) + " the group may not write";
+    return ::faccessat(folder, ".", W_OK, AT_EACCESS) == 0
+               ? std::string()
+               : wal + "make its -shm, and its folder is " + whose(statOf(folder)) + " the group may not write";
+}
+
 // The source under SQLite's shared lock for the whole copy (one state of it,
 // however many steps the copy takes), waited for up to waitMs.
 int holdToRead(sqlite3* source, int waitMs)
@@ -201,6 +221,10 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
         if (code == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_ROLLBACK)
             problem = path + ": its journal holds a transaction left unfinished, which only a write plays back" +
                       superJournalOf(folder, name);
+        else if (const std::string wal = walNotWritable(folder, name, it.get(), path); !wal.empty())
+            problem = wal;
+        else if (code == SQLITE_NOTADB)
+            problem = path + " is " + whose(statOf(it.get())) + ", not a database";
         else if (source && sqlite3_errcode(source) != SQLITE_OK)
             problem = path + ": " + sqlite3_errmsg(source);
         else

@@ -241,14 +241,6 @@ void benutzer(const std::string& path, const std::string& group, bool look, cons
     }
 }
 
-// Whether the file open as fd is an SQLite database by its header.
-bool isDatabase(int fd)
-{
-    static const char magic[16] = "SQLite format 3"; // and its zero byte
-    char head[sizeof magic];
-    return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, magic, sizeof head) == 0;
-}
-
 bool groupMayUse(const struct stat& st, gid_t gid)
 {
     const mode_t need = S_ISDIR(st.st_mode) ? 070 : 060;

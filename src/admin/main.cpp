@@ -4,6 +4,8 @@
 #include "admin/Admin.h"
 #include "admin/Commands.h"
 
+#include "platform/vb/Language.h"
+
 #include <cstring>
 #include <exception>
 #include <string>
@@ -12,8 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    // The layers' own texts, where a message passes one on, are German, as
-    // for every locale but an English one until a start sets the run's.
+    // Every message of the commands is English, the layers' own texts that
+    // one passes on too (a journal's owner, a database refused).
+    vb::setEnglish(true);
     const std::string command = argc > 1 ? argv[1] : "";
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     try {

@@ -19,10 +19,12 @@
 
 #include "platform/sys/Files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -45,23 +47,83 @@ std::string ownSettingsPath()
     return folder + "/KELSTOR/KELSTOR.ini";
 }
 
-// The lock a run of the user holds on its working copy in the user's folder
-// of BENUTZER (shown as folder), taken as a start takes it, so that none
-// starts; -1 where there is no lock file. A run that holds it stops the
+const char* const kRunLock = "VELDRANO.lock";
+
+// The lock a start takes on the working copy in the user's folder of
+// BENUTZER (shown as folder), taken as a start takes it and held until the
+// command ends, so that no run starts meanwhile. Where no start has made the
+// lock file yet, the command makes it as the user, as a start makes it: a
+// start that came after the look would otherwise take a lock of its own and
+// run in the folder the command removes. A run that holds it stops the
 // command, named.
-int heldRunLock(int frame, const std::string& user, const std::string& folder)
+struct RunLock {
+    sys::Descriptor own;  // the user's folder as it was looked at; none where there was none
+    sys::Descriptor lock; // the lock file, locked; none where there is no folder or no file
+    bool made = false;    // the lock file is the command's own
+};
+
+// The processes that hold flock's lock on the file of that stat, said.
+std::string flockHolders(const struct stat& st)
 {
-    const sys::Descriptor benutzer(folderAt(frame, "BENUTZER"));
-    const sys::Descriptor own(folderAt(benutzer.get(), user.c_str()));
-    std::string what;
-    sys::Descriptor lock(fileIn(own.get(), "VELDRANO.lock", O_RDONLY, &what));
-    if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
-        return lock.release();
     std::string holders;
-    for (const Holder& h : lockHolders(statOf(lock.get()), true))
+    for (const Holder& h : lockHolders(st, true))
         holders += (holders.empty() ? "" : ", ") + h.said;
-    fail(folder + "/VELDRANO.lock is held by " + (holders.empty() ? "a process not shown here" : holders) +
+    return holders;
+}
+
+RunLock holdRunLock(int frame, const std::string& login, const std::string& user, const std::string& folder)
+{
+    RunLock held;
+    const sys::Descriptor benutzer(folderAt(frame, "BENUTZER"));
+    held.own = sys::Descriptor(benutzer ? folderAt(benutzer.get(), user.c_str()) : -1);
+    if (!held.own)
+        return held;
+    std::string what;
+    held.lock = sys::Descriptor(fileIn(held.own.get(), kRunLock, O_RDONLY, &what));
+    if (!held.lock && what == "missing") {
+        try {
+            held.made = asChild(userRights(login), {held.own.get()}, [&] {
+                            const int fd =
+                                ::openat(held.own.get(), kRunLock,
+                                         O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                            if (fd < 0 && errno != EEXIST)
+                                throw std::runtime_error(std::strerror(errno));
+                            // readable by all, as a start makes it
+                            if (fd >= 0 && (::fchmod(fd, 0644) != 0 || ::close(fd) != 0))
+                                throw std::runtime_error(std::strerror(errno));
+                            return std::string(fd >= 0 ? "made" : "");
+                        }) == "made";
+        } catch (const ChildFailed& e) {
+            fail(folder + "/" + kRunLock + " cannot be made as " + login + ", which a start would take: " + e.what() +
+                 "; nothing removed");
+        }
+        held.lock = sys::Descriptor(fileIn(held.own.get(), kRunLock, O_RDONLY, &what));
+    }
+    // anything but a file there (the user's own link) no start locks either
+    if (!held.lock || ::flock(held.lock.get(), LOCK_EX | LOCK_NB) == 0)
+        return held;
+    const std::string holders = flockHolders(statOf(held.lock.get()));
+    fail(folder + "/" + kRunLock + " is held by " + (holders.empty() ? "a process not shown here" : holders) +
          ": a run of " + user + " is open; nothing removed. Run again when it has ended");
+}
+
+// The lock file the command made, removed again as the user while it is
+// still held, where the command stops before the user's folder goes.
+void takeBack(const RunLock& held, const std::string& login)
+{
+    if (!held.made)
+        return;
+    try {
+        asChild(userRights(login), {held.own.get(), held.lock.get()}, [&] {
+            struct stat st {};
+            if (::fstatat(held.own.get(), kRunLock, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sys::sameFile(st, statOf(held.lock.get())) && ::unlinkat(held.own.get(), kRunLock, 0) != 0)
+                throw std::runtime_error(std::strerror(errno));
+            return std::string();
+        });
+    } catch (const ChildFailed& e) {
+        say(std::string(kRunLock) + ", made by this command as " + login + ", could not be removed again: " + e.what());
+    }
 }
 
 int removeUser(const std::vector<std::string>& args)
@@ -94,16 +156,31 @@ int removeUser(const std::vector<std::string>& args)
     const std::string shown = userNameOf(login);
     const std::string folder = framePath + "/BENUTZER/" + shown;
     // Held until the end: no run starts on the working copy meanwhile.
-    const sys::Descriptor runLock(heldRunLock(frame.get(), shown, folder));
+    const RunLock runLock = holdRunLock(frame.get(), login, shown, folder);
 
     // The changes, each said once it is done.
-    const bool removed = removeRow(frame.get(), framePath, login, bound);
+    bool removed = false;
+    try {
+        removed = removeRow(frame.get(), framePath, login, bound);
+    } catch (const Stop&) {
+        takeBack(runLock, login);
+        throw;
+    }
     done("ADMIN row of " + shown + " in " + framePath + "/ARCHIV.mdb " +
          (removed ? "removed" : "not there: nothing removed"));
     // The user's folder, with any work not saved: the user's own, removed
-    // as the user.
+    // as the user. A folder made since the look is a start's, which took a
+    // lock of its own there: named, not removed.
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) && (!runLock.own || !sys::sameFile(st, statOf(runLock.own.get())))) {
+            struct stat lock {};
+            const std::string holders =
+                ::lstat((folder + "/" + kRunLock).c_str(), &lock) == 0 ? flockHolders(lock) : std::string();
+            fail(folder + " is " + whose(st) + ", made by a start of " + shown + " after this command looked" +
+                 (holders.empty() ? "" : " (its lock held by " + holders + ")") +
+                 ": not removed. Run again when that run has ended");
+        }
         try {
             asChild(userRights(login), {}, [&] {
                 std::filesystem::remove_all(folder);

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using shell::joinPath;
@@ -152,7 +153,38 @@ void Programmlauf::benutzerordnerBereiten()
     // finds beside the working copy into it) or a link on the way to it: it
     // is checked once and then held open, and every file of the run in it is
     // opened through it.
-    benutzerordner_ = sys::holdOwnFolder(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"), BENUTZER());
+    benutzerordner_ = sys::holdOwnFolder(sys::parentFolder(programFolder()), QStringLiteral("BENUTZER"), BENUTZER(),
+                                         &benutzerordnerGemacht_);
+}
+
+void Programmlauf::benutzerordnerZuruecknehmen()
+{
+    // A user without a row (removed meanwhile, while this process still had
+    // the installation's group) keeps no folder of this start's: the lock
+    // file goes while it is held, then the folder where it holds nothing
+    // else and its name still leads to it.
+    if (!benutzerordnerGemacht_ || !benutzerordner_ || !runLock_ || !runLock_->held())
+        return;
+    const QByteArray lock = QFile::encodeName(QFileInfo(sperrDatei()).fileName());
+    const int own = benutzerordner_->fd();
+    (void)::unlinkat(own, lock.constData(), 0);
+    const QFileInfo folder(benutzerordner());
+    const QByteArray name = QFile::encodeName(folder.fileName());
+    const int benutzer =
+        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat held {};
+    struct stat there {};
+    if (benutzer >= 0 && ::fstat(own, &held) == 0 &&
+        ::fstatat(benutzer, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sys::sameFile(held, there))
+        (void)::unlinkat(benutzer, name.constData(), AT_REMOVEDIR);
+    if (benutzer >= 0)
+        ::close(benutzer);
+}
+
+QString Programmlauf::sperrDatei() const
+{
+    const QString copy = XMDBPFAD();
+    return copy.left(copy.size() - 4) + QStringLiteral(".lock");
 }
 
 QString Programmlauf::compactionTemporary() const
@@ -203,7 +235,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         try {
             benutzerordnerBereiten();
             const QString copy = XMDBPFAD();
-            const QString lockFile = copy.left(copy.size() - 4) + QStringLiteral(".lock");
+            const QString lockFile = sperrDatei();
             // Nothing another user put in the user's folder is taken for
             // this user's work, nor replaced or removed; the user's own
             // files there are written by the user alone from now on.
@@ -262,6 +294,7 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     if (g.cancelled())
         return abbrechen();
     if (!found) {
+        benutzerordnerZuruecknehmen();
         fatal(uebergabeText());
         return Start::Beendet;
     }

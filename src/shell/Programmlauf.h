@@ -198,6 +198,8 @@ private:
     bool keinAndererLauf() const;       // known that no other run has this project open
     QString benutzerordner() const;     // the working copy's folder
     void benutzerordnerBereiten();      // made and checked once, then held open for the run
+    void benutzerordnerZuruecknehmen(); // what this start made there, taken back
+    QString sperrDatei() const;         // the run's lock file beside the working copy
     QString arbeitskopieText(const QString& grund) const; // the working copy cannot be made there
     // The steps of arbeitskopieOeffnen and what they hand on.
     struct Kopierstand {
@@ -234,6 +236,7 @@ private:
     bool borahmen_ = false;
     std::unique_ptr<sys::FileLock> runLock_; // one run per user's working copy
     std::unique_ptr<sys::HeldFolder> benutzerordner_;
+    bool benutzerordnerGemacht_ = false; // made by this start
     bool sessionEnding_ = false;
     bool handedOff_ = false;        // ADMIN.PROG names this program
     bool workingCopyReady_ = false; // this run made or kept the working copy

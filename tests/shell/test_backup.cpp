@@ -327,6 +327,25 @@ echo "WAL copy=$(shell "$B/PROJEKTE/MUSTERSTADT/WAL.mdb" 'PRAGMA journal_mode; S
 echo "made by SQLite=$(cd "$M" && stat -c '%n %U' WAL.mdb-* | tr '\n' ';')"
 )SH";
 
+// The backup as root of what the group cannot open as a database: a text
+// of root's named as one in a project, and a sibling in WAL mode in a folder
+// of root's (outside an installation install.sh laid out), once with the
+// -shm an earlier connection kept, root's (its -wal gone), once without one.
+const char* const kBackupOfWhatTheGroupCannotOpen = R"SH(
+echo notizen >"$M/notes.mdb"
+mkdir -m 0755 "$P/WURZEL" "$P/OHNE"
+for d in WURZEL OHNE; do
+  sqlite3 "$P/$d/TESKARO.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
+done
+sqlite3 "$P/WURZEL/TESKARO.mdb" ".filectrl persist_wal 1" "SELECT COUNT(*) FROM T" >/dev/null
+rm "$P/WURZEL/TESKARO.mdb-wal"
+echo "kept=$(stat -c '%n %U %a' "$P"/*/TESKARO.mdb-shm | tr '\n' ';')"
+status=0
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) || status=$?
+echo "status=$status"
+echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
+)SH";
+
 // A backup of a project with a database of 80 MB: the peak of resident
 // memory of the command and its children, and the copy.
 const char* const kBackupOfABigProject = R"SH(
@@ -1041,6 +1060,25 @@ TEST_F(BackupTest, TheBackupCopiesOnlyWhatAMemberMayReadAndNamesWhoseTheRestIs)
     EXPECT_EQ(said["WAL copy"], "delete 1 ");
     EXPECT_EQ(said["WAL files before"], "0");
     EXPECT_EQ(said["made by SQLite"], "WAL.mdb-shm nobody;WAL.mdb-wal nobody;");
+}
+
+// What the group cannot open as a database is left out named with whose it
+// is and why: a file that is none, and a database in WAL mode whose -shm, or
+// whose folder where SQLite would make one, the group may not write.
+TEST_F(BackupTest, TheBackupSaysWhyAndWhoseWhatTheGroupCannotOpenIs)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupOfWhatTheGroupCannotOpen, kLayout);
+    const std::string p = "/srv/inst/PROJEKTE/";
+    ASSERT_EQ(said["kept"], p + "WURZEL/TESKARO.mdb-shm root 644;");
+    EXPECT_EQ(said["status"], "1");
+    EXPECT_EQ(said["said"],
+              "backup.sh: " + p + "MUSTERSTADT/notes.mdb is a file of root's, not a database: left out;"
+              "backup.sh: " + p + "OHNE/TESKARO.mdb is in WAL mode, which SQLite reads only where it may make its "
+              "-shm, and its folder is a folder of root's the group may not write: left out;"
+              "backup.sh: " + p + "WURZEL/TESKARO.mdb is in WAL mode, which SQLite reads only where it may write its "
+              "-shm, and " + p + "WURZEL/TESKARO.mdb-shm is a file of root's the group may not write: left out;");
 }
 
 // The backup's memory does not grow with the database: SQLite copies a few

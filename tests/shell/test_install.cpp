@@ -358,7 +358,7 @@ TEST_F(ShellTest, TheInstallCommandRefusesWhatAMemberPutsAtTheDatabasesAndSettin
         {"ARCHIV.mdb no database", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"umask 002 && rm '$F/ARCHIV.mdb' && echo kaputt "
          ">'$F/ARCHIV.mdb'\"",
-         false, "ARCHIV.mdb' ist keine Datenbank"},
+         false, "/srv/inst/KELSTOR/ARCHIV.mdb is a file of maier's, not a database"},
         {"a FIFO at the settings file of a member without a row", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"sqlite3 -cmd '.load $V/vbtext' '$F/ARCHIV.mdb' "
          "\\\"DELETE FROM ADMIN WHERE BENUTZER='${MA^^}'\\\" && cd /srv/home/maier/.config/KELSTOR && "
@@ -442,12 +442,24 @@ TEST_F(ShellTest, TheInstallCommandGivesTheGroupNothingButTheInstallationsOwn)
 }
 
 // A refusal at a frame database's name, or at a folder's, names whose is
-// what stands there.
+// what stands there: every frame database that is none where the ADMIN rows
+// cannot be read, and a member's journal beside ARCHIV.mdb, in English.
 TEST_F(ShellTest, TheInstallCommandNamesTheOwnerOfWhatItRefuses)
 {
     if (const std::string why = noNamespace(); !why.empty())
         GTEST_SKIP() << why;
     runInstallCases(tmp, {
+        {"a user's private text at ARCHIV.mdb, one of root's at VORGABE.mdb", "/srv/inst",
+         "install_ $HU $MA >/dev/null && runuser -u $HU -- bash -c \"umask 077 && echo privat >'$F/a'\" && "
+         "echo notizen >\"$F/v\" && member \"mv '$F/ARCHIV.mdb' '$F/ARCHIV.alt' && mv '$F/a' '$F/ARCHIV.mdb' && "
+         "mv '$F/VORGABE.mdb' '$F/VORGABE.alt' && mv '$F/v' '$F/VORGABE.mdb'\"",
+         false,
+         "install.sh: /srv/inst/KELSTOR/VORGABE.mdb is a file of root's, not a database: look at who put it there "
+         "install.sh: /srv/inst/KELSTOR/ARCHIV.mdb is a file of huber's, not a database: the users' ADMIN rows "
+         "cannot be read from it; look at who put it there, put the installation's back and run again"},
+        {"a member's file at ARCHIV.mdb-journal", "/srv/inst",
+         "install_ $HU $MA >/dev/null && member \"umask 022 && echo x >'$F/ARCHIV.mdb-journal'\"", false,
+         "belongs to the user maier"},
         {"a member's FIFO at ARCHIV.mdb", "/srv/inst",
          "install_ $HU $MA >/dev/null && member \"rm '$F/ARCHIV.mdb' && mkfifo '$F/ARCHIV.mdb'\"", false,
          "/srv/inst/KELSTOR/ARCHIV.mdb is a FIFO of maier's: look at who put it there"},

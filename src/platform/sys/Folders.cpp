@@ -512,10 +512,12 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path)
     return fd;
 }
 
-int ownFolderAt(int parentFd, const QString& name, const QString& path)
+int ownFolderAt(int parentFd, const QString& name, const QString& path, bool* made)
 {
     const QByteArray n = QFile::encodeName(name);
-    makeFolderAt(parentFd, n, 0700, path);
+    const bool madeHere = makeFolderAt(parentFd, n, 0700, path);
+    if (made)
+        *made = madeHere;
     const int fd = openFolderAt(parentFd, n, path);
     struct stat st {};
     const int err = takeOthersWriteRights(fd, &st);
@@ -530,7 +532,7 @@ int ownFolderAt(int parentFd, const QString& name, const QString& path)
     return fd;
 }
 
-std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own)
+std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own, bool* made)
 {
     // each folder's descriptor closed once the next is open, or on a throw
     struct Descriptor {
@@ -546,7 +548,7 @@ std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& 
     const Descriptor above{parentFd};
     const Descriptor sharedFolder{sharedFolderAt(above.fd, shared, sharedPath)};
     const QString ownPath = sharedPath + QLatin1Char('/') + own;
-    return std::make_unique<HeldFolder>(ownPath, ownFolderAt(sharedFolder.fd, own, ownPath));
+    return std::make_unique<HeldFolder>(ownPath, ownFolderAt(sharedFolder.fd, own, ownPath, made));
 }
 
 namespace {

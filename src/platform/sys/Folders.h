@@ -146,13 +146,15 @@ int sharedFolderAt(int parentFd, const QString& name, const QString& path);
 // lose their write rights, checked and changed on its descriptor (where the
 // file system is read-only or has no Unix modes, it stays as it is). Errors
 // as sharedFolderAt's; another user's folder gives 75 saying so. Gives its
-// descriptor.
-int ownFolderAt(int parentFd, const QString& name, const QString& path);
+// descriptor; made, where given, says whether this call made the folder.
+int ownFolderAt(int parentFd, const QString& name, const QString& path, bool* made = nullptr);
 
 // The folder own in the folder shared in parent, made and checked as
 // sharedFolderAt and ownFolderAt make and check them, each opened in the one
-// before (parent may be reached through a link, nothing below it), and held.
-std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own);
+// before (parent may be reached through a link, nothing below it), and held;
+// made as ownFolderAt's.
+std::unique_ptr<HeldFolder> holdOwnFolder(const QString& parent, const QString& shared, const QString& own,
+                                          bool* made = nullptr);
 
 // Raises 75 naming path, what it is and its owner when anything stands at
 // path (not followed if a link) that is not the running user's own: in the
