@@ -387,6 +387,43 @@ TEST_F(Schreibbeginn, BerechnensScalesWaitForAnotherProgramsWriteAndLandAfterIt)
     EXPECT_EQ(rs.field(0).toLong(), 1) << "the shell's change lost";
 }
 
+// What Berechnen's drawing reads is what it stores on: the scales an
+// administrator's sqlite3 commits while Berechnen waits for the working
+// copy's lock (held by the shell, the scales its change) are the ones the
+// plan is drawn at and kept: none worked out from the values before them is
+// written over them.
+TEST_F(Schreibbeginn, BerechnenDrawsAndKeepsTheScalesAnotherProgramCommittedWhileItWaited)
+{
+    main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
+    AdminShell admin(L.workingCopy);
+    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE; UPDATE [G0] SET [MX]=2,[MY]=2 WHERE [ID]=1 AND [IDOBJEKT]=11;"));
+    bool committed = false;
+    {
+        RealBoxes keine({});
+        AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
+        chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
+        QApplication::processEvents();
+        EXPECT_TRUE(notice.ran()) << "no wait shown";
+        QStringList text;
+        for (const RealBoxes::Seen& b : keine.seen())
+            text << b.title + ": " + b.text;
+        EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
+    }
+    EXPECT_TRUE(committed);
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
+    ASSERT_NE(seite, nullptr);
+    EXPECT_FALSE(seite->picBILD11->primitives().empty());
+    EXPECT_TRUE(admin.quit());
+    db::Connection c;
+    c.open(L.workingCopy, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open("SELECT [MX],[MY] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11", c);
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_EQ(rs.field(0).toDouble(), 2.0);
+    EXPECT_EQ(rs.field(1).toDouble(), 2.0);
+}
+
 // Record OK asks whether to overwrite before it takes SQLite's write lock:
 // another program's write goes through while the question is open, and the
 // record is saved after it.
