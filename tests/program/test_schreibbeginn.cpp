@@ -229,6 +229,13 @@ TEST_F(Schreibbeginn, ACommandWhoseTransactionCannotBeginWritesNothingWhateverTh
              EXPECT_TRUE(t.main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
          },
          "&Neuberechnen"},
+        {"Berechnen", [](Schreibbeginn& t) { return t.L.workingCopy; },
+         [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN"); },
+         [](Schreibbeginn& t) {
+             EXPECT_EQ(t.seiten(), QStringList()) << "a page came";
+             EXPECT_TRUE(t.main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
+         },
+         "&Berechnen"},
         {"the plan's settings",
          [](Schreibbeginn& t) {
              t.plan = t.lageplan();
