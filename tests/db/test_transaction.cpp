@@ -348,7 +348,7 @@ TEST_F(TransactionTest, AWriteWithinAReadActsOnWhatIsSoWhenAnotherProgramCommits
     struct Fall {
         const char* was;
         const char* journal;
-        const char* shell; // what the other program runs at that instant
+        const char* shell;  // what the other program runs at that instant
         const char* danach; // row 1's comment afterwards
     };
     const Fall faelle[] = {

@@ -422,8 +422,7 @@ sqlite3_int64 dataVersion(Connection& c)
 
 void Connection::beforeWrite()
 {
-    if (readSavepoint_.isEmpty() || readHoldsWriteLock_ || !db_ ||
-        sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)
+    if (readSavepoint_.isEmpty() || readHoldsWriteLock_ || !db_ || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)
         return;
     // SQLite ended it itself (an error that rolls the transaction back).
     if (sqlite3_get_autocommit(db_)) {

@@ -181,21 +181,20 @@ private:
     // Opens name with SQLite and reads its schema once; failures are raised
     // naming path.
     void openHandle(const QByteArray& name, int flags, const char* vfs, const QString& path);
+    // The read goes on after a write within it did not begin: its savepoint
+    // and those opened within it, again.
+    void resumeRead();
 
     sqlite3* db_ = nullptr;
     QString path_;
     int busyTimeoutMs_ = 30000;
     std::unique_ptr<ConnectionWait> wait_;
     bool scratch_ = false;
-    // The read goes on after a write within it did not begin: its savepoint
-    // and those opened within it, again.
-    void resumeRead();
-
     QString readSavepoint_;
     // The read holds the write lock (BEGIN IMMEDIATE under its savepoint).
     bool readHoldsWriteLock_ = false;
     std::vector<QString> readNested_; // savepoints opened within the read, innermost last
-    struct Caches;            // prepared statements and table info
+    struct Caches;                    // prepared statements and table info
     std::unique_ptr<Caches> caches_;
 };
 
