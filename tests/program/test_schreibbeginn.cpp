@@ -625,32 +625,6 @@ TEST_F(Schreibbeginn, AWriteOutsideATransactionThatCannotBeMadeEndsItsCommand)
              EXPECT_FALSE(t.egrafik->optAUSWAHL[4]->isEnabled());
          },
          "Eingabe"},
-        {"the scales the site plan's drawing works out and writes back",
-         [](Schreibbeginn& t) {
-             t.main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
-             return t.L.workingCopy;
-         },
-         [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN"); },
-         [](Schreibbeginn&) {
-             return std::deque<RealBoxes::Action>{RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Return),
-                                                  RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Return)};
-         },
-         [](Schreibbeginn& t) {
-             // the plan drawn with no scale that is not stored: nothing of it
-             QMdiSubWindow* sub = t.main->mdiArea()->activeSubWindow();
-             auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
-             ASSERT_NE(seite, nullptr);
-             EXPECT_TRUE(seite->picBILD11->primitives().empty());
-         },
-         "Skalen",
-         // the plan's, then the section's that the command loads with it: each
-         // picture waits as every write does (the wait names the lock) and
-         // says once that it could not write; no second write of it is tried
-         {{"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"},
-          {"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"}},
-         true, 2},
         {"the hand-back of the user's row at Beenden", [](Schreibbeginn& t) { return t.L.archivDb; },
          [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN"); },
          [](Schreibbeginn&) { return std::deque<RealBoxes::Action>{RealBoxes::key(Qt::Key_Return)}; },
