@@ -409,6 +409,7 @@ namespace {
 // connection's commit changes it, the connection's own do not.
 sqlite3_int64 dataVersion(Connection& c)
 {
+    const Connection::Calling calling(c);
     sqlite3_stmt* st = c.prepareNative(QStringLiteral("PRAGMA data_version"));
     const int rc = sqlite3_step(st);
     const sqlite3_int64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
