@@ -149,17 +149,29 @@ void frmMAIN::mnuBERECHNEN_Click()
         progress(true);
         sys::doEvents();
     });
+    // The page's drawing reads its picture record and stores the scales it
+    // works out from it: the write lock first, so that no other program's
+    // write comes between what it reads and what it stores. A transaction
+    // that cannot begin ends the command, whatever the box's answer.
+    std::unique_ptr<db::Transaction> tx;
+    g([&] { tx = std::make_unique<db::Transaction>(*cnnX()); });
     g([&] { page = loadPage(shell::Page::mdiSEITE1); });
     g([&] { sys::doEvents(); });
     g([&] { showPage(page); });
     g([&] { showPagePanels(); });
+    g([&] { tx->commit(); });
+    if (g.cancelled() || !page || (tx && tx->active())) {
+        tx.reset(); // rolled back: the lock goes at once
+        progress(false);
+        return;
+    }
     g([&] {
         progress(true, 100);
         sys::doEvents();
         sys::sleepMs(1500);
         progress(false, 0);
     });
-    if (g.cancelled() || !page)
+    if (g.cancelled())
         return;
     lauf_.setBOGEAENDERT(true);
     menuItem(Menuepunkt::mnuDATEI)->setEnabled(false);

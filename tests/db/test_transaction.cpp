@@ -127,6 +127,13 @@ TEST_F(TransactionTest, AWriteThatCouldNotBeMadeEndsTheOperationWhateverTheAnswe
              t.commit();
          },
          true},
+        {"the commit of a read that wrote while another program reads", liest,
+         [](db::Connection& c) {
+             db::Transaction t(c, db::Transaction::Kind::Read);
+             c.execute(QStringLiteral("DELETE FROM [E4]"));
+             t.commit();
+         },
+         true},
         {"a row gone meanwhile, inside a transaction", nullptr,
          [&](db::Connection& c) {
              db::Transaction t(c);
@@ -159,7 +166,8 @@ TEST_F(TransactionTest, AWriteThatCouldNotBeMadeEndsTheOperationWhateverTheAnswe
         EXPECT_EQ(weiter, !f.endet);
         EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
         if (shell) {
-            EXPECT_TRUE(shell->run("ROLLBACK;"));
+            // no lock of the connection's left for another's write to wait on
+            EXPECT_TRUE(shell->run("ROLLBACK; BEGIN IMMEDIATE; ROLLBACK;")) << shell->said().toStdString();
             EXPECT_TRUE(shell->quit());
         }
         EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
@@ -174,8 +182,10 @@ TEST_F(TransactionTest, AWriteThatCouldNotBeMadeEndsTheOperationWhateverTheAnswe
 // transaction, and writes back the scales it works out) waits for another
 // program's write as every write does, shown through the program's hook: a
 // stopped wait ends the operation with the lock named and nothing written,
-// and the read goes on; the other's commit within the wait lets the write
-// through, and it lands with the read's commit, the other's change kept.
+// and the read goes on; the other's rollback within the wait lets the write
+// through, and it lands with the read's commit. The other's commit within
+// the wait changed what the read saw: nothing is written, the box names the
+// change, the operation ends, and the other's change is kept.
 TEST_F(TransactionTest, AWriteWithinAReadWaitsForAnotherProgramsWriteAsEveryWriteDoes)
 {
     addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
@@ -280,34 +290,170 @@ TEST_F(TransactionTest, AWriteWithinAReadWaitsForAnotherProgramsWriteAsEveryWrit
         EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
         EXPECT_EQ(stand(), QStringLiteral("A:,B:"));
 
-        // the other commits within the wait: the write lands with the read
-        {
-            db::Transaction lesen(cnn, db::Transaction::Kind::Read);
-            EXPECT_EQ(column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
-                      QStringLiteral("A,B"));
-            gezeigt = pausen = boxen = 0;
-            bool losgelassen = false;
-            pause = [&] { return pausen < 3 || losgelassen || (losgelassen = shell.run("COMMIT;")); };
-            f.schreiben(cnn);
-            EXPECT_TRUE(losgelassen);
-            EXPECT_EQ(gezeigt, 1);
-            EXPECT_EQ(boxen, 0);
-            EXPECT_EQ(stand(), QStringLiteral("A:,B:")) << "written before the read's end";
-            lesen.commit();
+        // the other lets go within the wait, by a rollback or a commit
+        for (const char* losgelassen : {"ROLLBACK;", "COMMIT;"}) {
+            SCOPED_TRACE(losgelassen);
+            const bool geaendert = std::strcmp(losgelassen, "COMMIT;") == 0;
+            {
+                db::Transaction lesen(cnn, db::Transaction::Kind::Read);
+                EXPECT_EQ(
+                    column(QStringLiteral("SELECT [KEN] FROM [E4] ORDER BY [ID]"), QStringLiteral("KEN")).join(','),
+                    QStringLiteral("A,B"));
+                gezeigt = pausen = boxen = 0;
+                bool los = false, weiter = false;
+                pause = [&] { return pausen < 3 || los || (los = shell.run(losgelassen)); };
+                vb::Guard g(QStringLiteral("Test"), vb::errorPrefix());
+                g([&] { f.schreiben(cnn); });
+                g([&] { weiter = true; });
+                EXPECT_TRUE(los);
+                EXPECT_EQ(gezeigt, 1);
+                EXPECT_EQ(weiter, !geaendert);
+                EXPECT_EQ(boxen, geaendert ? 1 : 0);
+                if (geaendert) {
+                    EXPECT_TRUE(box.contains(QStringLiteral("von einem anderen Benutzer oder Programm geändert")))
+                        << box.toStdString();
+                }
+                EXPECT_EQ(stand(), QStringLiteral("A:,B:")) << "written before the read's end";
+                lesen.commit();
+            }
+            EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
+            EXPECT_EQ(stand(), geaendert ? QStringLiteral("A:,B:") : QString::fromLatin1(f.danach));
+            EXPECT_EQ(column(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE [name]='SHELL'"),
+                             QStringLiteral("n")),
+                      QStringList({geaendert ? "1" : "0"}))
+                << "the other's change lost";
+            cnn.execute(QStringLiteral("DELETE FROM [E4]"));
+            addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+            // holding again for the next round
+            if (!geaendert) {
+                ASSERT_TRUE(shell.run("BEGIN IMMEDIATE; CREATE TABLE [SHELL] (x);"));
+            }
         }
-        EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
-        EXPECT_EQ(stand(), QString::fromLatin1(f.danach));
-        EXPECT_EQ(
-            column(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE [name]='SHELL'"), QStringLiteral("n")),
-            QStringList({"1"}))
-            << "the other's change lost";
         EXPECT_TRUE(shell.quit());
-        cnn.execute(QStringLiteral("DROP TABLE [SHELL]"));
-        cnn.execute(QStringLiteral("DELETE FROM [E4]"));
-        addRows({{1, 1, QStringLiteral("A")}, {2, 2, QStringLiteral("B")}});
+        cnn.execute(QStringLiteral("DROP TABLE IF EXISTS [SHELL]"));
     }
     vb::setErrorBoxHook({});
     db::setBusyWaitShown({});
+}
+
+// Another program's commit at the very instant between the read's end and
+// the write lock (forced there: the begin of the write runs it): what the
+// operation read is no longer what the file holds, so its write is not made;
+// the lock goes before the box, which names the change, the operation ends,
+// and the read goes on with what the file holds now. A program that only
+// read meanwhile changed nothing: the write lands with the read.
+TEST_F(TransactionTest, AWriteWithinAReadActsOnWhatIsSoWhenAnotherProgramCommitsBeforeItsLock)
+{
+    addRows({{1, 1, QStringLiteral("A")}});
+    struct Fall {
+        const char* was;
+        const char* journal;
+        const char* shell;  // what the other program runs at that instant
+        const char* danach; // row 1's comment afterwards
+    };
+    const Fall faelle[] = {
+        {"another program's commit", "DELETE", "UPDATE [E4] SET [KOM]='fremd' WHERE [ID]=1;", "fremd"},
+        {"another program's commit into its -wal", "WAL", "UPDATE [E4] SET [KOM]='fremd' WHERE [ID]=1;", "fremd"},
+        {"another program's read", "DELETE", "SELECT count(*) FROM [E4];", "neu"},
+    };
+    struct Augenblick {
+        AdminShell* shell = nullptr;
+        const char* sql = nullptr;
+        bool kam = false, lief = false;
+    };
+    int boxen = 0;
+    QString box;
+    bool gesperrtBeimBox = false;
+    vb::setErrorBoxHook([&](const QString&, const QString& text) {
+        ++boxen;
+        box = text;
+        gesperrtBeimBox = sqlite3_txn_state(cnn.handle(), nullptr) == SQLITE_TXN_WRITE;
+        return true; // OK
+    });
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        cnn.execute(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(f.journal)));
+        cnn.execute(QStringLiteral("UPDATE [E4] SET [KOM]=NULL"));
+        const bool endet = std::strcmp(f.danach, "fremd") == 0;
+        AdminShell shell(path);
+        ASSERT_TRUE(shell.run("SELECT 1;"));
+        Augenblick augenblick{&shell, f.shell};
+        sqlite3_trace_v2(
+            cnn.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* a, void* st, void*) {
+                auto* in = static_cast<Augenblick*>(a);
+                if (!in->kam && std::strstr(sqlite3_sql(static_cast<sqlite3_stmt*>(st)), "BEGIN IMMEDIATE")) {
+                    in->kam = true;
+                    in->lief = in->shell->run(in->sql);
+                }
+                return 0;
+            },
+            &augenblick);
+        boxen = 0;
+        bool weiter = false;
+        {
+            db::Transaction lesen(cnn, db::Transaction::Kind::Read);
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT [ID],[KOM] FROM [E4] WHERE [ID]=1"), cnn);
+            EXPECT_TRUE(rs.field(1).isNull());
+            vb::Guard g(QStringLiteral("Test"), vb::errorPrefix());
+            g([&] {
+                rs.setField(QStringLiteral("KOM"), vb::Variant(QStringLiteral("neu")));
+                rs.Update();
+            });
+            g([&] { weiter = true; });
+            sqlite3_trace_v2(cnn.handle(), 0, nullptr, nullptr);
+            EXPECT_TRUE(augenblick.kam && augenblick.lief) << shell.said().toStdString();
+            EXPECT_EQ(weiter, !endet);
+            EXPECT_EQ(boxen, endet ? 1 : 0);
+            if (endet) {
+                EXPECT_TRUE(box.contains(QStringLiteral("von einem anderen Benutzer oder Programm geändert")) &&
+                            box.contains(path))
+                    << box.toStdString();
+                EXPECT_FALSE(gesperrtBeimBox) << "the box came with the write lock held";
+                EXPECT_FALSE(sqlite3_get_autocommit(cnn.handle())) << "the read ended";
+                EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4] WHERE [ID]=1"), QStringLiteral("KOM")),
+                          QStringList({"fremd"}));
+            }
+            lesen.commit();
+        }
+        sqlite3_trace_v2(cnn.handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
+        EXPECT_EQ(column(QStringLiteral("SELECT [KOM] FROM [E4] WHERE [ID]=1"), QStringLiteral("KOM")),
+                  QStringList({QLatin1String(f.danach)}));
+        EXPECT_TRUE(shell.quit());
+    }
+    cnn.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    vb::setErrorBoxHook({});
+}
+
+// A write within a read nested in another goes with the nested one: its
+// commit keeps it within the outer read, its rollback takes it back; what
+// the outer read writes after it lands either way.
+TEST_F(TransactionTest, AWriteWithinANestedReadGoesWithTheNestedRead)
+{
+    for (const bool behalten : {true, false}) {
+        SCOPED_TRACE(behalten ? "kept" : "rolled back");
+        addRows({{1, 1, QStringLiteral("A")}});
+        {
+            db::Transaction aussen(cnn, db::Transaction::Kind::Read);
+            EXPECT_EQ(count(), 1);
+            {
+                db::Transaction innen(cnn, db::Transaction::Kind::Read);
+                EXPECT_EQ(count(), 1);
+                insert(2);
+                if (behalten) {
+                    EXPECT_EQ(dbtest::failureOf([&] { innen.commit(); }).description, QString());
+                }
+            }
+            insert(3);
+            aussen.commit();
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(cnn.handle()));
+        EXPECT_EQ(column(QStringLiteral("SELECT [ID] FROM [E4] ORDER BY [ID]"), QStringLiteral("ID")).join(','),
+                  QString(QLatin1String(behalten ? "1,2,3" : "1,3")));
+        cnn.execute(QStringLiteral("DELETE FROM [E4]"));
+    }
 }
 
 namespace {

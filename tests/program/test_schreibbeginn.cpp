@@ -229,6 +229,13 @@ TEST_F(Schreibbeginn, ACommandWhoseTransactionCannotBeginWritesNothingWhateverTh
              EXPECT_TRUE(t.main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
          },
          "&Neuberechnen"},
+        {"Berechnen", [](Schreibbeginn& t) { return t.L.workingCopy; },
+         [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN"); },
+         [](Schreibbeginn& t) {
+             EXPECT_EQ(t.seiten(), QStringList()) << "a page came";
+             EXPECT_TRUE(t.main->menuItem(shell::Menuepunkt::mnuDATEI)->isEnabled());
+         },
+         "&Berechnen"},
         {"the plan's settings",
          [](Schreibbeginn& t) {
              t.plan = t.lageplan();
@@ -385,6 +392,43 @@ TEST_F(Schreibbeginn, BerechnensScalesWaitForAnotherProgramsWriteAndLandAfterIt)
     EXPECT_NE(rs.field(0).toDouble(), 0.0) << "the scale not stored";
     rs.open("SELECT count(*) FROM [SHELL]", c);
     EXPECT_EQ(rs.field(0).toLong(), 1) << "the shell's change lost";
+}
+
+// What Berechnen's drawing reads is what it stores on: the scales an
+// administrator's sqlite3 commits while Berechnen waits for the working
+// copy's lock (held by the shell, the scales its change) are the ones the
+// plan is drawn at and kept: none worked out from the values before them is
+// written over them.
+TEST_F(Schreibbeginn, BerechnenDrawsAndKeepsTheScalesAnotherProgramCommittedWhileItWaited)
+{
+    main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
+    AdminShell admin(L.workingCopy);
+    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE; UPDATE [G0] SET [MX]=2,[MY]=2 WHERE [ID]=1 AND [IDOBJEKT]=11;"));
+    bool committed = false;
+    {
+        RealBoxes keine({});
+        AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
+        chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
+        QApplication::processEvents();
+        EXPECT_TRUE(notice.ran()) << "no wait shown";
+        QStringList text;
+        for (const RealBoxes::Seen& b : keine.seen())
+            text << b.title + ": " + b.text;
+        EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
+    }
+    EXPECT_TRUE(committed);
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
+    ASSERT_NE(seite, nullptr);
+    EXPECT_FALSE(seite->picBILD11->primitives().empty());
+    EXPECT_TRUE(admin.quit());
+    db::Connection c;
+    c.open(L.workingCopy, db::OpenMode::ReadOnly);
+    db::Recordset rs;
+    rs.open("SELECT [MX],[MY] FROM [G0] WHERE [ID]=1 AND [IDOBJEKT]=11", c);
+    ASSERT_FALSE(rs.isEOF());
+    EXPECT_EQ(rs.field(0).toDouble(), 2.0);
+    EXPECT_EQ(rs.field(1).toDouble(), 2.0);
 }
 
 // Record OK asks whether to overwrite before it takes SQLite's write lock:
@@ -581,32 +625,6 @@ TEST_F(Schreibbeginn, AWriteOutsideATransactionThatCannotBeMadeEndsItsCommand)
              EXPECT_FALSE(t.egrafik->optAUSWAHL[4]->isEnabled());
          },
          "Eingabe"},
-        {"the scales the site plan's drawing works out and writes back",
-         [](Schreibbeginn& t) {
-             t.main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
-             return t.L.workingCopy;
-         },
-         [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN"); },
-         [](Schreibbeginn&) {
-             return std::deque<RealBoxes::Action>{RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Return),
-                                                  RealBoxes::key(Qt::Key_Return), RealBoxes::key(Qt::Key_Return)};
-         },
-         [](Schreibbeginn& t) {
-             // the plan drawn with no scale that is not stored: nothing of it
-             QMdiSubWindow* sub = t.main->mdiArea()->activeSubWindow();
-             auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
-             ASSERT_NE(seite, nullptr);
-             EXPECT_TRUE(seite->picBILD11->primitives().empty());
-         },
-         "Skalen",
-         // the plan's, then the section's that the command loads with it: each
-         // picture waits as every write does (the wait names the lock) and
-         // says once that it could not write; no second write of it is tried
-         {{"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"},
-          {"Datenfehler", "kann nicht in die Spalte MX der Tabelle G0 gespeichert werden!"},
-          {"Skalen", "Laufzeitfehler:0"}},
-         true, 2},
         {"the hand-back of the user's row at Beenden", [](Schreibbeginn& t) { return t.L.archivDb; },
          [](Schreibbeginn& t) { t.chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN"); },
          [](Schreibbeginn&) { return std::deque<RealBoxes::Action>{RealBoxes::key(Qt::Key_Return)}; },

@@ -324,7 +324,8 @@ void Connection::close()
     const Calling calling(*this);
     clearCaches();
     readSavepoint_.clear();
-    readWrites_ = false;
+    readHoldsWriteLock_ = false;
+    readNested_.clear();
     if (scratch_) {
         // removes the kept journal file, so that nothing is left beside the file
         sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -398,36 +399,97 @@ void Connection::beginRead(const QString& savepoint)
 {
     execute(QStringLiteral("SAVEPOINT ") + savepoint);
     readSavepoint_ = savepoint;
-    readWrites_ = false;
+    readHoldsWriteLock_ = false;
+    readNested_.clear();
 }
+
+namespace {
+
+// The file's data version as the connection sees it now: another
+// connection's commit changes it, the connection's own do not.
+sqlite3_int64 dataVersion(Connection& c)
+{
+    const Connection::Calling calling(c);
+    sqlite3_stmt* st = c.prepareNative(QStringLiteral("PRAGMA data_version"));
+    const int rc = sqlite3_step(st);
+    const sqlite3_int64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW)
+        c.raiseSqlite(sqlite3_extended_errcode(c.handle()), QStringLiteral("PRAGMA data_version"));
+    return v;
+}
+
+} // namespace
 
 void Connection::beforeWrite()
 {
-    if (readSavepoint_.isEmpty() || readWrites_ || !db_ || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)
+    if (readSavepoint_.isEmpty() || readHoldsWriteLock_ || !db_ || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)
         return;
     // SQLite ended it itself (an error that rolls the transaction back).
     if (sqlite3_get_autocommit(db_)) {
         readSavepoint_.clear();
+        readNested_.clear();
         return;
     }
     // Marked first: the begin below is a write of its own.
-    readWrites_ = true;
+    readHoldsWriteLock_ = true;
+    bool released = false, changed = false;
     try {
-        // Nothing written yet: ending the read loses nothing.
+        // Nothing written yet: ending the read loses nothing of the
+        // connection's. Another program may commit before the lock is had:
+        // the data version, as the read saw it and under the lock, tells.
+        const sqlite3_int64 read = dataVersion(*this);
         execute(QStringLiteral("RELEASE ") + readSavepoint_);
+        released = true;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        changed = dataVersion(*this) != read;
     } catch (vb::RuntimeError& e) {
-        readWrites_ = false;
+        readHoldsWriteLock_ = false;
         // The read goes on; nothing of the write was made, and no later
         // step may act on it.
-        const QByteArray again = (QStringLiteral("SAVEPOINT ") + readSavepoint_).toUtf8();
-        if (!db_ || !sqlite3_get_autocommit(db_) ||
-            sqlite3_exec(db_, again.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            readSavepoint_.clear();
+        if (released) {
+            if (db_ && !sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            resumeRead();
+        }
         e.endingTheOperation();
         throw;
     }
+    if (changed) {
+        // What the operation read is not what the file holds: writing on it
+        // would undo or contradict the other's change unseen. The lock goes
+        // before the box.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        readHoldsWriteLock_ = false;
+        resumeRead();
+        vb::RuntimeError e(
+            errDbChanged,
+            vb::text(QStringLiteral("Die Datenbank '%1' wurde von einem anderen Benutzer oder Programm geändert, "
+                                    "nachdem der Vorgang aus ihr gelesen hatte; es wurde nichts geschrieben. Bitte "
+                                    "den Vorgang wiederholen."),
+                     QStringLiteral("The database '%1' was changed by another user or program after the operation "
+                                    "had read from it; nothing was written. Please repeat the operation."))
+                .arg(path_));
+        e.endingTheOperation();
+        throw e;
+    }
     execute(QStringLiteral("SAVEPOINT ") + readSavepoint_);
+    for (const QString& nested : readNested_)
+        execute(QStringLiteral("SAVEPOINT ") + nested);
+}
+
+void Connection::resumeRead()
+{
+    bool resumed = db_ && sqlite3_get_autocommit(db_);
+    for (size_t i = 0; resumed && i <= readNested_.size(); ++i) {
+        const QByteArray again =
+            (QStringLiteral("SAVEPOINT ") + (i == 0 ? readSavepoint_ : readNested_[i - 1])).toUtf8();
+        resumed = sqlite3_exec(db_, again.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (!resumed) {
+        readSavepoint_.clear();
+        readNested_.clear();
+    }
 }
 
 void Connection::endRead(bool keep)
@@ -435,7 +497,8 @@ void Connection::endRead(bool keep)
     if (readSavepoint_.isEmpty())
         return;
     readSavepoint_.clear();
-    readWrites_ = false;
+    readHoldsWriteLock_ = false;
+    readNested_.clear();
     // SQLite may have ended it itself (a failed write that rolls back).
     if (!db_ || sqlite3_get_autocommit(db_))
         return;
@@ -446,12 +509,30 @@ void Connection::endRead(bool keep)
     try {
         execute(QStringLiteral("COMMIT"));
     } catch (const vb::RuntimeError&) {
-        // A commit that waited in vain leaves the transaction open.
+        // A commit that waited in vain leaves the transaction open, and with
+        // it the write lock every other writer would wait on.
         if (db_ && !sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         caches_->catchUp(db_);
         throw;
     }
+}
+
+void Connection::beginSavepoint(const QString& name)
+{
+    execute(QStringLiteral("SAVEPOINT ") + name);
+    if (!readSavepoint_.isEmpty())
+        readNested_.push_back(name);
+}
+
+void Connection::endSavepoint(const QString& name, bool keep)
+{
+    // Gone with it, whatever SQLite answers: those opened within it too.
+    const auto it = std::find(readNested_.begin(), readNested_.end(), name);
+    readNested_.erase(it, readNested_.end());
+    if (!keep)
+        execute(QStringLiteral("ROLLBACK TO ") + name);
+    execute(QStringLiteral("RELEASE ") + name);
 }
 
 void raiseClosed()

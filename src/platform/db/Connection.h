@@ -141,15 +141,26 @@ public:
     // (its rule against two readers waiting on each other), so the first
     // write within it (beforeWrite, by every write of the layer) ends the
     // read and takes the write lock as a write transaction does, waiting
-    // for another program's write as every write waits; the read goes on
-    // under that lock, and what was written is committed at its end
-    // (endRead). Where the lock cannot be had, the read goes on as before
-    // and the write's error ends the operation.
+    // for another program's write as every write waits. Another program may
+    // commit between the read's end and the lock: then what the operation
+    // read is no longer what the file holds, and the write is not made: the
+    // lock is let go and the error ends the operation, naming the change.
+    // Otherwise the read goes on under that lock, and what was written is
+    // committed at its end (endRead). Where the lock cannot be had, the read
+    // goes on as before and the write's error ends the operation.
     void beginRead(const QString& savepoint);
     void beforeWrite();
     // keep: commit what was written within it; else roll it back. Throws
     // where the commit fails (then rolled back).
     void endRead(bool keep);
+    // Internal to the layer: a savepoint within a transaction (a nested
+    // Transaction). One opened within the read is opened again where its
+    // first write ends the read, so that its release or rollback undoes or
+    // keeps its own part only.
+    void beginSavepoint(const QString& name);
+    // keep: release it; else roll back to it and release it. Throws where
+    // SQLite refuses.
+    void endSavepoint(const QString& name, bool keep);
     // The savepoint of the read begun by beginRead; empty when none is open.
     const QString& readSavepoint() const { return readSavepoint_; }
     // Held around a call into SQLite on the connection: a wait for another
@@ -170,6 +181,9 @@ private:
     // Opens name with SQLite and reads its schema once; failures are raised
     // naming path.
     void openHandle(const QByteArray& name, int flags, const char* vfs, const QString& path);
+    // The read goes on after a write within it did not begin: its savepoint
+    // and those opened within it, again.
+    void resumeRead();
 
     sqlite3* db_ = nullptr;
     QString path_;
@@ -177,8 +191,10 @@ private:
     std::unique_ptr<ConnectionWait> wait_;
     bool scratch_ = false;
     QString readSavepoint_;
-    bool readWrites_ = false; // the read took the write lock (BEGIN IMMEDIATE under its savepoint)
-    struct Caches;            // prepared statements and table info
+    // The read holds the write lock (BEGIN IMMEDIATE under its savepoint).
+    bool readHoldsWriteLock_ = false;
+    std::vector<QString> readNested_; // savepoints opened within the read, innermost last
+    struct Caches;                    // prepared statements and table info
     std::unique_ptr<Caches> caches_;
 };
 

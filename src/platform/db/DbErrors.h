@@ -16,6 +16,7 @@ enum DbError : int {
     errDbNoTable = 3078,         // the statement names a table that does not exist
     errDbTextTooLong = 3163,     // text longer than the column allows
     errDbRecordDeleted = 3167,   // the row to update is no longer in the file
+    errDbChanged = 3197,         // another connection changed the file between a read and the write on it
     errDbLocked = 3218,          // the file stayed locked by another connection past the time-out
     errDbNotUpdatable = 3251,    // the recordset is not a single-table selection (no rowid)
     errDbItemNotFound =

@@ -28,7 +28,7 @@ Transaction::Transaction(Connection& cnn, Kind kind) : cnn_(cnn)
                 cnn_.beginRead(name_);
                 read_ = true;
             } else {
-                cnn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+                cnn_.beginSavepoint(name_);
             }
         }
     } catch (vb::RuntimeError& e) {
@@ -50,8 +50,10 @@ void Transaction::commit()
     try {
         if (ownRead())
             cnn_.endRead(true);
+        else if (name_.isEmpty())
+            cnn_.execute(QStringLiteral("COMMIT"));
         else if (!read_)
-            cnn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
+            cnn_.endSavepoint(name_, true);
     } catch (vb::RuntimeError& e) {
         // Nothing of it landed: no later step may take it for written.
         e.endingTheOperation();
@@ -79,8 +81,7 @@ void Transaction::rollback()
             cnn_.execute(QStringLiteral("ROLLBACK"));
             return;
         }
-        cnn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
-        cnn_.execute(QStringLiteral("RELEASE ") + name_);
+        cnn_.endSavepoint(name_, false);
     } catch (const vb::RuntimeError&) {
     }
 }

@@ -17,7 +17,10 @@ class Connection;
 // without that wait (SQLite's rule against two readers waiting on each
 // other). One for reading takes only the shared lock, at its first read; a
 // write within it takes the write lock first, waiting as every write does
-// (Connection::beforeWrite), and what it wrote lands with its commit.
+// (Connection::beforeWrite), and what it wrote lands with its commit; where
+// another program committed meanwhile, nothing is written and the operation
+// ends. An operation that will write on what it reads takes the write lock
+// before it reads: a transaction for writing.
 // One that cannot begin or commit throws an error that ends the operation of
 // the vb::Guard step it runs in, whatever the box's answer, as a write that
 // fails outside a transaction does (Connection::raiseWriteFailed).
