@@ -1125,8 +1125,12 @@ TEST_F(RunningTest, InputSentWhileTheRecordWindowOpensReachesItOnceItIsFilled)
 
     const QString main = xdotool.activeTitled(QStringLiteral("Kestrova"));
     ASSERT_FALSE(main.isEmpty()) << proc.readAllStandardError().toStdString();
+    // Öffnen is the item below Neu: keys of the desktop's own keymap, as a
+    // key xdotool maps for the moment (ö) can be gone when a loaded program
+    // reads it
     xdotool.key(QStringLiteral("alt+d"));
-    xdotool.key(QStringLiteral("odiaeresis"));
+    xdotool.key(QStringLiteral("Down"));
+    xdotool.key(QStringLiteral("Return"));
     ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("Datei/Öffnen")).isEmpty()) << "no record dialog";
 
     // held where the record window is loaded, until the input is sent
@@ -1173,7 +1177,8 @@ TEST_F(RunningTest, InputSentWhileTheRecordWindowOpensReachesItOnceItIsFilled)
     // saved and closed: File/Öffnen is there again
     ASSERT_FALSE(xdotool.activeTitled(QStringLiteral("Kestrova")).isEmpty());
     xdotool.key(QStringLiteral("alt+d"));
-    xdotool.key(QStringLiteral("odiaeresis"));
+    xdotool.key(QStringLiteral("Down"));
+    xdotool.key(QStringLiteral("Return"));
     EXPECT_FALSE(xdotool.activeTitled(QStringLiteral("Datei/Öffnen")).isEmpty()) << "File/Öffnen is not there";
     EXPECT_EQ(boxesShown().count(u'\n'), 1) << boxesShown().toStdString();
 }
