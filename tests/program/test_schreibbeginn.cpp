@@ -67,6 +67,36 @@ public:
     }
     static void click(QWidget* w) { clickWindowAt(w, w->rect().center()); }
 
+    // Auswerten/Berechnen chosen by keys with G0's scales at 0, while an
+    // administrator's sqlite3 holds the working copy with held (BEGIN
+    // IMMEDIATE and a change of its own) and commits once the wait's window
+    // shows: the wait came, no box came, the shell committed and the site
+    // plan is drawn.
+    void berechnenWhileAShellHolds(AdminShell& admin, const char* held)
+    {
+        main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
+        ASSERT_TRUE(admin.run(QByteArray("BEGIN IMMEDIATE; ") + held));
+        bool committed = false;
+        {
+            RealBoxes keine({});
+            AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
+            chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
+            QApplication::processEvents();
+            EXPECT_TRUE(notice.ran()) << "no wait shown";
+            QStringList text;
+            for (const RealBoxes::Seen& b : keine.seen())
+                text << b.title + ": " + b.text;
+            EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
+        }
+        EXPECT_TRUE(committed);
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
+        ASSERT_NE(seite, nullptr);
+        EXPECT_FALSE(seite->picBILD11->primitives().empty());
+        EXPECT_TRUE(admin.quit());
+    }
+
     // A second project beside this one, its records renamed (GESAMT2, ...),
     // so that every record can go either way.
     QString anderesProjekt() { return otherProject("UPDATE [E1] SET [KEN]=[KEN] || '2'"); }
@@ -356,34 +386,13 @@ TEST_F(Schreibbeginn, ACommandWhoseTransactionCannotBeginWritesNothingWhateverTh
 }
 
 // Berechnen's picture set-up writes the scales it works out as every write
-// does: under an administrator's sqlite3 holding the working copy (BEGIN
-// IMMEDIATE, a change of its own), the wait's window comes; the shell's
-// commit lets the write through, the plan is drawn with the scales stored,
-// no box comes, and the shell's change is kept.
+// does: under an administrator's sqlite3 holding the working copy, the
+// wait's window comes; the shell's commit lets the write through, the plan
+// is drawn with the scales stored, and the shell's change is kept.
 TEST_F(Schreibbeginn, BerechnensScalesWaitForAnotherProgramsWriteAndLandAfterIt)
 {
-    main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
     AdminShell admin(L.workingCopy);
-    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE; CREATE TABLE [SHELL] (x); INSERT INTO [SHELL] VALUES (1);"));
-    bool committed = false;
-    {
-        RealBoxes keine({});
-        AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
-        chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
-        QApplication::processEvents();
-        EXPECT_TRUE(notice.ran()) << "no wait shown";
-        QStringList text;
-        for (const RealBoxes::Seen& b : keine.seen())
-            text << b.title + ": " + b.text;
-        EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
-    }
-    EXPECT_TRUE(committed);
-    EXPECT_FALSE(AtWaitNotice::anyShown());
-    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
-    auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
-    ASSERT_NE(seite, nullptr);
-    EXPECT_FALSE(seite->picBILD11->primitives().empty());
-    EXPECT_TRUE(admin.quit());
+    ASSERT_NO_FATAL_FAILURE(berechnenWhileAShellHolds(admin, "CREATE TABLE [SHELL] (x); INSERT INTO [SHELL] VALUES (1);"));
     db::Connection c;
     c.open(L.workingCopy, db::OpenMode::ReadOnly);
     db::Recordset rs;
@@ -401,27 +410,8 @@ TEST_F(Schreibbeginn, BerechnensScalesWaitForAnotherProgramsWriteAndLandAfterIt)
 // written over them.
 TEST_F(Schreibbeginn, BerechnenDrawsAndKeepsTheScalesAnotherProgramCommittedWhileItWaited)
 {
-    main->cnnX()->execute("UPDATE [G0] SET [MX]=0,[MY]=0 WHERE [ID]=1 AND [IDOBJEKT]=11");
     AdminShell admin(L.workingCopy);
-    ASSERT_TRUE(admin.run("BEGIN IMMEDIATE; UPDATE [G0] SET [MX]=2,[MY]=2 WHERE [ID]=1 AND [IDOBJEKT]=11;"));
-    bool committed = false;
-    {
-        RealBoxes keine({});
-        AtWaitNotice notice([&](QDialog&) { committed = committed || admin.run("COMMIT;"); });
-        chooseFromTheMenu(Qt::Key_A, "mnuBERECHNEN");
-        QApplication::processEvents();
-        EXPECT_TRUE(notice.ran()) << "no wait shown";
-        QStringList text;
-        for (const RealBoxes::Seen& b : keine.seen())
-            text << b.title + ": " + b.text;
-        EXPECT_TRUE(text.isEmpty()) << text.join("\n").toStdString();
-    }
-    EXPECT_TRUE(committed);
-    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
-    auto* seite = sub ? qobject_cast<mdiSEITE1*>(sub->widget()) : nullptr;
-    ASSERT_NE(seite, nullptr);
-    EXPECT_FALSE(seite->picBILD11->primitives().empty());
-    EXPECT_TRUE(admin.quit());
+    ASSERT_NO_FATAL_FAILURE(berechnenWhileAShellHolds(admin, "UPDATE [G0] SET [MX]=2,[MY]=2 WHERE [ID]=1 AND [IDOBJEKT]=11;"));
     db::Connection c;
     c.open(L.workingCopy, db::OpenMode::ReadOnly);
     db::Recordset rs;
