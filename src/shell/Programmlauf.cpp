@@ -579,7 +579,7 @@ QString Programmlauf::fremdesJournalText(const QString& pfad, const QString& abg
 QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& journale, const QString& sie)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(abgelegt).constData(), &st) != 0)
+    if (sys::statChecked(QFile::encodeName(abgelegt).constData(), &st, false) != 0)
         return {};
     const QString es = vb::text(sie, QStringLiteral("It"));
     QString text = QLatin1Char('\n') +
@@ -587,7 +587,7 @@ QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& jou
                             .arg(sys::ownerName(st.st_uid));
     for (const QString& j : journale) {
         struct stat js {};
-        if (::lstat(QFile::encodeName(j).constData(), &js) == 0 && js.st_uid != st.st_uid)
+        if (sys::statChecked(QFile::encodeName(j).constData(), &js, false) == 0 && js.st_uid != st.st_uid)
             text += QLatin1Char('\n') + vb::text(QStringLiteral("Das Journal %1 gehört dem Benutzer %2."),
                                                  QStringLiteral("The journal %1 belongs to the user %2."))
                                             .arg(QDir::toNativeSeparators(j), sys::ownerName(js.st_uid));
@@ -602,7 +602,8 @@ QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& jou
     for (const QString& name : sys::filesWhere(ordner, [&](const QString& n) { return n != eigener; })) {
         const QString pfad = joinPath(ordner, name);
         struct stat at {};
-        if (::lstat(QFile::encodeName(pfad).constData(), &at) == 0 && at.st_dev == st.st_dev && at.st_ino == st.st_ino)
+        if (sys::statChecked(QFile::encodeName(pfad).constData(), &at, false) == 0 && at.st_dev == st.st_dev &&
+            at.st_ino == st.st_ino)
             andere << QDir::toNativeSeparators(pfad);
     }
     const QString namen = QString::number(st.st_nlink);
