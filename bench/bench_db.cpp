@@ -151,14 +151,13 @@ void Direct_OpenWalk(benchmark::State& state)
 
 // --- save 4,000 rows one by one (the column write rule) ------------------
 
-void updateRows(benchmark::State& state)
+void updateRows(benchmark::State& state, db::Connection& cnn)
 {
-    Bench& b = bench();
     int round = 0;
     for (auto _ : state) {
         ++round;
         db::Recordset rs;
-        rs.open(kSaveSql, b.cnn);
+        rs.open(kSaveSql, cnn);
         for (int k = 0; !rs.isEOF(); ++k) {
             rs.setField(0, Variant(float(k + round)));
             rs.setField(1, Variant(int32_t(2)));
@@ -169,16 +168,26 @@ void updateRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSaveRows);
 }
 
-void Layer_UpdateRows(benchmark::State& state) { updateRows(state); }
+void Layer_UpdateRows(benchmark::State& state) { updateRows(state, bench().cnn); }
 
 // The same with the working copy's folder held, as the user's own folder is
-// in a run: every call SQLite makes there goes through its descriptor.
-void Layer_HeldUpdateRows(benchmark::State& state)
-{
-    const QString folder = bench().dir.path();
-    const sys::HeldFolder held(folder, ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    updateRows(state);
-}
+// in a run: every call SQLite makes there goes through its descriptor. Held
+// and opened within the hold, as a run opens its working copy, before the
+// rows are measured.
+struct HeldCopy {
+    sys::HeldFolder held{bench().dir.path(),
+                         ::open(QFile::encodeName(bench().dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    db::Connection cnn;
+    HeldCopy()
+    {
+        cnn.open(bench().path);
+        cnn.setScratchDurability(true);
+        cnn.execute(QStringLiteral("SELECT count(*) FROM E4")); // its schema read, as the shared one's
+    }
+};
+std::unique_ptr<HeldCopy> heldCopy;
+
+void Layer_HeldUpdateRows(benchmark::State& state) { updateRows(state, heldCopy->cnn); }
 
 // SQLite's unix layer with its own system calls while it lives: what the
 // program's file layer under them costs.
@@ -205,7 +214,7 @@ private:
 void Plain_UpdateRows(benchmark::State& state)
 {
     const SqlitesOwnCalls plain;
-    updateRows(state);
+    updateRows(state, bench().cnn);
 }
 
 // The same with the journal made and deleted for each row, as on a
@@ -219,14 +228,14 @@ public:
 void Layer_JournalDeletedUpdates(benchmark::State& state)
 {
     const DeletedJournal deleted;
-    updateRows(state);
+    updateRows(state, bench().cnn);
 }
 
 void Plain_JournalDeletedUpdates(benchmark::State& state)
 {
     const DeletedJournal deleted;
     const SqlitesOwnCalls plain;
-    updateRows(state);
+    updateRows(state, bench().cnn);
 }
 
 void Direct_UpdateRows(benchmark::State& state)
@@ -446,7 +455,10 @@ BENCHMARK(Direct_OpenWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_UpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_UpdateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_UpdateRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(Layer_HeldUpdateRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(Layer_HeldUpdateRows)
+    ->Setup([](const benchmark::State&) { heldCopy = std::make_unique<HeldCopy>(); })
+    ->Teardown([](const benchmark::State&) { heldCopy.reset(); })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_JournalDeletedUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(Layer_AddNewRows)->Unit(benchmark::kMillisecond);

@@ -189,11 +189,12 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     if (const std::string odd = notOneFile(folder, name, statOf(it.get()), inProject); !odd.empty())
         return path + " is " + odd;
     db::installFileLayer();
-    // SQLite's name for the file names the folder's descriptor: every open
-    // of SQLite's (the database, its journals) goes through it.
-    const std::string heldAt = "/.held/" + std::to_string(folder);
-    sys::HeldFolder held(QString::fromLatin1(heldAt.c_str()), ::dup(folder));
-    const std::string sqliteName = heldAt + "/" + name;
+    // SQLite's name for the file is the held folder's own: every open of
+    // SQLite's (the database, its journals) goes through its descriptor.
+    sys::HeldFolder held(QString(), ::dup(folder));
+    const std::string sqliteName = held.nameOf(QByteArray::fromStdString(name)).toStdString();
+    if (sqliteName.empty())
+        return path + " cannot be opened: this process has held too many folders";
     // SQLite reads the file opened and looked at above, whatever a member
     // put at its name since.
     const db::OpenAs opened(QByteArray::fromStdString(sqliteName), it.get());

@@ -9,6 +9,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Sys.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Errors.h"
@@ -951,7 +952,7 @@ std::optional<Dateistand> dateistand(db::Connection& cnn)
         return std::nullopt;
     const std::optional<WalKopf> wal = walStand(datei, b[1]);
     struct stat st {};
-    if (!wal || ::stat(name, &st) != 0)
+    if (!wal || sys::statChecked(name, &st, true) != 0)
         return std::nullopt;
     Dateistand d;
     d.zaehler = quint32(b[6]) << 24 | quint32(b[7]) << 16 | quint32(b[8]) << 8 | quint32(b[9]);

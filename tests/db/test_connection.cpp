@@ -12,6 +12,7 @@
 #include "platform/db/FileLayer.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -273,11 +274,12 @@ TEST(Connection, AHeldFoldersFilesAreOpenedInItEvenWhenItsNameLeadsElsewhere)
 }
 
 // The frame folder may be reached through a link (an installation on
-// another disk): SQLite is given the held folder's real name, and its opens
-// by that name, the working copy's and its journal's, still go through the
-// held folder once the user's folder has been renamed away and another
-// folder put at its name; also where there is no /proc to tell the held
-// folder's real name (a container), in a child that has none.
+// another disk): SQLite, which resolves links on a path by itself, is given
+// the held folder's own name for the working copy, and its opens, the working
+// copy's and its journal's, still go through the held folder once the user's
+// folder has been renamed away and another folder put at its name; also
+// where there is no /proc to tell the held folder's real name (a container),
+// in a child that has none.
 TEST(Connection, AHeldFolderReachedThroughALinkKeepsSQLitesOpensInIt)
 {
     QTemporaryDir dir;
@@ -292,8 +294,6 @@ TEST(Connection, AHeldFolderReachedThroughALinkKeepsSQLitesOpensInIt)
         const QString copy = link + QStringLiteral("/KELSTOR/BENUTZER/MUELLER/VELDRANO.mdb");
         smallDatabase(copy);
         const QString users = real + QStringLiteral("/KELSTOR/BENUTZER");
-        if (db::sqliteName(copy) != users + QStringLiteral("/MUELLER/VELDRANO.mdb"))
-            return "SQLite given " + db::sqliteName(copy).toUtf8();
         if (!QDir(users).rename(QStringLiteral("MUELLER"), QStringLiteral("ALT")) ||
             !QDir(users).mkdir(QStringLiteral("MUELLER")))
             return QByteArray("not moved");
@@ -329,6 +329,84 @@ TEST(Connection, AHeldFolderReachedThroughALinkKeepsSQLitesOpensInIt)
     if (without.written.startsWith("not hidden: "))
         GTEST_SKIP() << "/proc " << without.written.constData();
     EXPECT_EQ(without.written.toStdString(), expected);
+}
+
+// A working copy opened while its folder is held stays in that folder: when
+// the folder's path is given to a new folder, held anew (a start of the same
+// user meanwhile), the connection's journal and rows still go to the folder
+// it was opened in, not to the new one. Once its hold is let go, its names
+// stand for the folder's path as it was held: the copy there goes on being
+// written, and where another file stands there now, SQLite finds its
+// database moved and writes nothing.
+TEST(Connection, AWorkingCopyStaysInTheFolderItWasOpenedIn)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath(QStringLiteral("KELSTOR"));
+    const QString users = frame + QStringLiteral("/BENUTZER");
+    const QString copy = users + QStringLiteral("/MUELLER/VELDRANO.mdb");
+    ASSERT_TRUE(QDir().mkpath(frame));
+    const auto hold = [&] { return sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER")); };
+    const auto rows = [](const QString& path) {
+        db::Connection c;
+        c.open(path, db::OpenMode::ReadOnly);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT count(*) FROM [T]"), c);
+        return rs.field(0).toLong();
+    };
+    const auto insert = [](db::Connection& c) {
+        return failureOf([&] { c.execute(QStringLiteral("INSERT INTO [T] VALUES (1)")); }).number;
+    };
+    {
+        auto held = hold();
+        smallDatabase(copy);
+        db::Connection cnn;
+        cnn.open(copy);
+        EXPECT_EQ(insert(cnn), 0);
+        held.reset();
+        EXPECT_EQ(insert(cnn), 0);
+    }
+    EXPECT_EQ(rows(copy), 2);
+
+    auto first = hold();
+    db::Connection cnn;
+    cnn.open(copy);
+    cnn.setScratchDurability(true); // the journal stays beside the file while it is open
+    EXPECT_EQ(insert(cnn), 0);
+    ASSERT_TRUE(QDir(users).rename(QStringLiteral("MUELLER"), QStringLiteral("ALT")));
+    const auto second = hold();
+    smallDatabase(copy);
+    EXPECT_EQ(insert(cnn), 0);
+    EXPECT_EQ(rows(users + QStringLiteral("/ALT/VELDRANO.mdb")), 4);
+    EXPECT_EQ(rows(copy), 0);
+    EXPECT_EQ(entries(users + QStringLiteral("/ALT")), QStringList({"VELDRANO.mdb", "VELDRANO.mdb-journal"}));
+    EXPECT_EQ(entries(users + QStringLiteral("/MUELLER")), QStringList({"VELDRANO.mdb"}));
+
+    first.reset();
+    EXPECT_NE(insert(cnn), 0);
+    EXPECT_EQ(rows(users + QStringLiteral("/ALT/VELDRANO.mdb")), 4);
+    EXPECT_EQ(rows(copy), 0);
+    EXPECT_EQ(entries(users + QStringLiteral("/MUELLER")), QStringList({"VELDRANO.mdb"}));
+}
+
+// SQLite resolves a link on the way to a database it opens by itself: with
+// a held folder's own name, through the folder's descriptor too, so a link
+// there that leads to a file beside it leads to that file in the held folder.
+TEST(Connection, SQLiteFollowsALinkInAHeldFolderThroughIt)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath(QStringLiteral("KELSTOR"));
+    ASSERT_TRUE(QDir().mkpath(frame));
+    const auto held = sys::holdOwnFolder(frame, QStringLiteral("BENUTZER"), QStringLiteral("MUELLER"));
+    const QString mine = frame + QStringLiteral("/BENUTZER/MUELLER");
+    smallDatabase(mine + QStringLiteral("/ZIEL.mdb"));
+    ASSERT_EQ(::symlink("ZIEL.mdb", QFile::encodeName(mine + QStringLiteral("/VERWEIS.mdb")).constData()), 0);
+    const QByteArray name = held->nameOf("VERWEIS.mdb");
+    ASSERT_TRUE(QDir(frame + QStringLiteral("/BENUTZER")).rename(QStringLiteral("MUELLER"), QStringLiteral("ALT")));
+    db::installFileLayer();
+    RawHandle raw(QString::fromUtf8(name));
+    ASSERT_EQ(raw.exec("SELECT count(*) FROM T"), SQLITE_OK) << sqlite3_errmsg(raw.h);
+    EXPECT_EQ(raw.exec("INSERT INTO T VALUES (1)"), SQLITE_OK) << sqlite3_errmsg(raw.h);
+    EXPECT_TRUE(QString::fromUtf8(sqlite3_db_filename(raw.h, "main")).endsWith(QStringLiteral("/ZIEL.mdb")));
 }
 
 // SQLite syncs the folder of a journal it has made, and opens the null

@@ -644,6 +644,97 @@ TEST_F(Folder, FilesOfAHeldFolderAreReachedThroughItWhateverItsNameLeadsTo)
     EXPECT_EQ(readFile(mine + ".mdb"), QByteArray("daneben"));
 }
 
+// A held folder's own names (what SQLite is given for a file in it) lead to
+// its files through its descriptor, whatever its path leads to since: the
+// file by its last part, a file in a folder below it, the folder itself with
+// or without a last '/'. A name of that form that the folder did not give
+// (a number never given, one written with a leading zero, one too large,
+// digits run on into letters) is only a path, at which nothing stands.
+TEST_F(Folder, AHeldFolderNamesItsFilesByNamesOfItsOwn)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    ASSERT_TRUE(QDir().mkdir(mine + "/UNTER"));
+    writeFile(mine + "/VELDRANO.mdb", "mein");
+    writeFile(mine + "/UNTER/B.mdb", "unten");
+    const QByteArray own = QFile::encodeName(sys::heldName(mine + "/VELDRANO.mdb"));
+    ASSERT_TRUE(own.startsWith("/.")) << own.constData();
+    EXPECT_EQ(held->nameOf("VELDRANO.mdb"), own);
+    const QByteArray folder = own.left(own.lastIndexOf('/'));
+    // the folder's path given to another folder
+    ASSERT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(at("KELSTOR/BENUTZER/ALT")).constData()),
+              0);
+    ASSERT_TRUE(QDir().mkdir(mine));
+    writeFile(mine + "/VELDRANO.mdb", "fremd");
+
+    const auto look = [](const QByteArray& name) -> std::string {
+        struct stat st {};
+        if (sys::statChecked(name.constData(), &st, false) != 0)
+            return std::strerror(errno);
+        if (S_ISDIR(st.st_mode))
+            return "folder";
+        sys::NotRegular what;
+        const int fd = sys::openChecked(name.constData(), O_RDONLY, 0, &what);
+        if (fd < 0)
+            return std::strerror(errno);
+        char text[16] = {};
+        const ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        return std::string(text, size_t(std::max<ssize_t>(n, 0)));
+    };
+    const QByteArray number = folder.mid(2);
+    const struct {
+        QByteArray name;
+        std::string leadsTo;
+    } cases[] = {
+        {own, "mein"},
+        {folder + "/UNTER/B.mdb", "unten"},
+        {folder, "folder"},
+        {folder + "/", "folder"},
+        {"/.0" + number + "/VELDRANO.mdb", std::strerror(ENOENT)},
+        {"/.60000/VELDRANO.mdb", std::strerror(ENOENT)},
+        {"/.70000/VELDRANO.mdb", std::strerror(ENOENT)},
+        {"/.1234567890123/VELDRANO.mdb", std::strerror(ENOENT)},
+        {folder + "x/VELDRANO.mdb", std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(look(c.name), c.leadsTo) << c.name.constData();
+}
+
+// A held folder let go that gave names of its own: a name of its own then
+// stands for the file by the folder's path; its descriptor's number is kept
+// from every other file (a call that found the folder held just before finds
+// no folder there, never another one); the folder itself is not kept open.
+TEST_F(Folder, AHeldFolderLetGoKeepsItsNumberFromOtherFiles)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    const QString mine = at("KELSTOR/BENUTZER/MUELLER");
+    const QByteArray own = held->nameOf("VELDRANO.mdb");
+    const int fd = held->fd();
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+    held.reset();
+    writeFile(mine + "/VELDRANO.mdb", "beim Pfad");
+    struct stat st {};
+    ASSERT_EQ(sys::statChecked(own.constData(), &st, false), 0);
+    EXPECT_EQ(st.st_size, 9);
+
+    struct stat after {};
+    ASSERT_EQ(::fstat(fd, &after), 0) << "the number was freed";
+    EXPECT_FALSE(S_ISDIR(after.st_mode));
+    EXPECT_FALSE(sys::sameFile(before, after));
+    std::vector<int> opened;
+    for (int i = 0; i < 8; ++i)
+        opened.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(std::find(opened.begin(), opened.end(), fd), opened.end());
+    for (const int o : opened)
+        ::close(o);
+    // a call by a name in it fails rather than reaching any folder
+    EXPECT_NE(::fstatat(fd, "VELDRANO.mdb", &st, 0), 0);
+}
+
 // A rename that must never replace what stands at its target: refused with
 // EEXIST and nothing moved, also where the file system cannot rename without
 // replacing (renameat2's flag refused: a link and an unlink) or has no links

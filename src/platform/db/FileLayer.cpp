@@ -401,6 +401,11 @@ int programStat(const char* path, struct stat* st)
     return sys::statChecked(path, st, true);
 }
 int programLstat(const char* path, struct stat* st) { return sys::statChecked(path, st, false); }
+// As SQLite resolves a link on the way to a database it opens.
+ssize_t programReadlink(const char* path, char* buffer, size_t size)
+{
+    return sys::readlinkChecked(path, buffer, size);
+}
 int programAccess(const char* path, int mode) { return sys::accessChecked(path, mode); }
 
 // SQLite removes only the journals it made; whatever else stands at such a
@@ -462,6 +467,7 @@ void installFileLayer()
         vfs->xSetSystemCall(vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&programStat));
         vfs->xSetSystemCall(vfs, "lstat", reinterpret_cast<sqlite3_syscall_ptr>(&programLstat));
         vfs->xSetSystemCall(vfs, "access", reinterpret_cast<sqlite3_syscall_ptr>(&programAccess));
+        vfs->xSetSystemCall(vfs, "readlink", reinterpret_cast<sqlite3_syscall_ptr>(&programReadlink));
         unixLayer = vfs;
         static sqlite3_vfs layer = *vfs;
         layer.pNext = nullptr;

@@ -30,8 +30,8 @@ int openDatabaseFile(const QString& path, bool mayBeMissing = false);
 // The name SQLite is given for the database at path. SQLite's no-follow
 // refuses a link anywhere on the path, a linked project folder included;
 // only one at the file's own name is meant, so the folder is resolved. A
-// held folder (the user's) is not looked up again: it is named as it was
-// when held, which the file layer opens through its descriptor.
+// file in a held folder (the user's) gets the folder's own name for it
+// (sys::heldName), which the file layer takes to the folder's descriptor.
 QString sqliteName(const QString& path);
 
 // Writes a compacted copy of the database file src to dest, a new file made

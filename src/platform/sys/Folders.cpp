@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,11 +22,14 @@ namespace sys {
 
 // A held folder's descriptor. The record is never freed (a few bytes per
 // hold): a look by name that found it in a list read before the folder was
-// let go may still count itself in. The descriptor is closed once the folder
-// is let go and no look is at work through it, by whichever of them comes
-// last.
+// let go may still count itself in. The descriptor is closed (closeOnce)
+// once the folder is let go and no look is at work through it, by whichever
+// of them comes last.
 struct Held {
     int fd = -1;
+    // in its own names, "/.<number>/", given as the first of them is; 0 for none
+    mutable std::atomic<unsigned> number{0};
+    std::string byPath;  // the folder's path as it was held, for its names once let go
     mutable std::atomic<bool> letGo{false};
     mutable std::atomic<unsigned> looks{0}; // at work through fd
     mutable std::atomic<bool> closed{false};
@@ -33,13 +37,27 @@ struct Held {
 
 namespace {
 
-// Also as a look ends: what its call left in errno stays.
-void closeOnce(const Held& h)
+// A descriptor of no folder: every call by a name in it fails (ENOTDIR).
+int noFolder()
+{
+    static const int fd = ::eventfd(0, EFD_CLOEXEC);
+    return fd;
+}
+
+// Also as a look ends: what its call left in errno stays. A folder that
+// gave names of its own keeps its descriptor's number for good, given to a
+// descriptor of no folder: a call by such a name that found the folder still
+// held as it was let go then finds nothing there, never a file that took the
+// number since. The folder itself is let go all the same.
+[[gnu::noinline, gnu::cold]] void closeOnce(const Held& h)
 {
     if (h.closed.exchange(true))
         return;
     const int err = errno;
-    ::close(h.fd);
+    if (h.number.load(std::memory_order_seq_cst) == 0)
+        ::close(h.fd);
+    else if (noFolder() >= 0)
+        (void)::dup3(noFolder(), h.fd, O_CLOEXEC); // where it cannot be, the folder stays open
     errno = err;
 }
 
@@ -53,15 +71,20 @@ void closeHeld(const Held& h)
         closeOnce(h);
 }
 
+void countIn(const Held& h) { h.looks.fetch_add(1, std::memory_order_seq_cst); }
+
+// The last look out of a folder let go closes it.
+void countOut(const Held& h)
+{
+    if (h.looks.fetch_sub(1, std::memory_order_seq_cst) == 1 && h.letGo.load(std::memory_order_seq_cst))
+        closeOnce(h);
+}
+
 // One look through a held folder's descriptor, counted while it lasts.
 class Look {
 public:
-    explicit Look(const Held& h) : h_(h) { h_.looks.fetch_add(1, std::memory_order_seq_cst); }
-    ~Look()
-    {
-        if (h_.looks.fetch_sub(1, std::memory_order_seq_cst) == 1 && h_.letGo.load(std::memory_order_seq_cst))
-            closeOnce(h_);
-    }
+    explicit Look(const Held& h) : h_(h) { countIn(h_); }
+    ~Look() { countOut(h_); }
     Look(const Look&) = delete;
     Look& operator=(const Look&) = delete;
     // Not yet let go: the descriptor stays open while this lives.
@@ -96,10 +119,9 @@ constexpr int errPathNotFound = 76;
 constexpr int errFileExists = 58;
 
 struct HeldName {
-    std::string path; // as the program names it
-    std::string real; // as the kernel named the descriptor when it was held
-    std::weak_ptr<const Held> held;
-    const Held* record; // held's, kept after it is let go
+    std::string path;   // as the program names it
+    std::string real;   // as the kernel named the descriptor when it was held
+    const Held* record; // kept after it is let go
     bool twoNames;      // real is not path
 };
 using HeldNames = std::vector<HeldName>; // the newest first
@@ -130,6 +152,64 @@ void changeHeldNames(Change change)
         keptNames().push_back(std::move(next));
 }
 
+// Held folders by their numbers, for their own names: a number is never
+// given twice, and a record once here stays (records are never freed), so a
+// look takes it without a lock. Only the pages used take memory.
+constexpr unsigned kNumbers = 1u << 16;
+std::atomic<const Held*> byNumber[kNumbers];
+unsigned nextNumber = 1; // under heldLock
+// Set once the first number is given, and never cleared: a name of a
+// folder's own may be used after it is let go.
+std::atomic<bool> numbersGiven{false};
+
+// The number of record's own names, given as the first is asked for; 0 when
+// all are given. A folder that gave none is closed as it is let go: nobody
+// can be at work in it by such a name.
+unsigned numberOf(const Held& record)
+{
+    if (const unsigned n = record.number.load(std::memory_order_seq_cst))
+        return n;
+    const std::lock_guard<std::mutex> lock(heldLock);
+    if (const unsigned n = record.number.load(std::memory_order_seq_cst); n || nextNumber >= kNumbers)
+        return n;
+    const unsigned n = nextNumber++;
+    byNumber[n].store(&record, std::memory_order_release);
+    numbersGiven.store(true, std::memory_order_release);
+    record.number.store(n, std::memory_order_seq_cst);
+    return n;
+}
+
+// A held folder's own names begin with these: "/.<number>/<file>". Nothing
+// stands there but by root's hand.
+constexpr char kOwnNames[] = "/.";
+
+// The held folder a name of its own names, and the file's name in it ("."
+// for the folder itself); null for any other name. Every call SQLite makes
+// in a held folder comes here: byte by byte, never past the name's end.
+[[gnu::always_inline]] inline const Held* heldByNumber(const char* path, const char** name)
+{
+    if (path[0] != kOwnNames[0] || path[1] != kOwnNames[1])
+        return nullptr;
+    unsigned n = unsigned(path[2] - '0');
+    if (n - 1 > 8) // a number begins with 1 to 9
+        return nullptr;
+    const char* p = path + 3;
+    if (*p == '/' && p[1]) [[likely]] { // one digit and a file's name: the most
+        *name = p + 1;
+    } else {
+        for (; unsigned(*p - '0') <= 9; ++p)
+            if ((n = n * 10 + unsigned(*p - '0')) >= kNumbers)
+                return nullptr;
+        if (*p == '/' && p[1])
+            *name = p + 1;
+        else if (*p == '/' || *p == '\0')
+            *name = ".";
+        else
+            return nullptr;
+    }
+    return byNumber[n].load(std::memory_order_acquire);
+}
+
 // The name path has in folder: its last part, "." for folder itself; null
 // when path is neither.
 [[gnu::always_inline]] inline const char* nameIn(const char* path, const std::string& folder)
@@ -149,28 +229,6 @@ void changeHeldNames(Change change)
 {
     const char* name = nameIn(path, h.path);
     return name || !h.twoNames ? name : nameIn(path, h.real);
-}
-
-// Finds the held folder path lies in, the newest first (a folder held again
-// after its name was removed), and its name there. The folder's descriptor
-// stays open while the caller keeps the result, even if the folder is let go
-// meanwhile.
-std::shared_ptr<const Held> heldFor(const char* path, const char** rest)
-{
-    const HeldNames* names = published.load(std::memory_order_acquire);
-    if (!names)
-        return {};
-    for (const HeldName& h : *names) {
-        const char* name = nameIn(path, h);
-        if (!name)
-            continue;
-        // one let go since the list was read is held no more
-        if (auto held = h.held.lock()) {
-            *rest = name;
-            return held;
-        }
-    }
-    return {};
 }
 
 void closeKeepingErrno(int fd)
@@ -251,12 +309,46 @@ int takeOthersWriteRights(int fd, struct stat* st)
 
 At::At(const char* path)
 {
-    held_ = heldFor(path, &name_);
-    if (!held_)
-        name_ = path;
+    const char* name;
+    if (const Held* h = heldByNumber(path, &name)) {
+        countIn(*h);
+        if (!h->letGo.load(std::memory_order_seq_cst)) {
+            held_ = h;
+            name_ = name;
+            return;
+        }
+        countOut(*h);
+        if (h->byPath.empty()) {
+            name_ = path; // nothing stands at the name itself
+            return;
+        }
+        byPath_ = h->byPath + '/' + name;
+        path = byPath_.c_str();
+    }
+    // by path, in the newest held folder it lies in (a folder held again
+    // after its name was removed); one let go since the list was read is
+    // held no more
+    if (const HeldNames* names = published.load(std::memory_order_acquire))
+        for (const HeldName& h : *names) {
+            name = nameIn(path, h);
+            if (!name)
+                continue;
+            countIn(*h.record);
+            if (!h.record->letGo.load(std::memory_order_seq_cst)) {
+                held_ = h.record;
+                name_ = name;
+                return;
+            }
+            countOut(*h.record);
+        }
+    name_ = path;
 }
 
-At::~At() = default;
+At::~At()
+{
+    if (held_)
+        countOut(*held_);
+}
 
 int At::folder() const { return held_ ? held_->fd : AT_FDCWD; }
 
@@ -279,15 +371,58 @@ template <class Call>
     return call(AT_FDCWD, path);
 }
 
-// call(folder, name) for the *at(2) call on path, as At gives them. Every
-// call SQLite makes comes here: with no folder held, that is one look.
+// call(folder, name) for path where it names no held folder's own file: in
+// the held folder it lies in, by its path, or by the path itself.
 template <class Call>
-auto atPath(const char* path, Call call)
+[[gnu::always_inline]] inline auto atPathByName(const char* path, Call call)
 {
     const HeldNames* names = published.load(std::memory_order_acquire);
     if (!names) [[likely]]
         return call(AT_FDCWD, path);
     return atHeld(*names, path, call);
+}
+
+// call(folder, name) for the file name in a held folder let go, by the
+// folder's path as it was held: SQLite may keep a name of the folder's own
+// past the hold. Out of the way of every look that finds the folder held.
+template <class Call>
+[[gnu::noinline, gnu::cold]] auto afterLetGo(const Held& h, const char* path, const char* name, Call call)
+{
+    if (h.byPath.empty() || h.byPath.size() + std::strlen(name) + 1 >= PATH_MAX)
+        return call(AT_FDCWD, path); // nothing stands at the name itself
+    char joined[PATH_MAX];
+    std::memcpy(joined, h.byPath.data(), h.byPath.size());
+    joined[h.byPath.size()] = '/';
+    std::strcpy(joined + h.byPath.size() + 1, name);
+    return atPathByName(joined, call);
+}
+
+// atPath where a folder has been held by number: a name of a folder's own
+// goes to its descriptor, any other as atPathByName takes it. Nothing is
+// counted: the descriptor's number stands for no other file once the folder
+// is let go (closeOnce). Out of line, so that a run with no folder held pays
+// nothing for it.
+template <class Call>
+[[gnu::noinline]] auto atNumbered(const char* path, Call call)
+{
+    const char* name;
+    const Held* h = heldByNumber(path, &name);
+    if (!h) [[unlikely]]
+        return atPathByName(path, call);
+    if (h->letGo.load(std::memory_order_acquire)) [[unlikely]]
+        return afterLetGo(*h, path, name, call);
+    return call(h->fd, name);
+}
+
+// call(folder, name) for the *at(2) call on path, as At gives them. Every
+// call SQLite makes comes here: with a name of a held folder's own, that is
+// its number's digits; with no folder held, one look.
+template <class Call>
+[[gnu::always_inline]] inline auto atPath(const char* path, Call call)
+{
+    if (numbersGiven.load(std::memory_order_relaxed))
+        return atNumbered(path, call);
+    return atPathByName(path, call);
 }
 
 } // namespace
@@ -332,11 +467,37 @@ namespace {
 
 } // namespace
 
-int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
+namespace {
+
+// openChecked where a folder has been held by number, out of line as
+// atNumbered, with its arguments as they came.
+[[gnu::noinline]] int openNumbered(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo,
+                                   struct stat* seen)
 {
-    return atPath(path, [=](int folder, const char* name) {
+    const char* name;
+    if (const Held* h = heldByNumber(path, &name); h && !h->letGo.load(std::memory_order_acquire)) [[likely]]
+        return openIn(h->fd, name, flags, mode, what, folderToo, seen);
+    return atNumbered(path, [=](int folder, const char* name) {
         return openIn(folder, name, flags, mode, what, folderToo, seen);
     });
+}
+
+[[gnu::noinline]] int openByName(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo,
+                                 struct stat* seen)
+{
+    return atPathByName(path, [=](int folder, const char* name) {
+        return openIn(folder, name, flags, mode, what, folderToo, seen);
+    });
+}
+
+} // namespace
+
+// Only the choice: each way keeps its registers to itself.
+int openChecked(const char* path, int flags, mode_t mode, NotRegular* what, bool folderToo, struct stat* seen)
+{
+    if (numbersGiven.load(std::memory_order_relaxed))
+        return openNumbered(path, flags, mode, what, folderToo, seen);
+    return openByName(path, flags, mode, what, folderToo, seen);
 }
 
 int openCheckedAt(int folder, const char* name, int flags, mode_t mode, NotRegular* what, bool folderToo,
@@ -360,6 +521,12 @@ int statChecked(const char* path, struct stat* st, bool followLink)
 int accessChecked(const char* path, int mode)
 {
     return atPath(path, [mode](int folder, const char* name) { return ::faccessat(folder, name, mode, 0); });
+}
+
+ssize_t readlinkChecked(const char* path, char* buffer, size_t size)
+{
+    return atPath(path,
+                  [buffer, size](int folder, const char* name) { return ::readlinkat(folder, name, buffer, size); });
 }
 
 bool nothingAt(const QString& path)
@@ -434,33 +601,50 @@ HeldFolder::HeldFolder(const QString& path, int fd) : path_(path)
 {
     auto* record = new Held; // never freed: see Held
     record->fd = fd;
-    const std::shared_ptr<const Held> h(record, [](const Held* held) { closeHeld(*held); });
-    HeldName name{QFile::encodeName(path).toStdString(), {}, h, record, true};
+    HeldName name{QFile::encodeName(path).toStdString(), {}, record, true};
     char real[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
     if (n > 0 && real[0] == '/') {
         name.real.assign(real, size_t(n));
-    } else if (char* resolved = ::realpath(name.path.c_str(), nullptr)) {
+    } else if (!path.isEmpty()) {
         // Without /proc: the path resolved now, where that is the folder held.
-        if (leadsTo(QFile::decodeName(resolved), fd, Links::Followed))
-            name.real = resolved;
-        std::free(resolved);
+        if (char* resolved = ::realpath(name.path.c_str(), nullptr)) {
+            if (leadsTo(QFile::decodeName(resolved), fd, Links::Followed))
+                name.real = resolved;
+            std::free(resolved);
+        }
     }
     name.twoNames = name.real != name.path;
-    held_ = std::move(h);
-    changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
+    record->byPath = name.real.empty() ? name.path : name.real;
+    held_ = std::shared_ptr<const Held>(record, [](const Held* held) { closeHeld(*held); });
+    if (!path.isEmpty())
+        changeHeldNames([&](HeldNames& names) { names.insert(names.begin(), std::move(name)); });
 }
 
 HeldFolder::~HeldFolder()
 {
-    changeHeldNames([this](HeldNames& names) {
-        std::erase_if(names,
-                      [this](const HeldName& h) { return !h.held.owner_before(held_) && !held_.owner_before(h.held); });
-    });
+    if (!path_.isEmpty())
+        changeHeldNames([this](HeldNames& names) {
+            std::erase_if(names, [this](const HeldName& h) { return h.record == held_.get(); });
+        });
 }
 
 int HeldFolder::fd() const { return held_->fd; }
+
+namespace {
+
+QByteArray ownName(const Held& h, const char* file)
+{
+    const unsigned n = numberOf(h);
+    if (n == 0)
+        return {};
+    return kOwnNames + QByteArray::number(n) + '/' + file;
+}
+
+} // namespace
+
+QByteArray HeldFolder::nameOf(const QByteArray& file) const { return ownName(*held_, file.constData()); }
 
 QString heldName(const QString& path)
 {
@@ -471,8 +655,8 @@ QString heldName(const QString& path)
     // a file in a held folder, found as every call finds it
     for (const HeldName& h : *names)
         if (const char* name = nameIn(encoded.constData(), h.path);
-            name && std::strcmp(name, ".") != 0 && !h.real.empty() && !h.record->letGo.load())
-            return QFile::decodeName(QByteArray::fromStdString(h.real) + '/' + name);
+            name && std::strcmp(name, ".") != 0 && !h.record->letGo.load())
+            return QFile::decodeName(ownName(*h.record, name));
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 #include <sys/types.h>
 
@@ -22,8 +23,8 @@ struct Held;
 
 // Where a file named by its path is reached: in a held folder (HeldFolder)
 // through the folder's descriptor by its last part, elsewhere by the path
-// itself. The folder's descriptor stays open while this lives. Nothing is
-// copied: name() points into path, which must outlive this.
+// itself. The folder's descriptor stays open while this lives. name()
+// points into path, which must outlive this.
 class At {
 public:
     explicit At(const char* path);
@@ -38,8 +39,9 @@ public:
     bool held() const { return held_ != nullptr; }
 
 private:
-    std::shared_ptr<const Held> held_;
+    const Held* held_ = nullptr; // counted in while this lives
     const char* name_ = nullptr;
+    std::string byPath_; // a let-go folder's own name, by its path
 };
 
 // Opens path as open(2) does with flags, without following a link at its
@@ -69,6 +71,8 @@ int openRegularFile(const QString& path, int flags, NotRegular* what, unsigned m
 // folder's descriptor where its folder is held.
 int statChecked(const char* path, struct stat* st, bool followLink);
 int accessChecked(const char* path, int mode);
+// readlink(2) of path, the same way.
+ssize_t readlinkChecked(const char* path, char* buffer, size_t size);
 // Nothing at all stands at path, not even a link that leads nowhere.
 bool nothingAt(const QString& path);
 // Whether two looks at files (stat) saw one file: its device and inode.
@@ -101,9 +105,19 @@ bool renameFlagRefused(int err);
 // program opens in it by name (openChecked, and so sys::openRegularFile and
 // SQLite's opens) is opened through this descriptor, so that no link or
 // folder put on the way to it since can lead elsewhere.
+//
+// A library that resolves links on a path by itself (SQLite) is given the
+// folder's own name for a file in it, "/.<number>/<file>" (nameOf,
+// heldName), which the calls here take to the folder's descriptor without
+// comparing a path: such a name stays with this folder while it is held,
+// whatever is held after it; once it is let go, it stands for the file by the
+// folder's path as it was when held. Nothing stands at such a name for the
+// kernel, so a call that goes round this layer finds nothing there.
 class HeldFolder {
 public:
-    // Takes fd, an open folder, and holds it under path.
+    // Takes fd, an open folder, and holds it under path: a file the
+    // program names by path in it is reached through fd. With no path, the
+    // folder is reached only by its own names (nameOf).
     HeldFolder(const QString& path, int fd);
     ~HeldFolder();
     HeldFolder(const HeldFolder&) = delete;
@@ -111,6 +125,10 @@ public:
 
     const QString& path() const { return path_; }
     int fd() const;
+    // The name of the file file (a name without '/') in this folder for a
+    // library that resolves links by itself; empty in the rare process that
+    // held more folders than it has numbers for.
+    QByteArray nameOf(const QByteArray& file) const;
 
 private:
     QString path_;
@@ -118,9 +136,8 @@ private:
 };
 
 // The name a library that resolves links on a path by itself (SQLite) is
-// given for path: in a held folder the folder's real path as it was when it
-// was held, followed by the file's name; empty when path lies in no held
-// folder.
+// given for path: in a held folder the folder's own name for it (nameOf);
+// empty when path lies in no held folder.
 QString heldName(const QString& path);
 
 // Opens the folder name in the open folder parentFd without following a
