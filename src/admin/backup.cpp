@@ -200,7 +200,8 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     const db::OpenAs opened(QByteArray::fromStdString(sqliteName), it.get());
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(sqliteName.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+    // A link a member puts at the name meanwhile is refused, not followed.
+    int rc = sqlite3_open_v2(sqliteName.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(source, 1);
         rc = holdToRead(source, waitMs);
@@ -226,8 +227,10 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
             problem = wal;
         else if (code == SQLITE_NOTADB)
             problem = path + " is " + whose(statOf(it.get())) + ", not a database";
+        else if (code == SQLITE_CANTOPEN_SYMLINK) // put at its name since it was looked at
+            problem = path + " is " + whose(folder, name) + " now";
         else if (source && sqlite3_errcode(source) != SQLITE_OK)
-            problem = path + ": " + sqlite3_errmsg(source);
+            problem = path + ": " + sys::withHeldPaths(QString::fromUtf8(sqlite3_errmsg(source))).toStdString();
         else
             problem = path + ": " + (target && sqlite3_errcode(target) != SQLITE_OK ? sqlite3_errmsg(target)
                                                                                    : sqlite3_errstr(rc));

@@ -729,6 +729,22 @@ wait "$swapper"
 B=$(ls -d /srv/sicherung/*/ | head -1)
 echo "swapped=$status $(sqlite3 "$B/PROJEKTE/MUSTERSTADT/TAUSCH.mdb" 'SELECT X FROM T' 2>&1)"
 echo "turns=$(ls /srv/zeichen | tr '\n' ' ')"
+
+# the same with a link to the other database put at the name
+rm -rf /srv/zeichen/* /srv/sicherung/*
+member bash -c "cd '$M'
+  for i in \$(seq 3000); do [[ -e /srv/zeichen/oeffnet ]] && break; sleep 0.01; done
+  mv TAUSCH.mdb .echt && ln -s .fremd TAUSCH.mdb && touch /srv/zeichen/getauscht" &
+swapper=$!
+status=0
+said=$(LD_PRELOAD=/srv/tausch.so timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) ||
+  status=$?
+wait "$swapper"
+member bash -c "cd '$M' && rm TAUSCH.mdb && mv .echt TAUSCH.mdb"
+B=$(ls -d /srv/sicherung/*/ | head -1)
+copy="$B/PROJEKTE/MUSTERSTADT/TAUSCH.mdb"
+echo "linked=$status $([[ -e "$copy" ]] && sqlite3 "$copy" 'SELECT X FROM T' 2>&1 || echo 'no copy'): \
+$(echo "$said" | grep TAUSCH | sed "s#$M#M#g; s#$MA#MEMBER#g")"
 )SH";
 
 // A restore while a member puts a file and then a link at the database's
@@ -1386,7 +1402,8 @@ TEST_F(BackupTest, TheRestoresMemoryDoesNotGrowWithTheProject)
 // No failure of the backup is told as done: a folder of the backup the disk
 // did not take is named, with status 1; and the backup holds the database
 // its child opened and looked at, not the one a member put at the name
-// before SQLite opened it and took away again once SQLite had it.
+// before SQLite opened it and took away again once SQLite had it, nor one a
+// link put there leads to.
 TEST_F(BackupTest, TheBackupNamesAFolderNotOnDiskAndCopiesWhatItLookedAt)
 {
     if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
@@ -1396,6 +1413,8 @@ TEST_F(BackupTest, TheBackupNamesAFolderNotOnDiskAndCopiesWhatItLookedAt)
                                   "error: the backup in it may not be whole ");
     EXPECT_EQ(said["swapped"], "0 looked at");
     EXPECT_EQ(said["turns"], "getauscht kopiert oeffnet zurueck ");
+    // a link put there instead is refused, not followed to the other file
+    EXPECT_EQ(said["linked"], "1 no copy: backup.sh: M/TAUSCH.mdb is a link of MEMBER's now: left out");
 }
 
 // A file and a member's link put at the database's name around the

@@ -697,9 +697,35 @@ TEST_F(Folder, AHeldFolderNamesItsFilesByNamesOfItsOwn)
         {"/.70000/VELDRANO.mdb", std::strerror(ENOENT)},
         {"/.1234567890123/VELDRANO.mdb", std::strerror(ENOENT)},
         {folder + "x/VELDRANO.mdb", std::strerror(ENOENT)},
+        // a name in it that is a path of its own
+        {folder + "/" + QFile::encodeName(mine) + "/VELDRANO.mdb", std::strerror(ENOENT)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(look(c.name), c.leadsTo) << c.name.constData();
+}
+
+// SQLite's words name a file by the name it was given: a held folder's own
+// name is put back as the folder's path before the user reads it, and
+// nothing else that merely looks like one.
+TEST_F(Folder, AHeldFolderOwnNamesAreShownAsItsPath)
+{
+    ASSERT_TRUE(QDir().mkdir(at("KELSTOR")));
+    const auto held = sys::holdOwnFolder(at("KELSTOR"), "BENUTZER", "MUELLER");
+    const QString mine = QFileInfo(at("KELSTOR/BENUTZER/MUELLER")).canonicalFilePath();
+    const QString own = QString::fromUtf8(held->nameOf("VELDRANO.mdb"));
+    const QString folder = own.left(own.lastIndexOf(u'/'));
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {"unable to open database: " + own, "unable to open database: " + mine + "/VELDRANO.mdb"},
+        {own + " and '" + own + "-journal'", mine + "/VELDRANO.mdb and '" + mine + "/VELDRANO.mdb-journal'"},
+        {"/home/x" + own, "/home/x" + own},
+        {"/.0" + folder.mid(2) + "/VELDRANO.mdb", "/.0" + folder.mid(2) + "/VELDRANO.mdb"},
+        {"/.60000/VELDRANO.mdb", "/.60000/VELDRANO.mdb"},
+        {"database is locked", "database is locked"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::withHeldPaths(c.text).toStdString(), c.shown.toStdString());
 }
 
 // A held folder let go that gave names of its own: a name of its own then

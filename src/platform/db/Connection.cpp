@@ -210,7 +210,7 @@ void Connection::openHandle(const QByteArray& name, int flags, const char* vfs, 
         path_ = path;
         return;
     }
-    const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg = sqliteWords(h, rc);
     if (!opened && h)
         rc = sqlite3_extended_errcode(h);
     sqlite3_close(h);
@@ -357,7 +357,7 @@ void Connection::setWaitQuiet(bool quiet) { wait_->setQuiet(quiet); }
 
 vb::RuntimeError Connection::sqliteError(int rc, const QString& sql) const
 {
-    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg = sqliteWords(db_, rc);
     int number = errDbSql;
     QString what;
     Problem p;

@@ -3,6 +3,7 @@
 #include "platform/db/BusyWait.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
+#include "platform/db/DbMessages.h"
 #include "platform/db/FileOps.h"
 #include "platform/sys/Folders.h"
 #include "platform/vb/Language.h"
@@ -239,7 +240,7 @@ std::optional<DatabaseHold::Outcome> DatabaseHold::openFile(const QString& path)
 
 DatabaseHold::Outcome DatabaseHold::fail(const QString& path, int rc)
 {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = sqliteWords(db_, rc);
     release();
     if (stopped_)
         return Outcome::Stopped;

@@ -3,6 +3,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileLayer.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Folders.h"
 #include "platform/vb/Language.h"
 
 #include <QDir>
@@ -178,5 +179,10 @@ QString walStateText(const QString& path, bool inUse)
 }
 
 } // namespace
+
+QString sqliteWords(sqlite3* h, int rc)
+{
+    return sys::withHeldPaths(QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc)));
+}
 
 } // namespace db

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 #include <initializer_list>
 
 // The database layer's descriptions of file-level failures, in the run's
@@ -23,6 +25,10 @@ struct Problem {
 // there (refusedJournal), a failure to open, read or write is said of that
 // name (errDbOpen): one place for every database and every open.
 bool fileProblem(int sqliteCode, const QString& path, Problem* out);
+
+// SQLite's words for its last failure on h (for rc where there is no h),
+// with the held folders' own names of files put back as their paths.
+QString sqliteWords(sqlite3* h, int rc);
 
 // The file is not a database or is damaged.
 Problem damagedDatabase(const QString& path);

@@ -20,7 +20,7 @@ namespace db {
 // following a link at the name and without waiting, checked on the
 // descriptor to be a regular file (a folder where SQLite opens one to sync
 // it), in a held folder through the folder's descriptor (sys::HeldFolder),
-// as are its looks at a name (stat, lstat, access). So no race between a check and SQLite's open can make
+// as are its looks at a name (stat, lstat, access, readlink). So no race between a check and SQLite's open can make
 // a run wait on a FIFO or write through a link. SQLite opens no super-journal
 // through it (the program never writes a transaction over several
 // databases) and deletes nothing but a journal name (-journal, -wal, -shm) of
@@ -30,10 +30,12 @@ namespace db {
 void installFileLayer();
 
 // While it lives, SQLite's opens of the database path (the name SQLite is
-// given, as sqliteName gives it) get the file open as fd, whatever stands at
-// the name by then: SQLite reads the very file the caller opened and looked
-// at. Its journals are opened by their names beside it. One at a time, in
-// one thread; fd stays open while it lives.
+// given, as sqliteName gives it) get the file open as fd, whatever file
+// stands at the name by then: SQLite reads the very file the caller opened
+// and looked at. A link there SQLite resolves before it opens: the caller
+// opens with SQLITE_OPEN_NOFOLLOW, which refuses it. Its journals are opened
+// by their names beside it. One at a time, in one thread; fd stays open
+// while it lives.
 class OpenAs {
 public:
     OpenAs(const QByteArray& path, int fd);

@@ -151,11 +151,10 @@ int vacuumInto(const QString& src, const QString& dest, sys::Descriptor& made, i
                 rc = SQLITE_OK;
         }
     }
-    if (rc != SQLITE_OK && v.h) {
-        rc = sqlite3_extended_errcode(v.h);
-        *failure = QString::fromUtf8(sqlite3_errmsg(v.h));
-    } else if (rc != SQLITE_OK) {
-        *failure = QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        if (v.h)
+            rc = sqlite3_extended_errcode(v.h);
+        *failure = sqliteWords(v.h, rc);
     }
     return rc;
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -182,6 +183,13 @@ unsigned numberOf(const Held& record)
 // A held folder's own names begin with these: "/.<number>/<file>". Nothing
 // stands there but by root's hand.
 constexpr char kOwnNames[] = "/.";
+// What a file's name in a held folder may begin with: neither its end nor '/'.
+constexpr auto kBeginsName = [] {
+    std::array<bool, 256> begins{};
+    for (size_t c = 1; c < begins.size(); ++c)
+        begins[c] = c != '/';
+    return begins;
+}();
 
 // The held folder a name of its own names, and the file's name in it ("."
 // for the folder itself); null for any other name. Every call SQLite makes
@@ -193,13 +201,17 @@ constexpr char kOwnNames[] = "/.";
     unsigned n = unsigned(path[2] - '0');
     if (n - 1 > 8) // a number begins with 1 to 9
         return nullptr;
+    // The name in the folder never begins with '/': the *at(2) calls would
+    // take it for a path of its own.
     const char* p = path + 3;
-    if (*p == '/' && p[1]) [[likely]] { // one digit and a file's name: the most
+    if (*p == '/' && kBeginsName[static_cast<unsigned char>(p[1])]) [[likely]] { // one digit and a name: the most
         *name = p + 1;
     } else {
         for (; unsigned(*p - '0') <= 9; ++p)
             if ((n = n * 10 + unsigned(*p - '0')) >= kNumbers)
                 return nullptr;
+        if (*p == '/' && p[1] == '/')
+            return nullptr;
         if (*p == '/' && p[1])
             *name = p + 1;
         else if (*p == '/' || *p == '\0')
@@ -403,15 +415,20 @@ template <class Call>
 // is let go (closeOnce). Out of line, so that a run with no folder held pays
 // nothing for it.
 template <class Call>
-[[gnu::noinline]] auto atNumbered(const char* path, Call call)
+[[gnu::noinline, gnu::cold]] auto atNumberedElse(const char* path, Call call)
 {
     const char* name;
     const Held* h = heldByNumber(path, &name);
-    if (!h) [[unlikely]]
-        return atPathByName(path, call);
-    if (h->letGo.load(std::memory_order_acquire)) [[unlikely]]
-        return afterLetGo(*h, path, name, call);
-    return call(h->fd, name);
+    return h ? afterLetGo(*h, path, name, call) : atPathByName(path, call);
+}
+
+template <class Call>
+[[gnu::noinline]] auto atNumbered(const char* path, Call call)
+{
+    const char* name;
+    if (const Held* h = heldByNumber(path, &name); h && !h->letGo.load(std::memory_order_acquire)) [[likely]]
+        return call(h->fd, name);
+    return atNumberedElse(path, call); // another name, or a folder let go
 }
 
 // call(folder, name) for the *at(2) call on path, as At gives them. Every
@@ -658,6 +675,32 @@ QString heldName(const QString& path)
             name && std::strcmp(name, ".") != 0 && !h.record->letGo.load())
             return QFile::decodeName(ownName(*h.record, name));
     return {};
+}
+
+QString withHeldPaths(const QString& text)
+{
+    if (!numbersGiven.load(std::memory_order_acquire))
+        return text;
+    QString shown;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1String(kOwnNames)); at >= 0;
+         at = text.indexOf(QLatin1String(kOwnNames), at + 1)) {
+        // an own name begins a path: not "/.1/" within one
+        if (at > 0 && !text.at(at - 1).isSpace() && !QStringLiteral("'\"(:=").contains(text.at(at - 1)))
+            continue;
+        qsizetype end = at + 2;
+        unsigned n = 0;
+        while (end < text.size() && end - at < 8 && text.at(end).isDigit() && (n > 0 || text.at(end) != u'0'))
+            n = n * 10 + unsigned(text.at(end++).digitValue());
+        if (n == 0 || n >= kNumbers || end >= text.size() || text.at(end) != u'/')
+            continue;
+        const Held* h = byNumber[n].load(std::memory_order_acquire);
+        if (!h || h->byPath.empty())
+            continue;
+        shown += text.mid(from, at - from) + QFile::decodeName(QByteArray::fromStdString(h->byPath));
+        from = end;
+    }
+    return from == 0 ? text : shown + text.mid(from);
 }
 
 int sharedFolderAt(int parentFd, const QString& name, const QString& path)

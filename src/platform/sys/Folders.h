@@ -140,6 +140,10 @@ private:
 // empty when path lies in no held folder.
 QString heldName(const QString& path);
 
+// text (SQLite's words) with each held folder's own name of a file put back
+// as the folder's path as it was held, as the user knows it.
+QString withHeldPaths(const QString& text);
+
 // Opens the folder name in the open folder parentFd without following a
 // link at its name, and makes it first when missing, to be shared as its
 // parent is: its owner may do everything in it, its group is the parent's
