@@ -2,6 +2,7 @@
 
 #include "shell/Look.h"
 #include "shell/Product.h"
+#include "shell/Stand.h"
 
 #include "platform/db/FileOps.h"
 #include "platform/sys/Files.h"
@@ -33,8 +34,6 @@ bool frei(std::initializer_list<QString> names)
     return std::all_of(names.begin(), names.end(), [](const QString& n) { return sys::nothingAt(n); });
 }
 
-bool istLandung(const QByteArray& zeile) { return zeile.startsWith("landet "); }
-
 // A note written as a new file: never over another.
 bool neueNotiz(const QString& path, const QByteArray& text)
 {
@@ -62,128 +61,19 @@ AbgelegteKopien::AbgelegteKopien(QString arbeitskopie, QString projekt)
 {
 }
 
-QString AbgelegteKopien::standZu(const QString& kopie)
-{
-    return kopie.left(kopie.size() - 4) + QStringLiteral(".stand");
-}
-
-QByteArray AbgelegteKopien::standText(const QString& stand)
-{
-    // Through the user's held folder, as every file of the run there.
-    sys::NotRegular was = sys::NotRegular::None;
-    const sys::Descriptor fd{sys::openRegularFile(stand, O_RDONLY, &was)};
-    if (fd.get() < 0 && was != sys::NotRegular::None)
-        sys::raiseWrongPath(QStringLiteral("Die Datei"), QStringLiteral("The file"), stand, sys::notRegularText(was));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return {};
-        sys::raiseOsError(errno, stand);
-    }
-    // one byte past the bound is enough to know
-    QByteArray text(kStandGrenze + 1, Qt::Uninitialized);
-    qsizetype have = 0;
-    while (have < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + have, size_t(text.size() - have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            sys::raiseOsError(errno, stand);
-        if (n == 0)
-            break;
-        have += n;
-    }
-    if (have > kStandGrenze)
-        sys::raiseWrongPath(
-            QStringLiteral("Die Datei"), QStringLiteral("The file"), stand,
-            vb::text(QStringLiteral("ist größer als %1 Bytes"), QStringLiteral("is larger than %1 bytes"))
-                .arg(kStandGrenze));
-    text.truncate(have);
-    return text;
-}
-
-QList<QByteArray> AbgelegteKopien::standZeilen(const QString& stand)
-{
-    try {
-        const QByteArray text = standText(stand);
-        return text.isEmpty() ? QList<QByteArray>() : text.split('\n');
-    } catch (const vb::RuntimeError&) {
-        return {};
-    }
-}
-
-QList<QByteArray> AbgelegteKopien::landungen(const QList<QByteArray>& zeilen)
-{
-    QList<QByteArray> out;
-    for (const QByteArray& z : zeilen) {
-        if (!istLandung(z))
-            continue;
-        const QList<QByteArray> w = z.split(' ');
-        if ((w.size() != 3 && w.size() != 4) || w[1].size() != 64 || (w.size() == 4 && w[3].isEmpty()))
-            continue;
-        const QByteArray l = w.size() == 4 ? z : z + ' ' + zeilen[0];
-        if (!out.contains(l))
-            out << l;
-    }
-    return out;
-}
-
-QByteArray AbgelegteKopien::mitLandungen(const QByteArray& text, const QList<QByteArray>& landungen)
-{
-    QByteArray out;
-    for (const QByteArray& z : text.split('\n'))
-        if (!z.isEmpty() && !istLandung(z))
-            out += z + '\n';
-    const QByteArray eigene = ' ' + text.left(text.indexOf('\n'));
-    for (const QByteArray& l : landungen)
-        out += (l.endsWith(eigene) ? l.chopped(eigene.size()) : l) + '\n';
-    return out;
-}
-
-bool AbgelegteKopien::standErsetzen(const QString& stand, const QByteArray& text)
-{
-    if (text.size() > kStandGrenze) {
-        errno = EFBIG;
-        return false;
-    }
-    sys::ReplacementFile out(stand);
-    return out.open() && out.file().write(text) == text.size() &&
-           out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-QString AbgelegteKopien::standProjekt(const QString& stand)
-{
-    const QList<QByteArray> lines = standZeilen(stand);
-    return lines.size() < 2 ? QString() : QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
-}
-
-bool AbgelegteKopien::diesesProjekt(const QString& datenbank) const
-{
-    // A project is known by what its path leads to: a link to its folder or
-    // another spelling of its path is the project, a name now given to
-    // another project's folder is not.
-    const QString& eigene = projekt_;
-    if (sys::leadToOneFile(datenbank, eigene))
-        return true;
-    const auto da = [](const QString& p) { return sys::fileExists(p) || sys::folderExists(p); };
-    if (da(datenbank) || da(eigene))
-        return false;
-    // Neither database is there: their folders tell.
-    return sys::fileName(datenbank) == sys::fileName(eigene) &&
-           (sys::leadToOneFile(sys::parentFolder(datenbank), sys::parentFolder(eigene)) ||
-            QDir::cleanPath(datenbank) == QDir::cleanPath(eigene));
-}
+bool AbgelegteKopien::diesesProjekt(const QString& datenbank) const { return einProjekt(datenbank, projekt_); }
 
 QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
 {
     QString projekt = sys::fileName(sys::parentFolder(QDir::cleanPath(datenbank))).left(64);
     if (projekt.isEmpty() || projekt == QLatin1String(".."))
         projekt = QStringLiteral("PROJEKT");
-    const QString ordner = sys::parentFolder(arbeitskopie_), arbeitsstand = standZu(arbeitskopie_);
-    const QByteArray text = standText(arbeitsstand);
+    const QString ordner = sys::parentFolder(arbeitskopie_), arbeitsstand = Stand::zu(arbeitskopie_);
+    const QByteArray text = Stand::text(arbeitsstand);
     if (text.isEmpty())
         sys::raiseFileError(vb::errFileNotFound, arbeitsstand);
-    const QList<QByteArray> landungen = AbgelegteKopien::landungen(text.split('\n'));
-    const QByteArray notiz = landungen.isEmpty() ? text : mitLandungen(text, {});
+    const QList<QByteArray> landungen = Stand::landungsZeilen(text.split('\n'));
+    const QByteArray notiz = landungen.isEmpty() ? text : Stand::mitLandungen(text, {});
     const QString journal = arbeitskopie_ + QStringLiteral("-journal");
     // The note is copied first and the working copy's removed last, so that
     // the copy is never without it (a copy without its note is taken for any
@@ -193,7 +83,7 @@ QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
         const QString abgelegt =
             joinPath(ordner, beiseiteName() + projekt + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) +
                                  QStringLiteral(".mdb"));
-        const QString stand = standZu(abgelegt);
+        const QString stand = Stand::zu(abgelegt);
         if (!frei({abgelegt, abgelegt + QStringLiteral("-journal"), stand}))
             continue;
         if (!neueNotiz(stand, notiz)) {
@@ -220,7 +110,7 @@ QString AbgelegteKopien::beiseitelegen(const QString& datenbank) const
         if (landungen.isEmpty())
             sys::unlinkChecked(local(arbeitsstand).constData());
         else
-            standErsetzen(arbeitsstand, mitLandungen(text.left(text.indexOf('\n') + 1), landungen));
+            Stand::ersetzen(arbeitsstand, Stand::mitLandungen(text.left(text.indexOf('\n') + 1), landungen));
         return abgelegt;
     }
     // 58: every name taken
@@ -240,7 +130,7 @@ QString AbgelegteKopien::beiseitegelegt() const
         if (sys::statChecked(local(abgelegt).constData(), &st, false) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid())
             continue;
-        const QString datenbank = standProjekt(stand);
+        const QString datenbank = Stand::projektVon(stand);
         if (!datenbank.isEmpty() && diesesProjekt(datenbank))
             return abgelegt;
     }
@@ -251,18 +141,18 @@ void AbgelegteKopien::zuruecknehmen(const QString& abgelegt) const
 {
     // The note first, as when it was put aside; whatever journal stands at
     // the working copy's name belongs to no copy there.
-    QByteArray notiz = standText(standZu(abgelegt));
+    QByteArray notiz = Stand::text(Stand::zu(abgelegt));
     if (notiz.isEmpty())
-        sys::raiseFileError(vb::errFileNotFound, standZu(abgelegt));
+        sys::raiseFileError(vb::errFileNotFound, Stand::zu(abgelegt));
     // with the landings the user's note keeps, whatever their project
-    const QString arbeitsstand = standZu(arbeitskopie_);
-    QList<QByteArray> landungen = AbgelegteKopien::landungen(notiz.split('\n'));
-    for (const QByteArray& l : AbgelegteKopien::landungen(standText(arbeitsstand).split('\n')))
+    const QString arbeitsstand = Stand::zu(arbeitskopie_);
+    QList<QByteArray> landungen = Stand::landungsZeilen(notiz.split('\n'));
+    for (const QByteArray& l : Stand::landungsZeilen(Stand::text(arbeitsstand).split('\n')))
         if (!landungen.contains(l))
             landungen << l;
     if (!landungen.isEmpty())
-        notiz = mitLandungen(notiz, landungen);
-    if (!standErsetzen(arbeitsstand, notiz))
+        notiz = Stand::mitLandungen(notiz, landungen);
+    if (!Stand::ersetzen(arbeitsstand, notiz))
         sys::raiseOsError(errno, arbeitsstand);
     db::removeJournals(arbeitskopie_);
     if (sys::renameNoReplaceChecked(local(abgelegt).constData(), local(arbeitskopie_).constData()) != 0)
@@ -272,13 +162,13 @@ void AbgelegteKopien::zuruecknehmen(const QString& abgelegt) const
         sys::renameNoReplaceChecked(local(journal).constData(),
                                     local(arbeitskopie_ + QStringLiteral("-journal")).constData()) != 0)
         sys::raiseOsError(errno, arbeitskopie_ + QStringLiteral("-journal"));
-    sys::unlinkChecked(local(standZu(abgelegt)).constData());
+    sys::unlinkChecked(local(Stand::zu(abgelegt)).constData());
 }
 
 void AbgelegteKopien::verwerfen(const QString& abgelegt)
 {
     // The note last: without its copy it is nobody's.
-    for (const QString& name : {abgelegt, abgelegt + QStringLiteral("-journal"), standZu(abgelegt)})
+    for (const QString& name : {abgelegt, abgelegt + QStringLiteral("-journal"), Stand::zu(abgelegt)})
         sys::unlinkChecked(local(name).constData());
 }
 

@@ -3,6 +3,8 @@
 #include "shell/AbgelegteKopien.h"
 #include "shell/Look.h"
 #include "shell/Product.h"
+#include "shell/ProjektReste.h"
+#include "shell/Stand.h"
 #include "shell/Projektsperre.h"
 
 #include "data/Datenbankpruefung.h"
@@ -58,17 +60,6 @@ struct Befund {
     std::optional<sys::FileState> datei;
     bool operator==(const Befund&) const = default;
 };
-
-// Why the note beside the working copy takes no more landings.
-QString standVollText()
-{
-    return vb::text(QStringLiteral("Sie ist voll mit dem, was abgebrochene Speichervorgänge neben Projektdatenbanken "
-                                   "gelassen haben: das entfernt erst der nächste Programmstart für das jeweilige "
-                                   "Projekt, während kein anderer Benutzer es geöffnet hat."),
-                    QStringLiteral("It is full of what interrupted saves left beside project databases: that is "
-                                   "removed only by the next start on each such project while no other user has it "
-                                   "open."));
-}
 
 // The session's end stopped the start's wait for the project database.
 struct WartenGestoppt {};
@@ -223,7 +214,7 @@ void Programmlauf::spracheWaehlen(vb::Guard& g)
     });
 }
 
-Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
+std::optional<Programmlauf::Start> Programmlauf::laufSperren(vb::Guard& g)
 {
     const QString title = shell::kProgramTitle;
     // One run per user: the working copy is the user's, whatever the project.
@@ -265,7 +256,14 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
         return Start::Beendet;
     }
     g([&] { sys::onTerminationRequest([this] { sitzungsende(); }); });
+    return std::nullopt;
+}
 
+Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
+{
+    if (const std::optional<Start> beendet = laufSperren(g))
+        return *beendet;
+    const QString title = shell::kProgramTitle;
     if (isDeveloperRun()) {
         g([&] { projektspfad_ = sys::parentFolder(programFolder()); });
         g([&] { projekt_ = QStringLiteral("TE0000.00"); });
@@ -330,6 +328,12 @@ Programmlauf::Start Programmlauf::uebernehmen(vb::Guard& g)
     g([&] { admin.close(); });
     if (g.cancelled())
         return abbrechen();
+    return projektPruefen(g);
+}
+
+Programmlauf::Start Programmlauf::projektPruefen(vb::Guard& g)
+{
+    const QString title = shell::kProgramTitle;
     bool folderOk = true, templateOk = true;
     g([&] { folderOk = sys::folderExists(joinPath(projektspfad_, projekt_)); });
     if (g.cancelled())
@@ -374,7 +378,7 @@ Programmlauf::Start Programmlauf::arbeitskopieOeffnen(vb::Guard& g)
     // took beside the copy; where that is not known, the first save asks.
     g([&] {
         if (!k.frisch)
-            projectSeen_ = standLesen(&projektdatei_);
+            projectSeen_ = stand().digests(&projektdatei_);
     });
 
     g([&] { kopieAufmachen(k); });
@@ -405,222 +409,12 @@ void Programmlauf::kopierResteEntfernen()
         projektResteAufraeumen();
 }
 
-namespace {
-
-// The digest of the file at path, read as bytes from one descriptor, and
-// that file (*datei); empty where it cannot be read, which is no failure:
-// the file is then nobody's known leftover.
-QByteArray digestUndDateiOderNichts(const QString& path, std::optional<sys::FileState>* datei)
-{
-    sys::NotRegular was;
-    const sys::Descriptor fd{sys::openRegularFile(path, O_RDONLY, &was)};
-    if (fd.get() < 0)
-        return {};
-    *datei = sys::descriptorState(fd.get());
-    return *datei ? sys::descriptorDigest(fd.get()) : QByteArray();
-}
-
-} // namespace
-
 void Programmlauf::projektResteAufraeumen()
 {
-    const QString datenbank = projectDatabase();
-    const QString ordner = sys::parentFolder(datenbank);
-    const QStringList kopien =
-        sys::filesWhere(ordner, [&](const QString& name) { return sys::isCopyLeftover(name, datenbank); });
-    QStringList journale; // taken along by a save, at names of its own
-    for (const char* suffix : db::kJournalSuffixes)
-        journale += sys::filesWhere(ordner, [&](const QString& name) {
-            return sys::isCopyLeftover(name, datenbank + QLatin1String(suffix));
-        });
-    // The landings of this project's saves the note keeps; where it cannot
-    // be read, what they left is not known: nothing is removed or set aside.
-    const auto dieseLandungen = [&](QList<Landung>& landungen) {
-        try {
-            landungen = landungenLesen();
-        } catch (const vb::RuntimeError&) {
-            return false;
-        }
-        landungen.removeIf([&](const Landung& l) { return !diesesProjekts(l); });
-        return true;
-    };
-    QList<Landung> landungen;
-    // A save killed once its copy was taken away again may leave nothing at
-    // its own names but a journal at the project's: the note still knows.
-    if (!dieseLandungen(landungen) || (kopien.isEmpty() && journale.isEmpty() && landungen.isEmpty()))
-        return;
-    QStringList gemeldet;
-    {
-        // Under the project's lock: no save of another run lands meanwhile.
-        sys::FileLock sperre;
-        try {
-            if (!sperre.tryAcquire(shell::projektsperrDatei(datenbank)))
-                return;
-        } catch (const vb::RuntimeError&) {
-            return;
-        }
-        if (!dieseLandungen(landungen))
-            return;
-        QByteArrayList geschrieben;
-        for (const Landung& l : landungen)
-            geschrieben << l.geschrieben;
-        // Whether a save's own file stands at the name, as it wrote it:
-        // read as bytes with SQLite's reserved byte held, so that no program
-        // writes it or plays a journal into it meanwhile (a journal beside
-        // it is never its own).
-        QByteArray stehend;
-        sys::NotRegular was;
-        const sys::Descriptor steht{sys::openRegularFile(datenbank, O_RDONLY, &was)};
-        if (!landungen.isEmpty() && steht.get() >= 0 && db::holdReservedByte(steht.get()))
-            stehend = sys::descriptorDigest(steht.get());
-        const bool eigen = !stehend.isEmpty() && geschrieben.contains(stehend);
-        // The files the saves displaced that may go: each save's whose own
-        // stands, or was displaced in turn by a later save whose own may go.
-        QByteArrayList gestanden, verdraengte;
-        if (eigen)
-            gestanden << stehend;
-        for (qsizetype i = 0; i < gestanden.size(); ++i)
-            for (const Landung& l : landungen)
-                if (l.geschrieben == gestanden[i] && !l.verdraengt.isEmpty() && !verdraengte.contains(l.verdraengt)) {
-                    verdraengte << l.verdraengt;
-                    if (geschrieben.contains(l.verdraengt) && !gestanden.contains(l.verdraengt))
-                        gestanden << l.verdraengt;
-                }
-        QStringList fremde;
-        bool verdraengteWeg = false, geklaert = true;
-        for (const QString& name : kopien) {
-            const QString pfad = ordner + QLatin1Char('/') + name;
-            std::optional<sys::FileState> datei;
-            const QByteArray digest = digestUndDateiOderNichts(pfad, &datei);
-            // A save's file that did not land, or a file it displaced once
-            // its own stands in its place.
-            const bool seins = !digest.isEmpty() && geschrieben.contains(digest);
-            const bool ersetzt = !digest.isEmpty() && verdraengte.contains(digest);
-            // Removed where it is still the file read.
-            if (seins || ersetzt)
-                geklaert = sys::removeIfStill(pfad, datei->identity(), datenbank) && geklaert;
-            else
-                fremde << pfad;
-            verdraengteWeg = verdraengteWeg || ersetzt;
-        }
-        QByteArrayList mit;
-        QStringList journalText;
-        if (eigen) {
-            // The journals at the name belong to the file the exchange took
-            // from it: gone with the one the save displaced, or set aside
-            // with the one file there is no other to tell it from.
-            if (verdraengteWeg) {
-                for (const char* suffix : db::kJournalSuffixes)
-                    sys::unlinkChecked(QFile::encodeName(datenbank + QLatin1String(suffix)).constData());
-            } else if (fremde.size() == 1) {
-                for (const char* suffix : db::kJournalSuffixes)
-                    mit << suffix;
-            } else {
-                // None or several to tell it from: whose each is cannot be
-                // told, so it is neither played into the save's file nor
-                // removed. It lies under a name of its own that no
-                // database's journal has.
-                for (const char* suffix : db::kJournalSuffixes) {
-                    const QString pfad = datenbank + QLatin1String(suffix);
-                    const QString abgelegt = sys::setAsideBeside(pfad, pfad);
-                    if (!abgelegt.isEmpty())
-                        journalText << fremdesJournalText(pfad, abgelegt);
-                }
-            }
-            for (const QString& name : journale)
-                sys::unlinkChecked(QFile::encodeName(ordner + QLatin1Char('/') + name).constData());
-        }
-        for (const QString& pfad : fremde) {
-            QStringList journaleMit;
-            const QString abgelegt = sys::setAsideBeside(datenbank, pfad, mit, &journaleMit);
-            if (!abgelegt.isEmpty())
-                gemeldet << fremdeResteText(pfad, abgelegt, journaleMit);
-        }
-        gemeldet += journalText;
-        // What the landings left is seen to: the next save's note starts
-        // afresh. One that could not be removed keeps them.
-        if (geklaert && !landungen.isEmpty())
-            landungenGeklaert(landungen);
-    }
+    const QStringList gemeldet = shell::ProjektReste(stand(), projectDatabase(), projekt_).aufraeumen();
     // the lock let go before the box; none at a session's end
     if (!gemeldet.isEmpty() && !sitzungEndet())
         ui::MsgBox(gemeldet.join(QLatin1Char('\n')), ui::vbOKOnly | ui::vbExclamation, shell::kProgramTitle);
-}
-
-QString Programmlauf::fremdeResteText(const QString& pfad, const QString& abgelegt, const QStringList& journale) const
-{
-    QString text =
-        vb::text(QStringLiteral("Neben der Datenbank von Projekt %1 lag unter dem Namen %2 eine Datei, die nicht als "
-                                "Rest eines Speicherns dieses Benutzers gelöscht werden darf. Sie wurde "
-                                "beiseitegelegt:\n%3"),
-                 QStringLiteral("Beside the database of project %1 there was a file at %2 that may not be deleted as "
-                                "a leftover of this user's save. It was set aside:\n%3"))
-            .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt)) +
-        wessenText(abgelegt, journale);
-    for (const QString& j : journale)
-        text += QLatin1Char('\n') +
-                vb::text(QStringLiteral("Das Journal, das neben der Datenbank lag, liegt bei ihr: %1"),
-                         QStringLiteral("The journal that lay beside the database lies with it: %1"))
-                    .arg(QDir::toNativeSeparators(j));
-    return text;
-}
-
-QString Programmlauf::fremdesJournalText(const QString& pfad, const QString& abgelegt) const
-{
-    return vb::text(
-               QStringLiteral("Neben der Datenbank von Projekt %1 lag unter dem Namen %2 ein Journal, das nicht zu "
-                              "ihr gehört. Es wurde beiseitegelegt, damit es nicht in sie eingespielt wird:\n%3"),
-               QStringLiteral("Beside the database of project %1 there was a journal at %2 that is not its own. "
-                              "It was set aside so that it is not played into it:\n%3"))
-               .arg(projekt_, QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(abgelegt)) +
-           wessenText(abgelegt, {}, QStringLiteral("Es"));
-}
-
-QString Programmlauf::wessenText(const QString& abgelegt, const QStringList& journale, const QString& sie)
-{
-    struct stat st {};
-    if (sys::statChecked(QFile::encodeName(abgelegt).constData(), &st, false) != 0)
-        return {};
-    const QString es = vb::text(sie, QStringLiteral("It"));
-    QString text = QLatin1Char('\n') +
-                   es + vb::text(QStringLiteral(" gehört dem Benutzer %1."), QStringLiteral(" belongs to the user %1."))
-                            .arg(sys::ownerName(st.st_uid));
-    for (const QString& j : journale) {
-        struct stat js {};
-        if (sys::statChecked(QFile::encodeName(j).constData(), &js, false) == 0 && js.st_uid != st.st_uid)
-            text += QLatin1Char('\n') + vb::text(QStringLiteral("Das Journal %1 gehört dem Benutzer %2."),
-                                                 QStringLiteral("The journal %1 belongs to the user %2."))
-                                            .arg(QDir::toNativeSeparators(j), sys::ownerName(js.st_uid));
-    }
-    // A further name of a file (a member's hard link): only the name was
-    // set aside; the file is the same under its other names.
-    if (!S_ISREG(st.st_mode) || st.st_nlink < 2)
-        return text;
-    const QString ordner = sys::parentFolder(abgelegt);
-    QStringList andere;
-    const QString eigener = sys::fileName(abgelegt);
-    for (const QString& name : sys::filesWhere(ordner, [&](const QString& n) { return n != eigener; })) {
-        const QString pfad = joinPath(ordner, name);
-        struct stat at {};
-        if (sys::statChecked(QFile::encodeName(pfad).constData(), &at, false) == 0 && at.st_dev == st.st_dev &&
-            at.st_ino == st.st_ino)
-            andere << QDir::toNativeSeparators(pfad);
-    }
-    const QString namen = QString::number(st.st_nlink);
-    return text + QLatin1Char('\n') + es +
-           (andere.isEmpty()
-                ? vb::text(
-                      QStringLiteral(" ist ein weiterer Name einer Datei mit %1 Namen, deren andere Namen nicht "
-                                     "in diesem Ordner liegen: beiseitegelegt wurde nur dieser Name, die Datei "
-                                     "selbst ist unverändert."),
-                      QStringLiteral(" is a further name of a file with %1 names whose other names are not in "
-                                     "this folder: only this name was set aside; the file itself is unchanged."))
-                      .arg(namen)
-                : vb::text(QStringLiteral(" ist ein weiterer Name der Datei %1, einer Datei mit %2 Namen: "
-                                          "beiseitegelegt wurde nur dieser Name, die Datei selbst ist unverändert."),
-                           QStringLiteral(" is a further name of the file %1, a file with %2 names: only this "
-                                          "name was set aside; the file itself is unchanged."))
-                      .arg(andere.join(QStringLiteral(", ")), namen));
 }
 
 void Programmlauf::kopieWaehlen(Kopierstand& k)
@@ -638,7 +432,7 @@ void Programmlauf::kopieWaehlen(Kopierstand& k)
     // another project is neither this project's work nor lost, and keeps
     // nobody from working: it is put aside for a start on its own project.
     if (sys::fileExists(XMDBPFAD())) {
-        const QString fremd = abgelegte.standProjekt(standDatei());
+        const QString fremd = shell::Stand::projektVon(standDatei());
         if (!fremd.isEmpty() && !abgelegte.diesesProjekt(fremd)) {
             QString abgelegt;
             try {
@@ -808,7 +602,7 @@ Programmlauf::Start Programmlauf::startBeenden(const QString& fehler, bool fresh
     cnnX_->close();
     if (freshCopy) {
         sys::unlinkChecked(QFile::encodeName(XMDBPFAD()).constData());
-        standLoeschen();
+        stand().loeschen();
         workingCopyReady_ = false;
     }
     // Cancel at a box of the start-up: that box has said what is wrong.
@@ -855,14 +649,14 @@ void Programmlauf::projektKopieren()
         &genommen,
         [&] {
             // A note left naming another project would give this copy for that one's work.
-            if (standLoeschen())
+            if (stand().loeschen())
                 return;
             if (errno != EFBIG)
                 sys::raiseOsError(errno, standDatei());
             vb::raise(vb::errPathFileAccess, vb::text(QStringLiteral("Die Datei %1 kann nicht umgeschrieben werden. "),
                                                       QStringLiteral("The file %1 cannot be rewritten. "))
                                                      .arg(QDir::toNativeSeparators(standDatei())) +
-                                                 standVollText());
+                                                 stand().vollText());
         });
     projektdatei_ = sys::descriptorState(gehalten.fd());
     gehalten.release();
@@ -870,55 +664,16 @@ void Programmlauf::projektKopieren()
     projectSeen_ = {genommen};
     // A note that cannot be read stays as it is: its landings are not known.
     try {
-        standSchreiben(projectSeen_, landungenLesen());
+        stand().schreiben(projectSeen_, projektdatei_, stand().landungen());
     } catch (const vb::RuntimeError&) {
     }
 }
 
-QString Programmlauf::standDatei() const { return shell::AbgelegteKopien::standZu(XMDBPFAD()); }
+QString Programmlauf::standDatei() const { return shell::Stand::zu(XMDBPFAD()); }
+
+shell::Stand Programmlauf::stand() const { return {XMDBPFAD(), projectDatabase()}; }
 
 shell::AbgelegteKopien Programmlauf::abgelegteKopien() const { return {XMDBPFAD(), projectDatabase()}; }
-
-// The project database's name, then one digest a line, in hex, a line for
-// each landing not cleared: "landet <written> <displaced or ->", and where
-// known a line with its file and rights: "datei <device> <inode> <group> <mode>".
-bool Programmlauf::standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen)
-{
-    return standErsetzen(standText(digests, landungen));
-}
-
-QByteArray Programmlauf::standText(const QList<QByteArray>& digests, const QList<Landung>& landungen) const
-{
-    QByteArray text = projektKennung() + '\n';
-    for (const QByteArray& d : digests)
-        text += d.toHex() + '\n';
-    if (const std::optional<sys::FileState>& d = projektdatei_)
-        text += "datei " + QByteArray::number(d->device) + ' ' + QByteArray::number(d->inode) + ' ' +
-                QByteArray::number(d->group) + ' ' + QByteArray::number(d->mode & 0777, 8) + '\n';
-    // what the next start may remove of what a save leaves at a copy's name
-    return shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(landungen));
-}
-
-QList<QByteArray> Programmlauf::landungsZeilen(const QList<Landung>& landungen)
-{
-    QList<QByteArray> zeilen;
-    for (const Landung& l : landungen)
-        zeilen << "landet " + l.geschrieben.toHex() + ' ' +
-                      (l.verdraengt.isEmpty() ? QByteArray("-") : l.verdraengt.toHex()) + ' ' + l.projekt;
-    return zeilen;
-}
-
-QByteArray Programmlauf::projektKennung() const { return projectDatabase().toUtf8().toPercentEncoding(); }
-
-bool Programmlauf::diesesProjekts(const Landung& l) const
-{
-    return abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(l.projekt)));
-}
-
-bool Programmlauf::standErsetzen(const QByteArray& text)
-{
-    return shell::AbgelegteKopien::standErsetzen(standDatei(), text);
-}
 
 QString Programmlauf::fremdeKopieText(const QString& datenbank) const
 {
@@ -942,89 +697,6 @@ QString Programmlauf::beiseiteText(const QString& datenbank, const QString& abge
                     QStringLiteral("Program was interrupted during the execution!\nThe working copy of project %1 "
                                    "(%2) was put aside:\n%3\nIt is offered at the next start on project %1."))
         .arg(fremd, QDir::toNativeSeparators(datenbank), QDir::toNativeSeparators(abgelegt));
-}
-
-QList<QByteArray> Programmlauf::standLesen(std::optional<sys::FileState>* datei) const
-{
-    const QList<QByteArray> lines = shell::AbgelegteKopien::standZeilen(standDatei());
-    // A kept copy of another project's run knows nothing of this one.
-    if (lines.size() < 2 ||
-        !abgelegteKopien().diesesProjekt(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]))))
-        return {};
-    QList<QByteArray> digests;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray d = QByteArray::fromHex(lines[i]);
-        if (d.size() == 32 && lines[i].size() == 64)
-            digests << d;
-        const QList<QByteArray> w = lines[i].split(' ');
-        bool ok[4] = {};
-        if (datei && w.size() == 5 && w[0] == "datei") {
-            sys::FileState p;
-            p.device = w[1].toULongLong(&ok[0]);
-            p.inode = w[2].toULongLong(&ok[1]);
-            p.group = w[3].toUInt(&ok[2]);
-            const unsigned modus = w[4].toUInt(&ok[3], 8);
-            p.mode = S_IFREG | modus;
-            if (ok[0] && ok[1] && ok[2] && ok[3] && modus <= 0777)
-                *datei = p;
-        }
-    }
-    return digests;
-}
-
-QList<Programmlauf::Landung> Programmlauf::landungenLesen() const
-{
-    return landungenAus(shell::AbgelegteKopien::standText(standDatei()));
-}
-
-QList<Programmlauf::Landung> Programmlauf::landungenAus(const QByteArray& text)
-{
-    QList<Landung> landungen;
-    for (const QByteArray& z : shell::AbgelegteKopien::landungen(text.split('\n'))) {
-        const QList<QByteArray> w = z.split(' ');
-        const Landung l{QByteArray::fromHex(w[1]), w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray(), w[3]};
-        if (!landungen.contains(l))
-            landungen << l;
-    }
-    return landungen;
-}
-
-QList<Programmlauf::Landung> Programmlauf::landungenOhne(const Landung& beendet) const
-{
-    QList<Landung> landungen = landungenLesen();
-    landungen.removeAll(beendet);
-    // The file it displaced was an earlier save's, whose displaced file
-    // may go only once the file standing is known as a save's own.
-    for (const Landung& l : landungen)
-        if (!beendet.verdraengt.isEmpty() && l.projekt == beendet.projekt && l.geschrieben == beendet.verdraengt)
-            return landungen << beendet;
-    return landungen;
-}
-
-void Programmlauf::landungenGeklaert(const QList<Landung>& geklaert)
-{
-    try {
-        const QByteArray text = shell::AbgelegteKopien::standText(standDatei());
-        QList<Landung> bleiben = landungenAus(text);
-        bleiben.removeIf([&](const Landung& l) { return geklaert.contains(l); });
-        standErsetzen(shell::AbgelegteKopien::mitLandungen(text, landungsZeilen(bleiben)));
-    } catch (const vb::RuntimeError&) {
-        // not read: it keeps them all
-    }
-}
-
-bool Programmlauf::standLoeschen()
-{
-    QList<Landung> landungen;
-    try {
-        landungen = landungenLesen();
-    } catch (const vb::RuntimeError&) {
-        // Its landings are not known: it stays, and names no project to any reader.
-        return true;
-    }
-    if (landungen.isEmpty())
-        return sys::unlinkChecked(QFile::encodeName(standDatei()).constData()) == 0 || errno == ENOENT;
-    return standErsetzen(shell::AbgelegteKopien::mitLandungen(projektKennung() + '\n', landungsZeilen(landungen)));
 }
 
 bool Programmlauf::findHandOffRow(db::Recordset& rs)
@@ -1236,17 +908,7 @@ void Programmlauf::speichern()
 
 bool Programmlauf::landungNotierbar(Speicherung& s)
 {
-    // The note as the landing will write it, with one more digest and landing
-    // than may be needed.
-    QString warum;
-    try {
-        const QByteArray d(32, '\0');
-        if (standText(projectSeen_ + QList<QByteArray>{d}, landungenLesen() << Landung{d, d, projektKennung()}).size() >
-            shell::AbgelegteKopien::kStandGrenze)
-            warum = standVollText();
-    } catch (const vb::RuntimeError& e) {
-        warum = e.description();
-    }
+    const QString warum = stand().nichtNotierbar(projectSeen_, projektdatei_);
     if (warum.isEmpty())
         return true;
     s.g([&] { ui::MsgBox(landungNichtNotiertText(warum), ui::vbOKOnly | ui::vbExclamation, s.titel); });
@@ -1395,11 +1057,12 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
         // kept while it lands: a run killed at any step knows both states,
         // and its next start knows the file as the save's own.
         QByteArray gespeichert;
-        Landung landung;
+        shell::Stand::Landung landung;
+        const shell::Stand notiz = stand();
         // A note that cannot be read keeps what it has.
         const auto beendet = [&] {
             try {
-                standSchreiben(projectSeen_, landungenOhne(landung));
+                notiz.schreiben(projectSeen_, projektdatei_, notiz.ohne(landung));
             } catch (const vb::RuntimeError&) {
             }
         };
@@ -1409,14 +1072,14 @@ Programmlauf::Ersetzt Programmlauf::projektErsetzen(Speicherung& s)
                 [&] {
                     landung = {gespeichert,
                                s.gefunden == db::DatabaseHold::Outcome::Held ? s.verglichen.digest : QByteArray(),
-                               projektKennung()};
-                    QList<Landung> landungen = landungenLesen();
+                               notiz.kennung()};
+                    QList<shell::Stand::Landung> landungen = notiz.landungen();
                     if (!landungen.contains(landung))
                         landungen << landung;
                     // A landing not noted is never made: the file gets no name.
-                    if (!standSchreiben(projectSeen_ + QList<QByteArray>{gespeichert}, landungen))
+                    if (!notiz.schreiben(projectSeen_ + QList<QByteArray>{gespeichert}, projektdatei_, landungen))
                         vb::raise(vb::errPathFileAccess,
-                                  landungNichtNotiertText(errno == EFBIG ? standVollText() : sys::osErrorText(errno)));
+                                  landungNichtNotiertText(errno == EFBIG ? notiz.vollText() : sys::osErrorText(errno)));
                 },
                 gerettet_ ? gerettet_->get() : -1, &ersetzen);
         } catch (const sys::OtherFileThere&) {
@@ -1725,7 +1388,7 @@ void Programmlauf::entladen(const std::function<void(vb::Guard&)>& fensterSchlie
                 const QString copy = XMDBPFAD();
                 if (sys::fileExists(copy))
                     sys::deleteFile(copy);
-                standLoeschen();
+                stand().loeschen();
             }
         });
     }

@@ -18,6 +18,7 @@ class Recordset;
 } // namespace db
 namespace shell {
 class AbgelegteKopien;
+class Stand;
 }
 namespace sys {
 class Descriptor;
@@ -113,6 +114,10 @@ public:
     bool isUnloaded() const { return unloaded_; }
 
 private:
+    // The steps of uebernehmen: the run lock (nothing where the start goes
+    // on), and the checks of the project folder and the template.
+    std::optional<Start> laufSperren(vb::Guard& g);
+    Start projektPruefen(vb::Guard& g);
     bool findHandOffRow(db::Recordset& rs);
     void handBack();
     // The session is ending: its signal has come, handled or not yet.
@@ -133,63 +138,24 @@ private:
     // The state of the project this run took or last saved, kept beside the
     // working copy so that a run going on with it after an interruption
     // knows it: the digests the project may have without another run's
-    // change (two while a save is landing).
+    // change (two while a save is landing), and the landings of saves not
+    // cleared yet, whatever project the user's runs open meanwhile.
     QString standDatei() const;
-    // A save's landing as the note keeps it: the digests of the file it
-    // writes and of the one it displaces (empty where that is not known),
-    // and its project's database as the note spells it.
-    struct Landung {
-        QByteArray geschrieben, verdraengt, projekt;
-        bool operator==(const Landung&) const = default;
-    };
-    // The note says digests and landungen: the landings not cleared, each
-    // noted before its save's file gets a name beside the project and kept
-    // until a start has cleared what it left, whatever project the user's
-    // runs open meanwhile. False (errno) where it is not written: a note
-    // past its bound never is.
-    bool standSchreiben(const QList<QByteArray>& digests, const QList<Landung>& landungen);
-    QByteArray standText(const QList<QByteArray>& digests, const QList<Landung>& landungen) const;
-    // The landings the note keeps, of every project. Throws where the note
-    // is there but cannot be read: what they are is not known then.
-    QList<Landung> landungenLesen() const;
-    static QList<Landung> landungenAus(const QByteArray& text);
-    QByteArray projektKennung() const; // the run's project as a landing names it
-    bool diesesProjekts(const Landung& l) const;
-    // The note's landings without that of a save that ended, unless a
-    // landing before it is cleared only through it.
-    QList<Landung> landungenOhne(const Landung& beendet) const;
-    // The note without those landings: a start has seen to what they left.
-    void landungenGeklaert(const QList<Landung>& geklaert);
-    static QList<QByteArray> landungsZeilen(const QList<Landung>& landungen);
-    bool standErsetzen(const QByteArray& text);
+    shell::Stand stand() const;
     // Whether the note can take the landing of a save of this run; where
     // not, the save does not begin and its box says why.
     bool landungNotierbar(Speicherung& s);
     QString landungNichtNotiertText(const QString& warum) const;
-    // What a save cut off by its process's end left beside the project
-    // database: removed where the note shows it to be the save's own, set
-    // aside and named otherwise.
+    // What saves cut off by their process's end left beside the project
+    // database, seen to while no other run has it open.
     void projektResteAufraeumen();
-    // Empty where it is not known; *datei, where given, what the note says of the project's file.
-    QList<QByteArray> standLesen(std::optional<sys::FileState>* datei = nullptr) const;
     // Kept copies of other projects' runs, put aside beside the working copy.
     shell::AbgelegteKopien abgelegteKopien() const;
     QString fremdeKopieText(const QString& datenbank) const; // the kept copy is another project's
     QString beiseiteText(const QString& datenbank, const QString& abgelegt) const;
-    // a file at a copy's name beside the project that was set aside, and the journals that went with it
-    QString fremdeResteText(const QString& pfad, const QString& abgelegt, const QStringList& journale) const;
-    QString fremdesJournalText(const QString& pfad, const QString& abgelegt) const;
-    // whose the file set aside at abgelegt is (and the journals that went
-    // with it), and the other names it has beside it; sie: the German
-    // pronoun of what is named ("Sie" a file, "Es" a journal)
-    static QString wessenText(const QString& abgelegt, const QStringList& journale = {},
-                              const QString& sie = QStringLiteral("Sie"));
     static QString unterbrochenFrage(); // the interrupted run's question
     static QString keptText();          // what No to a save's question does
     static QString nichtGespeichertText(); // a save that did not land keeps the work
-    // The note goes, but for the landings it keeps; false (errno) where it
-    // still names what it named.
-    bool standLoeschen();
     QString projektUnveraendertText() const; // a save or compaction that replaced nothing
     // The check of a written project database before it takes a database's
     // place; what it finds is said naming datei, followed by folge.
