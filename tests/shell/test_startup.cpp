@@ -1,3 +1,4 @@
+#include "AtTheCall.h"
 #include "ShellFixture.h"
 #include "common/DbDamage.h"
 #include "common/FileModeMask.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -1142,6 +1144,56 @@ TEST_F(InterruptedRun, AKeptCopyOfAnotherProjectIsPutAsideAndOfferedToItsOwn)
     Responder::get().verify();
     EXPECT_EQ(asideFiles(), QStringList());
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG")); // the saved project's
+}
+
+// A start on another project puts the kept copy aside; its note stays
+// beside the working copy's name while it keeps landings of saves. Where
+// the fresh copy's start cannot rewrite it to name its own project, the
+// start ends and takes its copy back: a note left naming the first project
+// beside a copy of the second would offer that copy as the first one's work.
+TEST_F(InterruptedRun, AStartThatCannotRewriteTheNoteOfAnotherProjectEnds)
+{
+    const QString zweiDb = anotherProject("ZWEI");
+    const QByteArray copy = fileBytes(L.workingCopy);
+    // the landing of a save killed after its exchange
+    const auto digest = [](const char* of) { return QCryptographicHash::hash(of, QCryptographicHash::Sha256).toHex(); };
+    ASSERT_NO_FATAL_FAILURE(
+        writeBytes(standFile(), fileBytes(standFile()) + "landet " + digest("neu") + ' ' + digest("alt") + '\n'));
+    const QByteArray note = fileBytes(standFile());
+    handOff("ZWEI");
+    Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    Responder::get().wholeMessage("VELDRANO",
+                                  "Die Arbeitskopie kann im Ordner " + QDir::toNativeSeparators(userFolder()) +
+                                      " nicht angelegt werden:\n" + sys::osErrorText(EIO) + ": " +
+                                      QDir::toNativeSeparators(standFile()) + "\nDieser Programmstart wird beendet.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    {
+        const AtTheCall failing([](const NameCall& call) {
+            return call.to && QByteArray(call.to).endsWith("VELDRANO.stand") ? EIO : 0;
+        });
+        EXPECT_TRUE(start(false).ended());
+    }
+    Responder::get().verify();
+    main.reset();
+    EXPECT_FALSE(QFileInfo::exists(L.workingCopy));
+    EXPECT_EQ(fileBytes(standFile()), note);
+    EXPECT_EQ(fileBytes(userFolder() + "/VELDRANO-MUSTERSTADT.mdb"), copy);
+
+    // the copy put aside is its own project's, and offered there alone
+    restartedByTheFrame();
+    frmMAIN& zwei = start();
+    Responder::get().verify();
+    EXPECT_FALSE(zwei.ended());
+    EXPECT_EQ(fileBytes(L.workingCopy), fileBytes(zweiDb));
+    zwei.mnuBEENDEN_Click();
+    main.reset();
+    restartedByTheFrame();
+    handOff("MUSTERSTADT");
+    expectQuestion(ui::vbYes);
+    frmMAIN& muster = start();
+    Responder::get().verify();
+    EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
+    EXPECT_TRUE(muster.BOGEAENDERT());
 }
 
 // Copies of two projects put aside, each by a start on another project, go
