@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +21,17 @@ namespace {
 
 bool istLandung(const QByteArray& zeile) { return zeile.startsWith("landet "); }
 
+// A landing as short as a note keeps one of its own project: "landet", the
+// written digest and "-".
+constexpr qint64 kKuerzesteLandung = 7 + 64 + 2 + 1;
+// A project database as a landing names it: a path, each byte percent-encoded.
+constexpr qint64 kLaengsteKennung = 3 * (PATH_MAX - 1);
+// The lines before the landings: the project, three digests, its file.
+constexpr qint64 kLaengsterKopf = kLaengsteKennung + 1 + 3 * 65 + 128;
+
 } // namespace
 
-const qint64 Stand::kLeseGrenze = kGrenze;
+const qint64 Stand::kLeseGrenze = kGrenze + kGrenze / kKuerzesteLandung * (1 + kLaengsteKennung) + kLaengsterKopf;
 
 bool einProjekt(const QString& datenbank, const QString& eigene)
 {
@@ -266,7 +275,24 @@ QString Stand::vollText() const
                  QStringLiteral("It is full of what interrupted saves left beside project databases: that is "
                                 "removed only by the next start on each such project while no other user has it "
                                 "open."));
-    return text;
+    // so that the user knows which starts to ask for
+    QStringList projekte;
+    try {
+        for (const Landung& l : landungen()) {
+            const QString datenbank = projektAus(l);
+            const QString genannt = sys::fileName(sys::parentFolder(datenbank)) + QStringLiteral(" (") +
+                                    QDir::toNativeSeparators(datenbank) + QLatin1Char(')');
+            if (!projekte.contains(genannt))
+                projekte << genannt;
+        }
+    } catch (const vb::RuntimeError&) {
+    }
+    if (projekte.isEmpty())
+        return text;
+    return text + QLatin1Char('\n') +
+           vb::text(QStringLiteral("Projekte mit solchen Resten: %1."),
+                    QStringLiteral("Projects with such leftovers: %1."))
+               .arg(projekte.join(QStringLiteral(", ")));
 }
 
 } // namespace shell

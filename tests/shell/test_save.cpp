@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -1913,6 +1914,64 @@ TEST_F(TwoUsers, TheLandingsGoWithTheUserWhateverProjectTheNextRunOpens)
     }
 }
 
+// A note of a run killed on the project, holding the landings of 400 saves
+// killed after their exchange as the note keeps those of its own project
+// (a little below what a save accepts), is rewritten by the start on
+// another project, which names each landing's project: the start goes on.
+// A save there does not begin while the landings fill the note, and its box
+// names the project whose next start clears them. That start does.
+TEST_F(TwoUsers, AChangeOfProjectGoesOnWhateverLandingsTheNoteHolds)
+{
+    frmMAIN& bob = run("BOB");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    ASSERT_FALSE(saveNames(L).isEmpty());
+    const auto landings = [&] {
+        const QList<QByteArray> lines = fileBytes(aliceNote(L)).split('\n');
+        return std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("landet "); });
+    };
+    const qint64 line = qint64(sizeof "landet ") - 1 + 64 + 1 + 64 + 1;
+    ASSERT_NO_FATAL_FAILURE(padNote(L, QFileInfo(aliceNote(L)).size() + (400 - landings()) * line));
+    ASSERT_EQ(landings(), 400);
+    ASSERT_GT(QFileInfo(aliceNote(L)).size(), 54000);
+    ASSERT_LT(QFileInfo(aliceNote(L)).size(), 65536 - line);
+
+    otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1");
+    handOff(L, "ALICE", "ALTSTADT");
+    Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& alice = run("ALICE");
+    Responder::get().verify();
+    ASSERT_FALSE(alice.ended());
+    EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
+    EXPECT_EQ(landings(), 400);
+    EXPECT_GT(QFileInfo(aliceNote(L)).size(), 65536);
+
+    change(alice, 95, "ZWEIT");
+    const QByteArray altstadt = fileBytes(L.projectsDir + "/ALTSTADT/VELDRANO.mdb");
+    Responder::get().message("&Speichern",
+                             "\nProjekte mit solchen Resten: " + L.project + " (" +
+                                 QDir::toNativeSeparators(L.projectDb) + ").\nDie Änderungen sind nicht gespeichert",
+                             ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    alice.mnuSPEICHERN_Click();
+    Responder::get().verify();
+    EXPECT_TRUE(alice.BOGEAENDERT());
+    EXPECT_EQ(fileBytes(L.projectsDir + "/ALTSTADT/VELDRANO.mdb"), altstadt);
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    alice.mnuBEENDEN_Click();
+    ASSERT_TRUE(alice.ended());
+    as("BOB");
+    bob.mnuBEENDEN_Click();
+    ASSERT_TRUE(bob.ended());
+
+    handOff(L, "ALICE", L.project);
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& again = run("ALICE");
+    Responder::get().verify();
+    EXPECT_FALSE(again.ended());
+    EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+    EXPECT_EQ(landings(), 0);
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+}
+
 // A note filled up to its bound with landings (those of saves whose files
 // are gone, and that of a save killed right after its exchange while
 // another user's run is open) takes no further one: the next save does not
@@ -1939,7 +1998,9 @@ TEST_F(TwoUsers, ASaveWhoseLandingTheNoteCannotTakeDoesNotBeginAndSaysWhy)
             " kann nicht festhalten, was es neben der Datenbank von Projekt " + L.project +
             " ablegt.\nSie ist voll mit dem, was abgebrochene Speichervorgänge neben Projektdatenbanken gelassen "
             "haben: das entfernt erst der nächste Programmstart für das jeweilige Projekt, während kein anderer "
-            "Benutzer es geöffnet hat.\nDie Änderungen sind nicht gespeichert; sie bleiben in der Arbeitskopie.",
+            "Benutzer es geöffnet hat.\nProjekte mit solchen Resten: " + L.project + " (" +
+            QDir::toNativeSeparators(L.projectDb) +
+            ").\nDie Änderungen sind nicht gespeichert; sie bleiben in der Arbeitskopie.",
         ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
     alice.mnuSPEICHERN_Click();
     Responder::get().verify();
