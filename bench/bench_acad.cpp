@@ -10,10 +10,11 @@
 // also its screen redraw (what a scroll runs) and the export's time as a
 // multiple of it. The soil symbols' random numbers start from a fixed seed,
 // so the written files are the same from run to run. Not part of the tests:
-// run it by hand; a folder as argument keeps the files there.
+// run it by hand; --dxf=FOLDER keeps the files there.
 
 #include "acad/clsAGRAFIK.h"
 #include "acadexport/frmACAD.h"
+#include "common/Arguments.h"
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
@@ -232,13 +233,14 @@ std::pair<double, double> neuzeichnen(Seitenfenster& seite)
 
 int main(int argc, char** argv)
 {
+    const QString behalten = benchargs::pathOption(argc, argv, "dxf", "FOLDER");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     program::Programm programm;
     // Nothing is opened: the desktop's program is not started.
     sys::setOpenDocumentHook([](const QString&) { return true; });
     QTemporaryDir dir;
-    const QString ausgabe = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
+    const QString ausgabe = behalten.isEmpty() ? dir.path() : behalten;
     QDir().mkpath(ausgabe);
     data::RunState& rs = data::runState();
 

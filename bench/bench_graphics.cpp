@@ -4,9 +4,10 @@
 // same lines, same arcs, same render hints) drawn directly with QPainter.
 // The sheet is drawn twice: with one text repeated (the texts of an axis or a
 // legend repeat their runs) and with 500 different texts in every run (no
-// run measured before). Not part of the tests: run it by hand; a path as argument writes
-// both images of the first sheet beside it, to compare them by eye.
+// run measured before). Not part of the tests: run it by hand; --pictures=PATH
+// writes both images of the first sheet beside PATH, to compare them by eye.
 
+#include "common/Arguments.h"
 #include "data/RunState.h"
 #include "data/Schema.h"
 #include "graphics/clsGRAFIK.h"
@@ -156,6 +157,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    const QString bilder = benchargs::pathOption(argc, argv, "pictures", "PATH");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -188,10 +190,9 @@ int main(int argc, char** argv)
             malen.push_back(z.malen);
             hand.push_back(ms(t2 - t1));
         }
-        if (argc > 1 && !verschieden) {
-            const QString pfad = QString::fromLocal8Bit(argv[1]);
-            ueberFlaeche(pic, -1, z).save(pfad + QStringLiteral("-flaeche.png"));
-            direkt(pic.width(), pic.height(), -1).save(pfad + QStringLiteral("-direkt.png"));
+        if (!bilder.isEmpty() && !verschieden) {
+            ueberFlaeche(pic, -1, z).save(bilder + QStringLiteral("-flaeche.png"));
+            direkt(pic.width(), pic.height(), -1).save(bilder + QStringLiteral("-direkt.png"));
         }
         const double f = median(flaeche), d = median(hand);
         std::printf("sheet: %d polyline points, %d %s texts with markup, %d arcs; %zu primitives; median of %d runs\n",

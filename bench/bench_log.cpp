@@ -4,8 +4,9 @@
 // borehole database included (through accessors the caller opened once, on
 // a picture the caller prepared); beside it the same primitives (taken from the
 // picture box's list) drawn directly with QPainter. Not part of the tests:
-// run it by hand; a path as argument writes both images beside it.
+// run it by hand; --pictures=PATH writes both images beside PATH.
 
+#include "common/Arguments.h"
 #include "data/RunState.h"
 #include "data/clsDATEN.h"
 #include "fixtures/SampleBuilder.h"
@@ -160,6 +161,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    const QString bilder = benchargs::pathOption(argc, argv, "pictures", "PATH");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -198,10 +200,9 @@ int main(int argc, char** argv)
         malen.push_back(z.malen);
         hand.push_back(ms(t2 - t1));
     }
-    if (argc > 1) {
-        const QString pfad = QString::fromLocal8Bit(argv[1]);
-        ueberProfil(pic, dat, z).save(pfad + QStringLiteral("-profil.png"));
-        direkt(pic, prims).save(pfad + QStringLiteral("-direkt.png"));
+    if (!bilder.isEmpty()) {
+        ueberProfil(pic, dat, z).save(bilder + QStringLiteral("-profil.png"));
+        direkt(pic, prims).save(bilder + QStringLiteral("-direkt.png"));
     }
     std::size_t n[5] = {};
     for (const ui::Primitive& q : prims)

@@ -3,9 +3,10 @@
 // every element and label switched on, drawn by the site-plan page (reads of
 // the project and inclinometer databases included) and rendered to an image;
 // beside it the same primitives drawn directly with QPainter. Then the
-// mouse-move tooltip. Not part of the tests: run it by hand; a path as
-// argument writes both images beside it.
+// mouse-move tooltip. Not part of the tests: run it by hand;
+// --pictures=PATH writes both images beside PATH.
 
+#include "common/Arguments.h"
 #include "common/PageServices.h"
 #include "data/RunState.h"
 #include "fixtures/SampleBuilder.h"
@@ -145,6 +146,7 @@ QImage direkt(const ui::PictureBox& pic, const std::vector<ui::Primitive>& prims
 
 int main(int argc, char** argv)
 {
+    const QString bilder = benchargs::pathOption(argc, argv, "pictures", "PATH");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -176,10 +178,9 @@ int main(int argc, char** argv)
         malen.push_back(ms(t2 - t1));
         hand.push_back(ms(t3 - t2));
     }
-    if (argc > 1) {
-        const QString pfad = QString::fromLocal8Bit(argv[1]);
-        seite.picBILD11->renderToImage().save(pfad + QStringLiteral("-plan.png"));
-        direkt(*seite.picBILD11, prims).save(pfad + QStringLiteral("-direkt.png"));
+    if (!bilder.isEmpty()) {
+        seite.picBILD11->renderToImage().save(bilder + QStringLiteral("-plan.png"));
+        direkt(*seite.picBILD11, prims).save(bilder + QStringLiteral("-direkt.png"));
     }
     // The tooltip over the picture, 2000 positions.
     const auto t0 = Uhr::now();

@@ -5,9 +5,10 @@
 // for), a redraw after scrolling, and rendering the picture; beside them the
 // same primitives drawn directly with QPainter, and a fingerprint of the drawn
 // list that a speed change must leave as it was. Not part of the tests: run it
-// by hand; a path as argument writes the page and the direct drawing as PNG;
+// by hand; --pictures=PATH writes the page and the direct drawing as PNG;
 // BENCH_NUR_NEUZEICHNEN=1 runs only the redraw, 60 times, for a profiler.
 
+#include "common/Arguments.h"
 #include "common/PageServices.h"
 #include "data/Datenbankpruefung.h"
 #include "data/RunState.h"
@@ -226,6 +227,7 @@ void direkt(QImage& img, const ui::DrawTarget& ziel, const std::vector<ui::Primi
 
 int main(int argc, char** argv)
 {
+    const QString bilder = benchargs::pathOption(argc, argv, "pictures", "PATH");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Boxes (none are expected) are answered at once.
@@ -299,10 +301,9 @@ int main(int argc, char** argv)
         cpuLaden.push_back(c2 - c1);
         cpuScrollen.push_back(c3 - c2);
     }
-    if (argc > 1) {
-        const QString pfad = QString::fromLocal8Bit(argv[1]);
-        seiteBild.save(pfad + QStringLiteral("-seite.png"));
-        handBild.save(pfad + QStringLiteral("-direkt.png"));
+    if (!bilder.isEmpty()) {
+        seiteBild.save(bilder + QStringLiteral("-seite.png"));
+        handBild.save(bilder + QStringLiteral("-direkt.png"));
     }
     const double a = median(auswerten), z = median(laden), s = median(scrollen), m = median(malen), h = median(hand);
     std::printf("section with %d boreholes (every side column), %d probings, %d inclinometers x %d measurements, "
