@@ -256,3 +256,35 @@ kill -9 "$second"; wait "$second" 2>/dev/null || true
     EXPECT_EQ(said["second removal"], removed);
     EXPECT_EQ(said["second BENUTZER"], "MAIER ");
 }
+
+// A link of the user's at the settings folder that leads through another
+// user's folder the user may not open (a private folder, a home closed to
+// others) is refused naming the link, where it leads, and that folder with
+// whose it is: nothing changes.
+TEST_F(UserCommandTest, TheUserCommandNamesTheFolderOnALinksWayTheUserMayNotOpen)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    auto said = run(R"SH(
+runuser -u "$HU" -- mkdir -p /srv/home/huber/privat/KELSTOR /srv/home/huber/.config/KELSTOR
+chmod 0700 /srv/home/huber/privat
+for c in "in huber's private folder|/srv/home/huber/privat/KELSTOR|0755" \
+         "in huber's closed home|/srv/home/huber/.config/KELSTOR|0700"; do
+  IFS='|' read -r name target home <<<"$c"
+  chmod "$home" /srv/home/huber
+  runuser -u "$MA" -- bash -c "cd ~/.config && rm -rf KELSTOR && ln -s '$target' KELSTOR"
+  before=$(state)
+  echo "$name=$(user_ "$MA" "$F" "$P" MUSTERSTADT)"
+  echo "$name changed=$(changed "$before")"
+done
+)SH");
+    const std::string ini = "1 user.sh: /srv/home/maier/.config/KELSTOR/KELSTOR.ini cannot be read: "
+                            "/srv/home/maier/.config/KELSTOR is a link of maier's to ";
+    const std::string after = " is a folder of huber's, which maier may not open: look at who put it there, remove "
+                              "it and run again ";
+    EXPECT_EQ(said["in huber's private folder"],
+              ini + "/srv/home/huber/privat/KELSTOR; /srv/home/huber/privat" + after);
+    EXPECT_EQ(said["in huber's closed home"], ini + "/srv/home/huber/.config/KELSTOR; /srv/home/huber" + after);
+    for (const std::string c : {"in huber's private folder", "in huber's closed home"})
+        EXPECT_EQ(said[c + " changed"], "") << c;
+}
