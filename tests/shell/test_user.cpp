@@ -27,14 +27,92 @@ state() {
 changed() { diff <(echo "$1") <(state) | grep '^[<>]' | tr '\n' ';' || true; }
 )SH";
 
+// halt.so and starts of the program by huber, for the tests that hold a
+// start or a removal at the moment that decides.
+const char* const kStarts = R"SH(
+# halt.so: the first mkdirat or openat of a name $HALT_AT (where HALT_CHILD is
+# set, only in a process that is not root's) marks /srv/zeichen/$HALT.da and
+# waits for /srv/zeichen/$HALT.weiter
+cat >/srv/halt.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int halted;
+static void halt(const char* path)
+{
+    const char* at = getenv("HALT_AT");
+    const char* base = path && strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+    if (halted || !at || !base || strcmp(base, at) != 0 || (getenv("HALT_CHILD") && geteuid() == 0))
+        return;
+    halted = 1;
+    char mark[256];
+    snprintf(mark, sizeof mark, "/srv/zeichen/%s.da", getenv("HALT"));
+    close(open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    snprintf(mark, sizeof mark, "/srv/zeichen/%s.weiter", getenv("HALT"));
+    while (access(mark, F_OK) != 0)
+        usleep(20000);
+}
+int mkdirat(int dir, const char* path, mode_t mode)
+{
+    halt(path);
+    return ((int (*)(int, const char*, mode_t))dlsym(RTLD_NEXT, "mkdirat"))(dir, path, mode);
+}
+#define OPENAT(name)                                                                              \
+    int name(int dir, const char* path, int flags, ...)                                          \
+    {                                                                                             \
+        va_list ap;                                                                               \
+        va_start(ap, flags);                                                                      \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;            \
+        va_end(ap);                                                                               \
+        halt(path);                                                                               \
+        return ((int (*)(int, const char*, int, mode_t))dlsym(RTLD_NEXT, #name))(dir, path, flags, mode); \
+    }
+OPENAT(openat)
+OPENAT(openat64)
+#define OPEN(name)                                                                                \
+    int name(const char* path, int flags, ...)                                                    \
+    {                                                                                             \
+        va_list ap;                                                                               \
+        va_start(ap, flags);                                                                      \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;            \
+        va_end(ap);                                                                               \
+        halt(path);                                                                               \
+        return ((int (*)(const char*, int, mode_t))dlsym(RTLD_NEXT, #name))(path, flags, mode);  \
+    }
+OPEN(open)
+OPEN(open64)
+C
+cc -shared -fPIC -o /srv/halt.so /srv/halt.c -ldl
+W=$F/BENUTZER/${HU^^}
+# start_ NAME [VAR=VALUE...]: a start of the program by huber, in the group, its process in $NAME
+start_() {
+  local name=$1
+  shift
+  setpriv --reuid="$HU" --regid="$HU" --init-groups env HOME=/srv/home/huber QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 \
+    VELDRANO_SETTINGS=/srv/home/huber/.config/KELSTOR/KELSTOR.ini VELDRANO_BOX_LOG="/srv/zeichen/$name.boxen" \
+    "$@" "$F/VELDRANO/VELDRANO" >/dev/null 2>&1 &
+  printf -v "$name" %s $!
+}
+waitFor() { for i in $(seq 1200); do eval "$1" && return; sleep 0.05; done; echo "timed out: $1" >&2; }
+prog() { sqlite3 -cmd ".load '$F/VELDRANO/vbtext'" "$F/ARCHIV.mdb" "SELECT PROG FROM ADMIN WHERE BENUTZER='${HU^^}'"; }
+# the box the start ended with, or that it is running
+ended() { [[ -s "/srv/zeichen/$1.boxen" ]] && head -1 "/srv/zeichen/$1.boxen" || echo "running"; }
+)SH";
+
 class UserCommandTest : public ShellTest {
 protected:
     // The script after kUsers, as root in a namespace of its own; what it
     // printed.
-    std::map<std::string, std::string> run(const char* script)
+    std::map<std::string, std::string> run(const std::string& script)
     {
         EXPECT_TRUE(tmp.isValid() && searchableForAll(tmp.path()));
-        const auto p = startInNamespace((std::string(kUsers) + script).c_str(), tmp.path());
+        const auto p = startInNamespace((kUsers + script).c_str(), tmp.path());
         EXPECT_TRUE(p->waitForFinished(300000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         return said(*p);
@@ -139,81 +217,7 @@ TEST_F(UserCommandTest, TheUserCommandAndAStartOfTheUserLeaveNothingOfTheirOwnWh
 {
     if (const std::string why = noNamespace(); !why.empty())
         GTEST_SKIP() << why;
-    auto said = run(R"SH(
-# halt.so: the first mkdirat or openat of a name $HALT_AT (where HALT_CHILD is
-# set, only in a process that is not root's) marks /srv/zeichen/$HALT.da and
-# waits for /srv/zeichen/$HALT.weiter
-cat >/srv/halt.c <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-static int halted;
-static void halt(const char* path)
-{
-    const char* at = getenv("HALT_AT");
-    const char* base = path && strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
-    if (halted || !at || !base || strcmp(base, at) != 0 || (getenv("HALT_CHILD") && geteuid() == 0))
-        return;
-    halted = 1;
-    char mark[256];
-    snprintf(mark, sizeof mark, "/srv/zeichen/%s.da", getenv("HALT"));
-    close(open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    snprintf(mark, sizeof mark, "/srv/zeichen/%s.weiter", getenv("HALT"));
-    while (access(mark, F_OK) != 0)
-        usleep(20000);
-}
-int mkdirat(int dir, const char* path, mode_t mode)
-{
-    halt(path);
-    return ((int (*)(int, const char*, mode_t))dlsym(RTLD_NEXT, "mkdirat"))(dir, path, mode);
-}
-#define OPENAT(name)                                                                              \
-    int name(int dir, const char* path, int flags, ...)                                          \
-    {                                                                                             \
-        va_list ap;                                                                               \
-        va_start(ap, flags);                                                                      \
-        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;            \
-        va_end(ap);                                                                               \
-        halt(path);                                                                               \
-        return ((int (*)(int, const char*, int, mode_t))dlsym(RTLD_NEXT, #name))(dir, path, flags, mode); \
-    }
-OPENAT(openat)
-OPENAT(openat64)
-#define OPEN(name)                                                                                \
-    int name(const char* path, int flags, ...)                                                    \
-    {                                                                                             \
-        va_list ap;                                                                               \
-        va_start(ap, flags);                                                                      \
-        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;            \
-        va_end(ap);                                                                               \
-        halt(path);                                                                               \
-        return ((int (*)(const char*, int, mode_t))dlsym(RTLD_NEXT, #name))(path, flags, mode);  \
-    }
-OPEN(open)
-OPEN(open64)
-C
-cc -shared -fPIC -o /srv/halt.so /srv/halt.c -ldl
-W=$F/BENUTZER/${HU^^}
-# start_ NAME [VAR=VALUE...]: a start of the program by huber, in the group, its process in $NAME
-start_() {
-  local name=$1
-  shift
-  setpriv --reuid="$HU" --regid="$HU" --init-groups env HOME=/srv/home/huber QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 \
-    VELDRANO_SETTINGS=/srv/home/huber/.config/KELSTOR/KELSTOR.ini VELDRANO_BOX_LOG="/srv/zeichen/$name.boxen" \
-    "$@" "$F/VELDRANO/VELDRANO" >/dev/null 2>&1 &
-  printf -v "$name" %s $!
-}
-waitFor() { for i in $(seq 1200); do eval "$1" && return; sleep 0.05; done; echo "timed out: $1" >&2; }
-prog() { sqlite3 -cmd ".load '$F/VELDRANO/vbtext'" "$F/ARCHIV.mdb" "SELECT PROG FROM ADMIN WHERE BENUTZER='${HU^^}'"; }
-# the box the start ended with, or that it is running
-ended() { [[ -s "/srv/zeichen/$1.boxen" ]] && head -1 "/srv/zeichen/$1.boxen" || echo "running"; }
-
+    auto said = run(std::string(kStarts) + R"SH(
 # the removal first: the start waits where it makes the user's folder
 start_ first LD_PRELOAD=/srv/halt.so HALT=first HALT_AT=BENUTZER
 waitFor '[[ -e /srv/zeichen/first.da ]]'
@@ -288,3 +292,4 @@ done
     for (const std::string c : {"in huber's private folder", "in huber's closed home"})
         EXPECT_EQ(said[c + " changed"], "") << c;
 }
+
