@@ -293,3 +293,43 @@ done
         EXPECT_EQ(said[c + " changed"], "") << c;
 }
 
+// A start of the user that comes up after --remove looked and found no
+// folder of the user's (the removal held before it removes the row) makes
+// the folder, takes its lock and makes its working copy there: the removal
+// then names that folder and leaves it, the working copy with it.
+TEST_F(UserCommandTest, TheUserCommandLeavesTheFolderOfAStartThatCameUpAfterItLooked)
+{
+    if (const std::string why = noNamespace(); !why.empty())
+        GTEST_SKIP() << why;
+    auto said = run(std::string(kStarts) + R"SH(
+rm -rf "$W"
+VELDRANO_ADMIN_WAIT=30 LD_PRELOAD=/srv/halt.so HALT=removal HALT_AT=ARCHIV.mdb HALT_CHILD=1 \
+  BUILD_DIR="$BUILD" bash "$SRC/scripts/user.sh" --remove "$HU" "$F" >/srv/zeichen/removal.said 2>&1 &
+removal=$!
+waitFor '[[ -e /srv/zeichen/removal.da ]]'
+echo "looked=$(ls -A "$F/BENUTZER" | tr '\n' ' ')"
+start_ start
+# up once its working copy is in place and noted
+waitFor '[[ -s /srv/zeichen/start.boxen || ( "$(prog)" == VELDRANO && -e "$W/VELDRANO.stand" ) ]]'
+# the run's lock file and working copy, where they are
+copy() { cd "$W" 2>/dev/null && ls -d VELDRANO.lock VELDRANO.mdb | tr '\n' ' '; }
+echo "start=$(ended start) $(copy)"
+work=$(stat -c %i "$W/VELDRANO.mdb")
+touch /srv/zeichen/removal.weiter
+status=0
+wait "$removal" || status=$?
+echo "removal=$status $(sed 's/process [0-9]*/process N/' /srv/zeichen/removal.said | tr '\n' ' ')"
+echo "left=$(copy)"
+echo "same work=$([[ "$(stat -c %i "$W/VELDRANO.mdb")" == "$work" ]] && echo yes || echo no)"
+kill -9 "$start"; wait "$start" 2>/dev/null || true
+)SH");
+    const std::string f = "/srv/inst/KELSTOR";
+    EXPECT_EQ(said["looked"], "MAIER ");
+    EXPECT_EQ(said["start"], "running VELDRANO.lock VELDRANO.mdb ");
+    EXPECT_EQ(said["removal"], "1 user.sh: ADMIN row of HUBER in " + f + "/ARCHIV.mdb removed user.sh: " + f +
+                                   "/BENUTZER/HUBER is a folder of huber's, made by a start of HUBER after this "
+                                   "command looked (its lock held by process N (VELDRANO) of huber): not removed. Run "
+                                   "again when that run has ended ");
+    EXPECT_EQ(said["left"], "VELDRANO.lock VELDRANO.mdb ");
+    EXPECT_EQ(said["same work"], "yes");
+}
