@@ -50,17 +50,61 @@ std::string folderSaid(const std::string& folder, const struct stat& st)
     return what;
 }
 
+// "FOLDER is a folder of huber's, which maier may not open" where folder
+// (looked at as st) is one whoever runs this (me) may not open; empty where
+// it is none.
+std::string notToBeOpened(const std::string& folder, const struct stat& st, const std::string& me)
+{
+    if (!S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0)
+        return {};
+    return folder + " is " + folderSaid(folder, st) + ", which " + me + " may not open";
+}
+
+// Where the link at path leads through a folder whoever runs this may not
+// open: the link and that folder, each with whose it is, and where the link
+// leads; empty where there is no link there or no such folder on its way.
+// Its target is looked at from / down, a name at a time, with this
+// process's rights alone: run as the user, never as root.
+std::string closedBehindLink(const std::string& path, const std::string& me)
+{
+    struct stat at {};
+    if (::lstat(path.c_str(), &at) != 0 || !S_ISLNK(at.st_mode))
+        return {};
+    std::error_code ec;
+    std::string target = std::filesystem::read_symlink(path, ec);
+    if (ec || target.empty())
+        return {};
+    if (target[0] != '/')
+        target = std::filesystem::path(path).parent_path().string() + "/" + target;
+    std::string folder;
+    for (const auto& name : std::filesystem::path(target).relative_path()) {
+        folder += "/" + name.string();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0)
+            return {};
+        if (const std::string closed = notToBeOpened(folder, st, me); !closed.empty())
+            return path + " is " + whose(at) + " to " + target + "; " + closed;
+    }
+    return {};
+}
+
 // Why whoever runs this may not read the file at path: the nearest folder on
-// the way that may not be opened, or the file itself, named with whose it is.
+// the way that may not be opened (or the one on the way of a link there),
+// or the file itself, named with whose it is.
 std::string deniedOnTheWay(const std::string& path)
 {
     const std::string me = ownerName(::geteuid());
     std::string folder = std::filesystem::path(path).parent_path();
+    std::string below = path; // the name under folder on the way
     struct stat st {};
-    while (::stat(folder.c_str(), &st) != 0 && folder.size() > 1)
+    while (::stat(folder.c_str(), &st) != 0 && folder.size() > 1) {
+        below = folder;
         folder = std::filesystem::path(folder).parent_path();
-    if (S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
-        return folder + " is " + folderSaid(folder, st) + ", which " + me + " may not open";
+    }
+    if (std::string closed = notToBeOpened(folder, st, me); !closed.empty())
+        return closed;
+    if (std::string closed = closedBehindLink(below, me); !closed.empty())
+        return closed;
     struct stat at {};
     if (::lstat(path.c_str(), &at) == 0)
         return path + " is " + whose(at) + ", which " + me + " may not read";
