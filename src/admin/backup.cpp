@@ -118,7 +118,8 @@ std::string superJournalOf(int folder, const std::string& name)
 
 // In the child: where SQLite could not open a database in WAL mode, why:
 // it reads one only where it may write the -shm beside it, or make one in
-// the folder; said with whose that is. Empty where that is not why.
+// the folder beside a database it may write; said with whose that is.
+// Empty where that is not why.
 std::string walNotWritable(int folder, const std::string& name, int fd, const std::string& path)
 {
     unsigned char version[2];
@@ -131,9 +132,16 @@ std::string walNotWritable(int folder, const std::string& name, int fd, const st
         return ::faccessat(folder, shm.c_str(), W_OK, AT_EACCESS) == 0
                    ? std::string()
                    : wal + "write its -shm, and " + path + "-shm is " + whose(st) + " the group may not write";
-    return ::faccessat(folder, ".", W_OK, AT_EACCESS) == 0
-               ? std::string()
-               : wal + "make its -shm, and its folder is " + whose(statOf(folder)) + " the group may not write";
+    if (::faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
+        return wal + "make its -shm, and its folder is " + whose(statOf(folder)) + " the group may not write";
+    // the file layer makes none beside a database the user may not write:
+    // a -shm of the member's there would keep the others out
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0)
+        return {};
+    return path + " is a database of " + ownerName(statOf(fd).st_uid) +
+           "'s in WAL mode the group may not write: reading it needs its -shm, which a member makes only beside a "
+           "database it may write, and none stands in " +
+           path.substr(0, path.rfind('/')) + ", " + whose(statOf(folder));
 }
 
 // The source under SQLite's shared lock for the whole copy (one state of it,

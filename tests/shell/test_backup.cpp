@@ -346,6 +346,20 @@ echo "status=$status"
 echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
 )SH";
 
+// The backup as root of a database of root's in WAL mode the group may
+// only read, in a project's folder the group may write, with neither -wal
+// nor -shm beside it; and what stands beside it afterwards.
+const char* const kBackupOfRootsWalInAProject = R"SH(
+sqlite3 "$M/WURZEL.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
+chmod 0644 "$M/WURZEL.mdb"
+echo "beside before=$(ls -A "$M" | grep -c '^WURZEL.mdb-' || true)"
+status=0
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) || status=$?
+echo "status=$status"
+echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
+echo "beside after=$(ls -A "$M" | grep -c '^WURZEL.mdb-' || true)"
+)SH";
+
 // A backup of a project with a database of 80 MB: the peak of resident
 // memory of the command and its children, and the copy.
 const char* const kBackupOfABigProject = R"SH(
@@ -1432,4 +1446,24 @@ TEST_F(BackupTest, TheRestoreNamesWhatItCannotPutBackAndLeavesNoNameOfItsOwn)
                                    "VELDRANO.mdb.verdraengt-X, a link of maier's, and another file at its name: "
                                    "nothing restored; look at who moved files there ");
     EXPECT_EQ(said["left"], "VELDRANO.mdb.verdraengt-X maier l;");
+}
+
+// A database of root's in WAL mode the group may only read, in a project's
+// folder the group may write, with no -shm beside it: a member's SQLite
+// makes none beside a database it may not write, so it is left out, named
+// with whose it and its folder are and why; nothing is made beside it.
+TEST_F(BackupTest, TheBackupSaysWhyItLeavesOutADatabaseOfRootsInWalModeWithNoShm)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupOfRootsWalInAProject, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT";
+    ASSERT_EQ(said["beside before"], "0");
+    EXPECT_EQ(said["status"], "1");
+    EXPECT_EQ(said["said"], "backup.sh: " + m +
+                                "/WURZEL.mdb is a database of root's in WAL mode the group may not "
+                                "write: reading it needs its -shm, which a member makes only beside a database it may "
+                                "write, and none stands in " +
+                                m + ", a folder of root's: left out;");
+    EXPECT_EQ(said["beside after"], "0");
 }
