@@ -200,10 +200,10 @@ bool markRollback(int into)
     return ::pwrite(into, rollback, 2, 18) == 2;
 }
 
-// As a member: the database name in the folder open as folder, opened here,
-// copied by SQLite's online backup (through the program's file layer) into
-// the file open as into (through the descriptor layer); empty, kBusy, or
-// what went wrong.
+// As a member: the database name in the folder open as folder (looked: the
+// backup's look at it), opened here, copied by SQLite's online backup
+// (through the program's file layer) into the file open as into (through
+// the descriptor layer); empty, kBusy, or what went wrong.
 std::string copyBySqlite(int folder, const std::string& name, bool inProject, int into, const std::string& path,
                          const struct stat& looked, int waitMs)
 {
