@@ -90,14 +90,32 @@ int newBackupFolder(int out, const std::string& dest, std::string* path)
     fail(dest + " holds 999 backups of the second " + stamp);
 }
 
-// What stands at name in the open folder where it is no database to copy:
+// What a look (st) found at a name where it is no database to copy:
 // anything but a regular file, or in a project's folder, where a member
 // names what is backed up, a file of two names (a member's hard link there
-// would copy another user's file); said with whose it is. Empty where it is
-// one.
-std::string notOneFile(int folder, const std::string& name, const struct stat& st, bool inProject)
+// would copy another user's file); said with whose it is, by that look: a
+// second one may find what a member put back since. Empty where it is one.
+std::string notOneFile(const struct stat& st, bool inProject)
 {
-    return S_ISREG(st.st_mode) && (st.st_nlink == 1 || !inProject) ? std::string() : whose(folder, name);
+    return S_ISREG(st.st_mode) && (st.st_nlink == 1 || !inProject) ? std::string() : whose(st);
+}
+
+// In the child, where a link stood at name in the open folder at one of its
+// steps (when), said after the database's path with what stands there at
+// this look: a link again, or nothing, the file looked at (looked) or
+// another, with whose it is.
+std::string linkMet(int folder, const std::string& name, const std::string& when, const struct stat& looked)
+{
+    struct stat st {};
+    const bool there = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && S_ISLNK(st.st_mode))
+        return " is " + whose(st) + " now";
+    const std::string stood = ": a link stood at its name " + when + ", and ";
+    if (!there)
+        return stood + "nothing stands there now";
+    if (sys::sameFile(st, looked))
+        return stood + "the file looked at stands there again";
+    return stood + whose(st) + (S_ISREG(st.st_mode) ? " that is not the one looked at" : "") + " stands there now";
 }
 
 // In the child: a hot journal of the database that names a super-journal,
@@ -118,7 +136,8 @@ std::string superJournalOf(int folder, const std::string& name)
 
 // In the child: where SQLite could not open a database in WAL mode, why:
 // it reads one only where it may write the -shm beside it, or make one in
-// the folder; said with whose that is. Empty where that is not why.
+// the folder beside a database it may write; said with whose that is.
+// Empty where that is not why.
 std::string walNotWritable(int folder, const std::string& name, int fd, const std::string& path)
 {
     unsigned char version[2];
@@ -131,9 +150,16 @@ std::string walNotWritable(int folder, const std::string& name, int fd, const st
         return ::faccessat(folder, shm.c_str(), W_OK, AT_EACCESS) == 0
                    ? std::string()
                    : wal + "write its -shm, and " + path + "-shm is " + whose(st) + " the group may not write";
-    return ::faccessat(folder, ".", W_OK, AT_EACCESS) == 0
-               ? std::string()
-               : wal + "make its -shm, and its folder is " + whose(statOf(folder)) + " the group may not write";
+    if (::faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
+        return wal + "make its -shm, and its folder is " + whose(statOf(folder)) + " the group may not write";
+    // the file layer makes none beside a database the user may not write:
+    // a -shm of the member's there would keep the others out
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0)
+        return {};
+    return path + " is a database of " + ownerName(statOf(fd).st_uid) +
+           "'s in WAL mode the group may not write: reading it needs its -shm, which a member makes only beside a "
+           "database it may write, and none stands in " +
+           path.substr(0, path.rfind('/')) + ", " + whose(statOf(folder));
 }
 
 // The source under SQLite's shared lock for the whole copy (one state of it,
@@ -174,19 +200,29 @@ bool markRollback(int into)
     return ::pwrite(into, rollback, 2, 18) == 2;
 }
 
-// As a member: the database name in the folder open as folder, opened here,
-// copied by SQLite's online backup (through the program's file layer) into
-// the file open as into (through the descriptor layer); empty, kBusy, or
-// what went wrong.
+// As a member: the database name in the folder open as folder (looked: the
+// backup's look at it), opened here, copied by SQLite's online backup
+// (through the program's file layer) into the file open as into (through
+// the descriptor layer); empty, kBusy, or what went wrong.
 std::string copyBySqlite(int folder, const std::string& name, bool inProject, int into, const std::string& path,
-                         int waitMs)
+                         const struct stat& looked, int waitMs)
 {
-    std::string what;
-    const sys::Descriptor it(fileIn(folder, name, O_RDONLY, &what));
-    if (!it)
-        return path + " is " + (what == "missing" ? what : whose(folder, name)) +
-               (what == std::strerror(EACCES) ? " the group may not read" : "");
-    if (const std::string odd = notOneFile(folder, name, statOf(it.get()), inProject); !odd.empty())
+    sys::NotRegular kind = sys::NotRegular::None;
+    struct stat met {}; // what the open met where it is no regular file
+    const sys::Descriptor it(sys::openCheckedAt(folder, name.c_str(), O_RDONLY | O_NOCTTY, 0, &kind, false, &met));
+    if (!it) {
+        const int err = errno;
+        if (kind != sys::NotRegular::None)
+            return path + " is " + whose(met);
+        if (err == ENOENT)
+            return path + " is missing";
+        if (err == EACCES)
+            return path + " is " + whose(folder, name) + " the group may not read";
+        if (err == ELOOP) // the link met was gone at the open's look after it
+            return path + linkMet(folder, name, "when the backup opened it", looked);
+        return path + " is " + whatIs(err);
+    }
+    if (const std::string odd = notOneFile(statOf(it.get()), inProject); !odd.empty())
         return path + " is " + odd;
     db::installFileLayer();
     // SQLite's name for the file is the held folder's own: every open of
@@ -202,6 +238,9 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
     sqlite3* target = nullptr;
     // A link a member puts at the name meanwhile is refused, not followed.
     int rc = sqlite3_open_v2(sqliteName.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // Its open takes the file given; what it can refuse is the name, which
+    // it resolves first: a link there, or one gone before it was read.
+    const bool nameRefused = (rc & 0xff) == SQLITE_CANTOPEN;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(source, 1);
         rc = holdToRead(source, waitMs);
@@ -220,15 +259,15 @@ std::string copyBySqlite(int folder, const std::string& name, bool inProject, in
         problem = kBusy;
     } else if (rc != SQLITE_OK) {
         const int code = source ? sqlite3_extended_errcode(source) : rc;
-        if (code == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_ROLLBACK)
+        if (nameRefused)
+            problem = path + linkMet(folder, name, "while SQLite opened it", statOf(it.get()));
+        else if (code == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_ROLLBACK)
             problem = path + ": its journal holds a transaction left unfinished, which only a write plays back" +
                       superJournalOf(folder, name);
         else if (const std::string wal = walNotWritable(folder, name, it.get(), path); !wal.empty())
             problem = wal;
         else if (code == SQLITE_NOTADB)
             problem = path + " is " + whose(statOf(it.get())) + ", not a database";
-        else if (code == SQLITE_CANTOPEN_SYMLINK) // put at its name since it was looked at
-            problem = path + " is " + whose(folder, name) + " now";
         else if (source && sqlite3_errcode(source) != SQLITE_OK)
             problem = path + ": " + sys::withHeldPaths(QString::fromUtf8(sqlite3_errmsg(source))).toStdString();
         else
@@ -331,7 +370,7 @@ public:
         struct stat st {};
         if (::fstatat(folderFd.get(), job.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return path + " is " + (errno == ENOENT ? "missing" : whatIs(errno));
-        if (const std::string odd = notOneFile(folderFd.get(), job.name, st, !inFrame); !odd.empty())
+        if (const std::string odd = notOneFile(st, !inFrame); !odd.empty())
             return path + " is " + odd;
         if (const std::string journal = oddJournal(folderFd.get(), job.name, path); !journal.empty())
             return path + ": " + journal;
@@ -342,7 +381,7 @@ public:
         std::string problem;
         try {
             problem = asChild(nobodyWithGroup(group_), {folderFd.get(), copy.get()}, [&] {
-                return copyBySqlite(folderFd.get(), job.name, !inFrame, copy.get(), path, waitMs);
+                return copyBySqlite(folderFd.get(), job.name, !inFrame, copy.get(), path, st, waitMs);
             });
         } catch (const ChildFailed& e) {
             problem = path + ": " + e.what();

@@ -346,6 +346,129 @@ echo "status=$status"
 echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
 )SH";
 
+// The backup as root of a database of root's in WAL mode the group may
+// only read, in a project's folder the group may write, with neither -wal
+// nor -shm beside it; and what stands beside it afterwards.
+const char* const kBackupOfRootsWalInAProject = R"SH(
+sqlite3 "$M/WURZEL.mdb" "PRAGMA journal_mode=WAL; CREATE TABLE T (X); INSERT INTO T VALUES (1)" >/dev/null
+chmod 0644 "$M/WURZEL.mdb"
+echo "beside before=$(ls -A "$M" | grep -c '^WURZEL.mdb-' || true)"
+status=0
+said=$(VELDRANO_ADMIN_WAIT=8 timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 >/dev/null) || status=$?
+echo "status=$status"
+echo "said=$(echo "$said" | LC_ALL=C sort | tr '\n' ';')"
+echo "beside after=$(ls -A "$M" | grep -c '^WURZEL.mdb-' || true)"
+)SH";
+
+// Backups as root while a member puts a link at a database's name and takes
+// it away again, each time at one of the steps that meet the name (a
+// library given to the command waits there for the member's moves, chosen
+// by RUNDE): the backup's look at it (link in before, the file back after),
+// its child's open (the same), SQLite's open (a link into a folder of
+// root's, left there), and SQLite's reading of the link it met (the file
+// back just before).
+const char* const kBackupRacedAtTheName = R"SH(
+member sqlite3 "$M/TAUSCH.mdb" "CREATE TABLE T (X); INSERT INTO T VALUES ('looked at')"
+member sqlite3 "$M/.fremd" "CREATE TABLE T (X); INSERT INTO T VALUES ('swapped in')"
+member chmod 0664 "$M/TAUSCH.mdb" "$M/.fremd"
+cat >/srv/wechsel.c <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int armed[2];
+static void turn(const char* mark, const char* answer)
+{
+    struct stat st;
+    close(creat(mark, 0644));
+    for (int i = 0; i < 1000 && stat(answer, &st) != 0; ++i)
+        usleep(10000);
+}
+/* the first call of this round's at the database's name, by the backup
+   (root) or by its child */
+static int first(int which, const char* name, const char* round, int root)
+{
+    const char* r = getenv("RUNDE");
+    const size_t n = strlen(name);
+    if (armed[which] || !r || strcmp(r, round) != 0 || (geteuid() == 0) != root || n < 10 ||
+        strcmp(name + n - 10, "TAUSCH.mdb") != 0 || (n > 10 && name[n - 11] != '/'))
+        return 0;
+    return armed[which] = 1;
+}
+/* the backup's look at the name */
+int fstatat(int dir, const char* name, struct stat* st, int flags)
+{
+    const int mine = first(0, name, "look", 1);
+    if (mine)
+        turn("/srv/zeichen/vorher", "/srv/zeichen/getan");
+    const int rc = ((int (*)(int, const char*, struct stat*, int))dlsym(RTLD_NEXT, "fstatat"))(dir, name, st, flags);
+    if (mine)
+        turn("/srv/zeichen/nachher", "/srv/zeichen/zurueck");
+    return rc;
+}
+/* its child's open of it */
+int openat(int dir, const char* name, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, int) : 0;
+    va_end(ap);
+    const int mine = first(0, name, "open", 0);
+    if (mine)
+        turn("/srv/zeichen/vorher", "/srv/zeichen/getan");
+    const int rc = ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat"))(dir, name, flags, mode);
+    const int err = errno;
+    if (mine)
+        turn("/srv/zeichen/nachher", "/srv/zeichen/zurueck");
+    errno = err;
+    return rc;
+}
+/* SQLite's open of it, and its reading of a link it met there */
+int sqlite3_open_v2(const char* name, void** db, int flags, const char* vfs)
+{
+    if (first(0, name, "sqlite", 0) || first(0, name, "readlink", 0))
+        turn("/srv/zeichen/vorher", "/srv/zeichen/getan");
+    return ((int (*)(const char*, void**, int, const char*))dlsym(RTLD_NEXT, "sqlite3_open_v2"))(name, db, flags, vfs);
+}
+ssize_t readlinkat(int dir, const char* name, char* buffer, size_t size)
+{
+    if (first(1, name, "readlink", 0))
+        turn("/srv/zeichen/nachher", "/srv/zeichen/zurueck");
+    return ((ssize_t (*)(int, const char*, char*, size_t))dlsym(RTLD_NEXT, "readlinkat"))(dir, name, buffer, size);
+}
+C
+cc -shared -fPIC -o /srv/wechsel.so /srv/wechsel.c -ldl
+# round NAME LINK BACK: the member puts a link to LINK at the name at the
+# first turn, and the file back at the second (BACK yes) or after the backup
+round() {
+  local name=$1 link=$2 back=$3 status=0 said
+  rm -rf /srv/zeichen/* /srv/sicherung/*
+  member bash -c "cd '$M'
+    for i in \$(seq 3000); do [[ -e /srv/zeichen/vorher ]] && break; sleep 0.01; done
+    mv TAUSCH.mdb .echt && ln -s '$link' TAUSCH.mdb && touch /srv/zeichen/getan
+    [[ $back == yes ]] || exit 0
+    for i in \$(seq 3000); do [[ -e /srv/zeichen/nachher ]] && break; sleep 0.01; done
+    mv -T .echt TAUSCH.mdb && touch /srv/zeichen/zurueck" &
+  swapper=$!
+  said=$(RUNDE=$name LD_PRELOAD=/srv/wechsel.so timeout 120 bash "$SRC/scripts/backup.sh" "$R" /srv/sicherung 2>&1 \
+    >/dev/null) || status=$?
+  wait "$swapper"
+  [[ -L "$M/TAUSCH.mdb" ]] && member mv -T "$M/.echt" "$M/TAUSCH.mdb"
+  echo "$name=$status $(echo "$said" | grep TAUSCH | sed "s#$M/##g")"
+  echo "$name turns=$(ls /srv/zeichen | tr '\n' ' ')"
+}
+round look .fremd yes
+round open .fremd yes
+round sqlite /srv/sicherung/fremd no
+round readlink .fremd yes
+echo "in place=$(sqlite3 "$M/TAUSCH.mdb" 'SELECT X FROM T')"
+)SH";
+
 // A backup of a project with a database of 80 MB: the peak of resident
 // memory of the command and its children, and the copy.
 const char* const kBackupOfABigProject = R"SH(
@@ -1432,4 +1555,56 @@ TEST_F(BackupTest, TheRestoreNamesWhatItCannotPutBackAndLeavesNoNameOfItsOwn)
                                    "VELDRANO.mdb.verdraengt-X, a link of maier's, and another file at its name: "
                                    "nothing restored; look at who moved files there ");
     EXPECT_EQ(said["left"], "VELDRANO.mdb.verdraengt-X maier l;");
+}
+
+// A database of root's in WAL mode the group may only read, in a project's
+// folder the group may write, with no -shm beside it: a member's SQLite
+// makes none beside a database it may not write, so it is left out, named
+// with whose it and its folder are and why; nothing is made beside it.
+TEST_F(BackupTest, TheBackupSaysWhyItLeavesOutADatabaseOfRootsInWalModeWithNoShm)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupOfRootsWalInAProject, kLayout);
+    const std::string m = "/srv/inst/PROJEKTE/MUSTERSTADT";
+    ASSERT_EQ(said["beside before"], "0");
+    EXPECT_EQ(said["status"], "1");
+    EXPECT_EQ(said["said"], "backup.sh: " + m +
+                                "/WURZEL.mdb is a database of root's in WAL mode the group may not "
+                                "write: reading it needs its -shm, which a member makes only beside a database it may "
+                                "write, and none stands in " +
+                                m + ", a folder of root's: left out;");
+    EXPECT_EQ(said["beside after"], "0");
+}
+
+// A member who puts a link at a database's name and takes it away again
+// around one of the backup's steps: what stood there at that step is said,
+// with whose it is, not what stands there at a later look (a file of the
+// member's, which is no reason), nor SQLite's bare "unable to open database
+// file". The database is left out each time and stays as it was.
+TEST_F(BackupTest, TheBackupSaysWhatStoodAtADatabasesNameWhenItMetALink)
+{
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/srv")).isDir())
+        GTEST_SKIP() << "not root, or no /srv: no users, groups or mounts to make";
+    auto said = run(kBackupRacedAtTheName, kLayout);
+    const struct {
+        const char* round;
+        std::string says;
+        const char* turns;
+    } rounds[] = {
+        {"look", "TAUSCH.mdb is a link of maier's", "getan nachher vorher zurueck "},
+        {"open",
+         "TAUSCH.mdb: a link stood at its name when the backup opened it, and the file looked at stands there again",
+         "getan nachher vorher zurueck "},
+        {"sqlite", "TAUSCH.mdb is a link of maier's now", "getan vorher "},
+        {"readlink",
+         "TAUSCH.mdb: a link stood at its name while SQLite opened it, and the file looked at stands there again",
+         "getan nachher vorher zurueck "},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.round);
+        EXPECT_EQ(said[std::string(r.round) + " turns"], r.turns);
+        EXPECT_EQ(said[r.round], "1 backup.sh: " + r.says + ": left out");
+    }
+    EXPECT_EQ(said["in place"], "looked at");
 }
