@@ -102,17 +102,18 @@ std::string notOneFile(const struct stat& st, bool inProject)
 
 // In the child, where a link stood at name in the open folder at one of its
 // steps (when), said after the database's path with what stands there at
-// this look: a link again, or nothing, the file looked at (looked) or
-// another, with whose it is.
+// this look: a link again, the file looked at (looked) or another, with
+// whose it is; or nothing.
 std::string linkMet(int folder, const std::string& name, const std::string& when, const struct stat& looked)
 {
     struct stat st {};
     const bool there = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (there && S_ISLNK(st.st_mode))
         return " is " + whose(st) + " now";
-    const std::string stood = ": a link stood at its name " + when + ", and ";
+    // gone: whether a link stood there is not known then
     if (!there)
-        return stood + "nothing stands there now";
+        return " is missing now";
+    const std::string stood = ": a link stood at its name " + when + ", and ";
     if (sys::sameFile(st, looked))
         return stood + "the file looked at stands there again";
     return stood + whose(st) + (S_ISREG(st.st_mode) ? " that is not the one looked at" : "") + " stands there now";
