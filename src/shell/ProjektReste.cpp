@@ -101,7 +101,7 @@ QStringList ProjektReste::unterSperre(const QStringList& kopien, const QStringLi
     if (!landungen.isEmpty() && steht.get() >= 0 && db::holdReservedByte(steht.get()))
         stehend = sys::descriptorDigest(steht.get());
     const bool eigen = !stehend.isEmpty() && geschrieben.contains(stehend);
-    const Kopien k = kopienKlaeren(kopien, geschrieben, verdraengteDateien(landungen, eigen ? stehend : QByteArray()));
+    const Kopien k = kopienKlaeren(kopien, geschrieben, verdraengteDateien(landungen, geschrieben, eigen ? stehend : QByteArray()));
     QByteArrayList mit;
     QStringList journalText;
     if (eigen)
@@ -121,11 +121,9 @@ QStringList ProjektReste::unterSperre(const QStringList& kopien, const QStringLi
     return gemeldet;
 }
 
-QByteArrayList ProjektReste::verdraengteDateien(const QList<Stand::Landung>& landungen, const QByteArray& stehend)
+QByteArrayList ProjektReste::verdraengteDateien(const QList<Stand::Landung>& landungen,
+                                                const QByteArrayList& geschrieben, const QByteArray& stehend)
 {
-    QByteArrayList geschrieben;
-    for (const Stand::Landung& l : landungen)
-        geschrieben << l.geschrieben;
     // Each save's whose own stands, or was displaced in turn by a later
     // save whose own may go.
     QByteArrayList gestanden, verdraengte;

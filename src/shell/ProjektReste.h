@@ -42,9 +42,11 @@ private:
     bool dieseLandungen(QList<Stand::Landung>& landungen) const;
     QStringList unterSperre(const QStringList& kopien, const QStringList& journale,
                             const QList<Stand::Landung>& landungen) const;
-    // The digests of the files the saves displaced that may go, stehend
-    // being the save's own file that stands at the name.
-    static QByteArrayList verdraengteDateien(const QList<Stand::Landung>& landungen, const QByteArray& stehend);
+    // The digests of the files the saves displaced that may go, geschrieben
+    // being what the saves wrote, stehend the save's own file that stands
+    // at the name.
+    static QByteArrayList verdraengteDateien(const QList<Stand::Landung>& landungen,
+                                             const QByteArrayList& geschrieben, const QByteArray& stehend);
     Kopien kopienKlaeren(const QStringList& kopien, const QByteArrayList& geschrieben,
                          const QByteArrayList& verdraengte) const;
     // The journals at the project's name, where a save's own file stands

@@ -977,6 +977,9 @@ protected:
         EXPECT_FALSE(labels(L.projectDb).contains(refused));
         EXPECT_TRUE(w.BOGEAENDERT());
     }
+    // Both runs end; ALICE's next start is on the project again, Nein
+    // dropping the copy put aside there.
+    void aliceBackOnTheProject(frmMAIN& alice, frmMAIN& bob);
     std::map<QString, std::unique_ptr<frmMAIN>> runs;
 };
 
@@ -1866,6 +1869,22 @@ void handOff(const fixtures::SampleLayout& L, const QString& user, const QString
 }
 } // namespace
 
+void TwoUsers::aliceBackOnTheProject(frmMAIN& alice, frmMAIN& bob)
+{
+    alice.mnuBEENDEN_Click();
+    ASSERT_TRUE(alice.ended());
+    as("BOB");
+    bob.mnuBEENDEN_Click();
+    ASSERT_TRUE(bob.ended());
+
+    handOff(L, "ALICE", L.project);
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& again = run("ALICE");
+    Responder::get().verify();
+    EXPECT_FALSE(again.ended());
+    EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+}
+
 // Saves killed right after their exchange while another user's run is open
 // leave their landings in the note beside the working copy, about 140 bytes
 // each (here one, and one with 40 more of saves whose files are gone). The
@@ -1892,18 +1911,7 @@ TEST_F(TwoUsers, TheLandingsGoWithTheUserWhateverProjectTheNextRunOpens)
         Responder::get().verify();
         ASSERT_FALSE(alice.ended());
         EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
-        alice.mnuBEENDEN_Click();
-        ASSERT_TRUE(alice.ended());
-        as("BOB");
-        bob.mnuBEENDEN_Click();
-        ASSERT_TRUE(bob.ended());
-
-        handOff(L, "ALICE", L.project);
-        Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
-        frmMAIN& again = run("ALICE");
-        Responder::get().verify();
-        EXPECT_FALSE(again.ended());
-        EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+        ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProject(alice, bob));
         EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
         EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
         for (const char* user : {"ALICE", "BOB"}) {
@@ -1956,18 +1964,7 @@ TEST_F(TwoUsers, AChangeOfProjectGoesOnWhateverLandingsTheNoteHolds)
     EXPECT_TRUE(alice.BOGEAENDERT());
     EXPECT_EQ(fileBytes(L.projectsDir + "/ALTSTADT/VELDRANO.mdb"), altstadt);
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
-    alice.mnuBEENDEN_Click();
-    ASSERT_TRUE(alice.ended());
-    as("BOB");
-    bob.mnuBEENDEN_Click();
-    ASSERT_TRUE(bob.ended());
-
-    handOff(L, "ALICE", L.project);
-    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
-    frmMAIN& again = run("ALICE");
-    Responder::get().verify();
-    EXPECT_FALSE(again.ended());
-    EXPECT_EQ(projectNames(L).toStdString(), "VELDRANO.mdb VELDRANO.mdb.lock");
+    ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProject(alice, bob));
     EXPECT_EQ(landings(), 0);
     EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
 }
