@@ -39,7 +39,7 @@ std::string onArchiv(int frame, const std::string& framePath, const std::string&
     const QString archiv = folder + QStringLiteral("/ARCHIV.mdb");
     try {
         sys::setUserNameOverride(QString::fromStdString(login));
-        if (const db::Problem p = data::datenbankMangel(archiv, data::DbKind::Archiv); p.number)
+        if (const db::Problem p = data::datenbankMangel(archiv, data::DbKind::Archiv, {bound.leftMs(), true}); p.number)
             vb::raise(p.number, p.text);
         db::Connection c;
         c.setBusyTimeout(bound.leftMs());

@@ -60,30 +60,32 @@ struct Befund {
     db::Problem problem;
 };
 
-// gesperrt: the file was locked by a writer, nothing is known.
-db::Problem pruefen(const QString& pfad, DbKind art, bool& gesperrt)
+db::Problem pruefen(const QString& pfad, DbKind art, const Warten& warten)
 {
+    db::Problem p;
     try {
         db::Connection cnn;
-        cnn.setBusyTimeout(0);
+        // Each statement below takes SQLite's shared lock anew, and another
+        // program's commit can come between any two: each waits for it as
+        // every read of the file does.
+        cnn.setBusyTimeout(warten.ms);
+        cnn.setWaitQuiet(warten.still);
         cnn.open(pfad, db::OpenMode::ReadOnly);
         // Read through once: a file cut short opens and fails only where a
         // statement reaches the missing pages. A project database is
         // written into in place (a record exchange): it must pass what its
         // next start asks of it, indexes that agree with their tables too.
         cnn.checkIntegrity(art == DbKind::Project ? db::Connection::Check::Full : db::Connection::Check::Quick);
-        return schemaMangel(cnn, art, pfad);
+        p = schemaMangel(cnn, art, pfad);
     } catch (const vb::RuntimeError& e) {
-        gesperrt = e.number() == db::errDbLocked;
-        if (gesperrt)
-            return {};
-        return {e.number(), e.description()};
+        p = {e.number(), e.description()};
     }
+    return p;
 }
 
 } // namespace
 
-db::Problem datenbankMangel(const QString& pfad, DbKind art)
+db::Problem datenbankMangel(const QString& pfad, DbKind art, const Warten& warten)
 {
     // lstat: a link is told by the opening, not read through here
     const std::optional<sys::FileState> s = sys::fileState(pfad);
@@ -99,15 +101,14 @@ db::Problem datenbankMangel(const QString& pfad, DbKind art)
         if (it != befunde.constEnd() && it->stand == *s)
             return it->problem;
     }
-    bool gesperrt = false;
-    const db::Problem p = pruefen(pfad, art, gesperrt);
+    const db::Problem p = pruefen(pfad, art, warten);
     // Only what the file holds is kept for its state: what stands at its
     // journal names, what the user may do with it and whether it is in WAL
     // mode are looked at by each open. A file that changed while it was read
     // is read again next time.
     const bool vomInhalt = p.number == 0 || p.number == db::errDbNotDatabase || p.number == db::errDbNoTable ||
                            p.number == db::errDbItemNotFound;
-    if (!gesperrt && vomInhalt && sys::fileState(pfad) == s) {
+    if (vomInhalt && sys::fileState(pfad) == s) {
         QMutexLocker lock(&mutex);
         befunde.insert(schluessel, {*s, p});
     }

@@ -28,15 +28,24 @@ std::optional<Fehlendes> schemaLuecke(db::Connection& cnn, DbKind art);
 // the database lacks nothing.
 db::Problem schemaMangel(db::Connection& cnn, DbKind art, const QString& datei);
 
+// How long the check waits for another program's write, and whether
+// quietly (nothing shown, not ended by the session's end).
+struct Warten {
+    int ms = 30000;
+    bool still = false;
+};
+
 // What keeps the file at pfad from serving as a database of that kind: not
 // there, no regular file (a link, a folder, a FIFO, ...), not a database or damaged (read through once), a table or
 // column missing; a project database's indexes are checked against their
 // tables as its start checks them. Number 0 when it serves. What the file
 // holds is checked once for each state of the file (size, time of change,
 // inode, rights); what stands at its journal names, or a refusal of its open,
-// is looked at each time. A file locked by a writer is not waited for and
-// counts as serving, so that its reader waits as it always does.
-db::Problem datenbankMangel(const QString& pfad, DbKind art);
+// is looked at each time. Another program's write met anywhere in the check
+// is waited for as every read of the file waits (the wait shown, Abbrechen);
+// where that wait is stopped or runs out, the problem is the lock
+// (db::errDbLocked), never a fault of the file.
+db::Problem datenbankMangel(const QString& pfad, DbKind art, const Warten& warten = {});
 
 // The database open at fd, read from that descriptor (never by a name, no
 // copy of it in memory): the integrity check a start makes and the kind's

@@ -766,8 +766,11 @@ QString Programmlauf::rahmenOeffnen(bool* gesperrt)
     for (const auto& [cnn, art] : datenbanken) {
         const QString pfad = joinPath(ordner, data::fileName(art));
         const db::Problem p = data::datenbankMangel(pfad, art);
-        if (p.number)
+        if (p.number) {
+            // another program's write outlasted the wait: said as where the row waits
+            *gesperrt = p.number == db::errDbLocked;
             return p.text;
+        }
         try {
             // taken before the open: a file put at the name meanwhile is
             // another file at the end of the run, never this one

@@ -1,9 +1,12 @@
 // A sibling database in WAL mode, kept open by another program: what that
 // program commits into the -wal is drawn by the next Neuberechnen, as SQLite
 // reads the database then, before any checkpoint brings it into the file.
+// A commit that the drawing's read of a sibling meets is waited for, then drawn.
 
 #include "ProgramFixture.h"
+#include "common/AtWaitNotice.h"
 #include "shell/AdminShell.h"
+#include "shell/WriteAtTheRead.h"
 
 #include "graphics/Statusfeld.h"
 #include "platform/ui/PictureBox.h"
@@ -105,6 +108,28 @@ TEST_F(GeschwisterWal, ACommitIntoTheWalOfAnotherProgramIsDrawnByTheNextNeuberec
         EXPECT_EQ(d.readAll(), datei);
         EXPECT_GT(QFileInfo(teskaro + "-wal").size(), 0);
         ASSERT_TRUE(shell.quit());
+    }
+}
+
+// Another program commits into TESKARO.mdb just as the drawing reads it.
+// Wherever the read meets the write under way (the check of the file before
+// the drawing opens it, the open, its rows), the drawing waits as every read
+// does, showing the wait after a moment, and draws what was committed; no box.
+TEST_F(GeschwisterWal, ACommitTheDrawingsReadOfASiblingMeetsIsWaitedForAndDrawn)
+{
+    const QString teskaro = L.sibling(QStringLiteral("TESKARO"));
+    for (int nth = 1; nth <= 5; ++nth) {
+        SCOPED_TRACE(nth);
+        const QByteArray wert = "SPERRE" + QByteArray::number(nth);
+        WriteAtTheRead writer(teskaro, nth, "UPDATE [E2] SET [NEBB]='" + wert + "' WHERE [ID]=1 AND [I1]=1;");
+        ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
+        AtWaitNotice notice([&](QDialog&) { writer.commit(); });
+        const QStringList texte = neuberechnen();
+        EXPECT_TRUE(writer.begun()) << writer.attempts() << " attempts " << writer.said().toStdString();
+        EXPECT_TRUE(notice.ran());
+        EXPECT_TRUE(writer.commit());
+        Responder::get().verify(); // no box
+        EXPECT_TRUE(texte.join(u'|').contains(QString::fromLatin1(wert))) << texte.join(u'|').toStdString();
     }
 }
 

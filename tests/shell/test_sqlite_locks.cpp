@@ -1,5 +1,6 @@
 #include "AdminShell.h"
 #include "ShellFixture.h"
+#include "WriteAtTheRead.h"
 #include "common/AtWaitNotice.h"
 #include "common/DbDamage.h"
 #include "common/HeldByAnotherProgram.h"
@@ -810,6 +811,60 @@ TEST_F(SqliteLocks, AWaitShowsWhatItWaitsForAndAbbrechenEndsIt)
         data::runState() = {};
         Responder::get().reset();
     }
+}
+
+// Another program commits into ARCHIV.mdb as the start reads it. Wherever
+// the start's read meets the write under way (its check of the file before
+// the open, the open, the user's row), it waits as for the row: the wait
+// shows after a moment, and the start comes up once the commit went
+// through. Abbrechen in that wait ends the start with the box that says the
+// database is locked, the row as it was.
+TEST_F(SqliteLocks, TheStartWaitsForAnotherProgramsCommitWhereverItReadsTheFrameDatabase)
+{
+    const QByteArray write = "UPDATE [ADMIN] SET [BEARBEITER]=[BEARBEITER];";
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        WriteAtTheRead writer(L.archivDb, nth, write);
+        ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
+        AtWaitNotice notice([&](QDialog&) { writer.commit(); });
+        frmMAIN& w = start();
+        EXPECT_TRUE(writer.begun()) << writer.attempts() << " attempts " << writer.said().toStdString();
+        EXPECT_TRUE(notice.ran());
+        EXPECT_TRUE(writer.commit());
+        Responder::get().verify(); // no box
+        EXPECT_FALSE(w.ended());
+        EXPECT_FALSE(AtWaitNotice::anyShown());
+        EXPECT_EQ(adminProg(L.user), "VELDRANO");
+        main.reset();
+        data::runState() = {};
+        Responder::get().reset();
+    }
+
+    ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+    build();
+    const QByteArray project = fileBytes(L.projectDb);
+    // the first read of a table in the check
+    WriteAtTheRead writer(L.archivDb, 3, write);
+    ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
+    Responder::get().wholeMessage("VELDRANO",
+                                  "Die Datenbank '" + QDir::toNativeSeparators(L.archivDb) +
+                                      "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart wird beendet.",
+                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    AtWaitNotice notice([](QDialog& d) {
+        QPushButton* b = AtWaitNotice::cancelOf(d);
+        clickWindowAt(b, b->rect().center());
+    });
+    frmMAIN& w = start(false);
+    EXPECT_TRUE(writer.begun());
+    EXPECT_TRUE(notice.ran());
+    EXPECT_TRUE(writer.commit());
+    Responder::get().verify();
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(adminProg(L.user), "KELSTOR");
+    EXPECT_EQ(fileBytes(L.projectDb), project);
+    EXPECT_FALSE(sys::fileExists(L.workingCopy));
 }
 
 // Without Abbrechen the wait goes on with its notice up, and once the other
