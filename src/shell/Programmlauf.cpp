@@ -889,9 +889,9 @@ struct Programmlauf::Speicherung {
 void Programmlauf::speichern()
 {
     Speicherung s(fenster_.titel(shell::Menuepunkt::mnuSPEICHERN));
-    if (!landungNotierbar(s) || !speichernVorbereiten(s.g, s.titel))
-        return;
     Ersetzt e = Ersetzt::Verschoben;
+    if (!landungNotierbar(s) || !speichernVorbereiten(s.g, s.titel))
+        e = Ersetzt::Nein;
     // What moved in at the name while the save copied is compared and asked
     // about as any change.
     while (e == Ersetzt::Verschoben) {

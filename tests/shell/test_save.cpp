@@ -11,6 +11,7 @@
 #include "platform/sys/FileLock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/vb/Variant.h"
+#include "shell/Stand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -2022,6 +2023,75 @@ TEST_F(TwoUsers, ASaveWhoseLandingTheNoteCannotTakeDoesNotBeginAndSaysWhy)
     EXPECT_FALSE(again.BOGEAENDERT());
     EXPECT_TRUE(labels(L.projectDb).contains("DRITT"));
     EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+}
+
+// A save the note beside the working copy refuses did not land, whatever
+// the run counted as changed: here only another program wrote into the
+// working copy. Datei/Beenden then asks, Abbrechen keeps the run and its
+// work, and Nein is the user's own choice to let it go.
+TEST_F(SaveTest, ASaveTheNoteRefusesLeavesTheWorkUnsaved)
+{
+    const struct {
+        const char* what;
+        qint64 bytes; // the note padded with landings to about this size
+        const char* said;
+    } cases[] = {
+        {"full of landings", shell::Stand::kGrenze - 50, "Sie ist voll mit dem"},
+        {"past what is read", shell::Stand::kLeseGrenze + 1000, "ist größer als"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+        build();
+        frmMAIN& w = start();
+        {
+            db::Connection anderes;
+            anderes.open(L.workingCopy);
+            anderes.execute("INSERT INTO [E1] ([ID],[KEN],[AKT]) VALUES (97,'FREMD',false)");
+        }
+        ASSERT_FALSE(w.BOGEAENDERT());
+        const QString note = shell::Stand::zu(L.workingCopy);
+        {
+            QFile f(note);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
+            QByteArray landungen;
+            for (int i = 0; f.size() + landungen.size() < c.bytes; ++i) {
+                const auto digest = [&](const char* what) {
+                    return QCryptographicHash::hash(what + QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+                };
+                landungen += "landet " + digest("geschrieben") + ' ' + digest("verdraengt") + '\n';
+            }
+            ASSERT_EQ(f.write(landungen), landungen.size());
+        }
+        const QByteArray project = fileBytes(L.projectDb), noted = fileBytes(note);
+
+        Responder::get().message("&Speichern", "Das Speichern wurde nicht begonnen: die Datei", ui::vbOK,
+                                 ui::vbOKOnly | ui::vbExclamation);
+        saveFromTheMenu();
+        Responder::get().verify();
+        ASSERT_EQ(Responder::get().shown().size(), 1);
+        EXPECT_TRUE(Responder::get().shown().first().text.contains(c.said))
+            << Responder::get().shown().first().text.toStdString();
+        EXPECT_TRUE(w.BOGEAENDERT());
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        EXPECT_EQ(fileBytes(note), noted);
+
+        Responder::get().message("&Beenden", "Sollen die Änderungen in Projekt MUSTERSTADT gespeichert werden?",
+                                 ui::vbCancel, ui::vbYesNoCancel | ui::vbQuestion);
+        chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+        Responder::get().verify();
+        EXPECT_FALSE(w.ended());
+        EXPECT_TRUE(labels(L.workingCopy).contains("FREMD"));
+
+        Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+        chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN");
+        Responder::get().verify();
+        EXPECT_TRUE(w.ended());
+        EXPECT_FALSE(QFileInfo::exists(L.workingCopy));
+        EXPECT_EQ(fileBytes(L.projectDb), project);
+        main.reset();
+        Responder::get().reset();
+    }
 }
 
 // A start whose removal of what a killed save left fails (the disk refuses
