@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,8 +148,9 @@ void AbgelegteKopien::zuruecknehmen(const QString& abgelegt) const
     // with the landings the user's note keeps, whatever their project
     const QString arbeitsstand = Stand::zu(arbeitskopie_);
     QList<QByteArray> landungen = Stand::landungsZeilen(notiz.split('\n'));
+    QSet<QByteArray> gesehen(landungen.begin(), landungen.end());
     for (const QByteArray& l : Stand::landungsZeilen(Stand::text(arbeitsstand).split('\n')))
-        if (!landungen.contains(l))
+        if (erstesMal(gesehen, l))
             landungen << l;
     if (!landungen.isEmpty())
         notiz = Stand::mitLandungen(notiz, landungen);

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <fcntl.h>
 #include <optional>
@@ -52,7 +54,14 @@ bool ProjektReste::dieseLandungen(QList<Stand::Landung>& landungen) const
     } catch (const vb::RuntimeError&) {
         return false;
     }
-    landungen.removeIf([&](const Stand::Landung& l) { return !stand_.diesesProjekts(l); });
+    // one look at each project, however many landings name it
+    QHash<QByteArray, bool> dieses;
+    landungen.removeIf([&](const Stand::Landung& l) {
+        auto it = dieses.constFind(l.projekt);
+        if (it == dieses.constEnd())
+            it = dieses.insert(l.projekt, stand_.diesesProjekts(l));
+        return !*it;
+    });
     return true;
 }
 
@@ -126,15 +135,21 @@ QByteArrayList ProjektReste::verdraengteDateien(const QList<Stand::Landung>& lan
 {
     // Each save's whose own stands, or was displaced in turn by a later
     // save whose own may go.
+    QHash<QByteArray, QByteArrayList> verdraengtVon; // by the file the save wrote
+    for (const Stand::Landung& l : landungen)
+        if (!l.verdraengt.isEmpty())
+            verdraengtVon[l.geschrieben] << l.verdraengt;
+    const QSet<QByteArray> eigene(geschrieben.begin(), geschrieben.end());
     QByteArrayList gestanden, verdraengte;
-    if (!stehend.isEmpty())
+    QSet<QByteArray> schonGestanden, schonVerdraengt;
+    if (!stehend.isEmpty() && erstesMal(schonGestanden, stehend))
         gestanden << stehend;
     for (qsizetype i = 0; i < gestanden.size(); ++i)
-        for (const Stand::Landung& l : landungen)
-            if (l.geschrieben == gestanden[i] && !l.verdraengt.isEmpty() && !verdraengte.contains(l.verdraengt)) {
-                verdraengte << l.verdraengt;
-                if (geschrieben.contains(l.verdraengt) && !gestanden.contains(l.verdraengt))
-                    gestanden << l.verdraengt;
+        for (const QByteArray& v : verdraengtVon.value(gestanden[i]))
+            if (erstesMal(schonVerdraengt, v)) {
+                verdraengte << v;
+                if (eigene.contains(v) && erstesMal(schonGestanden, v))
+                    gestanden << v;
             }
     return verdraengte;
 }

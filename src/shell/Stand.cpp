@@ -96,6 +96,8 @@ QList<QByteArray> Stand::zeilen(const QString& stand)
 QList<QByteArray> Stand::landungsZeilen(const QList<QByteArray>& zeilen)
 {
     QList<QByteArray> out;
+    // A note is read in time that grows with its lines, however many repeat.
+    QSet<QByteArray> gesehen;
     for (const QByteArray& z : zeilen) {
         if (!istLandung(z))
             continue;
@@ -103,7 +105,7 @@ QList<QByteArray> Stand::landungsZeilen(const QList<QByteArray>& zeilen)
         if ((w.size() != 3 && w.size() != 4) || w[1].size() != 64 || (w.size() == 4 && w[3].isEmpty()))
             continue;
         const QByteArray l = w.size() == 4 ? z : z + ' ' + zeilen[0];
-        if (!out.contains(l))
+        if (erstesMal(gesehen, l))
             out << l;
     }
     return out;
@@ -204,10 +206,11 @@ QList<Stand::Landung> Stand::landungen() const { return landungenAus(text(datei_
 QList<Stand::Landung> Stand::landungenAus(const QByteArray& text)
 {
     QList<Landung> out;
+    QSet<Landung> gesehen;
     for (const QByteArray& z : landungsZeilen(text.split('\n'))) {
         const QList<QByteArray> w = z.split(' ');
         const Landung l{QByteArray::fromHex(w[1]), w[2].size() == 64 ? QByteArray::fromHex(w[2]) : QByteArray(), w[3]};
-        if (!out.contains(l))
+        if (erstesMal(gesehen, l))
             out << l;
     }
     return out;
@@ -230,7 +233,8 @@ void Stand::geklaert(const QList<Landung>& geklaert) const
     try {
         const QByteArray t = text(datei_);
         QList<Landung> bleiben = landungenAus(t);
-        bleiben.removeIf([&](const Landung& l) { return geklaert.contains(l); });
+        const QSet<Landung> weg(geklaert.begin(), geklaert.end());
+        bleiben.removeIf([&](const Landung& l) { return weg.contains(l); });
         ersetzen(mitLandungen(t, zeilenVon(bleiben)));
     } catch (const vb::RuntimeError&) {
         // not read: it keeps them all
@@ -278,11 +282,15 @@ QString Stand::vollText() const
     // so that the user knows which starts to ask for
     QStringList projekte;
     try {
+        QSet<QByteArray> gesehen;
+        QSet<QString> genannte;
         for (const Landung& l : landungen()) {
+            if (!erstesMal(gesehen, l.projekt))
+                continue;
             const QString datenbank = projektAus(l);
             const QString genannt = sys::fileName(sys::parentFolder(datenbank)) + QStringLiteral(" (") +
                                     QDir::toNativeSeparators(datenbank) + QLatin1Char(')');
-            if (!projekte.contains(genannt))
+            if (erstesMal(genannte, genannt))
                 projekte << genannt;
         }
     } catch (const vb::RuntimeError&) {

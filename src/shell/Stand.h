@@ -3,11 +3,23 @@
 #include "platform/sys/Files.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
 namespace shell {
+
+// True the first time v is met: a note's records are told apart in time
+// that grows with their number, however many repeat.
+template <class T>
+bool erstesMal(QSet<T>& gesehen, const T& v)
+{
+    const qsizetype vorher = gesehen.size();
+    gesehen.insert(v);
+    return gesehen.size() != vorher;
+}
 
 // Whether two paths name one project database. A project is known by what
 // its path leads to: a link to its folder or another spelling of its path
@@ -33,6 +45,10 @@ public:
     struct Landung {
         QByteArray geschrieben, verdraengt, projekt;
         bool operator==(const Landung&) const = default;
+        friend size_t qHash(const Landung& l, size_t seed = 0)
+        {
+            return qHashMulti(seed, l.geschrieben, l.verdraengt, l.projekt);
+        }
     };
 
     // The note of kopie (the working copy, or a copy put aside) on a run of

@@ -3,12 +3,15 @@
 #include "common/DbDamage.h"
 #include "common/FileModeMask.h"
 #include "common/PlantedFiles.h"
+#include "common/ProcessorTime.h"
 #include "common/RealBoxes.h"
+#include "common/TimeLimit.h"
 #include "platform/db/FileLayer.h"
 
 #include "data/Datenbankpruefung.h"
 
 #include "platform/ui/StatusBar.h"
+#include "shell/Stand.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -1194,6 +1197,64 @@ TEST_F(InterruptedRun, AStartThatCannotRewriteTheNoteOfAnotherProjectEnds)
     Responder::get().verify();
     EXPECT_TRUE(labels(L.workingCopy).contains("RETTUNG"));
     EXPECT_TRUE(muster.BOGEAENDERT());
+}
+
+// A note far past what saves write (a fault, a hand's edit), holding the
+// landings of saves on another project up to what is read: each read of it
+// takes time that grows with its size, not with its square. The start on
+// the project, the save the full note refuses and the end each take a few
+// seconds at most, and the landings stay with the user; the next start on
+// their project clears them all.
+TEST_F(InterruptedRun, ANoteUpToWhatIsReadIsReadAndRewrittenInTimeThatGrowsWithItsSize)
+{
+    const QString zweiDb = anotherProject("ZWEI");
+    const QByteArray zwei = zweiDb.toUtf8().toPercentEncoding();
+    QByteArray note = fileBytes(standFile());
+    ASSERT_FALSE(note.isEmpty());
+    int landings = 0;
+    for (;; ++landings) {
+        const auto digest = [&](const char* of) {
+            return QCryptographicHash::hash(of + QByteArray::number(landings), QCryptographicHash::Sha256).toHex();
+        };
+        const QByteArray line = "landet " + digest("neu") + ' ' + digest("alt") + ' ' + zwei + '\n';
+        if (note.size() + line.size() > shell::Stand::kLeseGrenze - 4096)
+            break;
+        note += line;
+    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(standFile(), note));
+    ASSERT_GT(landings, 40000);
+    const auto noted = [&] {
+        const QList<QByteArray> lines = fileBytes(standFile()).split('\n');
+        return std::count_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith("landet "); });
+    };
+    const double limitMs = 5000.0 * timeLimitFactor();
+    const auto within = [&](const char* step, const std::function<void()>& f) {
+        const ProcessorTimer t;
+        f();
+        EXPECT_LT(t.elapsedMs(), limitMs) << step;
+    };
+
+    expectQuestion(ui::vbYes);
+    within("the start", [&] { EXPECT_FALSE(start().ended()); });
+    Responder::get().verify();
+    EXPECT_TRUE(main->BOGEAENDERT());
+    Responder::get().message("&Speichern", "Das Speichern wurde nicht begonnen", ui::vbOK,
+                             ui::vbOKOnly | ui::vbExclamation);
+    within("the save", [&] { saveFromTheMenu(); });
+    Responder::get().verify();
+    Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
+    within("the end", [&] { chooseFromTheMenu(Qt::Key_D, "mnuBEENDEN"); });
+    Responder::get().verify();
+    EXPECT_TRUE(main->ended());
+    main.reset();
+    EXPECT_EQ(noted(), landings);
+
+    restartedByTheFrame();
+    handOff("ZWEI");
+    within("the start on their project", [&] { EXPECT_FALSE(start().ended()); });
+    Responder::get().verify();
+    EXPECT_EQ(noted(), 0);
+    EXPECT_EQ(fileBytes(L.workingCopy), fileBytes(zweiDb));
 }
 
 // Copies of two projects put aside, each by a start on another project, go
