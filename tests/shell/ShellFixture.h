@@ -213,11 +213,13 @@ protected:
 
     // A command of a menu as the user chooses it by the keys: Alt and the
     // menu's key, Down until the command is marked, Return.
-    void chooseFromTheMenu(Qt::Key menuKey, const QString& command)
+    void chooseFromTheMenu(Qt::Key menuKey, const QString& command) { chooseFromTheMenu(*main, menuKey, command); }
+    // The same in the main window of one of several runs.
+    static void chooseFromTheMenu(frmMAIN& run, Qt::Key menuKey, const QString& command)
     {
-        main->activateWindow();
+        run.activateWindow();
         QApplication::processEvents();
-        QTest::keyClick(main->windowHandle(), menuKey, Qt::AltModifier);
+        QTest::keyClick(run.windowHandle(), menuKey, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         for (int i = 0; i < 30 && !(menu->activeAction() && menu->activeAction()->objectName() == command); ++i)

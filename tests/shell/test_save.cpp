@@ -981,6 +981,11 @@ protected:
     // Both runs end; ALICE's next start is on the project again, Nein
     // dropping the copy put aside there.
     void aliceBackOnTheProject(frmMAIN& alice, frmMAIN& bob);
+    // The same once ALICE's run has ended, BOB's ending by the menu.
+    void aliceBackOnTheProjectOnceBobEnded(frmMAIN& bob);
+    // ALICE's next start is on ALTSTADT, a copy of the project: her kept
+    // copy is put aside, and the start goes on.
+    frmMAIN& aliceOnAnotherProject();
     std::map<QString, std::unique_ptr<frmMAIN>> runs;
 };
 
@@ -1522,8 +1527,10 @@ TEST(SpeichernKind, DISABLED_Abbruch)
 
 namespace {
 // ALICE's save in a child, killed where killed says (DISABLED_Abbruch;
-// befehl: what runs as the exchange is called); nothing is asked of it.
-void aliceKilled(const fixtures::SampleLayout& L, const char* killed, const QString& befehl = {})
+// befehl: what runs as the exchange is called; projectDir: the folder of
+// the project her row names, where not the sample's); nothing is asked of it.
+void aliceKilled(const fixtures::SampleLayout& L, const char* killed, const QString& befehl = {},
+                 const QString& projectDir = {})
 {
     QProcess kind;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1531,7 +1538,7 @@ void aliceKilled(const fixtures::SampleLayout& L, const char* killed, const QStr
     env.insert(QStringLiteral("VELDRANO_SPEICHERN_EINSTELLUNGEN"), sys::settingsFile());
     env.insert(QStringLiteral("VELDRANO_SPEICHERN_PROGRAMM"), L.programDir);
     env.insert(QStringLiteral("VELDRANO_ABBRUCH"), QString::fromLatin1(killed));
-    env.insert(QStringLiteral("VELDRANO_ABBRUCH_ORDNER"), L.projectDir);
+    env.insert(QStringLiteral("VELDRANO_ABBRUCH_ORDNER"), projectDir.isEmpty() ? L.projectDir : projectDir);
     env.insert(QStringLiteral("VELDRANO_ABBRUCH_BEFEHL"), befehl);
     kind.setProcessEnvironment(env);
     kind.start(QCoreApplication::applicationFilePath(),
@@ -1874,8 +1881,25 @@ void TwoUsers::aliceBackOnTheProject(frmMAIN& alice, frmMAIN& bob)
 {
     alice.mnuBEENDEN_Click();
     ASSERT_TRUE(alice.ended());
+    aliceBackOnTheProjectOnceBobEnded(bob);
+}
+
+frmMAIN& TwoUsers::aliceOnAnotherProject()
+{
+    otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1");
+    handOff(L, "ALICE", "ALTSTADT");
+    Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    frmMAIN& alice = run("ALICE");
+    Responder::get().verify();
+    EXPECT_FALSE(alice.ended());
+    EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
+    return alice;
+}
+
+void TwoUsers::aliceBackOnTheProjectOnceBobEnded(frmMAIN& bob)
+{
     as("BOB");
-    bob.mnuBEENDEN_Click();
+    chooseFromTheMenu(bob, Qt::Key_D, "mnuBEENDEN");
     ASSERT_TRUE(bob.ended());
 
     handOff(L, "ALICE", L.project);
@@ -1905,13 +1929,8 @@ TEST_F(TwoUsers, TheLandingsGoWithTheUserWhateverProjectTheNextRunOpens)
         if (padded) {
             ASSERT_NO_FATAL_FAILURE(padNote(L, padded));
         }
-        otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1");
-        handOff(L, "ALICE", "ALTSTADT");
-        Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-        frmMAIN& alice = run("ALICE");
-        Responder::get().verify();
+        frmMAIN& alice = aliceOnAnotherProject();
         ASSERT_FALSE(alice.ended());
-        EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
         ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProject(alice, bob));
         EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
         EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
@@ -1944,13 +1963,8 @@ TEST_F(TwoUsers, AChangeOfProjectGoesOnWhateverLandingsTheNoteHolds)
     ASSERT_GT(QFileInfo(aliceNote(L)).size(), 54000);
     ASSERT_LT(QFileInfo(aliceNote(L)).size(), 65536 - line);
 
-    otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1");
-    handOff(L, "ALICE", "ALTSTADT");
-    Responder::get().message("VELDRANO", ") wurde beiseitegelegt:", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-    frmMAIN& alice = run("ALICE");
-    Responder::get().verify();
+    frmMAIN& alice = aliceOnAnotherProject();
     ASSERT_FALSE(alice.ended());
-    EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
     EXPECT_EQ(landings(), 400);
     EXPECT_GT(QFileInfo(aliceNote(L)).size(), 65536);
 
@@ -1967,6 +1981,85 @@ TEST_F(TwoUsers, AChangeOfProjectGoesOnWhateverLandingsTheNoteHolds)
     Responder::get().message("&Beenden", "gespeichert werden?", ui::vbNo);
     ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProject(alice, bob));
     EXPECT_EQ(landings(), 0);
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+}
+
+// Saves of ALICE's killed right after their exchange on two projects: on
+// MUSTERSTADT while BOB's run is open there, then on ALTSTADT. Her next
+// start on ALTSTADT clears what its own killed save left, and with it only
+// that save's landing: the landing on MUSTERSTADT stays in the note through
+// her run there. Once BOB has ended, her start on MUSTERSTADT removes what
+// its save left as the save's own and sets nothing aside.
+TEST_F(TwoUsers, AStartClearsOnlyTheLandingsOfItsOwnProject)
+{
+    frmMAIN& bob = run("BOB");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    const QStringList killed = saveNames(L);
+    ASSERT_FALSE(killed.isEmpty());
+    const QString altstadtDir = sys::parentFolder(otherProject("UPDATE [E1] SET [KOM]='ALT' WHERE [ID]=1"));
+    handOff(L, "ALICE", "ALTSTADT");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch", {}, altstadtDir));
+    const auto altstadtSaves = [&] { return QDir(altstadtDir).entryList({"VELDRANO*.tmp-*"}, QDir::Files); };
+    ASSERT_FALSE(altstadtSaves().isEmpty());
+    const QByteArray musterstadt = L.projectDb.toUtf8().toPercentEncoding();
+    const auto landings = [&](bool ofMusterstadt) {
+        const QList<QByteArray> lines = fileBytes(aliceNote(L)).split('\n');
+        return std::count_if(lines.begin(), lines.end(), [&](const QByteArray& l) {
+            return l.startsWith("landet ") && l.endsWith(' ' + musterstadt) == ofMusterstadt;
+        });
+    };
+    ASSERT_EQ(landings(true), 1);
+    ASSERT_EQ(landings(false), 1);
+
+    Responder::get().message("VELDRANO", "unterbrochen", ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+    frmMAIN& alice = run("ALICE");
+    Responder::get().verify();
+    ASSERT_FALSE(alice.ended());
+    EXPECT_EQ(alice.PROJEKT(), "ALTSTADT");
+    EXPECT_TRUE(altstadtSaves().isEmpty());
+    EXPECT_EQ(landings(false), 0);
+    EXPECT_EQ(landings(true), 1);
+    EXPECT_EQ(saveNames(L), killed);
+
+    chooseFromTheMenu(alice, Qt::Key_D, "mnuBEENDEN");
+    ASSERT_TRUE(alice.ended());
+    EXPECT_EQ(landings(true), 1);
+    ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProjectOnceBobEnded(bob));
+    EXPECT_EQ(landings(true) + landings(false), 0);
+    EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
+    EXPECT_TRUE(labels(L.projectDb).contains("NEU1"));
+}
+
+// A note the run cannot read when it ends (here grown past what is read by
+// a fault while the run was open) is left as it is, with the landings in it:
+// once it is whole again, the start on their project removes what the
+// killed save left there as the save's own and sets nothing aside.
+TEST_F(TwoUsers, ARunEndingOnANoteItCannotReadLeavesItAndItsLandings)
+{
+    frmMAIN& bob = run("BOB");
+    ASSERT_NO_FATAL_FAILURE(aliceKilled(L, "tausch"));
+    ASSERT_FALSE(saveNames(L).isEmpty());
+    frmMAIN& alice = aliceOnAnotherProject();
+    ASSERT_FALSE(alice.ended());
+    const QByteArray whole = fileBytes(aliceNote(L));
+    ASSERT_TRUE(whole.contains("\nlandet "));
+    {
+        QFile f(aliceNote(L));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_TRUE(f.resize(shell::Stand::kLeseGrenze + 1));
+    }
+    const QByteArray grown = fileBytes(aliceNote(L));
+
+    chooseFromTheMenu(alice, Qt::Key_D, "mnuBEENDEN");
+    ASSERT_TRUE(alice.ended());
+    EXPECT_EQ(fileBytes(aliceNote(L)), grown);
+    {
+        QFile f(aliceNote(L));
+        ASSERT_TRUE(f.exists());
+        ASSERT_TRUE(f.resize(whole.size()));
+    }
+    ASSERT_NO_FATAL_FAILURE(aliceBackOnTheProjectOnceBobEnded(bob));
+    EXPECT_FALSE(fileBytes(aliceNote(L)).contains("landet "));
     EXPECT_EQ(dbdamage::integrity(L.projectDb), "ok");
 }
 
