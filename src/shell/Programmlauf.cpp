@@ -767,7 +767,8 @@ QString Programmlauf::rahmenOeffnen(bool* gesperrt)
         const QString pfad = joinPath(ordner, data::fileName(art));
         const db::Problem p = data::datenbankMangel(pfad, art);
         if (p.number) {
-            // another program's write outlasted the wait: said as where the row waits
+            // Another program's write that outlasted the check's wait, or whose wait
+            // was stopped: the start ends as where the open meets it.
             *gesperrt = p.number == db::errDbLocked;
             return p.text;
         }
@@ -900,9 +901,10 @@ void Programmlauf::speichern()
         e = projektErsetzen(s);
         s.loslassen();
     }
-    // A save that did not land (Nein, a refusal, another file at the name)
-    // leaves the work unsaved, whatever was counted as changed before:
-    // Beenden asks, and the working copy stays until the user chose.
+    // A save that did not land (Nein, a refusal, another file at the name,
+    // one that did not begin) leaves the work unsaved, whatever was counted
+    // as changed before: Beenden asks, and the working copy stays until the
+    // user chose.
     if (e == Ersetzt::Ja)
         s.g([&] { bogeaendert_ = false; });
     else

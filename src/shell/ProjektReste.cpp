@@ -97,9 +97,9 @@ QStringList ProjektReste::aufraeumen() const
 QStringList ProjektReste::unterSperre(const QStringList& kopien, const QStringList& journale,
                                       const QList<Stand::Landung>& landungen) const
 {
-    QByteArrayList geschrieben;
+    QSet<QByteArray> geschrieben;
     for (const Stand::Landung& l : landungen)
-        geschrieben << l.geschrieben;
+        geschrieben.insert(l.geschrieben);
     // Whether a save's own file stands at the name, as it wrote it: read as
     // bytes with SQLite's reserved byte held until all is seen to, so that
     // no program writes it or plays a journal into it meanwhile (a journal
@@ -130,8 +130,8 @@ QStringList ProjektReste::unterSperre(const QStringList& kopien, const QStringLi
     return gemeldet;
 }
 
-QByteArrayList ProjektReste::verdraengteDateien(const QList<Stand::Landung>& landungen,
-                                                const QByteArrayList& geschrieben, const QByteArray& stehend)
+QSet<QByteArray> ProjektReste::verdraengteDateien(const QList<Stand::Landung>& landungen,
+                                                  const QSet<QByteArray>& geschrieben, const QByteArray& stehend)
 {
     // Each save's whose own stands, or was displaced in turn by a later
     // save whose own may go.
@@ -139,23 +139,19 @@ QByteArrayList ProjektReste::verdraengteDateien(const QList<Stand::Landung>& lan
     for (const Stand::Landung& l : landungen)
         if (!l.verdraengt.isEmpty())
             verdraengtVon[l.geschrieben] << l.verdraengt;
-    const QSet<QByteArray> eigene(geschrieben.begin(), geschrieben.end());
-    QByteArrayList gestanden, verdraengte;
-    QSet<QByteArray> schonGestanden, schonVerdraengt;
+    QByteArrayList gestanden;
+    QSet<QByteArray> schonGestanden, verdraengte;
     if (!stehend.isEmpty() && erstesMal(schonGestanden, stehend))
         gestanden << stehend;
     for (qsizetype i = 0; i < gestanden.size(); ++i)
         for (const QByteArray& v : verdraengtVon.value(gestanden[i]))
-            if (erstesMal(schonVerdraengt, v)) {
-                verdraengte << v;
-                if (eigene.contains(v) && erstesMal(schonGestanden, v))
-                    gestanden << v;
-            }
+            if (erstesMal(verdraengte, v) && geschrieben.contains(v) && erstesMal(schonGestanden, v))
+                gestanden << v;
     return verdraengte;
 }
 
-ProjektReste::Kopien ProjektReste::kopienKlaeren(const QStringList& kopien, const QByteArrayList& geschrieben,
-                                                 const QByteArrayList& verdraengte) const
+ProjektReste::Kopien ProjektReste::kopienKlaeren(const QStringList& kopien, const QSet<QByteArray>& geschrieben,
+                                                 const QSet<QByteArray>& verdraengte) const
 {
     Kopien k;
     for (const QString& name : kopien) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,10 +46,10 @@ private:
     // The digests of the files the saves displaced that may go, geschrieben
     // being what the saves wrote, stehend the save's own file that stands
     // at the name.
-    static QByteArrayList verdraengteDateien(const QList<Stand::Landung>& landungen,
-                                             const QByteArrayList& geschrieben, const QByteArray& stehend);
-    Kopien kopienKlaeren(const QStringList& kopien, const QByteArrayList& geschrieben,
-                         const QByteArrayList& verdraengte) const;
+    static QSet<QByteArray> verdraengteDateien(const QList<Stand::Landung>& landungen,
+                                               const QSet<QByteArray>& geschrieben, const QByteArray& stehend);
+    Kopien kopienKlaeren(const QStringList& kopien, const QSet<QByteArray>& geschrieben,
+                         const QSet<QByteArray>& verdraengte) const;
     // The journals at the project's name, where a save's own file stands
     // there: gone, taken along (*mit) or set aside (said in *gemeldet).
     void journaleKlaeren(const Kopien& k, const QStringList& journale, QByteArrayList* mit,

@@ -96,7 +96,7 @@ QList<QByteArray> Stand::zeilen(const QString& stand)
 QList<QByteArray> Stand::landungsZeilen(const QList<QByteArray>& zeilen)
 {
     QList<QByteArray> out;
-    // A note is read in time that grows with its lines, however many repeat.
+    // repeats told apart by hashing: a note may hold a hundred thousand lines
     QSet<QByteArray> gesehen;
     for (const QByteArray& z : zeilen) {
         if (!istLandung(z))

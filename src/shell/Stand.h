@@ -11,8 +11,8 @@
 
 namespace shell {
 
-// True the first time v is met: a note's records are told apart in time
-// that grows with their number, however many repeat.
+// True the first time v is met (repeats told apart by hashing, not by
+// searching what was kept).
 template <class T>
 bool erstesMal(QSet<T>& gesehen, const T& v)
 {
