@@ -111,24 +111,30 @@ TEST_F(GeschwisterWal, ACommitIntoTheWalOfAnotherProgramIsDrawnByTheNextNeuberec
     }
 }
 
-// Another program commits into TESKARO.mdb just as the drawing reads it.
-// Wherever the read meets the write under way (the check of the file before
-// the drawing opens it, the open, its rows), the drawing waits as every read
-// does, showing the wait after a moment, and draws what was committed; no box.
+// Another program writes into TESKARO.mdb just as the drawing reads it.
+// Wherever the read meets the write under way (each statement of the check
+// of the file before the drawing opens it, the open, its rows), the drawing
+// waits as every read does, showing the wait after a moment, and draws what
+// was committed; no box.
 TEST_F(GeschwisterWal, ACommitTheDrawingsReadOfASiblingMeetsIsWaitedForAndDrawn)
 {
     const QString teskaro = L.sibling(QStringLiteral("TESKARO"));
-    for (int nth = 1; nth <= 5; ++nth) {
+    // each attempt at SQLite's shared lock on the file in turn, until one past the last
+    for (int nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
+        ASSERT_LT(nth, 100);
         const QByteArray wert = "SPERRE" + QByteArray::number(nth);
         WriteAtTheRead writer(teskaro, nth, "UPDATE [E2] SET [NEBB]='" + wert + "' WHERE [ID]=1 AND [I1]=1;");
         ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
         AtWaitNotice notice([&](QDialog&) { writer.commit(); });
         const QStringList texte = neuberechnen();
-        EXPECT_TRUE(writer.begun()) << writer.attempts() << " attempts " << writer.said().toStdString();
-        EXPECT_TRUE(notice.ran());
-        EXPECT_TRUE(writer.commit());
         Responder::get().verify(); // no box
+        if (!writer.begun()) {
+            EXPECT_GT(nth, 2) << "the check reads the file more than once";
+            break;
+        }
+        EXPECT_TRUE(notice.ran());
+        EXPECT_TRUE(writer.commit()) << writer.said().toStdString();
         EXPECT_TRUE(texte.join(u'|').contains(QString::fromLatin1(wert))) << texte.join(u'|').toStdString();
     }
 }

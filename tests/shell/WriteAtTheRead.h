@@ -2,11 +2,14 @@
 
 // Another program's write met by one of this process's reads of a
 // database: right before SQLite's nth attempt at its shared lock on the
-// file (counted from this object's making), an administrator's sqlite3
+// file (counted from this object's making; where readingOnly, only those of
+// connections that only read it, as a check's), an administrator's sqlite3
 // shell with the VBTEXT extension begins an exclusive transaction there and
 // writes, so that the read meets the write under way. The shell commits
 // when the test says so. SQLite's attempts are met where it makes them: in
-// its unix file layer's fcntl, which SQLite lets a program replace.
+// its unix file layer's fcntl, which SQLite lets a program replace. A test
+// goes through every attempt of an operation by counting up until the
+// write is no longer begun.
 
 #include "shell/AdminShell.h"
 
@@ -22,8 +25,8 @@
 
 class WriteAtTheRead {
 public:
-    WriteAtTheRead(const QString& path, int nth, QByteArray write)
-        : shell_(path), nth_(nth), write_(std::move(write)), pid_(::getpid())
+    WriteAtTheRead(const QString& path, int nth, QByteArray write, bool readingOnly = false)
+        : shell_(path), nth_(nth), write_(std::move(write)), readingOnly_(readingOnly), pid_(::getpid())
     {
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
@@ -73,7 +76,8 @@ private:
     {
         struct stat st {};
         return l && l->l_type == F_RDLCK && l->l_start == 0x40000000 && l->l_len == 1 && ::fstat(fd, &st) == 0 &&
-               st.st_dev == dev_ && st.st_ino == ino_;
+               st.st_dev == dev_ && st.st_ino == ino_ &&
+               (!readingOnly_ || (real_(fd, F_GETFL) & O_ACCMODE) == O_RDONLY);
     }
     static int met(int fd, int cmd, ...)
     {
@@ -91,6 +95,7 @@ private:
     AdminShell shell_;
     int nth_;
     QByteArray write_;
+    bool readingOnly_;
     pid_t pid_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

@@ -813,58 +813,69 @@ TEST_F(SqliteLocks, AWaitShowsWhatItWaitsForAndAbbrechenEndsIt)
     }
 }
 
-// Another program commits into ARCHIV.mdb as the start reads it. Wherever
-// the start's read meets the write under way (its check of the file before
-// the open, the open, the user's row), it waits as for the row: the wait
-// shows after a moment, and the start comes up once the commit went
-// through. Abbrechen in that wait ends the start with the box that says the
-// database is locked, the row as it was.
+// Another program writes into ARCHIV.mdb as the start reads it. Wherever
+// the start's read meets the write under way (each statement of its check
+// of the file before the open, the open, the user's row, the look at other
+// users' runs), it waits as for the row: the wait shows after a moment, and
+// the start comes up once the write is committed. Abbrechen in a wait of the
+// check ends the start as at the open: one box that says the database is
+// locked, never the hand-off message; the row is as it was and no working
+// copy is left.
 TEST_F(SqliteLocks, TheStartWaitsForAnotherProgramsCommitWhereverItReadsTheFrameDatabase)
 {
-    const QByteArray write = "UPDATE [ADMIN] SET [BEARBEITER]=[BEARBEITER];";
-    for (int nth = 1; nth <= 6; ++nth) {
-        SCOPED_TRACE(nth);
-        ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
-        build();
-        WriteAtTheRead writer(L.archivDb, nth, write);
-        ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
-        AtWaitNotice notice([&](QDialog&) { writer.commit(); });
-        frmMAIN& w = start();
-        EXPECT_TRUE(writer.begun()) << writer.attempts() << " attempts " << writer.said().toStdString();
-        EXPECT_TRUE(notice.ran());
-        EXPECT_TRUE(writer.commit());
-        Responder::get().verify(); // no box
-        EXPECT_FALSE(w.ended());
-        EXPECT_FALSE(AtWaitNotice::anyShown());
-        EXPECT_EQ(adminProg(L.user), "VELDRANO");
-        main.reset();
-        data::runState() = {};
-        Responder::get().reset();
+    for (const bool abbrechen : {false, true}) {
+        // each attempt at SQLite's shared lock on the file in turn (with
+        // Abbrechen: the check's), until one past the last
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE((abbrechen ? "Abbrechen at the check's attempt " : "commit at attempt ") +
+                         std::to_string(nth));
+            ASSERT_LT(nth, 100);
+            ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
+            build();
+            const QByteArray project = fileBytes(L.projectDb);
+            WriteAtTheRead writer(L.archivDb, nth, "UPDATE [ADMIN] SET [BEARBEITER]=[BEARBEITER];", abbrechen);
+            ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
+            AtWaitNotice notice([&](QDialog& d) {
+                if (abbrechen) {
+                    QPushButton* b = AtWaitNotice::cancelOf(d);
+                    clickWindowAt(b, b->rect().center());
+                } else {
+                    writer.commit();
+                }
+            });
+            if (abbrechen)
+                Responder::get().wholeMessage("VELDRANO",
+                                              "Die Datenbank '" + QDir::toNativeSeparators(L.archivDb) +
+                                                  "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart "
+                                                  "wird beendet.",
+                                              ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+            main = std::make_unique<frmMAIN>(*parts);
+            const bool running = main->Form_Load();
+            const bool begun = writer.begun();
+            EXPECT_TRUE(writer.commit() || !begun) << writer.said().toStdString();
+            if (!begun) {
+                // one past the last attempt: nothing met the start
+                EXPECT_TRUE(running);
+                EXPECT_TRUE(Responder::get().shown().isEmpty());
+                EXPECT_GT(nth, 2) << "the check reads the file more than once";
+                main.reset();
+                data::runState() = {};
+                Responder::get().reset();
+                break;
+            }
+            EXPECT_TRUE(notice.ran());
+            EXPECT_FALSE(AtWaitNotice::anyShown());
+            Responder::get().verify(); // with commit: no box
+            EXPECT_EQ(running, !abbrechen);
+            EXPECT_EQ(main->ended(), abbrechen);
+            EXPECT_EQ(adminProg(L.user), abbrechen ? "KELSTOR" : "VELDRANO");
+            EXPECT_EQ(fileBytes(L.projectDb), project);
+            EXPECT_EQ(sys::fileExists(L.workingCopy), !abbrechen);
+            main.reset();
+            data::runState() = {};
+            Responder::get().reset();
+        }
     }
-
-    ASSERT_TRUE(QDir(tmp.path()).removeRecursively() && QDir().mkpath(tmp.path()));
-    build();
-    const QByteArray project = fileBytes(L.projectDb);
-    // the first read of a table in the check
-    WriteAtTheRead writer(L.archivDb, 3, write);
-    ASSERT_TRUE(writer.loaded()) << writer.said().toStdString();
-    Responder::get().wholeMessage("VELDRANO",
-                                  "Die Datenbank '" + QDir::toNativeSeparators(L.archivDb) +
-                                      "' ist von einem anderen Benutzer gesperrt.\nDieser Programmstart wird beendet.",
-                                  ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
-    AtWaitNotice notice([](QDialog& d) {
-        QPushButton* b = AtWaitNotice::cancelOf(d);
-        clickWindowAt(b, b->rect().center());
-    });
-    frmMAIN& w = start(false);
-    EXPECT_TRUE(writer.begun());
-    EXPECT_TRUE(notice.ran());
-    EXPECT_TRUE(writer.commit());
-    Responder::get().verify();
-    EXPECT_TRUE(w.ended());
-    EXPECT_EQ(adminProg(L.user), "KELSTOR");
-    EXPECT_EQ(fileBytes(L.projectDb), project);
-    EXPECT_FALSE(sys::fileExists(L.workingCopy));
 }
 
 // Without Abbrechen the wait goes on with its notice up, and once the other

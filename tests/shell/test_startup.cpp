@@ -1222,7 +1222,7 @@ TEST_F(InterruptedRun, ANoteUpToWhatIsReadIsReadAndRewrittenInTimeThatGrowsWithI
         note += line;
     }
     ASSERT_NO_FATAL_FAILURE(writeBytes(standFile(), note));
-    ASSERT_GT(landings, 40000);
+    ASSERT_GT(note.size(), shell::Stand::kLeseGrenze - 8192);
     const auto noted = [&] {
         const QList<QByteArray> lines = fileBytes(standFile()).split('\n');
         return std::count_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith("landet "); });
