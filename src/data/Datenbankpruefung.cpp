@@ -62,7 +62,6 @@ struct Befund {
 
 db::Problem pruefen(const QString& pfad, DbKind art, const Warten& warten)
 {
-    db::Problem p;
     try {
         db::Connection cnn;
         // Each statement below takes SQLite's shared lock anew, and another
@@ -76,11 +75,10 @@ db::Problem pruefen(const QString& pfad, DbKind art, const Warten& warten)
         // written into in place (a record exchange): it must pass what its
         // next start asks of it, indexes that agree with their tables too.
         cnn.checkIntegrity(art == DbKind::Project ? db::Connection::Check::Full : db::Connection::Check::Quick);
-        p = schemaMangel(cnn, art, pfad);
+        return schemaMangel(cnn, art, pfad);
     } catch (const vb::RuntimeError& e) {
-        p = {e.number(), e.description()};
+        return {e.number(), e.description()};
     }
-    return p;
 }
 
 } // namespace

@@ -282,11 +282,8 @@ QString Stand::vollText() const
     // so that the user knows which starts to ask for
     QStringList projekte;
     try {
-        QSet<QByteArray> gesehen;
         QSet<QString> genannte;
         for (const Landung& l : landungen()) {
-            if (!erstesMal(gesehen, l.projekt))
-                continue;
             const QString datenbank = projektAus(l);
             const QString genannt = sys::fileName(sys::parentFolder(datenbank)) + QStringLiteral(" (") +
                                     QDir::toNativeSeparators(datenbank) + QLatin1Char(')');

@@ -52,8 +52,6 @@ public:
     bool loaded() const { return loaded_; }
     // The write was under way when the nth attempt was made.
     bool begun() const { return begun_; }
-    // The attempts at the shared lock so far.
-    int attempts() const { return attempts_; }
     // The shell's commit, once begun; true once it went through.
     bool commit()
     {
